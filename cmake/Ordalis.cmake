@@ -1,0 +1,70 @@
+# Helpers shared by every folder: native libraries and their GoogleTest executables,
+# winelib targets built by wineg++, and winelib tests run under a private Wine prefix.
+
+# A static library of every .cpp file directly in the calling folder.
+function(ordalis_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# One GoogleTest executable of every .cpp file in the calling folder's tests/ folder.
+function(ordalis_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()
+
+if(ORDALIS_WINELIB)
+  find_program(WINEGXX wineg++ REQUIRED)
+  find_program(WINE_PROGRAM NAMES wine wine64 REQUIRED)
+  set(ORDALIS_WINE_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/wineg++-launcher.sh)
+  set(ORDALIS_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+
+  # GoogleTest built as its Linux self by wineg++ (the Windows macros hidden), for winelib tests.
+  set(gtest_root /usr/src/googletest/googletest)
+  add_library(wine_gtest STATIC ${gtest_root}/src/gtest-all.cc)
+  target_include_directories(wine_gtest SYSTEM PUBLIC ${gtest_root}/include PRIVATE ${gtest_root})
+  target_compile_options(wine_gtest PRIVATE -U_WIN32 -UWIN32 -U__WIN32 -U__WIN32__ -U_WIN64
+    -UWIN64 -U__WIN64 -U__WIN64__ -U__WINNT -U__WINNT__)
+  set_target_properties(wine_gtest PROPERTIES CXX_COMPILER_LAUNCHER ${ORDALIS_WINE_LAUNCHER})
+
+  # Compile and link a target with wineg++; programs become Name.exe.so plus a launcher,
+  # DLLs Name.dll.so linked against their winebuild .spec file.
+  function(ordalis_winelib target)
+    cmake_parse_arguments(ARG "" "SPEC" "" ${ARGN})
+    set_target_properties(${target} PROPERTIES
+      CXX_COMPILER_LAUNCHER ${ORDALIS_WINE_LAUNCHER}
+      CXX_LINKER_LAUNCHER ${ORDALIS_WINE_LAUNCHER})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_target_properties(${target} PROPERTIES SUFFIX ".exe")
+    elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".dll.so")
+      target_link_options(${target} PRIVATE -shared ${ARG_SPEC})
+    endif()
+  endfunction()
+
+  # Created once per build tree: a Wine prefix with the null graphics driver, so winelib
+  # tests need no X display.
+  add_test(NAME wineprefix_setup
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wineprefix-setup.sh ${ORDALIS_WINEPREFIX})
+  set_tests_properties(wineprefix_setup PROPERTIES FIXTURES_SETUP wineprefix RESOURCE_LOCK wineprefix)
+
+  # A winelib GoogleTest program of the listed sources, run by ctest under the prefix.
+  function(ordalis_wine_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} wine_gtest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    ordalis_winelib(${name})
+    add_test(NAME ${name} COMMAND ${WINE_PROGRAM} $<TARGET_FILE:${name}>.so)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineprefix
+      ENVIRONMENT "WINEPREFIX=${ORDALIS_WINEPREFIX};WINEDEBUG=-all;DISPLAY=")
+  endfunction()
+endif()
