@@ -1,0 +1,84 @@
+// Native files with the open semantics the foundation's callers expect (Win32 access,
+// disposition, share and flag values) over POSIX: delete-on-close temporary files, read-only
+// files made writable when opened for writing, and the replace-by-rename every save relies on.
+#pragma once
+
+#include "core/kglString.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Access, disposition, share and flag values; the numbers are those of Win32, so Win32 code may
+// pass its own constants.
+constexpr uint32_t KGL_GENERIC_READ = 0x80000000u;
+constexpr uint32_t KGL_GENERIC_WRITE = 0x40000000u;
+
+constexpr uint32_t KGL_CREATE_NEW = 1;
+constexpr uint32_t KGL_CREATE_ALWAYS = 2;
+constexpr uint32_t KGL_OPEN_EXISTING = 3;
+constexpr uint32_t KGL_OPEN_ALWAYS = 4;
+constexpr uint32_t KGL_TRUNCATE_EXISTING = 5;
+
+constexpr uint32_t KGL_FILE_SHARE_READ = 1;
+constexpr uint32_t KGL_FILE_SHARE_WRITE = 2;
+constexpr uint32_t KGL_FILE_SHARE_DELETE = 4;
+
+constexpr uint32_t KGL_FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr uint32_t KGL_FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr uint32_t KGL_FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr uint32_t KGL_FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
+constexpr uint32_t KGL_FILE_FLAG_DELETE_ON_CLOSE = 0x04000000u;
+
+// Seek methods.
+constexpr uint32_t KGL_FILE_BEGIN = 0;
+constexpr uint32_t KGL_FILE_CURRENT = 1;
+constexpr uint32_t KGL_FILE_END = 2;
+
+// An open file. Offsets are absolute; short reads happen only at the end of the file.
+class kglFile {
+public:
+    // Opens or creates a file; null on failure. Write access always includes read access. With
+    // both KGL_FILE_FLAG_DELETE_ON_CLOSE and KGL_FILE_ATTRIBUTE_TEMPORARY the name is a prefix
+    // and a new file "<prefix><hex>.tmp" is created in the temporary folder.
+    static std::unique_ptr<kglFile> Open(const char16_t* name, uint32_t access, uint32_t disposition,
+                                         uint32_t share, uint32_t flags);
+    ~kglFile();
+    kglFile(const kglFile&) = delete;
+    kglFile& operator=(const kglFile&) = delete;
+
+    // Bytes read (fewer at the end of the file); false on an error.
+    bool ReadAt(uint64_t offset, void* bytes, uint32_t count, uint32_t& got);
+    // True only when every byte was written.
+    bool WriteAt(uint64_t offset, const void* bytes, uint32_t count);
+    bool Size(uint64_t& size) const;
+    bool Flush();
+    // The POSIX path of the open file (the generated name for temporary files).
+    const std::string& Path() const { return path; }
+
+private:
+    kglFile(int fd, std::string path, bool deleteOnClose);
+    int fd;
+    std::string path;
+    bool deleteOnClose;
+};
+
+// The POSIX form of a wide path: UTF-8, with backslashes taken as folder separators.
+std::string kglNativePath(const char16_t* path);
+std::string kglNativePath(const kglString& path);
+
+// Creates a new empty file "<first three characters of prefix><hex>.tmp" in folder (a path ending
+// with '/'); returns its path, empty when no name could be made.
+std::string kglMakeTempFile(const std::string& folder, const char16_t* prefix);
+
+// Puts source in place of target without ever deleting target first: a rename when both lie on
+// one file system, otherwise a flushed copy beside target renamed over it. Source is gone after
+// success. False on failure, target then unchanged.
+bool kglReplaceFile(const std::string& source, const std::string& target);
+
+// Writes bytes to path through a temporary file in the same folder renamed over it, so a failed
+// write never leaves a half-written file in place of a good one.
+bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count);
+
+// Case-insensitive wildcard match ('*' any run, '?' any one character) over UTF-8 names.
+bool kglWildcardMatch(std::string_view pattern, std::string_view name);
