@@ -1,0 +1,167 @@
+// The worker pool: thread count, start and stop, job order and the drain of finished results.
+#include "scene/kglWorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+int ThreadsInProcess()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                n++;
+        closedir(d);
+    }
+    return n;
+}
+
+kglLeaf* FakeLeaf(int i) { return reinterpret_cast<kglLeaf*>(intptr_t(0x1000 + 16 * i)); }
+
+// Jobs that wait at a gate until the test lets a given number of them through.
+struct Gate
+{
+    std::mutex m;
+    std::condition_variable cv;
+    int passes = 0;
+    int waiting = 0;
+    std::vector<intptr_t> ran;
+
+    void Pass(int n)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        passes += n;
+        cv.notify_all();
+    }
+    void WaitForWaiters(int n)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return waiting == n; });
+    }
+};
+
+Gate* theGate;
+
+void GatedJob(kglLeaf*, intptr_t)
+{
+    std::unique_lock<std::mutex> lock(theGate->m);
+    theGate->waiting++;
+    theGate->cv.notify_all();
+    theGate->cv.wait(lock, [] { return theGate->passes > 0; });
+    theGate->passes--;
+    theGate->waiting--;
+}
+
+void RecordJob(kglLeaf*, intptr_t arg)
+{
+    std::lock_guard<std::mutex> lock(theGate->m);
+    theGate->ran.push_back(arg);
+    theGate->cv.notify_all();
+}
+
+struct PoolAndValue
+{
+    kglWorkerPool* pool;
+    intptr_t value;
+};
+
+void PostingJob(kglLeaf* leaf, intptr_t arg)
+{
+    auto* p = reinterpret_cast<PoolAndValue*>(arg);
+    p->pool->PostFinishedJob(leaf, p->value);
+}
+
+void SilentJob(kglLeaf*, intptr_t) {}
+
+}  // namespace
+
+TEST(WorkerPool, OneThreadPerProcessorAndNoneLeftAfterStop)
+{
+    { kglWorkerPool warmUp; }  // sanitizers start their own helper thread with the first one
+    int before = ThreadsInProcess();
+    {
+        kglWorkerPool pool;
+        EXPECT_EQ(pool.ThreadCount(), kglProcessorCount());
+        EXPECT_EQ(ThreadsInProcess(), before + int(kglProcessorCount()));
+    }
+    EXPECT_EQ(ThreadsInProcess(), before);
+}
+
+TEST(WorkerPool, StartsAndStopsThousandsOfTimes)
+{
+    int before = ThreadsInProcess();
+    for (int i = 0; i < 2000; i++)
+        kglWorkerPool pool;
+    EXPECT_EQ(ThreadsInProcess(), before);
+}
+
+TEST(WorkerPool, DrainAnswersAtOnceWhenNothingWasQueued)
+{
+    kglWorkerPool pool;
+    kglLeaf* leaf = FakeLeaf(1);
+    intptr_t arg = 7;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(pool.NextFinishedJob(&leaf, &arg), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_EQ(leaf, FakeLeaf(1));
+    EXPECT_EQ(arg, 7);
+}
+
+TEST(WorkerPool, MostRecentJobIsTakenFirst)
+{
+    Gate gate;
+    theGate = &gate;
+    kglWorkerPool pool;
+    int workers = int(pool.ThreadCount());
+    for (int i = 0; i < workers; i++)
+        pool.QueueJob(FakeLeaf(i), 0, GatedJob);
+    gate.WaitForWaiters(workers);  // every worker is busy now
+    pool.QueueJob(FakeLeaf(100), 1, RecordJob);
+    pool.QueueJob(FakeLeaf(101), 2, RecordJob);
+    pool.QueueJob(FakeLeaf(102), 3, RecordJob);
+    gate.Pass(1);  // one worker comes free and works through the queue alone
+    gate.WaitForWaiters(workers - 1);
+    {
+        std::unique_lock<std::mutex> lock(gate.m);
+        gate.cv.wait_for(lock, std::chrono::seconds(10), [&] { return gate.ran.size() == 3; });
+    }
+    gate.Pass(workers);
+    kglLeaf* leaf;
+    intptr_t arg;
+    EXPECT_EQ(pool.NextFinishedJob(&leaf, &arg), 0);  // nothing posted, nothing to wait for
+    EXPECT_EQ(gate.ran, (std::vector<intptr_t>{3, 2, 1}));
+}
+
+TEST(WorkerPool, DrainReturnsEveryPostedResultAndEndsWithoutWaitingForSilentJobs)
+{
+    kglWorkerPool pool;
+    std::vector<PoolAndValue> jobs;
+    for (int i = 0; i < 50; i++)
+        jobs.push_back({&pool, 1000 + i});
+    for (int i = 0; i < 50; i++) {
+        pool.QueueJob(FakeLeaf(i), reinterpret_cast<intptr_t>(&jobs[i]), PostingJob);
+        pool.QueueJob(FakeLeaf(i), 0, SilentJob);
+        pool.QueueJob(nullptr, reinterpret_cast<intptr_t>(&jobs[i]), PostingJob);  // posts nothing
+    }
+    std::vector<bool> seen(50, false);
+    kglLeaf* leaf;
+    intptr_t arg;
+    int results = 0;
+    while (pool.NextFinishedJob(&leaf, &arg)) {
+        int i = int(arg - 1000);
+        ASSERT_TRUE(i >= 0 && i < 50);
+        EXPECT_EQ(leaf, FakeLeaf(i));
+        EXPECT_FALSE(seen[i]);
+        seen[i] = true;
+        results++;
+    }
+    EXPECT_EQ(results, 50);
+}
