@@ -14,6 +14,9 @@ endfunction()
 function(ordalis_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
@@ -41,6 +44,8 @@ if(ORDALIS_WINELIB)
     set_target_properties(${target} PROPERTIES
       CXX_COMPILER_LAUNCHER ${ORDALIS_WINE_LAUNCHER}
       CXX_LINKER_LAUNCHER ${ORDALIS_WINE_LAUNCHER})
+    # A winelib program is itself a shared object (Name.exe.so).
+    target_compile_options(${target} PRIVATE -fPIC)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       set_target_properties(${target} PROPERTIES SUFFIX ".exe")
