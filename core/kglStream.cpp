@@ -1,0 +1,413 @@
+// The chunk stream: the write-back window, the read limit, chunks and strings.
+//
+// The window holds the W bytes at a multiple of W around the position; bytes are copied in and
+// out of it and the file is touched once per window. Offsets are computed in 64 bits so that
+// nothing wraps at 4 GiB, and a chunk that claims more bytes than its parent or the file holds is
+// refused before anything is read or allocated.
+#include "core/kglStream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <new>
+
+static_assert(std::endian::native == std::endian::little, "files and hosts are little-endian");
+
+namespace {
+
+constexpr uint64_t kMaxOffset = 0xFFFFFFFFull;
+
+std::atomic<uint32_t> windowSizeSetting{4096};
+std::atomic<int> codePage{KGL_CP_UTF8};
+
+bool FileWrite(kglStream* stream, uint32_t offset, const void* bytes, uint32_t count)
+{
+    if (stream->writeFailed || !stream->file->WriteAt(offset, bytes, count)) {
+        stream->writeFailed = true;
+        return false;
+    }
+    return true;
+}
+
+// Loads the window from the file; bytes past the file's end read as zeros.
+bool LoadWindow(kglStream* stream)
+{
+    kglStreamCache& c = stream->cache;
+    uint32_t got = 0;
+    bool ok = stream->file->ReadAt(c.windowStart, c.window.get(), c.windowSize, got);
+    std::fill(c.window.get() + got, c.window.get() + c.windowSize, uint8_t(0));
+    c.reload = false;
+    c.dirty = false;
+    return ok;
+}
+
+bool WriteBack(kglStream* stream)
+{
+    kglStreamCache& c = stream->cache;
+    if (c.reload || !c.dirty)
+        return true;
+    c.dirty = false;
+    uint32_t count = c.fileEnd > c.windowStart ? std::min(c.windowSize, c.fileEnd - c.windowStart) : 0;
+    return FileWrite(stream, c.windowStart, c.window.get(), count);
+}
+
+uint64_t WindowEnd(const kglStreamCache& c) { return uint64_t(c.windowStart) + c.windowSize; }
+
+void MoveTo(kglStream* stream, uint32_t position)
+{
+    kglStreamCache& c = stream->cache;
+    c.position = position;
+    if (c.windowSize && (position < c.windowStart || position >= WindowEnd(c))) {
+        WriteBack(stream);
+        c.windowStart = position - position % c.windowSize;
+        c.reload = true;
+    }
+}
+
+// After a full window was passed, the next one starts.
+bool AdvanceWindow(kglStream* stream)
+{
+    kglStreamCache& c = stream->cache;
+    if (c.position != WindowEnd(c))
+        return true;
+    bool ok = WriteBack(stream);
+    c.windowStart += c.windowSize;
+    c.reload = true;
+    return ok;
+}
+
+bool LimitApplies(const kglStream* stream, uint32_t count)
+{
+    return stream->limit != KGL_STREAM_NO_LIMIT && uint64_t(stream->cache.position) + count > stream->limit;
+}
+
+// The count as a little-endian number of width bytes.
+int WritePrefix(kglStream* stream, uint32_t count, int width)
+{
+    uint8_t bytes[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
+    return kglStreamWrite(stream, bytes, uint32_t(width), 1);
+}
+
+bool IsPrefixSize(int width) { return width == 1 || width == 2 || width == 4; }
+
+// Writes count (bytes, plus the terminator in mode 2) and the UTF-8 bytes, cut at a character
+// boundary when the prefix cannot hold the count.
+int WriteUtf8(kglStream* stream, std::string utf8, int mode, int width)
+{
+    uint64_t maxCount = width == 1 ? 0xFF : width == 2 ? 0xFFFF : kMaxOffset;
+    uint64_t maxBytes = mode == 2 ? maxCount - 1 : maxCount;
+    if (utf8.size() > maxBytes) {
+        size_t cut = size_t(maxBytes);
+        while (cut > 0 && (uint8_t(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        utf8.resize(cut);
+    }
+    uint32_t count = uint32_t(utf8.size()) + (mode == 2 ? 1 : 0);
+    if (!WritePrefix(stream, count, width))
+        return 0;
+    if (count == 0)
+        return 1;
+    if (!kglStreamWrite(stream, utf8.data(), uint32_t(utf8.size())))
+        return 0;
+    const uint8_t zero = 0;
+    return (mode == 1 || mode == 2) ? kglStreamWrite(stream, &zero, 1) : 1;
+}
+
+// Reads a count and its bytes. present is false when nothing was stored or the bytes lie past
+// the read limit; a count larger than the rest of the file fails before anything is allocated.
+int ReadUtf8(kglStream* stream, int mode, int width, std::string& bytes, bool& present)
+{
+    present = false;
+    if (!stream || !IsPrefixSize(width))
+        return 0;
+    uint8_t prefix[4] = {};
+    if (!kglStreamRead(stream, prefix, uint32_t(width), 1))
+        return 0;
+    uint32_t count = uint32_t(prefix[0]) | uint32_t(prefix[1]) << 8 | uint32_t(prefix[2]) << 16 |
+                     uint32_t(prefix[3]) << 24;
+    if (count == 0)
+        return 1;
+    uint64_t need = uint64_t(count) + (mode == 1 ? 1 : 0);
+    present = true;
+    if (need > kMaxOffset || LimitApplies(stream, uint32_t(need))) {
+        MoveTo(stream, stream->limit);
+        return 1;
+    }
+    const kglStreamCache& c = stream->cache;
+    if (uint64_t(c.position) + need > c.fileEnd) {
+        MoveTo(stream, std::max(c.position, c.fileEnd));
+        return 0;
+    }
+    bytes.assign(size_t(need), '\0');
+    int result = kglStreamRead(stream, bytes.data(), uint32_t(need));
+    bytes.resize(std::strlen(bytes.c_str()));
+    return result;
+}
+
+std::u16string DecodeText(const std::string& bytes)
+{
+    return codePage.load() == KGL_CP_ANSI ? kglAnsiToUtf16(bytes) : kglUtf8ToUtf16(bytes);
+}
+
+} // namespace
+
+kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposition, uint32_t share,
+                         uint32_t flags)
+{
+    std::unique_ptr<kglFile> file = kglFile::Open(name, access, disposition, share, flags);
+    uint64_t size = 0;
+    if (!file || !file->Size(size) || size > kMaxOffset)
+        return nullptr;
+    auto* stream = new kglStream;
+    stream->file = std::move(file);
+    kglStreamCache& c = stream->cache;
+    c.windowSize = windowSizeSetting.load();
+    if (c.windowSize) {
+        c.window.reset(new (std::nothrow) uint8_t[c.windowSize]);
+        if (!c.window)
+            c.windowSize = 0;
+    }
+    c.fileEnd = uint32_t(size);
+    return stream;
+}
+
+int kglStreamClose(kglStream* stream)
+{
+    if (!stream)
+        return 0;
+    if (stream->cache.windowSize)
+        WriteBack(stream);
+    int ok = stream->writeFailed ? 0 : 1;
+    delete stream;
+    return ok;
+}
+
+uint32_t kglStreamTell(const kglStream* stream) { return stream ? stream->cache.position : 0; }
+
+uint32_t kglStreamSeek(kglStream* stream, int32_t distance, uint32_t method)
+{
+    if (!stream)
+        return 0;
+    const kglStreamCache& c = stream->cache;
+    int64_t target;
+    switch (method) {
+    // An absolute offset is the whole unsigned 32-bit range.
+    case KGL_FILE_BEGIN: target = int64_t(uint32_t(distance)); break;
+    case KGL_FILE_CURRENT: target = int64_t(c.position) + distance; break;
+    case KGL_FILE_END: target = int64_t(c.fileEnd) + distance; break;
+    default: return 0xFFFFFFFFu;
+    }
+    if (target < 0 || uint64_t(target) > kMaxOffset)
+        return 0xFFFFFFFFu;
+    MoveTo(stream, uint32_t(target));
+    return c.position;
+}
+
+int kglStreamWrite(kglStream* stream, const void* bytes, uint32_t count, int numeric)
+{
+    if (!stream || stream->writeFailed)
+        return 0;
+    kglStreamCache& c = stream->cache;
+    if (uint64_t(c.position) + count > kMaxOffset)
+        return 0;
+    const auto* src = static_cast<const uint8_t*>(bytes);
+    if (!c.windowSize) {
+        if (!FileWrite(stream, c.position, src, count))
+            return 0;
+        c.position += count;
+        c.fileEnd = std::max(c.fileEnd, c.position);
+        return 1;
+    }
+    while (count > 0) {
+        // A write that covers the whole window needs none of its old bytes.
+        if (c.reload && !(c.position == c.windowStart && count >= c.windowSize) && !LoadWindow(stream))
+            return 0;
+        c.reload = false;
+        uint32_t k = uint32_t(std::min<uint64_t>(count, WindowEnd(c) - c.position));
+        std::memcpy(c.window.get() + (c.position - c.windowStart), src, k);
+        c.dirty = true;
+        c.position += k;
+        c.fileEnd = std::max(c.fileEnd, c.position);
+        src += k;
+        count -= k;
+        if (!AdvanceWindow(stream))
+            return 0;
+    }
+    return 1;
+}
+
+int kglStreamRead(kglStream* stream, void* buffer, uint32_t count, int numeric)
+{
+    if (!stream)
+        return 0;
+    if (LimitApplies(stream, count)) {
+        MoveTo(stream, stream->limit);
+        return 1;
+    }
+    kglStreamCache& c = stream->cache;
+    uint32_t cut = c.position < c.fileEnd ? std::min(count, c.fileEnd - c.position) : 0;
+    auto* dst = static_cast<uint8_t*>(buffer);
+    if (!c.windowSize) {
+        uint32_t got = 0;
+        bool ok = stream->file->ReadAt(c.position, dst, cut, got);
+        c.position += got;
+        return ok && got == count;
+    }
+    for (uint32_t left = cut; left > 0;) {
+        if (c.reload && !LoadWindow(stream))
+            return 0;
+        uint32_t k = uint32_t(std::min<uint64_t>(left, WindowEnd(c) - c.position));
+        std::memcpy(dst, c.window.get() + (c.position - c.windowStart), k);
+        c.position += k;
+        dst += k;
+        left -= k;
+        AdvanceWindow(stream);
+    }
+    return cut == count;
+}
+
+int kglStreamWriteDwords(kglStream* stream, const uint32_t* values, uint32_t count)
+{
+    if (uint64_t(count) * 4 > kMaxOffset)
+        return 0;
+    return kglStreamWrite(stream, values, count * 4);
+}
+
+int kglStreamReadDwords(kglStream* stream, uint32_t* buffer, uint32_t count)
+{
+    if (uint64_t(count) * 4 > kMaxOffset)
+        return 0;
+    return kglStreamRead(stream, buffer, count * 4);
+}
+
+void kglStreamSetLimit(kglStream* stream, uint32_t value, int absolute)
+{
+    if (!stream)
+        return;
+    uint64_t limit = absolute ? value : uint64_t(stream->cache.position) + value;
+    stream->limit = uint32_t(std::min(limit, kMaxOffset));
+}
+
+uint32_t kglStreamGetLimit(const kglStream* stream) { return stream ? stream->limit : 0; }
+
+int kglStreamAtLimit(const kglStream* stream) { return !stream || stream->cache.position >= stream->limit; }
+
+int kglStreamAtEnd(const kglStream* stream) { return !stream || stream->cache.position >= stream->cache.fileEnd; }
+
+int kglStreamGetByteOrder(const kglStream* stream) { return stream ? int(stream->flags & 1) : 0; }
+
+int kglGetHostByteOrder() { return 1; }
+
+void kglSetStreamCodePage(int page) { codePage = page; }
+
+int kglGetStreamCodePage() { return codePage; }
+
+void kglSetStreamWindowSize(uint32_t size) { windowSizeSetting = size; }
+
+int kglChunk::BeginWrite(kglStream* stream)
+{
+    if (!stream)
+        return 0;
+    start = stream->cache.position;
+    return kglStreamWrite(stream, &id, 4, 1) && kglStreamWrite(stream, &size, 4, 1);
+}
+
+int kglChunk::EndWrite(kglStream* stream)
+{
+    if (!stream || stream->writeFailed)
+        return 0;
+    uint32_t here = stream->cache.position;
+    if (here < uint64_t(start) + 8)
+        return 0;
+    size = here - start - 8;
+    kglStreamSeek(stream, int32_t(start + 4), KGL_FILE_BEGIN);
+    if (!kglStreamWrite(stream, &size, 4, 1))
+        return 0;
+    kglStreamSeek(stream, int32_t(here), KGL_FILE_BEGIN);
+    return stream->writeFailed ? 0 : 1;
+}
+
+int kglChunk::BeginRead(kglStream* stream)
+{
+    if (!stream)
+        return 0;
+    start = stream->cache.position;
+    end = start;
+    savedLimit = stream->limit;
+    if (!kglStreamRead(stream, &id, 4, 1) || !kglStreamRead(stream, &size, 4, 1))
+        return 0;
+    // A header cut off by the enclosing chunk's end is damage, not a chunk.
+    if (stream->cache.position != uint64_t(start) + 8)
+        return 0;
+    uint64_t chunkEnd = uint64_t(start) + 8 + size;
+    if (chunkEnd > kMaxOffset || chunkEnd > stream->cache.fileEnd ||
+        (stream->limit != KGL_STREAM_NO_LIMIT && chunkEnd > stream->limit))
+        return 0;
+    end = uint32_t(chunkEnd);
+    stream->limit = end;
+    return 1;
+}
+
+int kglChunk::EndRead(kglStream* stream)
+{
+    if (!stream)
+        return 0;
+    MoveTo(stream, end);
+    stream->limit = savedLimit;
+    return 1;
+}
+
+int kglStreamWriteString(kglStream* stream, const kglString& text, int mode, int prefixSize)
+{
+    if (!stream || !IsPrefixSize(prefixSize))
+        return 0;
+    if (text.IsEmpty())
+        return WritePrefix(stream, 0, prefixSize);
+    return WriteUtf8(stream, text.ToUtf8(), mode, prefixSize);
+}
+
+int kglStreamReadString(kglStream* stream, kglString& text, int mode, int prefixSize)
+{
+    text.Empty();
+    std::string bytes;
+    bool present = false;
+    int result = ReadUtf8(stream, mode, prefixSize, bytes, present);
+    if (present && !bytes.empty())
+        text.Set(DecodeText(bytes));
+    return result;
+}
+
+int kglStreamWriteText(kglStream* stream, const char16_t* text, int mode)
+{
+    if (!stream)
+        return 0;
+    if (!text)
+        return WritePrefix(stream, 0, 4);
+    return WriteUtf8(stream, kglUtf16ToUtf8(text), mode, 4);
+}
+
+int kglStreamReadText(kglStream* stream, char16_t** text, int mode)
+{
+    if (!text)
+        return 0;
+    *text = nullptr;
+    std::string bytes;
+    bool present = false;
+    int result = ReadUtf8(stream, mode, 4, bytes, present);
+    if (present) {
+        std::u16string decoded = DecodeText(bytes);
+        *text = new char16_t[decoded.size() + 1];
+        std::copy(decoded.begin(), decoded.end(), *text);
+        (*text)[decoded.size()] = 0;
+    }
+    return result;
+}
+
+int kglStreamWriteInt32(kglStream* stream, int32_t value) { return kglStreamWrite(stream, &value, 4, 1); }
+
+int kglStreamReadInt32(kglStream* stream, int32_t* value) { return kglStreamRead(stream, value, 4, 1); }
+
+int kglStreamWriteDouble(kglStream* stream, double value) { return kglStreamWrite(stream, &value, 8, 1); }
+
+int kglStreamReadDouble(kglStream* stream, double* value) { return kglStreamRead(stream, value, 8, 1); }
