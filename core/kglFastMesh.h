@@ -114,9 +114,12 @@ protected:
     uint32_t ClampRange(uint32_t first, uint32_t n) const {
         return first >= nCount ? 0 : std::min(n, nCount - first);
     }
+    // Whether any of the n items from p lies among the items of this array. Compared as
+    // addresses, so that a source elsewhere never takes part in pointer arithmetic here.
     bool Holds(const T* p, uint32_t n = 1) const {
-        return nCount && std::less<const T*>()(p, pItems + nCount) &&
-               std::less<const T*>()(pItems, p + n);
+        uintptr_t first = uintptr_t(pItems), last = first + size_t(nCount) * sizeof(T);
+        uintptr_t from = uintptr_t(p), to = from + size_t(n) * sizeof(T);
+        return nCount && from < last && first < to;
     }
     void ReleaseAll();
     void TakeFrom(kglFastMesh& other) noexcept;
@@ -288,6 +291,7 @@ void kglFastMesh<T>::CloseGap(uint32_t at, uint32_t k) {
 
 template <class T>
 int kglFastMesh<T>::InsertN(uint32_t at, const T* src, uint32_t n) {
+    if (n > UINT32_MAX - nCount) return 0;
     if (n && Holds(src, n)) {
         // The source lies in this array and would move under the insertion.
         kglSafeMesh<T> copy;

@@ -2,6 +2,8 @@
 // multiply it in front; the array transforms read the elements directly in one pass.
 #include "core/kglMatrix44.h"
 
+#include "core/kglDebug.h"
+
 namespace {
 
 // The frame whose rows are the three axes and the origin: local (p, q, r) goes to
@@ -193,6 +195,14 @@ int kglMatrix44::InvertGeneral(kglMatrix44& dst) const {
     double r = 1.0 / det;
     for (int i = 0; i < 16; i++) dst.m[i] = adj[i] * r;
     return 1;
+}
+
+void kglMatrix44::Dump() const {
+    kglDebugPrintf(
+        "  %.3f %.3f %.3f %.3f\n  %.3f %.3f %.3f %.3f\n  %.3f %.3f %.3f %.3f\n  %.3f %.3f %.3f "
+        "%.3f\n",
+        m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13],
+        m[14], m[15]);
 }
 
 void kglMatrix44::TransformPoints(const kglVector4* src, kglVector4* dst, unsigned n) const {
