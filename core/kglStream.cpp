@@ -77,7 +77,7 @@ bool AdvanceWindow(kglStream* stream)
     return ok;
 }
 
-bool LimitApplies(const kglStream* stream, uint32_t count)
+bool LimitApplies(const kglStream* stream, uint64_t count)
 {
     return stream->limit != KGL_STREAM_NO_LIMIT && uint64_t(stream->cache.position) + count > stream->limit;
 }
@@ -129,9 +129,9 @@ int ReadUtf8(kglStream* stream, int mode, int width, std::string& bytes, bool& p
     if (count == 0)
         return 1;
     uint64_t need = uint64_t(count) + (mode == 1 ? 1 : 0);
-    present = true;
-    if (need > kMaxOffset || LimitApplies(stream, uint32_t(need))) {
+    if (LimitApplies(stream, need)) {
         MoveTo(stream, stream->limit);
+        present = true;
         return 1;
     }
     const kglStreamCache& c = stream->cache;
@@ -139,6 +139,7 @@ int ReadUtf8(kglStream* stream, int mode, int width, std::string& bytes, bool& p
         MoveTo(stream, std::max(c.position, c.fileEnd));
         return 0;
     }
+    present = true;
     bytes.assign(size_t(need), '\0');
     int result = kglStreamRead(stream, bytes.data(), uint32_t(need));
     bytes.resize(std::strlen(bytes.c_str()));
