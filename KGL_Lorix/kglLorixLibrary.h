@@ -1,0 +1,95 @@
+// The display library's state shared by every kglLorix object: the EGL display, the views with
+// their per-view state, the current view, the matrix stacks and the per-pixel program.
+// Internal to the library.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "KGL_Lorix/GL_ShaderCreator.h"
+#include "KGL_Lorix/kglEGLDisplay.h"
+#include "KGL_Lorix/kglFrameBuffer.h"
+#include "KGL_Lorix/kglLorixServices.h"
+#include "KGL_Lorix/kglLorixTypes.h"
+#include "KGL_Lorix/kglPresentTarget.h"
+#include "core/kglFastMesh.h"
+
+// The area of a view saved for a quick restore (the drag rectangle draws over it).
+class qmSaveBuffer
+{
+public:
+    virtual ~qmSaveBuffer();
+    // Gives the texture the view's size, generating it anew when the size changed.
+    void Fit(unsigned width, unsigned height, bool powerOfTwoOnly);
+
+    kglMatrix44 projection, modelView;
+    GLint viewport[4] = {};
+    bool saved = false;
+    unsigned width = 0, height = 0;                    // the saved area
+    GLuint texture = 0;
+    unsigned textureWidth = 0, textureHeight = 0;      // as allocated
+};
+
+struct kglLX_View {
+    kglPresentTarget* window = nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    kglFrameBuffer frame;
+
+    GLhandleARB program = 0;  // the per-pixel program bound in this context
+    bool reloadUniforms = true;
+    qmSaveBuffer saveBuffer;
+
+    kglLX_Services services;
+    float lineWidth = 1.0f, lineWidthSent = 1.0f;
+    float pointSize = 1.0f;
+    kglVector4 colour{1, 1, 1, 1};
+    float borderColour[4] = {0, 0, 0, 1};
+
+    unsigned width = 1, height = 1;
+    kglLX_MatrixMode matrixMode = kglLX_ModelView;
+    kglMatrix44 modelView, projection;
+    kglLX_PolygonMode polygonMode = kglLX_Fill;
+
+    kglMatrix44& Tracked() { return matrixMode == kglLX_Projection ? projection : modelView; }
+};
+
+// One record of a bordered point: position and colour.
+struct kglLX_BorderPoint {
+    float x, y, z, r, g, b, a;
+};
+
+struct kglLX_Library {
+    uint32_t disabledExtensions = 0;
+    kglEGLDisplay egl;
+    bool shaderObjects = false;      // the driver offers GLSL shader objects
+    bool powerOfTwoTextures = false;  // the driver lacks non-power-of-two textures
+
+    std::vector<std::unique_ptr<kglLX_View>> views;  // in attachment order
+    kglLX_View* current = nullptr;
+
+    kglFastMesh<kglMatrix44> modelViewStack, projectionStack;
+    kglLX_CmpFunc depthFunc = kglLX_LessEqual;
+
+    GL_SC_Phong phong;
+    kglLX_ShaderProgram program;
+
+    // The open immediate primitive.
+    int kind = -1;
+    bool insidePrimitive = false;
+    unsigned vertexCount = 0;
+    bool borderedPoints = false;
+    float colourBeforePoints[4] = {};                // OpenGL's colour, back after the points
+    std::vector<kglLX_BorderPoint> borderPoints;  // the last record is the one being filled
+
+    kglFastMesh<kglMatrix44>& Stack(kglLX_MatrixMode mode)
+    {
+        return mode == kglLX_Projection ? projectionStack : modelViewStack;
+    }
+    // Makes the current view's context current again, or the master context without one.
+    void RestoreContext();
+};
+
+extern kglLX_Library kglLX_State;
+
+// Reads and logs up to ten pending OpenGL errors.
+void kglLX_ClearGLErrors();
