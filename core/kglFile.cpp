@@ -246,7 +246,9 @@ bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count
     int fd = CreateBeside(path, tempPath);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, bytes, count) && fchmod(fd, ModeFor(path)) == 0 && fsync(fd) == 0;
+    // No fsync: the rename already keeps a crashed writer's bytes out of sight, and settings are
+    // written often enough that a flush per write would be felt.
+    bool ok = WriteAll(fd, bytes, count) && fchmod(fd, ModeFor(path)) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(tempPath.c_str(), path.c_str()) == 0)
         return true;
