@@ -27,15 +27,18 @@ bool FileWrite(kglStream* stream, uint32_t offset, const void* bytes, uint32_t c
         stream->writeFailed = true;
         return false;
     }
+    stream->fileSize = std::max<uint64_t>(stream->fileSize, uint64_t(offset) + count);
     return true;
 }
 
-// Loads the window from the file; bytes past the file's end read as zeros.
+// Loads the window from the file; bytes past the file's end read as zeros. A window that lies
+// wholly past what the file holds is not read at all, which spares appending writers a read.
 bool LoadWindow(kglStream* stream)
 {
     kglStreamCache& c = stream->cache;
     uint32_t got = 0;
-    bool ok = stream->file->ReadAt(c.windowStart, c.window.get(), c.windowSize, got);
+    bool ok = c.windowStart >= stream->fileSize ||
+              stream->file->ReadAt(c.windowStart, c.window.get(), c.windowSize, got);
     std::fill(c.window.get() + got, c.window.get() + c.windowSize, uint8_t(0));
     c.reload = false;
     c.dirty = false;
@@ -170,6 +173,7 @@ kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposi
             c.windowSize = 0;
     }
     c.fileEnd = uint32_t(size);
+    stream->fileSize = size;
     return stream;
 }
 

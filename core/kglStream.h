@@ -41,6 +41,8 @@ struct kglStream {
     // Set by the first failed write to the file; every later write, chunk end and the close
     // then report failure, so no save can succeed after bytes were lost.
     bool writeFailed = false;
+    // What the file itself holds (the window may hold more).
+    uint64_t fileSize = 0;
 };
 
 kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposition, uint32_t share,
