@@ -216,16 +216,6 @@ void kglMatrix44::TransformPoints(const kglVector4* src, kglVector4* dst, unsign
     }
 }
 
-void kglMatrix44::TransformPointsInPlace(kglVector4* pts, unsigned n) const {
-    if (!pts) return;
-    for (unsigned i = 0; i < n; i++) {
-        double x = pts[i].x, y = pts[i].y, z = pts[i].z;
-        pts[i].x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        pts[i].y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        pts[i].z = x * m[2] + y * m[6] + z * m[10] + m[14];
-    }
-}
-
 void kglMatrix44::TransformVectors(const kglVector4* src, kglVector4* dst, unsigned n) const {
     if (!src || !dst) return;
     for (unsigned i = 0; i < n; i++) {

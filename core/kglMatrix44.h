@@ -43,6 +43,7 @@ struct kglMatrix44 {
     void TransformCorners(const kglVector4* src, kglVector4* dst) const {
         TransformPoints(src, dst, 8);
     }
+    // Inline: the most called matrix operation, often for one point at a time.
     void TransformPointsInPlace(kglVector4* pts, unsigned n) const;
     void TransformVectors(const kglVector4* src, kglVector4* dst, unsigned n) const;
     void TransformVectorsInPlace(kglVector4* v, unsigned n) const;
@@ -52,3 +53,13 @@ struct kglMatrix44 {
     void TransformPoints3(const float* src, float* dst, unsigned n) const;
     void TransformPoints3InPlace(float* pts, unsigned n) const { TransformPoints3(pts, pts, n); }
 };
+
+inline void kglMatrix44::TransformPointsInPlace(kglVector4* pts, unsigned n) const {
+    if (!pts) return;
+    for (unsigned i = 0; i < n; i++) {
+        double x = pts[i].x, y = pts[i].y, z = pts[i].z;
+        pts[i].x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        pts[i].y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        pts[i].z = x * m[2] + y * m[6] + z * m[10] + m[14];
+    }
+}
