@@ -2,11 +2,29 @@
 // the debug log on standard error, and the fixture behind most tests.
 #include "KGL_Lorix/tests/kglLorixTestSupport.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "core/kglFolders.h"
 
 namespace {
+
+// The driver allocates tables it keeps for the life of the process and frees nothing when the
+// display ends and the driver module is unloaded; the leak checker would then report them from
+// an unknown module. Pinned in memory, the driver's own data still points to them.
+void PinDriverModules()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 // Set up before the first test opens EGL: the driver is chosen when the display is first
 // initialised.
@@ -20,24 +38,17 @@ public:
         kglEnvironment environment;
         environment.debuggerAttached = true;  // log lines to standard error, no log file
         kglSetEnvironment(environment);
+
+        kglLorix lorix;
+        lorix.Open(kglLX_EngineOpenGL);
+        PinDriverModules();
+        lorix.Close();
     }
 };
 
 [[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new LorixEnvironment);
 
 }  // namespace
-
-// Leak reports from inside the Mesa driver (its shader compiler and dispatch tables keep
-// process-lifetime allocations); nothing of the display library itself is suppressed.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libEGL_mesa.so\n"
-           "leak:libGLX_mesa.so\n"
-           "leak:swrast_dri.so\n"
-           "leak:libgallium\n"
-           "leak:libLLVM\n"
-           "leak:libglapi.so\n";
-}
 
 void LorixTest::SetUp()
 {
