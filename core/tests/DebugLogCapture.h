@@ -1,48 +1,33 @@
-// Points the logs folder at a fresh temporary folder for one test and reads back what the
-// debug log received there; the previous environment comes back afterwards.
+// Points the logs folder at a fresh test folder for one test and reads back what the debug log
+// received there; the previous environment comes back afterwards.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/kglFolders.h"
 #include "core/kglString.h"
+#include "core/tests/kglTestFolder.h"
 
 class DebugLogCapture {
 public:
-    DebugLogCapture() : saved(kglGetEnvironment()) {
-        const char* base = std::getenv("ORDALIS_TEST_TMP");
-        std::filesystem::path parent =
-            base ? base : std::filesystem::temp_directory_path().string();
-        std::filesystem::create_directories(parent);
-        std::string pattern = (parent / "debuglog-XXXXXX").string();
-        folder = mkdtemp(pattern.data()) ? pattern : std::string();
+    DebugLogCapture() : saved(kglGetEnvironment())
+    {
         kglEnvironment env = saved;
-        env.documents.SetUtf8((folder + "/").c_str());
+        env.documents.SetUtf8(folder.Path().c_str());
         env.debuggerAttached = false;
         kglSetEnvironment(env);
     }
-    ~DebugLogCapture() {
-        kglSetEnvironment(saved);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    ~DebugLogCapture() { kglSetEnvironment(saved); }
     DebugLogCapture(const DebugLogCapture&) = delete;
     DebugLogCapture& operator=(const DebugLogCapture&) = delete;
 
     // Everything written to the debug log since the capture began.
-    std::string Read() const {
-        std::ifstream in(kglString(kglGetFolder(KGL_FOLDER_LOGS)).ToUtf8() + "debug.log",
-                         std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+    std::string Read() const
+    {
+        return kglTestFolder::Read(kglString(kglGetFolder(KGL_FOLDER_LOGS)).ToUtf8() + "debug.log");
     }
 
 private:
     kglEnvironment saved;
-    std::string folder;
+    kglTestFolder folder;  // destroyed after the environment is restored
 };
