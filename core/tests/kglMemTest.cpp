@@ -8,6 +8,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(kglMem, ResizePolicy)
 {
     struct Case {
@@ -28,7 +34,10 @@ TEST(kglMem, ResizePolicy)
             data[i] = uint8_t(i * 7);
         uint8_t* before = data;
         ASSERT_EQ(kglMemResize(&data, c.to, 0), 1);
-        EXPECT_EQ(data != before, c.moves) << c.from << " -> " << c.to;
+        // AddressSanitizer's realloc always moves, so only the moves the policy makes are checked there.
+        if (c.moves || !kSanitized) {
+            EXPECT_EQ(data != before, c.moves) << c.from << " -> " << c.to;
+        }
         EXPECT_EQ(kglMemBlockSize(data), c.to);
         bool same = true;
         for (size_t i = 0; i < c.to; ++i)
