@@ -16,13 +16,8 @@ char16_t* DefaultAlloc(int n)
 
 void DefaultFree(char16_t* buffer) { delete[] buffer; }
 
-bool IsInSet(char16_t ch, const char16_t* set)
-{
-    for (; *set; ++set)
-        if (*set == ch)
-            return true;
-    return false;
-}
+// A search result as a position, -1 when nothing was found.
+int Position(size_t at) { return at == std::u16string_view::npos ? -1 : int(at); }
 
 bool IsLetterOrDigit(char16_t ch)
 {
@@ -348,27 +343,23 @@ int kglString::FindChar(char16_t ch, int start) const
 {
     if (!buffer || start < 0 || uint32_t(start) >= length)
         return -1;
-    size_t at = View().find(ch, start);
-    return at == std::u16string_view::npos ? -1 : int(at);
+    return Position(View().find(ch, size_t(start)));
 }
 
 int kglString::Find(const char16_t* text, int start) const
 {
     if (!buffer || !text || start < 0 || uint32_t(start) >= length)
         return -1;
-    size_t at = View().find(text, start);
-    return at == std::u16string_view::npos ? -1 : int(at);
+    return Position(View().find(text, size_t(start)));
 }
 
 int kglString::Find(const kglString& text, int start) const { return text.buffer ? Find(text.buffer, start) : -1; }
 
 int kglString::ReverseFindChar(char16_t ch, int stop) const
 {
-    if (!buffer || length == 0)
+    if (!buffer)
         return -1;
-    size_t from = (stop < 0 || uint32_t(stop) >= length) ? length - 1 : size_t(stop);
-    size_t at = View().rfind(ch, from);
-    return at == std::u16string_view::npos ? -1 : int(at);
+    return Position(View().rfind(ch, stop < 0 ? std::u16string_view::npos : size_t(stop)));
 }
 
 int kglString::ReverseFind(const char16_t* text, int stop) const
@@ -390,42 +381,28 @@ int kglString::FindOneOf(const char16_t* set, int start) const
 {
     if (!buffer || !set || start < 0)
         return -1;
-    for (uint32_t i = start; i < length; ++i)
-        if (IsInSet(buffer[i], set))
-            return int(i);
-    return -1;
+    return Position(View().find_first_of(set, size_t(start)));
 }
 
 int kglString::ReverseFindOneOf(const char16_t* set, int stop) const
 {
-    if (!buffer || !set || length == 0)
+    if (!buffer || !set)
         return -1;
-    int from = (stop < 0 || uint32_t(stop) >= length) ? int(length) - 1 : stop;
-    for (int i = from; i >= 0; --i)
-        if (IsInSet(buffer[i], set))
-            return i;
-    return -1;
+    return Position(View().find_last_of(set, stop < 0 ? std::u16string_view::npos : size_t(stop)));
 }
 
 int kglString::FindNoneOf(const char16_t* set, int start) const
 {
     if (!buffer || !set || start < 0)
         return -1;
-    for (uint32_t i = start; i < length; ++i)
-        if (!IsInSet(buffer[i], set))
-            return int(i);
-    return -1;
+    return Position(View().find_first_not_of(set, size_t(start)));
 }
 
 int kglString::ReverseFindNoneOf(const char16_t* set, int stop) const
 {
-    if (!buffer || !set || length == 0)
+    if (!buffer || !set)
         return -1;
-    int from = (stop < 0 || uint32_t(stop) >= length) ? int(length) - 1 : stop;
-    for (int i = from; i >= 0; --i)
-        if (!IsInSet(buffer[i], set))
-            return i;
-    return -1;
+    return Position(View().find_last_not_of(set, stop < 0 ? std::u16string_view::npos : size_t(stop)));
 }
 
 bool kglString::IsIdentifier() const

@@ -10,25 +10,6 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char byte[4];
-    for (unsigned char c : bytes) {
-        snprintf(byte, sizeof byte, "%s%02X", out.empty() ? "" : " ", c);
-        out += byte;
-    }
-    return out;
-}
-
-std::string Unhex(const std::string& hex)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 3)
-        out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
 class kglStreamTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -69,7 +50,7 @@ TEST_F(kglStreamTest, ChunkBytes)
         EXPECT_EQ(chunk.EndWrite(s), 1);
         EXPECT_EQ(kglStreamTell(s), 13u);
     });
-    EXPECT_EQ(Hex(hello), "61 62 63 64 05 00 00 00 48 45 4C 4C 4F");
+    EXPECT_EQ(kglHex(hello), "61 62 63 64 05 00 00 00 48 45 4C 4C 4F");
 
     std::string nested = Written([](kglStream* s) {
         kglChunk outer(kglChunkId("OUTR")), inner(kglChunkId("INNR"));
@@ -82,10 +63,10 @@ TEST_F(kglStreamTest, ChunkBytes)
         EXPECT_EQ(inner.size, 10u);
         EXPECT_EQ(outer.size, 18u);
     });
-    EXPECT_EQ(Hex(nested), "4F 55 54 52 12 00 00 00 49 4E 4E 52 0A 00 00 00 07 00 00 00 02 00 00 00 C3 A9");
+    EXPECT_EQ(kglHex(nested), "4F 55 54 52 12 00 00 00 49 4E 4E 52 0A 00 00 00 07 00 00 00 02 00 00 00 C3 A9");
 
-    EXPECT_EQ(Hex(Written([](kglStream* s) { kglStreamWriteDouble(s, 1.0); })), "00 00 00 00 00 00 F0 3F");
-    EXPECT_EQ(Hex(Written([](kglStream* s) { kglChunk(kglChunkId("e   ")).BeginWrite(s); })),
+    EXPECT_EQ(kglHex(Written([](kglStream* s) { kglStreamWriteDouble(s, 1.0); })), "00 00 00 00 00 00 F0 3F");
+    EXPECT_EQ(kglHex(Written([](kglStream* s) { kglChunk(kglChunkId("e   ")).BeginWrite(s); })),
               "65 20 20 20 00 00 00 00");
 
     kglStream* s = Reading(nested);
@@ -141,7 +122,7 @@ TEST_F(kglStreamTest, StringEncodings)
                                   : kglStreamWriteString(s, kglString(c.text), c.mode, c.prefix);
             EXPECT_EQ(result, c.result);
         });
-        EXPECT_EQ(Hex(bytes), c.hex);
+        EXPECT_EQ(kglHex(bytes), c.hex);
         if (!c.result)
             continue;
         kglStream* s = Reading(bytes);
@@ -179,7 +160,7 @@ TEST_F(kglStreamTest, NarrowPrefixCutsAtCharacterBoundary)
 
 TEST_F(kglStreamTest, ReadLimitConfinesReadsToTheChunk)
 {
-    kglStream* s = Reading(Unhex("61 62 63 64 02 00 00 00 78 79"));
+    kglStream* s = Reading(kglUnhex("61 62 63 64 02 00 00 00 78 79"));
     kglChunk chunk;
     ASSERT_EQ(chunk.BeginRead(s), 1);
     uint32_t value = 0x11223344;
@@ -301,10 +282,10 @@ TEST_F(kglStreamTest, DamagedHeadersEndTheReaderLoop)
         std::string bytes;
     };
     const Case cases[] = {
-        {"size past the file end", Unhex("61 62 63 64 F0 FF FF FF") + std::string(12, '\0')},
-        {"child past its parent", Unhex("6F 75 74 72 0C 00 00 00 69 6E 6E 72 40 00 00 00") + std::string(60, '\0')},
-        {"header cut by its parent", Unhex("6F 75 74 72 0B 00 00 00 69 6E 6E 72 00 00 00 00 00 00 00")},
-        {"header cut by the file end", Unhex("61 62 63 64 02 00")},
+        {"size past the file end", kglUnhex("61 62 63 64 F0 FF FF FF") + std::string(12, '\0')},
+        {"child past its parent", kglUnhex("6F 75 74 72 0C 00 00 00 69 6E 6E 72 40 00 00 00") + std::string(60, '\0')},
+        {"header cut by its parent", kglUnhex("6F 75 74 72 0B 00 00 00 69 6E 6E 72 00 00 00 00 00 00 00")},
+        {"header cut by the file end", kglUnhex("61 62 63 64 02 00")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +330,7 @@ void LimitMemory() {}
 TEST_F(kglStreamTest, HostileStringCountsAllocateNothing)
 {
     // At top level a count past the file's end fails.
-    std::string topLevel = Unhex("FF FF FF FF 61 62 63");
+    std::string topLevel = kglUnhex("FF FF FF FF 61 62 63");
     EXPECT_EXIT(
         {
             LimitMemory();
@@ -365,7 +346,7 @@ TEST_F(kglStreamTest, HostileStringCountsAllocateNothing)
         ::testing::ExitedWithCode(0), "");
 
     // Inside a chunk the limit rule applies: nothing is read and the chunk is at its end.
-    kglStream* s = Reading(Unhex("73 74 72 67 08 00 00 00 FF FF FF 7F 61 62 63 64 6E 65 78 74 00 00 00 00"));
+    kglStream* s = Reading(kglUnhex("73 74 72 67 08 00 00 00 FF FF FF 7F 61 62 63 64 6E 65 78 74 00 00 00 00"));
     kglChunk chunk;
     ASSERT_EQ(chunk.BeginRead(s), 1);
     kglString text(u"old");
@@ -441,7 +422,7 @@ TEST_F(kglStreamTest, NothingPassesFourGigabytes)
 
 TEST_F(kglStreamTest, AnsiCodePageDecodesOldStrings)
 {
-    std::string bytes = Unhex("02 00 00 00 E9 80");
+    std::string bytes = kglUnhex("02 00 00 00 E9 80");
     kglSetStreamCodePage(KGL_CP_ANSI);
     kglStream* s = Reading(bytes);
     kglString text;

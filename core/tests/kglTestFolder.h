@@ -1,5 +1,5 @@
 // A fresh folder for one test under $ORDALIS_TEST_TMP (or the system's temporary folder),
-// removed with everything in it when the test ends.
+// removed with everything in it when the test ends; bytes shown and given in hex.
 #pragma once
 
 #include "core/kglString.h"
@@ -44,3 +44,25 @@ private:
 
 // The wide form of a path, for the wide interfaces.
 inline std::u16string kglWide(const std::string& utf8) { return kglUtf8ToUtf16(utf8); }
+
+// Bytes as "61 62 63", the form tests state file contents in.
+inline std::string kglHex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+inline std::string kglUnhex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 3)
+        out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
