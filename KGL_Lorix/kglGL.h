@@ -1,6 +1,6 @@
-// The OpenGL, GLU and EGL headers as the display library uses them: entry points beyond
-// OpenGL 1.1 (frame buffers, shader objects) are called directly, since the GL library of
-// this platform exports every entry point and dispatches it to the current context.
+// The OpenGL, GLU and EGL headers as the display library uses them. Core entry points beyond
+// OpenGL 1.1 (frame buffers) are linked directly; the shader-object extension's entry points
+// are looked up from the driver (GL_ShaderCreator.h).
 #pragma once
 
 #define GL_GLEXT_PROTOTYPES 1

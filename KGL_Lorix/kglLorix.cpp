@@ -66,6 +66,14 @@ unsigned NextPowerOfTwo(unsigned n)
     return p;
 }
 
+// The current view's saved buffer with a texture of the view's size.
+qmSaveBuffer& FittedSaveBuffer()
+{
+    kglLX_View& view = *lib.current;
+    view.saveBuffer.Fit(view.width, view.height, lib.powerOfTwoTextures);
+    return view.saveBuffer;
+}
+
 void LoadGLMatrix(GLenum mode, const kglMatrix44& m)
 {
     glMatrixMode(mode);
@@ -331,9 +339,7 @@ int kglLorix::SaveBuffer()
     if (QueryExtensionsDisabled(kglLX_NoSavedBuffer))
         return Error(kglLX_OK);
 
-    kglLX_View& view = *lib.current;
-    qmSaveBuffer& save = view.saveBuffer;
-    save.Fit(view.width, view.height, lib.powerOfTwoTextures);
+    qmSaveBuffer& save = FittedSaveBuffer();
     glGetDoublev(GL_PROJECTION_MATRIX, save.projection.m);
     glGetDoublev(GL_MODELVIEW_MATRIX, save.modelView.m);
     glGetIntegerv(GL_VIEWPORT, save.viewport);
@@ -358,8 +364,7 @@ int kglLorix::RestoreBuffer(uint32_t flags)
         return Error(kglLX_OK);
 
     kglLX_View& view = *lib.current;
-    qmSaveBuffer& save = view.saveBuffer;
-    save.Fit(view.width, view.height, lib.powerOfTwoTextures);
+    qmSaveBuffer& save = FittedSaveBuffer();
     if (save.saved && (flags & 1)) {
         LoadGLMatrix(GL_PROJECTION, save.projection);
         LoadGLMatrix(GL_MODELVIEW, save.modelView);

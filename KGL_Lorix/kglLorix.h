@@ -147,6 +147,9 @@ protected:
 private:
     int CheckEngine();
     int CheckView();
+    // The states and the bit of the lowest service in the mask; null, error recorded, when the
+    // checks fail or the mask names no service.
+    kglLX_Services* SingleService(uint32_t service, unsigned& bit);
     void ApplyLineWidth();
     void ChooseShader();
     void UnbindShader();

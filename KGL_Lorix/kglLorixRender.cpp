@@ -86,29 +86,39 @@ int kglLorix::IsServiceEnabled(uint32_t service)
     return lib.current->services.State(unsigned(bit));
 }
 
-int kglLorix::PushService(uint32_t service)
+kglLX_Services* kglLorix::SingleService(uint32_t service, unsigned& bit)
 {
     kglLX_Services* services = ServiceTarget();
     if (!services)
+        return nullptr;
+    int lowest = kglLX_LowestService(service);
+    if (lowest < 0) {
+        Error(kglLX_BadEnum);
+        return nullptr;
+    }
+    bit = unsigned(lowest);
+    return services;
+}
+
+int kglLorix::PushService(uint32_t service)
+{
+    unsigned bit;
+    kglLX_Services* services = SingleService(service, bit);
+    if (!services)
         return 0;
-    int bit = kglLX_LowestService(service);
-    if (bit < 0)
-        return Error(kglLX_BadEnum);
-    services->Push(unsigned(bit));
+    services->Push(bit);
     return Error(kglLX_OK);
 }
 
 // The popped state applies to every service of the mask, as callers pass the mask they pushed.
 int kglLorix::PopService(uint32_t service)
 {
-    kglLX_Services* services = ServiceTarget();
+    unsigned bit;
+    kglLX_Services* services = SingleService(service, bit);
     if (!services)
         return 0;
-    int bit = kglLX_LowestService(service);
-    if (bit < 0)
-        return Error(kglLX_BadEnum);
-    uint32_t popped = services->Pop(unsigned(bit)) != 0;
-    if (popped != services->State(unsigned(bit)))
+    uint32_t popped = services->Pop(bit) != 0;
+    if (popped != services->State(bit))
         return EnableService(service, int(popped));
     return 1;
 }
