@@ -208,22 +208,16 @@ void kglMatrix44::Dump() const {
 void kglMatrix44::TransformPoints(const kglVector4* src, kglVector4* dst, unsigned n) const {
     if (!src || !dst) return;
     for (unsigned i = 0; i < n; i++) {
-        double x = src[i].x, y = src[i].y, z = src[i].z;
-        dst[i].x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        dst[i].y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        dst[i].z = x * m[2] + y * m[6] + z * m[10] + m[14];
-        dst[i].w = src[i].w;
+        dst[i] = src[i];
+        TransformPointsInPlace(dst + i, 1);
     }
 }
 
 void kglMatrix44::TransformVectors(const kglVector4* src, kglVector4* dst, unsigned n) const {
     if (!src || !dst) return;
     for (unsigned i = 0; i < n; i++) {
-        double x = src[i].x, y = src[i].y, z = src[i].z;
-        dst[i].x = x * m[0] + y * m[4] + z * m[8];
-        dst[i].y = x * m[1] + y * m[5] + z * m[9];
-        dst[i].z = x * m[2] + y * m[6] + z * m[10];
-        dst[i].w = src[i].w;
+        dst[i] = src[i];
+        TransformVectorsInPlace(dst + i, 1);
     }
 }
 
@@ -241,11 +235,10 @@ void kglMatrix44::TransformVectorsInPlace(kglVector4* v, unsigned n) const {
 void kglMatrix44::TransformHomogeneous(const kglVector4* src, kglVector4* dst, unsigned n) const {
     if (!src || !dst) return;
     for (unsigned i = 0; i < n; i++) {
-        double x = src[i].x, y = src[i].y, z = src[i].z;
-        dst[i].x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        dst[i].y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        dst[i].z = x * m[2] + y * m[6] + z * m[10] + m[14];
-        dst[i].w = x * m[3] + y * m[7] + z * m[11] + m[15];
+        kglVector4 p = src[i];
+        p.w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
+        TransformPointsInPlace(&p, 1);
+        dst[i] = p;
     }
 }
 

@@ -7,16 +7,9 @@
 #include <cmath>
 
 #include "core/kglFastMesh.h"
+#include "core/tests/kglTestCompare.h"
 
 namespace {
-
-void ExpectNear(const kglVector4& got, const kglVector4& want, const char* what,
-                double tol = 1e-12) {
-    EXPECT_NEAR(got.x, want.x, tol) << what;
-    EXPECT_NEAR(got.y, want.y, tol) << what;
-    EXPECT_NEAR(got.z, want.z, tol) << what;
-    EXPECT_NEAR(got.w, want.w, tol) << what;
-}
 
 TEST(LinePlane, ProjectPointOnLine) {
     kglVector4 origin(1, 1, 0), dir(2, 0, 0), p(5, 3, 7), foot;

@@ -8,16 +8,9 @@
 #include <random>
 
 #include "core/tests/DebugLogCapture.h"
+#include "core/tests/kglTestCompare.h"
 
 namespace {
-
-void ExpectNear(const kglVector4& got, const kglVector4& want, const char* what,
-                double tol = 1e-12) {
-    EXPECT_NEAR(got.x, want.x, tol) << what;
-    EXPECT_NEAR(got.y, want.y, tol) << what;
-    EXPECT_NEAR(got.z, want.z, tol) << what;
-    EXPECT_NEAR(got.w, want.w, tol) << what;
-}
 
 kglVector4 Map(const kglMatrix44& m, kglVector4 p) {
     m.TransformPointsInPlace(&p, 1);

@@ -9,18 +9,9 @@
 #include "core/kglMatrix44.h"
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
+#include "core/tests/kglTestCompare.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char byte[4];
-    for (unsigned char c : bytes) {
-        snprintf(byte, sizeof byte, "%s%02X", out.empty() ? "" : " ", c);
-        out += byte;
-    }
-    return out;
-}
 
 std::string Le32(uint32_t v) {
     return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
