@@ -59,9 +59,10 @@ struct DebugLog {
     std::string path;
 };
 
+// Never destroyed, so that destructors running at process exit may still log.
 DebugLog& Log()
 {
-    static DebugLog log;
+    static DebugLog& log = *new DebugLog;
     return log;
 }
 
@@ -105,8 +106,6 @@ int kglDebugPrintf(const char* format, ...)
     AppendToFile(log.path, WithCrLf(text));
     return int(text.size());
 }
-
-bool kglIsDebuggerPresent() { return kglGetEnvironment().debuggerAttached; }
 
 void kglSetPerfLogFile(const char16_t* path)
 {

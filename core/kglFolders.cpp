@@ -2,6 +2,7 @@
 // textures and images are read from the settings file on every request.
 #include "core/kglFolders.h"
 
+#include "core/kglDebug.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglSettings.h"
 #include "core/kglVersion.h"
@@ -24,9 +25,10 @@ struct FolderState {
     char16_t table[KGL_FOLDER_COUNT][kEntrySize] = {};
 };
 
+// Never destroyed, so that code running at process exit may still log and ask for folders.
 FolderState& State()
 {
-    static FolderState state;
+    static FolderState& state = *new FolderState;
     return state;
 }
 
@@ -200,6 +202,14 @@ void kglSetEnvironment(const kglEnvironment& environment)
     state.environment = environment;
     state.configured = false;
     state.filled = false;
+}
+
+bool kglIsDebuggerPresent()
+{
+    FolderState& state = State();
+    std::lock_guard guard(state.lock);
+    Configure(state);
+    return state.environment.debuggerAttached;
 }
 
 kglEnvironment kglGetEnvironment()
