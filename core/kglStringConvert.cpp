@@ -249,13 +249,13 @@ std::u16string kglFormatWideV(const char16_t* format, va_list args)
             out += *p;
             continue;
         }
-        // Collect one conversion as a narrow printf spec.
-        std::string spec = "%";
+        // Collect one conversion as a narrow printf directive.
+        std::string directive = "%";
         ++p;
         bool leftAlign = false;
         while (*p && std::u16string_view(u"-+ #0").find(*p) != std::u16string_view::npos) {
             leftAlign |= *p == '-';
-            spec += char(*p++);
+            directive += char(*p++);
         }
         int width = -1, precision = -1;
         if (*p == '*') {
@@ -264,25 +264,25 @@ std::u16string kglFormatWideV(const char16_t* format, va_list args)
                 leftAlign = true;
                 width = -width;
             }
-            spec += std::to_string(width);
+            directive += std::to_string(width);
             ++p;
         } else {
             for (width = 0; *p >= '0' && *p <= '9'; ++p) {
                 width = width * 10 + (*p - '0');
-                spec += char(*p);
+                directive += char(*p);
             }
         }
         if (*p == '.') {
-            spec += '.';
+            directive += '.';
             ++p;
             if (*p == '*') {
                 precision = va_arg(ap, int);
-                spec += std::to_string(precision < 0 ? 0 : precision);
+                directive += std::to_string(precision < 0 ? 0 : precision);
                 ++p;
             } else {
                 for (precision = 0; *p >= '0' && *p <= '9'; ++p) {
                     precision = precision * 10 + (*p - '0');
-                    spec += char(*p);
+                    directive += char(*p);
                 }
             }
         }
@@ -321,13 +321,13 @@ std::u16string kglFormatWideV(const char16_t* format, va_list args)
         case 'o':
         case 'x':
         case 'X':
-            spec += length + char(conv);
+            directive += length + char(conv);
             if (length == "ll" || length == "j")
-                snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, long long));
+                snprintf(buffer, sizeof buffer, directive.c_str(), va_arg(ap, long long));
             else if (length == "l" || length == "z" || length == "t")
-                snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, long));
+                snprintf(buffer, sizeof buffer, directive.c_str(), va_arg(ap, long));
             else
-                snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, int));
+                snprintf(buffer, sizeof buffer, directive.c_str(), va_arg(ap, int));
             out += kglUtf8ToUtf16(buffer);
             break;
         case 'e':
@@ -338,8 +338,8 @@ std::u16string kglFormatWideV(const char16_t* format, va_list args)
         case 'G':
         case 'a':
         case 'A':
-            spec += char(conv);
-            snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(ap, double));
+            directive += char(conv);
+            snprintf(buffer, sizeof buffer, directive.c_str(), va_arg(ap, double));
             out += kglUtf8ToUtf16(buffer);
             break;
         case 'p':
