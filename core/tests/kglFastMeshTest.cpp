@@ -3,7 +3,10 @@
 #include "core/kglFastMesh.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -361,6 +364,41 @@ TEST_F(SafeMeshLifetime, InsertNAndGrowConstructElements) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->Check().text, "");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Elements of 16 MB whose bytes are never touched, so that blocks of them cost address space only.
+struct Huge {
+    static inline int live = 0;
+    char bytes[16 << 20];
+    Huge() { live++; }
+    Huge(const Huge&) { live++; }
+    ~Huge() { live--; }
+};
+
+// 0 when a shrink whose new block cannot be had leaves exactly the kept element alive, and the
+// array's destructor then destroys only that one.
+int ShrinkUnderMemoryLimit() {
+    int fine = 1;
+    {
+        kglSafeMesh<Huge> a;
+        fine &= a.SetCount(20, 0);  // a block of 32 elements
+        // Leave less address space than the 16-element block the shrink moves to.
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        rlim_t cap = pages * size_t(sysconf(_SC_PAGESIZE)) + (size_t(64) << 20);
+        struct rlimit limit = {cap, cap};
+        setrlimit(RLIMIT_AS, &limit);
+        fine &= a.SetCount(1, 0) == 0;
+        fine &= a.nCount == 1 && a.nCapacity == 32 && Huge::live == 1;
+    }
+    return fine && Huge::live == 0 ? 0 : 1;
+}
+
+TEST(SafeMesh, FailedShrinkAfterDestroyingNeverDestroysAgain) {
+    EXPECT_EXIT(exit(ShrinkUnderMemoryLimit()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(SafeMesh, ArraysOfArraysAndStrings) {
     kglSafeMesh<kglFastMesh<float>> nested;
