@@ -2,13 +2,20 @@
 // plug-in tools allocate and walk.
 #include "scene/kglMTParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
+#include "core/kglStream.h"
 #include "core/kglString.h"
+#include "core/kglStringList.h"
 #include "core/kglVector.h"
 #include "scene/kglModelingTool.h"
+#include "scene/kglGroup.h"
+#include "scene/kglNode.h"
+#include "scene/kglTreeWalker.h"
+#include "scene/kglWorld.h"
 
 void kglMTParameter::Init()
 {
@@ -110,7 +117,8 @@ int kglMTParameter::CopyValue(const kglMTParameter& other)
         return 0;
     // Types that hold no value of their own copy nothing and succeed.
     bool copies = isArray ? (type == MTP_POINT || type == MTP_DOUBLE || type == MTP_INT)
-                          : (type <= MTP_CHOICE && type != MTP_OBJECT) || type == MTP_STRING || type == MTP_FILE;
+                          : (type <= MTP_CHOICE && type != MTP_OBJECT) || type == MTP_STRING ||
+                                type == MTP_LIST || type == MTP_FILE;
     if (!copies)
         return 1;
     if (!value || !other.value)
@@ -140,9 +148,305 @@ int kglMTParameter::CopyValue(const kglMTParameter& other)
         for (int32_t i = 0; i < itemCount; i++)
             static_cast<int32_t*>(value)[i] = static_cast<const int32_t*>(other.value)[i];
         return 1;
+    case MTP_LIST:
+        return static_cast<kglStringList*>(value)->Copy(*static_cast<const kglStringList*>(other.value));
     default:
         return static_cast<kglString*>(value)->Copy(*static_cast<const kglString*>(other.value));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The "parm" chunk
+
+namespace {
+
+constexpr uint32_t CHUNK_PARM = kglChunkId("parm");
+
+// Sizes of the items a count read from a file announces, for checking it against the chunk.
+constexpr uint32_t POINT_BYTES = 4 * sizeof(double);
+constexpr uint32_t ID_BYTES = sizeof(int32_t);
+
+// Buttons and picks hold no value; any other record needs somewhere to keep it, except a single
+// object, whose value field is the node itself.
+bool HasStorage(const kglMTParameter& p)
+{
+    if (p.type == MTP_BUTTON || p.type == MTP_PICK)
+        return false;
+    return p.value || (p.type == MTP_OBJECT && !p.isArray);
+}
+
+kglNode* kglFindNodeById(kglWorld* world, int32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    kglTreeWalker walker;
+    walker.Start(world->GetRootGroup());
+    for (kglNode* node = walker.Current(); node; node = walker.Next())
+        if (node->nodeId == id)
+            return node;
+    return nullptr;
+}
+
+int32_t NodeId(const kglNode* node)
+{
+    return node ? node->nodeId : 0;
+}
+
+class ParmWriter {
+public:
+    explicit ParmWriter(kglStream* stream) : stream(stream) {}
+
+    int Int(int32_t v) { return kglStreamWriteInt32(stream, v); }
+    int Double(double v) { return kglStreamWriteDouble(stream, v); }
+    int Point(const kglVector4& p) { return Double(p.x) && Double(p.y) && Double(p.z) && Double(p.w); }
+    int String(const kglString& s) { return kglStreamWriteString(stream, s, 2, 4); }
+
+    int Ids(const kglFastMesh<uint32_t>& ids)
+    {
+        if (!Int(int32_t(ids.GetCount())))
+            return 0;
+        for (uint32_t id : ids)
+            if (!Int(int32_t(id)))
+                return 0;
+        return 1;
+    }
+
+    // With a node: its id, the entity index and the ids; without one: a lone 0.
+    int EntityRef(const kglEntityRef& ref)
+    {
+        int32_t id = NodeId(ref.node);
+        return Int(id) && (id == 0 || (Int(ref.entity) && Ids(ref.ids)));
+    }
+
+    template <class T, class F>
+    int List(const kglFastMesh<T>& items, F writeItem)
+    {
+        if (!Int(int32_t(items.GetCount())))
+            return 0;
+        for (const T& item : items)
+            if (!writeItem(item))
+                return 0;
+        return 1;
+    }
+
+    int Single(const kglMTParameter& p)
+    {
+        switch (p.type) {
+        case MTP_POINT:
+            return Point(*static_cast<const kglVector4*>(p.value));
+        case MTP_DOUBLE_INPUT:
+        case MTP_DOUBLE:
+            return (!p.altUpperOn || Double(p.altUpper)) && (!p.altLowerOn || Double(p.altLower)) &&
+                   Double(*static_cast<const double*>(p.value));
+        case MTP_INT:
+            return (!p.altUpperOn || Int(p.altUpperInt)) && (!p.altLowerOn || Int(p.altLowerInt)) &&
+                   Int(*static_cast<const int32_t*>(p.value));
+        case MTP_OBJECT:
+            return Int(NodeId(static_cast<const kglNode*>(p.value)));
+        case MTP_FLAGS:
+        case MTP_CHOICE:
+            for (int32_t i = 0; i < p.itemCount; i++)
+                if (!Int(static_cast<const int32_t*>(p.value)[i]))
+                    return 0;
+            return 1;
+        case MTP_STRING:
+        case MTP_FILE:
+            return String(*static_cast<const kglString*>(p.value));
+        case MTP_ENTITY:
+            return EntityRef(*static_cast<const kglEntityRef*>(p.value));
+        default:
+            return 1;
+        }
+    }
+
+    int Many(const kglMTParameter& p)
+    {
+        if (!Int(p.currentIndex))
+            return 0;
+        switch (p.type) {
+        case MTP_POINT:
+            return List(*static_cast<const kglFastMesh<kglVector4>*>(p.value), [&](const kglVector4& v) { return Point(v); });
+        case MTP_OBJECT:
+            return List(*static_cast<const kglFastMesh<kglNode*>*>(p.value), [&](const kglNode* n) { return Int(NodeId(n)); });
+        case MTP_ENTITY:
+            return List(*static_cast<const kglSafeMesh<kglEntityRef>*>(p.value), [&](const kglEntityRef& r) { return EntityRef(r); });
+        default:
+            return 1;
+        }
+    }
+
+private:
+    kglStream* stream;
+};
+
+// Reads one payload whose end it knows, so that every count is checked against the bytes really
+// there before anything is allocated.
+class ParmReader {
+public:
+    ParmReader(kglStream* stream, uint32_t payloadSize, kglWorld* world)
+        : stream(stream), world(world),
+          end(std::min<uint64_t>(uint64_t(kglStreamTell(stream)) + payloadSize, kglStreamGetLimit(stream)))
+    {
+    }
+
+    int Int(int32_t* out) { return kglStreamReadInt32(stream, out); }
+    int Double(double* out) { return kglStreamReadDouble(stream, out); }
+    int Point(kglVector4* p) { return Double(&p->x) && Double(&p->y) && Double(&p->z) && Double(&p->w); }
+    int String(kglString& s) { return kglStreamReadString(stream, s, 2, 4); }
+    kglNode* Node(int32_t id) { return kglFindNodeById(world, id); }
+
+    // A count of items of at least itemBytes each that the rest of the payload can hold.
+    int Count(uint32_t itemBytes, uint32_t* out)
+    {
+        int32_t n = 0;
+        if (!Int(&n) || n < 0 || uint64_t(n) * itemBytes > BytesLeft())
+            return 0;
+        *out = uint32_t(n);
+        return 1;
+    }
+
+    // What follows the node id of a reference to a node: the entity index and the ids.
+    int EntityTail(kglEntityRef& ref)
+    {
+        uint32_t n;
+        if (!Int(&ref.entity) || !Count(ID_BYTES, &n) || !ref.ids.SetCount(n, 0))
+            return 0;
+        return n == 0 || kglStreamReadDwords(stream, ref.ids.GetItems(), n);
+    }
+
+    int Single(kglMTParameter& p)
+    {
+        switch (p.type) {
+        case MTP_POINT:
+            return Point(static_cast<kglVector4*>(p.value));
+        case MTP_DOUBLE_INPUT:
+        case MTP_DOUBLE:
+            return (!p.altUpperOn || Double(&p.altUpper)) && (!p.altLowerOn || Double(&p.altLower)) &&
+                   Double(static_cast<double*>(p.value));
+        case MTP_INT:
+            return (!p.altUpperOn || Int(&p.altUpperInt)) && (!p.altLowerOn || Int(&p.altLowerInt)) &&
+                   Int(static_cast<int32_t*>(p.value));
+        case MTP_OBJECT: {
+            int32_t id = 0;
+            if (!Int(&id))
+                return 0;
+            p.value = Node(id);
+            return 1;
+        }
+        case MTP_FLAGS:
+        case MTP_CHOICE:
+            for (int32_t i = 0; i < p.itemCount; i++) {
+                int32_t& item = static_cast<int32_t*>(p.value)[i];
+                item = 0;
+                if (!Int(&item))
+                    return 0;
+            }
+            return 1;
+        case MTP_STRING:
+        case MTP_FILE:
+            return String(*static_cast<kglString*>(p.value));
+        case MTP_ENTITY: {
+            auto& ref = *static_cast<kglEntityRef*>(p.value);
+            int32_t id = 0;
+            if (!Int(&id))
+                return 0;
+            // The rest belongs to a node that is gone and stays unread.
+            ref.node = Node(id);
+            return !ref.node || EntityTail(ref);
+        }
+        default:
+            return 1;
+        }
+    }
+
+    // Lists are appended to: a freshly made tool starts with empty ones.
+    int Many(kglMTParameter& p)
+    {
+        if (!Int(&p.currentIndex))
+            return 0;
+        switch (p.type) {
+        case MTP_POINT:
+            return List(p, *static_cast<kglFastMesh<kglVector4>*>(p.value), POINT_BYTES, [&](kglFastMesh<kglVector4>& points) {
+                kglVector4 v;
+                return Point(&v) && points.Append(v);
+            });
+        case MTP_OBJECT:
+            return List(p, *static_cast<kglFastMesh<kglNode*>*>(p.value), ID_BYTES, [&](kglFastMesh<kglNode*>& nodes) {
+                int32_t id = 0;
+                if (!Int(&id))
+                    return 0;
+                kglNode* node = Node(id);
+                return int(!node || nodes.Append(node));
+            });
+        case MTP_ENTITY:
+            return List(p, *static_cast<kglSafeMesh<kglEntityRef>*>(p.value), ID_BYTES, [&](kglSafeMesh<kglEntityRef>& refs) {
+                kglEntityRef ref;
+                int32_t id = 0;
+                if (!Int(&id))
+                    return 0;
+                ref.node = Node(id);
+                return int((id == 0 || EntityTail(ref)) && refs.Append(ref));
+            });
+        default:
+            return 1;
+        }
+    }
+
+private:
+    // Reads the count and the items; a current index that names no element of the list read
+    // becomes 0, so that the list messages never reach past its end.
+    template <class L, class F>
+    int List(kglMTParameter& p, L& list, uint32_t itemBytes, F readItem)
+    {
+        uint32_t n;
+        if (!Count(itemBytes, &n))
+            return 0;
+        for (uint32_t i = 0; i < n; i++)
+            if (!readItem(list))
+                return 0;
+        if (p.currentIndex < 0 || uint32_t(p.currentIndex) >= list.GetCount())
+            p.currentIndex = 0;
+        return 1;
+    }
+
+    uint64_t BytesLeft() const
+    {
+        uint32_t at = kglStreamTell(stream);
+        return end > at ? end - at : 0;
+    }
+
+    kglStream* stream;
+    kglWorld* world;
+    uint64_t end;
+};
+
+} // namespace
+
+int kglMTParameter::Write(kglStream* stream) const
+{
+    kglChunk chunk(CHUNK_PARM);
+    ParmWriter out(stream);
+    return chunk.BeginWrite(stream) && (!HasStorage(*this) || (isArray ? out.Many(*this) : out.Single(*this))) &&
+           chunk.EndWrite(stream);
+}
+
+int kglMTParameter::Read(kglStream* stream, uint32_t payloadSize, kglWorld* world)
+{
+    if (!world)
+        return 0;
+    if (!HasStorage(*this))
+        return 1;
+    ParmReader in(stream, payloadSize, world);
+    return isArray ? in.Many(*this) : in.Single(*this);
+}
+
+int kglReadToolParameter(kglStream* stream, uint32_t payloadSize, kglWorld* world, const kglMTParamArray& params, uint32_t index)
+{
+    if (!world)
+        return 0;
+    if (!params.items || index >= uint32_t(std::max(params.count, 0)))
+        return 1;
+    return params.items[index].Read(stream, payloadSize, world);
 }
 
 kglMTParameter* kglNewParameterArray(uint32_t n)

@@ -108,6 +108,11 @@ struct kglMTParamArray {
     int32_t count = 0;
 };
 
+// Reads the "parm" payload of the tool's record at index; a record the tool does not have is
+// skipped (the chunk's bytes stay unread). 0 without world or when the read fails.
+int kglReadToolParameter(kglStream* stream, uint32_t payloadSize, kglWorld* world, const kglMTParamArray& params,
+                         uint32_t index);
+
 // Host service 5: n constructed records in one block, or 0 when memory fails or the size
 // overflows 32 bits. Host service 7 frees such a block (0 is ignored); no destructor runs.
 kglMTParameter* kglNewParameterArray(uint32_t n);

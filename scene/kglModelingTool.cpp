@@ -2,6 +2,10 @@
 // they rebuilt their result.
 #include "scene/kglModelingTool.h"
 
+#include "scene/kglHistory.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglModelingServer.h"
+
 intptr_t kglModelingTool::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
 {
     switch (message) {
@@ -21,4 +25,40 @@ intptr_t kglModelingTool::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
 intptr_t kglModelingTool::MessageHook(kglModelingTool* tool, uint32_t message, intptr_t a, intptr_t b)
 {
     return 0;
+}
+
+void kglMTAction::NotifyChanged(kglNode* node, uint32_t message)
+{
+    if (propagate)
+        kglPropagateUpdate(node, message);
+}
+
+int kglMTAction::ResultChanged(uint32_t message, int propagateChange)
+{
+    if (!resultLeaf)
+        return 0;
+    kglMarkLeafModified(resultLeaf, 1);
+    if (propagateChange)
+        NotifyChanged(resultLeaf, message);
+    return 0;
+}
+
+int kglMTAction::CopyInputPlacement()
+{
+    if (!resultLeaf)
+        return 0;
+    kglNode* input = inputCount ? inputNodes[0] : nullptr;
+    if (!input) {
+        resultLeaf->matrix.SetIdentity();
+        return 1;
+    }
+    kglMatrix44 global;
+    input->GetGlobalMatrix(&global, 0);
+    kglPlaceAtGlobal(resultLeaf, global);
+    return 1;
+}
+
+void kglMarkLeafModified(kglLeaf* leaf, int on)
+{
+    leaf->Send(NODE_MSG_SET_MODIFIED, on);
 }

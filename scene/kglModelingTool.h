@@ -45,7 +45,7 @@ public:
     // Passes a change of node on to the history while the propagate flag is set.
     void NotifyChanged(kglNode* node, uint32_t message);
     // Marks the result leaf modified and, with propagate, passes the change on; answers 0.
-    int ResultChanged(uint32_t message, int propagate);
+    int ResultChanged(uint32_t message, int propagateChange);
     // Places the result leaf so that its global matrix equals the first input's; 0 without a
     // result leaf, else 1.
     int CopyInputPlacement();
@@ -57,6 +57,9 @@ public:
 protected:
     ~kglMTAction() = default;
 };
+
+// Sets (on 1) or clears the leaf's modified mark.
+void kglMarkLeafModified(kglLeaf* leaf, int on);
 
 // Passed with MT_MSG_ICON_IMAGE: 24-bit rows as in a device-independent bitmap follow the
 // header; a negative height stores the rows top-down.

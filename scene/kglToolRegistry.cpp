@@ -339,7 +339,7 @@ void kglToolRegistryInit()
         if (tool.inspector && !inspectors)
             continue;
         auto factory = Factories().find(tool.toolId);
-        kglModelingTool* prototype = factory == Factories().end() ? nullptr : factory->second(tool.argument);
+        kglModelingTool* prototype = factory == Factories().end() ? nullptr : factory->second(tool.toolId, tool.argument);
         if (!prototype)
             continue;
         const char16_t* subMenu = tool.subMenuText ? kglLoadString(tool.subMenuText) : nullptr;

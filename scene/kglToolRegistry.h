@@ -9,9 +9,9 @@ class kglModelingTool;
 
 constexpr uint32_t KGL_TOOL_COMMAND_FIRST = 11000;
 
-// Makes a built-in tool; the argument is the constructor argument of classes that stand in the
-// registry more than once, -1 for the others.
-using kglToolFactory = kglModelingTool* (*)(int argument);
+// Makes the built-in tool of a tool id; the argument is the constructor argument of classes that
+// stand in the registry more than once, -1 for the others.
+using kglToolFactory = kglModelingTool* (*)(uint32_t toolId, int argument);
 
 // Each tool subsystem names the factory of its built-in tools, by tool id, before the registry is
 // built; a null factory withdraws one. Built-in tools without a factory are left out.

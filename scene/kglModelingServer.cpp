@@ -1,0 +1,142 @@
+// The default bodies of the modelling server, the work every server shares that needs no window
+// (naming new objects, copying placements, unattended message-box answers), and the headless
+// server.
+#include "scene/kglModelingServer.h"
+
+#include <string>
+
+#include "scene/kglGroup.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglModelingTool.h"
+#include "scene/kglToolRegistry.h"
+#include "scene/kglWorld.h"
+
+// Room of the formatted name, terminator included.
+constexpr size_t NAME_BUFFER = 258;
+
+void kglModelingServer::GetViewFrame(kglVector4* out, int flags)
+{
+    out[0] = {1, 0, 0};
+    out[1] = {0, 1, 0};
+    out[2] = {0, 0, 0};
+}
+
+void kglModelingServer::GetRelativeTransform(kglNode* a, kglNode* b, kglMatrix44* out)
+{
+    kglMatrix44 globalB, inverseB;
+    a->GetGlobalMatrix(out, 0);
+    b->GetGlobalMatrix(&globalB, 0);
+    globalB.Invert(inverseB);
+    out->PreMultiply(inverseB);
+}
+
+kglVector4* kglModelingServer::ScreenToWorld(kglVector4* out, double depth)
+{
+    *out = {0, 0, 0};
+    return out;
+}
+
+void kglNameNewObject(const char16_t* baseName, int toolId, kglNode* node)
+{
+    int index = kglToolRegistryIndexOf(toolId);
+    int n = kglToolRegistryGetCounter(index) + 1;
+    kglToolRegistrySetCounter(index, n);
+    // A base name too long for the buffer is cut so that the number stays.
+    std::u16string suffix = u" #";
+    for (char c : std::to_string(n))
+        suffix += char16_t(c);
+    std::u16string name = baseName ? std::u16string(baseName) : std::u16string();
+    name.resize(std::min(name.size(), NAME_BUFFER - 1 - suffix.size()));
+    node->name.Set(name + suffix);
+}
+
+int kglUnattendedMessageBoxAnswer(int kind)
+{
+    int buttons = kind & 0xFFFF;
+    return buttons == MS_BOX_YES_NO || buttons == MS_BOX_YES_NO_CANCEL ? MS_ANSWER_YES : MS_ANSWER_OK;
+}
+
+void kglPlaceAtGlobal(kglNode* node, const kglMatrix44& global)
+{
+    kglMatrix44 parentGlobal;
+    if (kglNode* parent = node->GetParent())
+        parent->GetGlobalMatrix(&parentGlobal, 0);
+    parentGlobal.Invert(node->matrix);
+    node->matrix.PreMultiply(global);
+}
+
+void kglCopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix)
+{
+    matrix->SetIdentity();
+    if (!source || !target)
+        return;
+    if (source->GetParent() == target->GetParent()) {
+        target->matrix = source->matrix;
+        return;
+    }
+    kglMatrix44 global;
+    source->GetGlobalMatrix(&global, 0);
+    kglPlaceAtGlobal(target, global);
+}
+
+void kglHeadlessModelingServer::GetWorkPlane(kglMatrix44* out, int flags)
+{
+    out->SetIdentity();
+}
+
+void kglHeadlessModelingServer::GetWorkPlaneInverse(kglMatrix44* out, int flags)
+{
+    kglMatrix44 plane;
+    GetWorkPlane(&plane, flags);
+    plane.Invert(*out);
+}
+
+void kglHeadlessModelingServer::CopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix)
+{
+    kglCopyPlacement(source, target, matrix);
+}
+
+void kglHeadlessModelingServer::AddNode(kglNode* node, int flags)
+{
+    kglNode* target = currentGroup;
+    if ((flags & MS_ADD_TO_ROOT) || !target)
+        target = world->GetRootGroup();
+    target->Send(NODE_MSG_ADD_CHILD, node);
+    auto* leaf = dynamic_cast<kglLeaf*>(node);
+    if (leaf && leaf->name.IsEmpty())
+        leaf->name.Set(reinterpret_cast<const char16_t*>(leaf->SendKernel(LK_MSG_DEFAULT_NAME)));
+    if (!(flags & MS_ADD_KEEP_CURRENT))
+        SetCurrentNode(node);
+}
+
+int kglHeadlessModelingServer::MessageBox(int toolId, const char16_t* text, int kind)
+{
+    return kglUnattendedMessageBoxAnswer(kind);
+}
+
+void kglHeadlessModelingServer::ClearCurrent()
+{
+    SetCurrentNode(nullptr);
+}
+
+void kglHeadlessModelingServer::NameNewObject(const char16_t* baseName, int toolId, kglNode* node)
+{
+    kglNameNewObject(baseName, toolId, node);
+}
+
+void kglHeadlessModelingServer::NameNewObjectByTool(kglModelingTool* tool, kglNode* node)
+{
+    kglNameNewObject(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_NAME)), int(tool->Send(MT_MSG_TOOL_ID)), node);
+}
+
+void kglHeadlessModelingServer::SetCurrentNode(kglNode* node)
+{
+    selection.SetCount(0, 0);
+    currentNode = node;
+    currentGroup = nullptr;
+    if (!node)
+        return;
+    selection.Append(node);
+    currentGroup = node->IsGroup() ? node : node->GetParent();
+}
