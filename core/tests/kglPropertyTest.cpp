@@ -70,7 +70,7 @@ TEST_F(PropertyFile, OneIntegerPropertyIsExactly57Bytes) {
     kglPropertyList list;
     int32_t seven = 7;
     ASSERT_EQ(list.Set(u"n", &seven, KGL_PROPERTY_INT, nullptr, nullptr, 0, 0), 1);
-    EXPECT_EQ(Hex(Written(list)),
+    EXPECT_EQ(kglHex(Written(list)),
               "70 6C 73 74 31 00 00 00 70 72 6F 70 29 00 00 00 69 6E 66 6F 15 00 00 00 00 00 00 00 "
               "01 00 00 00 "
               "6E 00 00 00 00 00 00 00 00 00 00 00 00 69 6E 74 20 04 00 00 00 07 00 00 00");
