@@ -91,6 +91,11 @@ const std::vector<char>& Bytes()
     return bytes;
 }
 
+// The 100 MB file goes when the program ends.
+struct RemoveTreeAtExit {
+    ~RemoveTreeAtExit() { unlink(TreePath().c_str()); }
+} removeTreeAtExit;
+
 void ChunkTreeWrite(benchmark::State& state)
 {
     for (auto _ : state) {
