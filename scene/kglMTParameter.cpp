@@ -12,6 +12,7 @@
 #include "core/kglStringList.h"
 #include "core/kglVector.h"
 #include "scene/kglModelingTool.h"
+#include "scene/kglBinaryData.h"
 #include "scene/kglGroup.h"
 #include "scene/kglNode.h"
 #include "scene/kglTreeWalker.h"
@@ -284,8 +285,7 @@ private:
 class ParmReader {
 public:
     ParmReader(kglStream* stream, uint32_t payloadSize, kglWorld* world)
-        : stream(stream), world(world),
-          end(std::min<uint64_t>(uint64_t(kglStreamTell(stream)) + payloadSize, kglStreamGetLimit(stream)))
+        : stream(stream), world(world), end(uint64_t(kglStreamTell(stream)) + payloadSize)
     {
     }
 
@@ -412,7 +412,7 @@ private:
     uint64_t BytesLeft() const
     {
         uint32_t at = kglStreamTell(stream);
-        return end > at ? end - at : 0;
+        return std::min<uint64_t>(end > at ? end - at : 0, kglStreamBytesLeft(stream));
     }
 
     kglStream* stream;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "scene/kglMTMessage.h"
+#include "scene/kglMessageArg.h"
 
 class kglNode;
 class kglLeaf;
@@ -18,7 +19,12 @@ public:
     // Destroys the tool and frees its memory.
     virtual void Release() = 0;
 
-    intptr_t Send(uint32_t message, intptr_t a = 0, intptr_t b = 0) { return MessageProc(message, a, b); }
+    // Widens integer and pointer arguments alike.
+    template <class A = intptr_t, class B = intptr_t>
+    intptr_t Send(uint32_t message, A a = 0, B b = 0)
+    {
+        return MessageProc(message, kglMsgArg(a), kglMsgArg(b));
+    }
 
     // What a tool answers for every message it leaves alone.
     static intptr_t DefaultProc(uint32_t message, intptr_t a, intptr_t b);
