@@ -4,6 +4,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglModelingServer.h"
+#include "scene/kglToolRegistry.h"
 
 int kglTestTool::live = 0;
 
@@ -148,4 +149,39 @@ int kglTestTool::Count(uint32_t code) const
     for (const Message& m : log)
         n += m.code == code;
     return n;
+}
+
+// Tool ids of the built-in tools lie below this.
+constexpr uint32_t STAND_IN_IDS = 1024;
+
+static kglTestToolRegistry* standInRegistry;
+static std::function<void(kglTestTool&)> standInAdjust;
+
+static kglModelingTool* MakeStandIn(uint32_t toolId, int argument)
+{
+    auto* tool = new kglTestTool(int32_t(toolId));
+    if (standInRegistry) {
+        standInRegistry->prototypes.push_back(tool);
+        if (standInAdjust)
+            standInAdjust(*tool);
+    }
+    return tool;
+}
+
+kglTestToolRegistry::kglTestToolRegistry(std::function<void(kglTestTool& prototype)> adjust)
+{
+    standInRegistry = this;
+    standInAdjust = std::move(adjust);
+    for (uint32_t id = 0; id < STAND_IN_IDS; id++)
+        kglToolRegistrySetFactory(id, MakeStandIn);
+    kglToolRegistryInit();
+    standInRegistry = nullptr;
+    standInAdjust = nullptr;
+}
+
+kglTestToolRegistry::~kglTestToolRegistry()
+{
+    kglToolRegistryFree();
+    for (uint32_t id = 0; id < STAND_IN_IDS; id++)
+        kglToolRegistrySetFactory(id, nullptr);
 }

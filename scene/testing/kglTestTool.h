@@ -80,3 +80,17 @@ private:
 
     std::vector<kglNode*> inputs;
 };
+
+// Fills the tool registry, for the life of the object, with a test tool for every built-in tool
+// id (its name, group and settings as a new kglTestTool has them, then passed to adjust); the
+// registry is freed and the stand-in factories withdrawn at the end.
+class kglTestToolRegistry {
+public:
+    explicit kglTestToolRegistry(std::function<void(kglTestTool& prototype)> adjust = nullptr);
+    ~kglTestToolRegistry();
+    kglTestToolRegistry(const kglTestToolRegistry&) = delete;
+    kglTestToolRegistry& operator=(const kglTestToolRegistry&) = delete;
+
+    // The prototypes made, in registry order.
+    std::vector<kglTestTool*> prototypes;
+};
