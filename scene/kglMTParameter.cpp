@@ -3,7 +3,6 @@
 #include "scene/kglMTParameter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -55,45 +54,31 @@ void kglMTParameter::Init()
     singleChoice = 0;
 }
 
-// Both clamps answer 1 when either step moved the value, even when crossed bounds bring it back.
-int kglMTParameter::ClampInt()
+// Lower bound first, so that with crossed bounds the upper one wins. Answers 1 when either step
+// moved the value, even when crossed bounds bring it back. A NaN lies outside every range: it
+// takes an enabled bound instead of slipping past both comparisons.
+template <class T>
+static int Clamp(void* value, int32_t lowerOn, T lower, int32_t upperOn, T upper)
 {
     if (!value)
         return 0;
-    int32_t& v = *static_cast<int32_t*>(value);
+    T& v = *static_cast<T*>(value);
     int changed = 0;
-    if (lowerOn) {
-        int32_t bound = altLowerOn ? altLowerInt : lowerInt;
-        if (v < bound)
-            v = bound, changed = 1;
-    }
-    if (upperOn) {
-        int32_t bound = altUpperOn ? altUpperInt : upperInt;
-        if (v > bound)
-            v = bound, changed = 1;
-    }
+    if (lowerOn && (v < lower || v != v))
+        v = lower, changed = 1;
+    if (upperOn && (v > upper || v != v))
+        v = upper, changed = 1;
     return changed;
+}
+
+int kglMTParameter::ClampInt()
+{
+    return Clamp<int32_t>(value, lowerOn, altLowerOn ? altLowerInt : lowerInt, upperOn, altUpperOn ? altUpperInt : upperInt);
 }
 
 int kglMTParameter::ClampDouble()
 {
-    if (!value)
-        return 0;
-    double& v = *static_cast<double*>(value);
-    int changed = 0;
-    // A NaN lies outside every range, so it takes an enabled bound instead of slipping past
-    // both comparisons.
-    if (lowerOn) {
-        double bound = altLowerOn ? altLower : lower;
-        if (v < bound || std::isnan(v))
-            v = bound, changed = 1;
-    }
-    if (upperOn) {
-        double bound = altUpperOn ? altUpper : upper;
-        if (v > bound || std::isnan(v))
-            v = bound, changed = 1;
-    }
-    return changed;
+    return Clamp<double>(value, lowerOn, altLowerOn ? altLower : lower, upperOn, altUpperOn ? altUpper : upper);
 }
 
 // The value of a list parameter as the array its type keeps.
