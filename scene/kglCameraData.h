@@ -1,0 +1,15 @@
+// The leading part of the camera kinds' data objects (the answer of LK_MSG_GET_DATA): the
+// placement the views use and its stored copy, the values a camera keeps outside animation.
+// Node animation and the world's animation-mode switch read and write these fields.
+#pragma once
+
+#include "core/kglVector.h"
+
+struct kglCameraData {
+    kglVector4 eye{0, 0, 1, 1};
+    kglVector4 target{0, 0, 0, 1};
+    kglVector4 up{0, 1, 0, 1};
+    kglVector4 baseEye{0, 0, 1, 1};
+    kglVector4 baseTarget{0, 0, 0, 1};
+    kglVector4 baseUp{0, 1, 0, 1};
+};

@@ -1,0 +1,46 @@
+// The inner node of the scene tree: an ordered list of children that it owns, passes its
+// transform, world and parent link down to, saves and loads, and reports every child it gains
+// or loses to the world. The world's root is a group.
+#pragma once
+
+#include "scene/kglNode.h"
+
+class kglDrawGDIInfo;
+struct kglChunk;
+struct kglStream;
+
+class kglGroup : public kglNode {
+public:
+    kglGroup() = default;
+    ~kglGroup() override;
+
+    intptr_t Proc(uint32_t message, ...) override;
+
+    intptr_t AddChild(kglNode* node) { return Send(NODE_MSG_ADD_CHILD, node); }
+
+    // Tells the world's scene event call-back that the owner gained (code 0) or lost (code 1)
+    // the child at the index; nothing without a world or a call-back.
+    void NotifyChildChange(int32_t code, kglGroup* owner, kglNode* child, int32_t index);
+
+    kglFastMesh<kglNode*> children;  // owned
+
+private:
+    intptr_t GroupProc(uint32_t message, kglNodeArgs& args);
+    intptr_t SetWorldMsg(kglWorld* newWorld);
+    intptr_t SetParentMsg(kglNode* newParent);
+    kglNode* CloneMsg();
+    intptr_t ResetMsg();
+    intptr_t BoundingBoxMsg(kglBBox* box);
+    intptr_t DrawGdiMsg(kglDrawGDIInfo* info, int32_t* counter);
+    intptr_t AttachChild(kglNode* node, uint32_t index, bool append);
+    kglNode* RemoveChildAtMsg(uint32_t index, uint32_t flags);
+    kglNode* ReplaceChildMsg(uint32_t index, kglNode* node);
+    // Whether the node may become a child here without making the tree a cycle.
+    bool CanAdopt(const kglNode* node) const;
+    void DeleteChildren();
+    intptr_t SaveMsg(kglStream* stream);
+    intptr_t LoadMsg(kglStream* stream);
+    int LoadInfo(kglStream* stream, uint32_t build);
+    int LoadGroup(kglStream* stream, const kglChunk& chunk);
+    int LoadLeaf(kglStream* stream, const kglChunk& chunk);
+};

@@ -1,0 +1,80 @@
+// The leaf-kind registry: one prototype kernel per kind, the built-in kinds first, and the
+// creation of kernels and leaves by table index or kind id.
+#include "scene/kglLeafKernel.h"
+
+#include "scene/kglLeaf.h"
+
+namespace {
+
+kglLeafKernel* prototypes[kglMaxLeafKinds];
+int prototypeCount;
+
+// Binds a fresh kernel to a new leaf and names the leaf after its kind; null without kernel.
+kglLeaf* NewLeafWithKernel(kglLeafKernel* kernel)
+{
+    if (!kernel)
+        return nullptr;
+    kglLeaf* leaf = new kglLeaf;
+    leaf->kernel = kernel;
+    leaf->SendKernel(LK_MSG_SET_LEAF, leaf);
+    leaf->name = reinterpret_cast<const char16_t*>(leaf->SendKernel(LK_MSG_DEFAULT_NAME));
+    leaf->leafClass = int32_t(leaf->SendKernel(LK_MSG_GET_CLASS));
+    leaf->kindId = int32_t(leaf->SendKernel(LK_MSG_GET_KIND));
+    return leaf;
+}
+
+}  // namespace
+
+intptr_t kglLeafKernel::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
+{
+    return 0;
+}
+
+void kglInitLeafKernels(kglLeafKernel* const (&builtIns)[kglBuiltInLeafKinds])
+{
+    for (int i = 0; i < kglMaxLeafKinds; i++)
+        prototypes[i] = i < kglBuiltInLeafKinds ? builtIns[i] : nullptr;
+    prototypeCount = kglBuiltInLeafKinds;
+}
+
+int kglRegisterLeafKernel(kglLeafKernel* prototype)
+{
+    if (prototypeCount >= kglMaxLeafKinds)
+        return 0;
+    prototypes[prototypeCount++] = prototype;
+    return 1;
+}
+
+int kglLeafKernelCount()
+{
+    return prototypeCount;
+}
+
+kglLeafKernel* kglCreateKernelByIndex(int index)
+{
+    if (index < 0 || index >= prototypeCount || !prototypes[index])
+        return nullptr;
+    auto* kernel = reinterpret_cast<kglLeafKernel*>(prototypes[index]->Send(LK_MSG_CLONE));
+    if (kernel)
+        kernel->Send(LK_MSG_RESET);
+    return kernel;
+}
+
+kglLeafKernel* kglCreateKernelByKind(int kind)
+{
+    for (int i = 0; i < prototypeCount; i++) {
+        if (prototypes[i] && prototypes[i]->Send(LK_MSG_GET_KIND) == kind)
+            return kglCreateKernelByIndex(i);
+    }
+    return nullptr;
+}
+
+kglLeaf* kglNewLeafByKind(int kind)
+{
+    return NewLeafWithKernel(kglCreateKernelByKind(kind));
+}
+
+kglLeaf* kglNewLeafByIndex(int index)
+{
+    return NewLeafWithKernel(kglCreateKernelByIndex(index));
+}

@@ -1,0 +1,93 @@
+// Leaf kinds: the kernel every kind of leaf derives from (NURBS curves and surfaces, meshes,
+// lights, cameras, dimensions, and the kinds plug-ins add), the kernel message codes the scene
+// itself sends, and the registry of one prototype per kind from which leaves get their kernels.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/kglMessageArg.h"
+
+class kglLeaf;
+
+// One numbering, 0 to 113, shared by every kind; these are the codes the scene model sends.
+// A kind answers 0 to a code it does not handle.
+enum kglLeafKernelMessage : uint32_t {
+    LK_MSG_RELEASE = 0,         // the kernel deletes itself
+    LK_MSG_CLONE = 1,           // a new kernel of the same kind with a copy of the data, or null
+    LK_MSG_RESET = 2,
+    LK_MSG_DRAW = 3,            // draw flags, the leaf
+    LK_MSG_SAVE = 4,            // stream; writes inside the "krnl" chunk
+    LK_MSG_LOAD = 5,            // stream, file version word
+    LK_MSG_GET_DATA = 9,        // the kind's data object
+    LK_MSG_GET_CLASS = 10,      // kglLeafClass
+    LK_MSG_GET_KIND = 11,       // kind id
+    LK_MSG_DEFAULT_NAME = 12,   // wide text valid until the next call
+    LK_MSG_SET_LEAF = 18,       // the owning leaf
+    LK_MSG_INVALIDATE = 21,     // 0, which display data to drop
+    LK_MSG_SELECT_ALL = 27,     // 1
+    LK_MSG_AFTER_INSERT = 31,   // 0, 0: the leaf was added to a group
+    LK_MSG_BOUNDING_BOX = 32,   // kglBBox* to extend, kglMatrix44* or null
+    LK_MSG_COPY_FROM = 33,      // source kernel of the same kind
+    LK_MSG_ENUM_POINTS = 37,    // snapping point list
+    LK_MSG_VALIDATE = 53,
+    LK_MSG_DRAW_GDI = 69,       // kglDrawGDIInfo*
+};
+
+enum kglLeafClass : int32_t {
+    LEAF_CLASS_GEOMETRY = 0,
+    LEAF_CLASS_LIGHT = 1,
+    LEAF_CLASS_CAMERA = 2,
+    LEAF_CLASS_DIMENSION = 3,
+    LEAF_CLASS_CPLANE = 4,
+};
+
+class kglLeafKernel {
+public:
+    virtual intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) = 0;
+
+    template <class A = intptr_t, class B = intptr_t>
+    intptr_t Send(uint32_t message, A a = 0, B b = 0)
+    {
+        return Proc(message, kglMsgArg(a), kglMsgArg(b));
+    }
+
+    // The last step of every kind's procedure: answers 0 and changes nothing.
+    static intptr_t DefaultProc(uint32_t message, intptr_t a, intptr_t b);
+
+protected:
+    // A kernel ends by deleting itself on LK_MSG_RELEASE, never through this base.
+    ~kglLeafKernel() = default;
+};
+
+// 255 kinds in all; the first 14 places hold the built-in kinds, in this order of kind ids:
+// 5, 6, 0, 1, 7, 2, 8, 9, 10, 11, 13, 12, 14, 15.
+inline constexpr int kglMaxLeafKinds = 255;
+inline constexpr int kglBuiltInLeafKinds = 14;
+
+// Fills the built-in places and forgets every kind registered since; the program's entry calls
+// it once before plug-ins load.
+void kglInitLeafKernels(kglLeafKernel* const (&builtIns)[kglBuiltInLeafKinds]);
+// 1, or 0 when the table is full. Duplicate kind ids are not checked: the lower index wins.
+int kglRegisterLeafKernel(kglLeafKernel* prototype);
+int kglLeafKernelCount();
+// A reset clone of the prototype at that place, or null.
+kglLeafKernel* kglCreateKernelByIndex(int index);
+// The first registered kind answering the kind id, or null.
+kglLeafKernel* kglCreateKernelByKind(int kind);
+
+// A new leaf bound to a new kernel and named by its kind, without world, parent or layer; null
+// when no kernel could be made.
+kglLeaf* kglNewLeafByKind(int kind);
+kglLeaf* kglNewLeafByIndex(int index);
+
+// How a plug-in hands over a list (of leaf kinds, tools, renderers, filters).
+struct kglPluginList {
+    int32_t count = 0;
+    void** items = nullptr;
+
+    void Clear()
+    {
+        count = 0;
+        items = nullptr;
+    }
+};
