@@ -22,12 +22,20 @@ void kglModelingServer::GetViewFrame(kglVector4* out, int flags)
     out[2] = {0, 0, 0};
 }
 
+// A missing node stands for the world frame.
+static kglMatrix44 GlobalMatrix(kglNode* node)
+{
+    kglMatrix44 global;
+    if (node)
+        node->GetGlobalMatrix(&global, 0);
+    return global;
+}
+
 void kglModelingServer::GetRelativeTransform(kglNode* a, kglNode* b, kglMatrix44* out)
 {
-    kglMatrix44 globalB, inverseB;
-    a->GetGlobalMatrix(out, 0);
-    b->GetGlobalMatrix(&globalB, 0);
-    globalB.Invert(inverseB);
+    kglMatrix44 inverseB;
+    GlobalMatrix(b).Invert(inverseB);
+    *out = GlobalMatrix(a);
     out->PreMultiply(inverseB);
 }
 
@@ -43,9 +51,7 @@ void kglNameNewObject(const char16_t* baseName, int toolId, kglNode* node)
     int n = kglToolRegistryGetCounter(index) + 1;
     kglToolRegistrySetCounter(index, n);
     // A base name too long for the buffer is cut so that the number stays.
-    std::u16string suffix = u" #";
-    for (char c : std::to_string(n))
-        suffix += char16_t(c);
+    std::u16string suffix = kglFormatWide(u" #%d", n);
     std::u16string name = baseName ? std::u16string(baseName) : std::u16string();
     name.resize(std::min(name.size(), NAME_BUFFER - 1 - suffix.size()));
     node->name.Set(name + suffix);
@@ -59,10 +65,7 @@ int kglUnattendedMessageBoxAnswer(int kind)
 
 void kglPlaceAtGlobal(kglNode* node, const kglMatrix44& global)
 {
-    kglMatrix44 parentGlobal;
-    if (kglNode* parent = node->GetParent())
-        parent->GetGlobalMatrix(&parentGlobal, 0);
-    parentGlobal.Invert(node->matrix);
+    GlobalMatrix(node->GetParent()).Invert(node->matrix);
     node->matrix.PreMultiply(global);
 }
 
@@ -75,9 +78,7 @@ void kglCopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix)
         target->matrix = source->matrix;
         return;
     }
-    kglMatrix44 global;
-    source->GetGlobalMatrix(&global, 0);
-    kglPlaceAtGlobal(target, global);
+    kglPlaceAtGlobal(target, GlobalMatrix(source));
 }
 
 void kglHeadlessModelingServer::GetWorkPlane(kglMatrix44* out, int flags)
@@ -101,7 +102,9 @@ void kglHeadlessModelingServer::AddNode(kglNode* node, int flags)
 {
     kglNode* target = currentGroup;
     if ((flags & MS_ADD_TO_ROOT) || !target)
-        target = world->GetRootGroup();
+        target = world ? world->GetRootGroup() : nullptr;
+    if (!target)
+        return;
     target->Send(NODE_MSG_ADD_CHILD, node);
     auto* leaf = dynamic_cast<kglLeaf*>(node);
     if (leaf && leaf->name.IsEmpty())
