@@ -342,9 +342,12 @@ int kglChunk::BeginRead(kglStream* stream)
     savedLimit = stream->limit;
     if (!kglStreamRead(stream, &id, 4, 1) || !kglStreamRead(stream, &size, 4, 1))
         return 0;
-    // A header cut off by the enclosing chunk's end is damage, not a chunk.
-    if (stream->cache.position != uint64_t(start) + 8)
-        return 0;
+    // Fewer than 8 bytes left before the enclosing chunk's end (a trailing field a newer writer
+    // added) read as an empty chunk that ends there: its reader skips it and the loop ends.
+    if (stream->cache.position != uint64_t(start) + 8) {
+        end = stream->limit;
+        return 1;
+    }
     uint64_t chunkEnd = uint64_t(start) + 8 + size;
     if (chunkEnd > kMaxOffset || chunkEnd > stream->cache.fileEnd ||
         (stream->limit != KGL_STREAM_NO_LIMIT && chunkEnd > stream->limit))

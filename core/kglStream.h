@@ -80,6 +80,7 @@ struct kglChunk {
     int BeginWrite(kglStream* stream);
     int EndWrite(kglStream* stream);
     // 0 when the header cannot be read or the chunk would pass its parent's end or the file end.
+    // A header cut off by the parent's end reads as an empty chunk ending there (result 1).
     int BeginRead(kglStream* stream);
     int EndRead(kglStream* stream);
 };

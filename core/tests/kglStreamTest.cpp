@@ -284,7 +284,6 @@ TEST_F(kglStreamTest, DamagedHeadersEndTheReaderLoop)
     const Case cases[] = {
         {"size past the file end", kglUnhex("61 62 63 64 F0 FF FF FF") + std::string(12, '\0')},
         {"child past its parent", kglUnhex("6F 75 74 72 0C 00 00 00 69 6E 6E 72 40 00 00 00") + std::string(60, '\0')},
-        {"header cut by its parent", kglUnhex("6F 75 74 72 0B 00 00 00 69 6E 6E 72 00 00 00 00 00 00 00")},
         {"header cut by the file end", kglUnhex("61 62 63 64 02 00")},
     };
     for (const Case& c : cases) {
@@ -309,6 +308,39 @@ TEST_F(kglStreamTest, DamagedHeadersEndTheReaderLoop)
         readLevel();
         EXPECT_TRUE(failed);
         kglStreamClose(s);
+    }
+}
+
+// Fewer than 8 bytes after a parent's last child are no damage: a newer writer may have added
+// a trailing field there. They read as one empty chunk, and the parent's reader goes on.
+TEST_F(kglStreamTest, TrailingBytesInAParentReadAsAnEmptyChunk)
+{
+    for (int trailing = 1; trailing < 8; ++trailing) {
+        SCOPED_TRACE(trailing);
+        std::string outer = kglUnhex("6F 75 74 72") + std::string(1, char(8 + trailing)) + std::string(3, '\0');
+        kglStream* s = Reading(outer + kglUnhex("69 6E 6E 72 00 00 00 00") + std::string(size_t(trailing), 'x') +
+                               kglUnhex("07 00 00 00"));
+        kglChunk parent;
+        ASSERT_EQ(parent.BeginRead(s), 1);
+        std::vector<uint32_t> ids;
+        while (!kglStreamAtLimit(s)) {
+            kglChunk chunk;
+            ASSERT_EQ(chunk.BeginRead(s), 1);
+            ASSERT_LT(ids.size(), 3u);
+            ids.push_back(chunk.id);
+            EXPECT_EQ(chunk.size, 0u);
+            chunk.EndRead(s);
+            EXPECT_LE(kglStreamTell(s), parent.end);
+        }
+        parent.EndRead(s);
+        int32_t after = 0;
+        EXPECT_EQ(kglStreamReadInt32(s, &after), 1);
+        EXPECT_EQ(after, 7);
+        kglStreamClose(s);
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_EQ(ids[0], kglChunkId("innr"));
+        // Four trailing bytes or more fill the id; fewer leave the record's cleared id.
+        EXPECT_EQ(ids[1], trailing >= 4 ? kglChunkId("xxxx") : 0u);
     }
 }
 
