@@ -7,6 +7,7 @@
 #include "core/kglFastMesh.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
+#include "core/kglString.h"
 #include "scene/kglModelingTool.h"
 #include "scene/kglTextTable.h"
 
@@ -305,14 +306,10 @@ uint32_t AskToolId(kglModelingTool* tool)
     return uint32_t(tool->Send(MT_MSG_TOOL_ID));
 }
 
-// Group texts compare code unit by code unit; a missing text equals nothing.
-bool SameText(const char16_t* a, const char16_t* b)
+// Group texts compare code unit by code unit; a tool without group text is in no group.
+bool SameText(const char16_t* group, const char16_t* text)
 {
-    if (!a || !b)
-        return false;
-    while (*a && *a == *b)
-        a++, b++;
-    return *a == *b;
+    return group && kglWcsCmp(group, text) == 0;
 }
 
 const char16_t* GroupText(kglModelingTool* tool)
