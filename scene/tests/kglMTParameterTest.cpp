@@ -385,8 +385,9 @@ TEST_F(ParmTest, ListsWriteTheCurrentIndexThenTheirItems)
         ASSERT_EQ(ReadBack(back, bytes, &world), 1);
         // The list of doubles is not saved; its index still comes back.
         EXPECT_EQ(back.currentIndex, 1);
-        if (c.record.type != MTP_DOUBLE)
+        if (c.record.type != MTP_DOUBLE) {
             EXPECT_EQ(Written(back), bytes);
+        }
     }
 }
 
