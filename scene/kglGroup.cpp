@@ -2,6 +2,8 @@
 // bounding box, page drawing, and the "grp " chunk.
 #include "scene/kglGroup.h"
 
+#include <vector>
+
 #include "core/kglBBox.h"
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglFFError.h"
@@ -176,21 +178,39 @@ intptr_t kglGroup::ResetMsg()
     return 1;
 }
 
-// Deletes the subtree from the bottom up, first children first, with each node removing itself
-// from its group as it goes; walked with a loop rather than recursion, so depth costs no stack.
+namespace {
+
+// Deletes the group's first child, which removes itself from the group as it goes; a child that
+// does not is taken out here.
+void DeleteFirstChild(kglGroup* group)
+{
+    uint32_t count = group->children.GetCount();
+    delete group->children[0];
+    if (group->children.GetCount() == count)
+        group->children.Remove(0, 1);
+}
+
+}  // namespace
+
+// Deletes the subtree from the bottom up, first children first, each node removing itself from
+// its group as it goes. The groups on the way down are kept on a list rather than the stack, so
+// depth costs neither recursion nor a second descent.
 void kglGroup::DeleteChildren()
 {
-    while (children.GetCount()) {
-        kglGroup* holder = this;
-        kglNode* node = children[0];
-        while (node->GetChildCount() > 0) {
-            holder = static_cast<kglGroup*>(node);
-            node = holder->children[0];
+    std::vector<kglGroup*> path{this};
+    while (!path.empty()) {
+        kglGroup* holder = path.back();
+        if (holder->children.GetCount() == 0) {
+            path.pop_back();
+            if (!path.empty())
+                DeleteFirstChild(path.back());  // the emptied holder itself
+            continue;
         }
-        uint32_t count = holder->children.GetCount();
-        delete node;
-        if (holder->children.GetCount() == count)
-            holder->children.Remove(0, 1);
+        kglNode* first = holder->children[0];
+        if (first->GetChildCount() > 0)
+            path.push_back(static_cast<kglGroup*>(first));
+        else
+            DeleteFirstChild(holder);
     }
 }
 
@@ -229,9 +249,13 @@ intptr_t kglGroup::DrawGdiMsg(kglDrawGDIInfo* info, int32_t* counter)
 
 bool kglGroup::CanAdopt(const kglNode* node) const
 {
-    if (!node)
+    if (!node || node == this)
         return false;
-    for (const kglNode* n = this; n; n = n->parent) {
+    // Only a group with children can hold this group; the walk up is skipped for the rest, so
+    // building deep trees stays linear.
+    if (const_cast<kglNode*>(node)->GetChildCount() == 0)
+        return true;
+    for (const kglNode* n = parent; n; n = n->parent) {
         if (n == node)
             return false;
     }

@@ -4,49 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/tests/StreamFile.h"
+#include "scene/tests/ChunkBytes.h"
 
 namespace {
-
-void PutText(Bytes& b, const char* text)
-{
-    Put32(b, uint32_t(strlen(text)));
-    b.insert(b.end(), text, text + strlen(text));
-}
-
-void PutDouble(Bytes& b, double v)
-{
-    uint8_t bytes[8];
-    memcpy(bytes, &v, 8);
-    b.insert(b.end(), bytes, bytes + 8);
-}
-
-// An "akfc" chunk of a track without keys, as a new channel writes it.
-Bytes EmptyTrackChunk(const char* name, double defaultValue)
-{
-    Bytes payload;
-    PutText(payload, name);
-    Put32(payload, 0);  // keys
-    PutDouble(payload, defaultValue);
-    Put32(payload, ANIM_KEY_LINEAR);
-    Put32(payload, ANIM_RANGE_HOLD);
-    Put32(payload, ANIM_RANGE_HOLD);
-    Put32(payload, ANIM_EASE_OFF);
-    Bytes chunk;
-    PutId(chunk, "akfc");
-    Put32(chunk, uint32_t(payload.size()));
-    chunk.insert(chunk.end(), payload.begin(), payload.end());
-    return chunk;
-}
-
-Bytes Chunk(const char (&id)[5], const Bytes& payload)
-{
-    Bytes chunk;
-    PutId(chunk, id);
-    Put32(chunk, uint32_t(payload.size()));
-    chunk.insert(chunk.end(), payload.begin(), payload.end());
-    return chunk;
-}
 
 // Reads the "anim" chunk at the start of the bytes into the channel.
 int ReadChannel(StreamFile& file, const Bytes& bytes, kglAnimChannel& channel)
@@ -170,14 +130,10 @@ TEST(AnimChannel, NewChannelWritesNineTracksExactly)
     StreamFile file;
     kglAnimChannel channel;
     ASSERT_EQ(channel.Write(file.OpenWrite()), 1);
-    Bytes payload;
-    Put32(payload, 9);
-    for (int i = 0; i < 9; i++) {
-        std::string name = kglString(kglAnimTrackNames[i]).ToUtf8();
-        Bytes track = EmptyTrackChunk(name.c_str(), i >= 6 ? 1.0 : 0.0);
-        payload.insert(payload.end(), track.begin(), track.end());
-    }
-    EXPECT_EQ(file.Contents(), Chunk("anim", payload));
+    Bytes bytes = file.Contents();
+    EXPECT_EQ(bytes, NewAnimChunk());
+    // Names of 13, 10 and 7 bytes: three tracks each of 53, 50 and 47 bytes, and the count.
+    EXPECT_EQ(bytes.size(), 8u + 4 + 3 * (53 + 50 + 47));
 }
 
 TEST(AnimChannel, KeysWriteTheirParametersByType)

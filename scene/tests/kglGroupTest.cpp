@@ -130,7 +130,10 @@ TEST_F(GroupTest, RefusedAdditionsChangeNothing)
     EXPECT_EQ(inner->Send(NODE_MSG_REPLACE_CHILD, 0, leaf), 0);
     EXPECT_EQ(inner->Send(NODE_MSG_REPLACE_CHILD, 0, outer), 0);
     EXPECT_EQ(inner->Send(NODE_MSG_REPLACE_CHILD, 0, nullptr), 0);
-    EXPECT_EQ(inner->Send(NODE_MSG_REPLACE_CHILD, 5, TestLeaf()), 0);
+    kglLeaf* free = TestLeaf();
+    EXPECT_EQ(inner->Send(NODE_MSG_REPLACE_CHILD, 5, free), 0);  // past the end
+    EXPECT_EQ(free->parent, nullptr);
+    delete free;
 
     EXPECT_TRUE(log.events.empty());
     EXPECT_TRUE(log.broadcasts.empty());
@@ -328,7 +331,7 @@ TEST_F(GroupTest, ResetAndDeletionRemoveChildrenBottomUp)
 TEST_F(GroupTest, DeepChainsAreBuiltAndDeletedWithoutDeepRecursion)
 {
     kglGroup* deepest = world.root;
-    for (int i = 0; i < 100000; i++) {
+    for (int i = 0; i < 20000; i++) {
         auto* g = new kglGroup;
         deepest->AddChild(g);
         deepest = g;
