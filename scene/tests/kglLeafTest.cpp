@@ -78,6 +78,16 @@ protected:
         return tool;
     }
 
+    // Deletes leaves whose history links the test made up, without telling their tools.
+    static void DeleteUnlinked(std::initializer_list<kglLeaf*> leaves)
+    {
+        for (kglLeaf* l : leaves) {
+            l->producer = nullptr;
+            l->consumers.Clear();
+            delete l;
+        }
+    }
+
     kglWorld world;
     std::vector<InputTool*> tools;
 };
@@ -273,11 +283,7 @@ TEST_F(LeafTest, DependsOnFollowsTheHistoryDownstreamAndEndsOnCycles)
     EXPECT_EQ(a->DependsOn(unrelated), 0);
     Link({c}, a);  // a cycle
     EXPECT_EQ(b->DependsOn(unrelated), 0);
-    for (kglLeaf* l : {a, b, c, unrelated}) {
-        l->producer = nullptr;
-        l->consumers.Clear();
-        delete l;
-    }
+    DeleteUnlinked({a, b, c, unrelated});
 }
 
 TEST_F(LeafTest, CollectInputsTakesInputsUsedOnlyHereDepthFirst)
@@ -296,11 +302,7 @@ TEST_F(LeafTest, CollectInputsTakesInputsUsedOnlyHereDepthFirst)
     EXPECT_EQ(list[0], mid);
     EXPECT_EQ(list[1], deep);
     EXPECT_EQ(list[2], second);
-    for (kglLeaf* l : {shared, deep, mid, second, result}) {
-        l->producer = nullptr;
-        l->consumers.Clear();
-        delete l;
-    }
+    DeleteUnlinked({shared, deep, mid, second, result});
 }
 
 TEST_F(LeafTest, ConsumedFollowsTheLastToolUsingTheLeaf)
@@ -330,8 +332,7 @@ TEST_F(LeafTest, ConsumedFollowsTheLastToolUsingTheLeaf)
     input->leafFlags = 0;
     input->UpdateInputFlag();
     EXPECT_EQ(input->leafFlags, uint32_t(LEAF_FLAG_CONSUMED));
-    input->consumers.Clear();
-    delete input;
+    DeleteUnlinked({input});
 }
 
 TEST_F(LeafTest, Visibility)
