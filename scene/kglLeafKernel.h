@@ -18,6 +18,8 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_DRAW = 3,            // draw flags, the leaf
     LK_MSG_SAVE = 4,            // stream; writes inside the "krnl" chunk
     LK_MSG_LOAD = 5,            // stream, file version word
+    LK_MSG_GET_POINTS = 6,      // kglFastMesh<kglVector4>* to fill with the kind's points
+    LK_MSG_RELEASE_POINTS = 7,  // the list LK_MSG_GET_POINTS filled
     LK_MSG_GET_DATA = 9,        // the kind's data object
     LK_MSG_GET_CLASS = 10,      // kglLeafClass
     LK_MSG_GET_KIND = 11,       // kind id
@@ -30,7 +32,9 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_COPY_FROM = 33,      // source kernel of the same kind
     LK_MSG_ENUM_POINTS = 37,    // snapping point list
     LK_MSG_VALIDATE = 53,
+    LK_MSG_UNPRODUCED = 60,     // 0, 0: after a read, to leaves no tool produced
     LK_MSG_DRAW_GDI = 69,       // kglDrawGDIInfo*
+    LK_MSG_TIGHT_BOX = 76,      // kglBBox* to extend, kglMatrix44*
 };
 
 enum kglLeafClass : int32_t {

@@ -1,5 +1,8 @@
-// The model document and root of the scene: it owns the root group of the node tree and reports
-// every change of its scene to one call-back and to its registered event handlers.
+// The model document and root of the scene: the root group of the node tree, the layers, the
+// construction history, the renderer data, the drawing pages, the snapping engine, the
+// tessellation presets, the units, the animation settings and the display settings that views,
+// leaf kinds and tools read. It reports every change of its scene to one call-back and to its
+// registered event handlers.
 //
 // The virtual operations are called by position by the plug-ins as well as by the core: their
 // order is part of the plug-in interface, and each new one goes in its place in the table.
@@ -7,20 +10,38 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 
+#include "core/kglBBox.h"
 #include "core/kglFastMesh.h"
+#include "core/kglMatrix44.h"
 #include "core/kglPtrMesh.h"
+#include "core/kglString.h"
+#include "core/kglVector.h"
+#include "scene/kglDrawing.h"
+#include "scene/kglFontDesc.h"
 #include "scene/kglLayer.h"
+#include "scene/kglLeaf_RendererData.h"
+#include "scene/kglSnap.h"
+#include "scene/kglTessInfo.h"
+#include "scene/kglTexture.h"
+#include "scene/kglUnits.h"
+#include "scene/kglWorkerPool.h"
+#include "scene/kglWorldColors.h"
 
 class kglGroup;
+class kglLeaf;
+class kglModelingServer;
+class kglModelingTool;
 class kglNode;
+class kglWorld;
 class kglWorldServer;
 
 // The record handed to the scene event call-back; it lives for the call only.
 struct kglWorldEvent {
     int32_t code;    // kglWorldEventCode
     void* object;    // the group, leaf or layer concerned
-    void* object2;   // the node or entity added, removed or changed
+    void* object2;   // the node or entity added, removed or changed; nothing for layer events
     int32_t index;   // its position
 };
 
@@ -39,16 +60,56 @@ enum kglWorldEventCode : int32_t {
 using kglWorldEventProc = intptr_t (*)(kglWorldEvent* event);
 // The progress call-back behind kglWorld::NotifyEvent.
 using kglWorldProgressProc = int32_t (*)(int32_t a, int32_t b, int32_t c);
+// A whole-tree walk's call-back: 0 ends the walk.
+using kglWorldNodeProc = int32_t (*)(kglNode* node, void* data);
+// Asks the user how to treat the renderer data of a file being read: 0 skip, 1 merge,
+// 2 replace, anything else leaves the question open. The user interface installs it.
+using kglRendererDataChooser = int32_t (*)(kglWorld* world);
 
 // An observer of the world (the drawing pages register one). Groups broadcast
 // WORLD_EVENT_NODE_ADDED and WORLD_EVENT_NODE_REMOVED with the node (kglNode*) as the argument.
 class kglWorld_EventHandler {
 public:
-    intptr_t Notify(int32_t code, ...);
+    virtual intptr_t Notify(int32_t code, ...);
     virtual intptr_t Proc(int32_t code, va_list args) = 0;
 
 protected:
     ~kglWorld_EventHandler() = default;  // handlers belong to whoever registered them
+};
+
+// How a read treats the renderer-data lists of a file.
+enum kglRendererReadMode : int32_t {
+    RENDERER_READ_ASK = 0,
+    RENDERER_READ_SKIP = 1,
+    RENDERER_READ_MERGE = 2,
+    RENDERER_READ_REPLACE = 3,
+};
+
+// A plane of the document handed out by GetPlaneSettings.
+struct kglPlaneSettings {
+    int32_t mode = 2;
+    int32_t flag = 0;
+    kglVector4 origin{0, 0, 0, 1};
+    kglVector4 direction{0, 0, 1, 1};
+};
+
+// What kglInvalidateLeaves tells the leaves to drop (leaf-kernel message 21).
+enum kglInvalidateReason : intptr_t {
+    LK_INVALIDATE_ALL = 0,                // the preferences changed
+    LK_INVALIDATE_SETTINGS = 1,           // display settings of the preferences changed
+    LK_INVALIDATE_PRESETS = 8,            // the tessellation presets changed
+    LK_INVALIDATE_CURVATURE_DISPLAY = 10,
+    LK_INVALIDATE_CURVATURE_PLOT = 12,
+};
+
+// Sends leaf-kernel message 21 with (0, reason) to every leaf of the subtree.
+void kglInvalidateLeaves(kglNode* node, intptr_t reason);
+
+// Box walks of GetNodeBoundingBox: what each leaf adds.
+enum kglNodeBoxMode : int32_t {
+    NODE_BOX_KERNEL = 0,  // the kernel's box under the matrix
+    NODE_BOX_POINTS = 1,  // the kernel's point list, each point transformed
+    NODE_BOX_TIGHT = 2,   // the kernel's tight box under the matrix
 };
 
 class kglWorld {
@@ -58,24 +119,99 @@ public:
     kglWorld(const kglWorld&) = delete;
     kglWorld& operator=(const kglWorld&) = delete;
 
+    // --- The table of virtual operations, in plug-in order ---------------------------------
+    virtual void BeginHighlight(int32_t kind);
+    virtual int32_t EndHighlight();
     virtual kglGroup* GetRootGroup();
+    virtual kglVector4* GetColor5() { return &colors.color5; }
+    virtual kglVector4* GetColor6() { return &colors.color6; }
+    virtual kglVector4* GetColor9() { return &colors.color9; }
+    virtual kglVector4* GetColor10() { return &colors.color10; }
+    virtual kglVector4* GetColor11() { return &colors.color11; }
+    virtual kglVector4* GetColor12() { return &colors.color12; }
+    virtual kglVector4* GetColor13() { return &colors.color13; }
+    virtual kglVector4* GetColor19() { return &colors.color19; }
+    virtual kglVector4* GetGreyColor() { return &colors.grey; }
+    virtual kglMatrix44* GetAuxMatrix() { return &auxMatrix; }
+    virtual kglTessInfo* GetWireframeTessInfo() { return &wireframeTess; }
+    virtual kglTessInfo* GetShadedTessInfo() { return &shadedTess; }
+    virtual kglTessInfo* GetLinesTessInfo() { return &linesTess; }
+    virtual kglLeaf_RendererData* GetRndiItems() { return rndi.GetItems(); }
+    // The index of the first record of the renderer id, 0xFFFFFFFF when none.
+    virtual uint32_t FindRndi(int32_t key) { return FindRendererRecord(rndi, key); }
+    virtual kglLeaf_RendererData* GetRndi(int32_t i) { return rndi.ItemPtr(uint32_t(i)); }  // unchecked
+    virtual void RemoveRndi(kglLeaf_RendererData* record) {}
+    virtual kglSnap* GetSnap() { return &snap; }
+    virtual kglVector4* GetColor20() { return &colors.color20; }
+    virtual uint32_t* GetDisplayFlags() { return &displayFlags; }
     // The progress call-back's answer for (a, b, c), 0 without one: a = 0 opens a report,
     // 1 reports a position, 2 closes it.
     virtual int32_t NotifyEvent(int32_t a, int32_t b, int32_t c);
+    virtual kglBBox* GetBoundingBoxCache() { return &boundingBoxCache; }
+    virtual uint32_t FindRndp(int32_t key) { return FindRendererRecord(rndp, key); }
+    // The layer's index, -1 when it cannot be added or the world already holds it.
+    virtual int32_t AddLayer(kglLayer* layer);
+    virtual kglLayer* SetCurrentLayerIndex(uint32_t i);
+    virtual int32_t SetCurrentLayer(kglLayer* layer);
+    virtual uint32_t FindRndo(int32_t key) { return FindRendererRecord(rndo, key); }
     virtual uint32_t GetLoadFlags();
     virtual uint32_t GetSaveFlags();
     virtual kglWorldServer* GetWorldServer();
+    virtual kglLeaf_RendererData* GetRndpItems() { return rndp.GetItems(); }
+    virtual kglLeaf_RendererData* GetRndp(int32_t i) { return rndp.ItemPtr(uint32_t(i)); }
+    virtual void RemoveRndp(kglLeaf_RendererData* record) {}
+    virtual kglLeaf_RendererData* GetRndoItems() { return rndo.GetItems(); }
+    virtual kglLeaf_RendererData* GetRndo(int32_t i) { return rndo.ItemPtr(uint32_t(i)); }
+    virtual void RemoveRndo(kglLeaf_RendererData* record) {}
+    virtual int32_t PushDepthOffset(int32_t a);
     // Null past the end.
     virtual kglLayer* GetLayer(uint32_t i);
     virtual int32_t GetLayerCount();
+    virtual void GetNodeBoundingBoxDefault(kglNode* node, kglBBox* box) { GetNodeBoundingBox(node, NODE_BOX_KERNEL, box); }
+    virtual void GetNodeBoundingBox(kglNode* node, int32_t mode, kglBBox* box);
+    virtual int32_t* GetUnit() { return &unit; }
+    virtual double* GetCustomUnitFactor() { return &customUnitFactor; }
+    virtual kglString* GetCustomUnitName() { return &customUnitName; }
+    virtual kglVector4* VectorToUnits(kglVector4* out, const kglVector4* in);
+    // A length in the unit (UNIT_CURRENT for the document's) in metres.
+    virtual double ToUnits(double x, int32_t unitIndex);
+    // A length in metres in the document's unit.
+    virtual double FromUnits(double x);
+    virtual kglVector4* VectorFromUnits(kglVector4* out, const kglVector4* in);
+    virtual const char16_t* UnitName(int32_t unitIndex);
+    virtual uint32_t FindRndg(int32_t key) { return FindRendererRecord(rndg, key); }
+    virtual kglLeaf_RendererData* GetRndgItems() { return rndg.GetItems(); }
+    virtual kglLeaf_RendererData* GetRndg(int32_t i) { return rndg.ItemPtr(uint32_t(i)); }
+    virtual void RemoveRndg(kglLeaf_RendererData* record) {}
+    virtual kglPlaneSettings* GetPlaneSettings() { return &planeSettings; }
     // No duplicate check; 0 when the list cannot grow.
     virtual int32_t AddEventHandler(kglWorld_EventHandler* handler);
     // The handler's former index, -1 when it was not registered.
     virtual int32_t RemoveEventHandler(kglWorld_EventHandler* handler);
     // Every handler in list order gets the code and the further arguments.
     virtual void Broadcast(int32_t code, ...);
+    // Evaluates the animation of the whole tree and tells every animation tool.
+    virtual void SetCurrentFrame(uint32_t frame);
     virtual int32_t GetCurrentFrame();
+    // Moves the current frame back when it lies beyond the new last frame.
+    virtual void SetLastFrame(uint32_t frame);
+    virtual int32_t GetLastFrame() { return lastFrame; }
     virtual int32_t GetAnimationMode();
+    virtual int32_t GetRenderFrameStart() { return renderFrameStart; }
+    virtual int32_t GetRenderFrameEnd() { return renderFrameEnd; }
+    virtual int32_t GetFrameRate() { return frameRate; }
+    virtual int32_t GetKeepFrameImages() { return keepFrameImages; }
+    // 1 also when the tool is registered already (its first item stays); 0 when a list
+    // cannot grow, the lists then as before.
+    virtual int32_t AddAnimationTool(kglModelingTool* tool, uint32_t item);
+    virtual int32_t RemoveAnimationTool(kglModelingTool* tool);
+    // Appends the points, each transformed by m when given, to the snapping candidates.
+    virtual int32_t AppendPoints(const kglVector4* points, int32_t n, const kglMatrix44* m);
+    virtual int32_t* GetLoadingFlag() { return &loading; }
+    virtual int32_t DrawBatched(kglLeaf* leaf);
+
+    // --- Plain operations ------------------------------------------------------------------
+    static uint32_t ChunkId() { return kglChunkId("QMWD"); }
 
     void SetEventCallback(kglWorldEventProc proc) { eventCallback = proc; }
     kglWorldEventProc GetEventCallback() const { return eventCallback; }
@@ -83,21 +219,153 @@ public:
     // Calls the scene event call-back, when there is one, with the record.
     void RaiseEvent(int32_t code, void* object, void* object2, int32_t index);
 
+    // Empties the document: no history, layers, pages or children of the root; default
+    // counters and palette.
+    void Reset();
+
+    // The layer, now the caller's, or null past the end; when it was the current layer, the
+    // first layer left becomes current.
+    kglLayer* RemoveLayer(uint32_t i);
+    // The layer's former index, -1 when the world does not hold it.
+    int32_t RemoveLayerByPointer(kglLayer* layer);
+
+    // Before a merge: ".qmm" model files ask how to treat their renderer data, others skip it.
+    void SetFileKind(const char16_t* path);
+    // The read mode, first asking the installed chooser when it is RENDERER_READ_ASK.
+    int32_t GetRendererReadMode();
+    int32_t GetLastReadMode() const { return lastReadMode; }
+    static void SetRendererDataChooser(kglRendererDataChooser chooser);
+
+    // Pre-order over the subtree (the root for null): 0 as soon as the call-back answers 0,
+    // else 1. A null call-back walks nothing and answers the start node.
+    intptr_t ForEachNode(kglNode* start, kglWorldNodeProc proc, void* data);
+    kglLeaf* FindFirstLeaf(kglNode* node);
+    // Null for id 0, which unsaved nodes carry.
+    kglNode* FindNodeById(int32_t id, kglNode* start = nullptr);
+    void ClearNodeIds();
+    void NotifyUnproducedLeaves();
+    int32_t IsInWorld(kglNode* node);
+    kglModelingTool* FindToolById(int32_t id);
+    int32_t FindEditingToolIndexById(int32_t id);
+    kglModelingTool* FindToolByIndex(int32_t n);
+    kglModelingTool* FindEditingToolByIndex(int32_t n);
+
+    void InvalidateAllLeaves();
+    void InvalidateSubtree(kglNode* node);
+    void InvalidateLeaves(kglNode* node);
+    void InvalidateForCurvatureDisplay(kglNode* node);
+    void InvalidateForCurvaturePlot(kglNode* node);
+    void InvalidateLeavesFrom(kglNode* node);
+    void CountLeaves(kglNode* node, int32_t* count);
+
+    // Copies each camera's placement into its stored copy while animating, back otherwise.
+    void SyncCameraAnimation();
+    // The box of the node's subtree under the matrix (a point at the origin beyond 1e6);
+    // bit 0 of flags leaves out hidden and consumed leaves that are not selected.
+    void ComputeNodeBox(kglNode* node, uint32_t flags, kglBBox* box, const kglMatrix44& m);
+    // The scene box, (-10, -10, -10)-(10, 10, 10) for an empty scene; cached unless flags
+    // hold 0x2.
+    kglBBox* GetBoundingBox(kglBBox* box, uint32_t flags);
+
+    // The background workers.
+    void QueueJob(kglLeaf* leaf, intptr_t arg, kglWorldJobProc proc) { pool->QueueJob(leaf, arg, proc); }
+    void PostFinishedJob(kglLeaf* leaf, intptr_t arg) { pool->PostFinishedJob(leaf, arg); }
+    int NextFinishedJob(kglLeaf** leaf, intptr_t* arg) { return pool->NextFinishedJob(leaf, arg); }
+    unsigned WorkerCount() const { return pool->ThreadCount(); }
+
+    // --- Members ---------------------------------------------------------------------------
     kglWorldEventProc eventCallback = nullptr;
     kglWorldProgressProc progressCallback = nullptr;
+    int32_t openOverlayKind = -1;  // the overlay BeginHighlight opened, -1 none
+    int32_t saveCounter = 0;       // set to 0 when a save begins; saved nodes draw their ids from it
+    int32_t rendererReadMode = RENDERER_READ_REPLACE;
+    int32_t lastReadMode = RENDERER_READ_REPLACE;
+    uint8_t fileKindSet = 0;
     kglGroup* root = nullptr;  // owned
+    kglDrawing drawing;
+    kglSnap snap;
+    kglWorldColors colors;
+    int32_t arrowsOnCurves = 1;
+    int32_t isoparamsInCombinedMode = 1;
+    int32_t preHighlighting = 1;
+    kglModelingServer* modelingServer = nullptr;  // the application's
+    kglMatrix44 lastViewMatrix;
+    kglFastMesh<kglModelingTool*> history;       // the tools that made output, in order; owned
+    kglFastMesh<kglModelingTool*> editingTools;  // the application's standing tools; not owned
+    kglSafeMesh<kglTexture> textures;
+    kglTessInfo wireframeTess{TESS_MODE_FIXED, 4, 1, 100, 0.01};
+    kglTessInfo shadedTess{TESS_MODE_TOLERANCE, 4, 1, 50, 0.008};
+    kglTessInfo linesTess{TESS_MODE_LINEAR, 4, 1, 75, 0.01};
+    kglSafeMesh<kglLeaf_RendererData> rndi, rndp, rndo, rndg;
+    kglBBox boundingBoxCache;
+    void* currentRenderer = nullptr;  // the application's renderer object
+    int32_t currentRendererId = 0;
     kglWorldServer* worldServer = nullptr;  // the application's; not owned
     kglPtrMesh<kglLayer*> layers;
     kglLayer* currentLayer = nullptr;
+    int32_t loading = 0;       // non-zero while a read runs
     uint32_t fileVersion = 0;  // of the file last read or written
     uint32_t loadFlags = 0;    // kglWorldLoadFlag: options of the next read
     uint32_t saveFlags = 0;    // kglWorldSaveFlag: options of the next write
-    int32_t saveCounter = 0;   // set to 0 when a save begins; saved nodes draw their ids from it
+    int32_t minFramesPerSecond = 5;
+    int32_t adaptiveRedraw = 0;
+    int32_t textureSize = 256;
+    uint32_t textureOptions = 0;  // 0x1 anti-aliasing, 0x2 mip-maps
+    uint32_t displayFlags = 0;    // 0x80 transparency; other bits set by the views
     // When not empty, only leaves of the listed kind ids are drawn and measured.
     kglFastMesh<uint32_t> kindFilter;
+    int32_t unit = UNIT_METRE;
+    double customUnitFactor = 1.0;
+    kglString customUnitName;
+    int32_t fileUnit = UNIT_METRE;  // the unit of the file last read
+    double fileUnitFactor = 1.0;
+    kglString fileUnitName;
+    kglLeaf* currentCPlane = nullptr;  // the construction plane serving as work plane
+    int32_t pixelFormat = 2;
+    int32_t droppedTools = 0;  // set when a read drops tools of an older file
+    int32_t curvatureType = 0;
+    kglFastMesh<kglLeaf*> curvatureLeaves;
+    double curvatureMin = -0.1, curvatureMax = 0.1;
+    int32_t curvatureAxis = 0;
+    int32_t curvatureBands = 50;
+    kglString curvatureEnvironment;
+    kglString reflectionImage{u"Env-BlackLat.jpg"};
+    int32_t curvaturePlotFlag = 0;
+    kglFastMesh<kglLeaf*> curvaturePlotLeaves;
+    double curvaturePlotScale = 5.0;
+    int32_t curvaturePlotDensity = 10;
+    int32_t curvaturePlotWidth = 3;
+    kglVector4 curvaturePlotColor{1, 1, 1, 1};
+    kglPlaneSettings planeSettings;
+    kglFontDesc font;
     kglFastMesh<kglWorld_EventHandler*> eventHandlers;  // not owned
     int32_t animationMode = 0;
     int32_t currentFrame = 1;
+    int32_t lastFrame = 100;
+    int32_t renderFrameStart = 0;
+    int32_t renderFrameEnd = 0;
+    int32_t frameRate = 25;
+    int32_t keepFrameImages = 0;
+    kglFastMesh<kglModelingTool*> animationTools;  // told of each frame change; not owned
+    kglFastMesh<uint32_t> animationItems;          // the item each tool is told, in step
+    int32_t workPlaneOn = 1;
+    kglMatrix44 auxMatrix;
+    kglNameCounters nameCounters;
+    kglVector4 layerPalette[kglLayerPaletteSize];
+
+private:
+    static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);
+    void ReleaseHistory();
+    void RemoveLayers();
+    double UnitFactor(int32_t unitIndex) const;
+    void AddNodeBox(kglNode* node, int32_t mode, kglBBox* box, const kglMatrix44& m);
+
+    // FromUnits keeps the reciprocal of the factor it last used.
+    double fromUnitsFactor = 1.0;
+    double fromUnitsReciprocal = 1.0;
+
+    // Last, so that it starts when the document is complete; stopped first by the destructor.
+    std::unique_ptr<kglWorkerPool> pool;
 };
 
 // Options of a read (kglWorld::loadFlags) that the node readers act on.
