@@ -175,9 +175,9 @@ public:
     virtual kglVector4* VectorToUnits(kglVector4* out, const kglVector4* in);
     // A length in the unit (UNIT_CURRENT for the document's) in metres.
     virtual double ToUnits(double x, int32_t unitIndex);
+    virtual kglVector4* VectorFromUnits(kglVector4* out, const kglVector4* in);
     // A length in metres in the document's unit.
     virtual double FromUnits(double x);
-    virtual kglVector4* VectorFromUnits(kglVector4* out, const kglVector4* in);
     virtual const char16_t* UnitName(int32_t unitIndex);
     virtual uint32_t FindRndg(int32_t key) { return FindRendererRecord(rndg, key); }
     virtual kglLeaf_RendererData* GetRndgItems() { return rndg.GetItems(); }

@@ -7,6 +7,10 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <cstring>
+#include <iterator>
+
 #include <map>
 #include <vector>
 
@@ -603,4 +607,113 @@ TEST(WorldPool, WorldsStopTheirWorkersWhenDestroyed)
             world.QueueJob(nullptr, i, [](kglLeaf*, intptr_t) { ran++; });
     }
     EXPECT_EQ(ThreadsInProcess(), before);
+}
+
+// Plug-ins call the world's operations by their place in the table (the Itanium ABI keeps a
+// virtual member pointer as 1 plus the slot's byte offset).
+template <class F>
+size_t Slot(F f)
+{
+    uintptr_t rep[2];
+    static_assert(sizeof(F) == sizeof rep);
+    std::memcpy(rep, &f, sizeof rep);
+    return (rep[0] - 1) / sizeof(void*);
+}
+
+TEST(WorldTable, OperationsKeepTheirPlaces)
+{
+    const size_t slots[] = {
+        Slot(&kglWorld::BeginHighlight),
+        Slot(&kglWorld::EndHighlight),
+        Slot(&kglWorld::GetRootGroup),
+        Slot(&kglWorld::GetColor5),
+        Slot(&kglWorld::GetColor6),
+        Slot(&kglWorld::GetColor9),
+        Slot(&kglWorld::GetColor10),
+        Slot(&kglWorld::GetColor11),
+        Slot(&kglWorld::GetColor12),
+        Slot(&kglWorld::GetColor13),
+        Slot(&kglWorld::GetColor19),
+        Slot(&kglWorld::GetGreyColor),
+        Slot(&kglWorld::GetAuxMatrix),
+        Slot(&kglWorld::GetWireframeTessInfo),
+        Slot(&kglWorld::GetShadedTessInfo),
+        Slot(&kglWorld::GetLinesTessInfo),
+        Slot(&kglWorld::GetRndiItems),
+        Slot(&kglWorld::FindRndi),
+        Slot(&kglWorld::GetRndi),
+        Slot(&kglWorld::RemoveRndi),
+        Slot(&kglWorld::GetSnap),
+        Slot(&kglWorld::GetColor20),
+        Slot(&kglWorld::GetDisplayFlags),
+        Slot(&kglWorld::NotifyEvent),
+        Slot(&kglWorld::GetBoundingBoxCache),
+        Slot(&kglWorld::FindRndp),
+        Slot(&kglWorld::AddLayer),
+        Slot(&kglWorld::SetCurrentLayerIndex),
+        Slot(&kglWorld::SetCurrentLayer),
+        Slot(&kglWorld::FindRndo),
+        Slot(&kglWorld::GetLoadFlags),
+        Slot(&kglWorld::GetSaveFlags),
+        Slot(&kglWorld::GetWorldServer),
+        Slot(&kglWorld::GetRndpItems),
+        Slot(&kglWorld::GetRndp),
+        Slot(&kglWorld::RemoveRndp),
+        Slot(&kglWorld::GetRndoItems),
+        Slot(&kglWorld::GetRndo),
+        Slot(&kglWorld::RemoveRndo),
+        Slot(&kglWorld::PushDepthOffset),
+        Slot(&kglWorld::GetLayer),
+        Slot(&kglWorld::GetLayerCount),
+        Slot(&kglWorld::GetNodeBoundingBoxDefault),
+        Slot(&kglWorld::GetNodeBoundingBox),
+        Slot(&kglWorld::GetUnit),
+        Slot(&kglWorld::GetCustomUnitFactor),
+        Slot(&kglWorld::GetCustomUnitName),
+        Slot(&kglWorld::VectorToUnits),
+        Slot(&kglWorld::ToUnits),
+        Slot(&kglWorld::VectorFromUnits),
+        Slot(&kglWorld::FromUnits),
+        Slot(&kglWorld::UnitName),
+        Slot(&kglWorld::FindRndg),
+        Slot(&kglWorld::GetRndgItems),
+        Slot(&kglWorld::GetRndg),
+        Slot(&kglWorld::RemoveRndg),
+        Slot(&kglWorld::GetPlaneSettings),
+        Slot(&kglWorld::AddEventHandler),
+        Slot(&kglWorld::RemoveEventHandler),
+        Slot(&kglWorld::Broadcast),
+        Slot(&kglWorld::SetCurrentFrame),
+        Slot(&kglWorld::GetCurrentFrame),
+        Slot(&kglWorld::SetLastFrame),
+        Slot(&kglWorld::GetLastFrame),
+        Slot(&kglWorld::GetAnimationMode),
+        Slot(&kglWorld::GetRenderFrameStart),
+        Slot(&kglWorld::GetRenderFrameEnd),
+        Slot(&kglWorld::GetFrameRate),
+        Slot(&kglWorld::GetKeepFrameImages),
+        Slot(&kglWorld::AddAnimationTool),
+        Slot(&kglWorld::RemoveAnimationTool),
+        Slot(&kglWorld::AppendPoints),
+        Slot(&kglWorld::GetLoadingFlag),
+        Slot(&kglWorld::DrawBatched),
+    };
+    static_assert(std::size(slots) == 74);
+    for (size_t i = 0; i < std::size(slots); i++)
+        EXPECT_EQ(slots[i], i);
+}
+
+TEST(WorldHistory, DestroyingAWorldReleasesItsHistoryOnce)
+{
+    LoggingTool::released.clear();
+    {
+        kglWorld world;
+        auto* tool = new LoggingTool;
+        world.history.Append(tool);
+        world.history.Append(tool);
+        world.history.Append(new LoggingTool);
+    }
+    EXPECT_EQ(LoggingTool::released.size(), 2u);
+    for (auto& [tool, times] : LoggingTool::released)
+        EXPECT_EQ(times, 1);
 }
