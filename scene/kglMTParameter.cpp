@@ -10,11 +10,9 @@
 #include "core/kglString.h"
 #include "core/kglStringList.h"
 #include "core/kglVector.h"
-#include "scene/kglModelingTool.h"
 #include "scene/kglBinaryData.h"
-#include "scene/kglGroup.h"
+#include "scene/kglModelingTool.h"
 #include "scene/kglNode.h"
-#include "scene/kglTreeWalker.h"
 #include "scene/kglWorld.h"
 
 void kglMTParameter::Init()
@@ -161,18 +159,6 @@ bool HasStorage(const kglMTParameter& p)
     return p.value || (p.type == MTP_OBJECT && !p.isArray);
 }
 
-kglNode* kglFindNodeById(kglWorld* world, int32_t id)
-{
-    if (id == 0)
-        return nullptr;
-    kglTreeWalker walker;
-    walker.Start(world->GetRootGroup());
-    for (kglNode* node = walker.Current(); node; node = walker.Next())
-        if (node->nodeId == id)
-            return node;
-    return nullptr;
-}
-
 int32_t NodeId(const kglNode* node)
 {
     return node ? node->nodeId : 0;
@@ -278,7 +264,7 @@ public:
     int Double(double* out) { return kglStreamReadDouble(stream, out); }
     int Point(kglVector4* p) { return Double(&p->x) && Double(&p->y) && Double(&p->z) && Double(&p->w); }
     int String(kglString& s) { return kglStreamReadString(stream, s, 2, 4); }
-    kglNode* Node(int32_t id) { return kglFindNodeById(world, id); }
+    kglNode* Node(int32_t id) { return world->FindNodeById(id); }
 
     // A count of items of at least itemBytes each that the rest of the payload can hold.
     int Count(uint32_t itemBytes, uint32_t* out)
