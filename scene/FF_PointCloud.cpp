@@ -3,6 +3,14 @@
 
 #include "core/kglFile.h"
 #include "core/kglStream.h"
+#include "scene/kglFFError.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLKLD_PointMesh.h"
+#include "scene/kglLayer.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglWorld.h"
+#include "scene/kglWorldServer.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -105,6 +113,9 @@ bool kglStreamLineReader::Next(std::string& line) {
 
 uintptr_t FF_PointCloud::Do(uint32_t code, uintptr_t object, uintptr_t argument) {
     switch (code) {
+        case FF_OP_IMPORT:
+            return Import(reinterpret_cast<kglGroup*>(object),
+                          reinterpret_cast<kglStream*>(argument));
         case FF_OP_DESCRIPTION:
             return object ? 0 : uintptr_t(u"Point cloud (.cld; .txt)");
         case FF_OP_EXTENSIONS:
@@ -114,4 +125,74 @@ uintptr_t FF_PointCloud::Do(uint32_t code, uintptr_t object, uintptr_t argument)
         default:
             return 0;
     }
+}
+
+namespace {
+
+constexpr int32_t kKindPointMesh = 9;
+// A load flag by which a caller keeps the import on the current layer.
+constexpr uint32_t kLoadOnCurrentLayer = 0x1;
+
+// Every line that holds three numbers gives one point.
+bool ReadPoints(kglWorld& world, kglStream* stream, kglFastMesh<kglVector4>& points) {
+    kglStreamLineReader lines(stream);
+    for (std::string line; lines.Next(line);) {
+        if (line.empty()) continue;
+        const char* scan = line.c_str();
+        kglVector4 p{0, 0, 0, 1};
+        if (kglReadNextDouble(&p.x, &scan) && kglReadNextDouble(&p.y, &scan) &&
+            kglReadNextDouble(&p.z, &scan) && !points.Append(p))
+            return false;
+        world.NotifyEvent(1, int32_t(kglStreamTell(stream)), 0);
+    }
+    return true;
+}
+
+void AddDefaultLayer(kglWorld& world) {
+    auto* layer = new kglLayer;
+    layer->Init();
+    layer->name = u"Default Layer";
+    layer->hidden = 0;
+    layer->color = *world.GetColor5();
+    if (world.AddLayer(layer) < 0) {
+        delete layer;
+        return;
+    }
+    world.SetCurrentLayer(layer);
+}
+
+}  // namespace
+
+// The points are read before anything is added, so a file without a single point adds neither
+// a layer nor an empty leaf and reports the failure.
+int FF_PointCloud::Import(kglGroup* root, kglStream* stream) {
+    kglWorld* world = root ? root->GetWorld() : nullptr;
+    if (!world || !stream) {
+        kglFFErrorReport();
+        return 0;
+    }
+    kglOpenProgress(world, u"Loading file...", kglStreamFileSize(stream));
+    kglFastMesh<kglVector4> points;
+    bool read = ReadPoints(*world, stream, points);
+    kglLeaf* leaf = read && points.GetCount() ? kglNewLeafByKind(kKindPointMesh) : nullptr;
+    auto* data =
+        leaf ? reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA)) : nullptr;
+    if (!data || !data->GetPoints()->SetFrom(points.GetItems(), points.GetCount())) {
+        delete leaf;
+        world->NotifyEvent(2, 0, 0);
+        kglFFErrorReport();
+        return 0;
+    }
+    if (!(world->loadFlags & kLoadOnCurrentLayer)) AddDefaultLayer(*world);
+    int added = root->AddChild(leaf) != 0;
+    if (!added) {
+        delete leaf;
+    } else if ((world->loadFlags & WORLD_LOAD_SELECT) && world->worldServer) {
+        world->worldServer->Clear();
+        world->worldServer->Add(leaf);
+        world->worldServer->SelectListed();
+    }
+    if (added) leaf->leafFlags |= LEAF_FLAG_CHANGED;
+    world->NotifyEvent(2, 0, 0);
+    return added;
 }

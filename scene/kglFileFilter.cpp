@@ -2,9 +2,12 @@
 // so the table is complete before any code runs and needs no start-up order.
 #include "scene/kglFileFilter.h"
 
+#include "core/kglFile.h"
+#include "core/kglStream.h"
 #include "core/kglString.h"
 #include "scene/FF_Native.h"
 #include "scene/FF_PointCloud.h"
+#include "scene/kglWorld.h"
 
 namespace {
 
@@ -51,4 +54,17 @@ int kglFindFileFilter(const char16_t* extension, int exportSide, int filterId) {
         if (first < 0) first = i;
     }
     return claimed >= 0 ? claimed : first;
+}
+
+// The report's text does not fit the 32-bit argument of the world's progress event on this
+// platform, so the report opens with the total alone.
+void kglOpenProgress(kglWorld* world, const char16_t* text, uint32_t total) {
+    world->NotifyEvent(0, 0, int32_t(total));
+}
+
+uint32_t kglStreamFileSize(kglStream* stream) {
+    uint32_t position = kglStreamTell(stream);
+    uint32_t size = kglStreamSeek(stream, 0, KGL_FILE_END);
+    kglStreamSeek(stream, int32_t(position), KGL_FILE_BEGIN);
+    return size == 0xFFFFFFFFu ? position : size;
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+class kglWorld;
+struct kglStream;
+
 enum kglFileFilterOp : uint32_t {
     FF_OP_EXPORT = 0,           // object: the world; argument: as FF_OP_FILE_MODE says
     FF_OP_IMPORT = 1,           // object: the world's root group; argument: as FF_OP_FILE_MODE says
@@ -38,3 +41,8 @@ int kglFileFilterRegister(kglFileFilter* filter);
 // (a recent-files entry; -1 for none) the first listing filter of that id, else the first that
 // claims the extension, else the first that lists it. The index, or -1 when none lists it.
 int kglFindFileFilter(const char16_t* extension, int exportSide, int filterId);
+
+// Services the filters share: the world's progress report opened with a text and a total, and the
+// size of a stream's file (the position stays where it was).
+void kglOpenProgress(kglWorld* world, const char16_t* text, uint32_t total);
+uint32_t kglStreamFileSize(kglStream* stream);

@@ -1,5 +1,13 @@
-// The point-cloud reader: number scanning, lines of any length and line breaks.
+// The point-cloud importer: number scanning, lines of any length and line breaks, and what an
+// import adds to the world.
 #include "scene/FF_PointCloud.h"
+
+#include "core/tests/DebugLogCapture.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLKLD_PointMesh.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglWorld.h"
+#include "scene/testing/kglTestLeafKinds.h"
 #include "scene/tests/StreamFile.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +80,100 @@ TEST(PointCloudLines, AnyBreakAnyLength) {
         {huge + "\nx", {huge, "x"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadLines(c.text), c.lines) << c.text.substr(0, 40);
+}
+
+namespace {
+
+// A point-mesh kernel holding the point-mesh data, in the built-in place of the point mesh.
+class PointMeshKernel final : public kglLeafKernel {
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override {
+        switch (message) {
+            case LK_MSG_RELEASE:
+                delete this;
+                return 0;
+            case LK_MSG_CLONE:
+                return kglMsgArg(new PointMeshKernel);
+            case LK_MSG_GET_DATA:
+                return kglMsgArg(&data);
+            case LK_MSG_GET_KIND:
+                return 9;
+            case LK_MSG_GET_CLASS:
+                return LEAF_CLASS_GEOMETRY;
+            case LK_MSG_DEFAULT_NAME:
+                return kglMsgArg(u"PointMesh");
+            default:
+                return DefaultProc(message, a, b);
+        }
+    }
+    kglLKLD_PointMesh data;
+};
+
+class PointCloudImport : public ::testing::Test {
+protected:
+    PointCloudImport() {
+        kglInitTestLeafKinds();
+        static PointMeshKernel pointMesh;
+        kglLeafKernel* builtIns[kglBuiltInLeafKinds];
+        for (int i = 0; i < kglBuiltInLeafKinds; i++) builtIns[i] = kglTestPrototype(i);
+        builtIns[7] = &pointMesh;
+        kglInitLeafKernels(builtIns);
+        world.Reset();
+    }
+    ~PointCloudImport() override { world.Reset(); }
+
+    int Import(const std::string& text) {
+        StreamFile file;
+        kglStream* stream = file.OpenRead(Bytes(text.begin(), text.end()));
+        return int(
+            FF_PointCloud().Do(FF_OP_IMPORT, uintptr_t(world.GetRootGroup()), uintptr_t(stream)));
+    }
+    std::vector<kglVector4> Points(uint32_t child) {
+        auto* leaf = dynamic_cast<kglLeaf*>(world.GetRootGroup()->children[child]);
+        auto* data = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
+        return std::vector<kglVector4>(data->mshPointList.begin(), data->mshPointList.end());
+    }
+
+    kglWorld world;
+};
+
+bool operator==(const kglVector4& a, const kglVector4& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+}  // namespace
+
+TEST_F(PointCloudImport, OnePointPerLineOfThreeNumbers) {
+    std::string text =
+        "1, 2 3\r\nx=1.5e2 y=-.5 z=+7\n1 2\n\n" + std::string(395, 'a') + "1 2 3\r\n4 5 60";
+    ASSERT_EQ(Import(text), 1);
+    ASSERT_EQ(world.GetRootGroup()->children.GetCount(), 1u);
+    EXPECT_EQ(Points(0), (std::vector<kglVector4>{
+                             {1, 2, 3, 1}, {150, -0.5, 7, 1}, {1, 2, 3, 1}, {4, 5, 60, 1}}));
+    auto* leaf = dynamic_cast<kglLeaf*>(world.GetRootGroup()->children[0]);
+    EXPECT_TRUE(leaf->leafFlags & LEAF_FLAG_CHANGED);
+    ASSERT_EQ(world.GetLayerCount(), 1);
+    EXPECT_EQ(world.GetLayer(0)->name, kglString(u"Default Layer"));
+    EXPECT_EQ(world.currentLayer, world.GetLayer(0));
+}
+
+TEST_F(PointCloudImport, EveryImportBringsItsOwnLayerUnlessToldNotTo) {
+    ASSERT_EQ(Import("1 2 3"), 1);
+    ASSERT_EQ(Import("4 5 6"), 1);
+    ASSERT_EQ(world.GetLayerCount(), 2);
+    EXPECT_EQ(world.GetLayer(1)->name, kglString(u"Default Layer"));
+    world.loadFlags = 0x1;
+    ASSERT_EQ(Import("7 8 9"), 1);
+    EXPECT_EQ(world.GetLayerCount(), 2);
+    EXPECT_EQ(world.GetRootGroup()->children.GetCount(), 3u);
+}
+
+TEST_F(PointCloudImport, AFileWithoutPointsAddsNothingAndFails) {
+    DebugLogCapture log;
+    EXPECT_EQ(Import("1 2\nno numbers\n"), 0);
+    EXPECT_EQ(Import(""), 0);
+    EXPECT_EQ(world.GetRootGroup()->children.GetCount(), 0u);
+    EXPECT_EQ(world.GetLayerCount(), 0);
+    EXPECT_NE(log.Read().find("[FF_Native] *** Error ***"), std::string::npos);
+    EXPECT_EQ(FF_PointCloud().Do(FF_OP_IMPORT, 0, 0), 0u);
 }
