@@ -2,7 +2,7 @@
 #include "scene/kglRendShaderParam.h"
 
 #include "scene/kglBinaryData.h"
-#include "scene/kglShaderList.h"
+#include "scene/kglShaderValue.h"
 
 kglRend_ShaderParam::kglRend_ShaderParam() : binaryData(new kglBinaryData)
 {
@@ -62,28 +62,10 @@ int kglRend_ShaderParam::ClampValue()
 
 int kglRend_ShaderParam::AssignValue(const kglShaderParam& p)
 {
-    switch (p.type) {
-    case SHADER_PARAM_FLOAT: floatValue = p.floatValue; break;
-    case SHADER_PARAM_INT: intValue = p.intValue; break;
-    case SHADER_PARAM_COLOR: color = p.color; break;
-    case SHADER_PARAM_POINT: point = p.point; break;
-    case SHADER_PARAM_VECTOR: vector = p.vector; break;
-    case SHADER_PARAM_STRING: stringValue = p.stringValue; break;
-    case SHADER_PARAM_BOOLEAN: boolValue = p.boolValue; break;
-    case SHADER_PARAM_SHADER:
-        if (p.subShader) {
-            shaderRef.id = p.subShader->id;
-            shaderRef.name = p.subShader->name;
-        }
-        break;
-    case SHADER_PARAM_ENUM:
-    case SHADER_PARAM_BITFIELD: choiceValue = p.enumValue; break;
-    case SHADER_PARAM_FILE:
-    case SHADER_PARAM_DIRECTORY:
-    case SHADER_PARAM_SAVE_FILE: path = p.fileValue; break;
-    case SHADER_PARAM_TEXT: text = p.textValue; break;
-    case SHADER_PARAM_EXTERN_APP: *binaryData = *p.binaryData; break;
-    default: break;
+    if (p.type == SHADER_PARAM_SHADER && p.subShader) {
+        shaderRef.id = p.subShader->id;
+        shaderRef.name = p.subShader->name;
     }
+    kglCopyShaderValue(p.type, *this, p);
     return 1;
 }

@@ -2,7 +2,7 @@
 #include "scene/kglShaderList.h"
 
 #include "scene/kglBinaryData.h"
-#include "scene/kglRendShaderParam.h"
+#include "scene/kglShaderValue.h"
 
 namespace {
 
@@ -79,53 +79,20 @@ kglShaderParam& kglShaderParam::Assign(const kglShaderParam& other)
     ClearSubShader();
     name = other.name;
     type = other.type;
-    switch (type) {
-    case SHADER_PARAM_FLOAT: floatValue = other.floatValue; break;
-    case SHADER_PARAM_INT: intValue = other.intValue; break;
-    case SHADER_PARAM_COLOR: color = other.color; break;
-    case SHADER_PARAM_POINT: point = other.point; break;
-    case SHADER_PARAM_VECTOR: vector = other.vector; break;
-    case SHADER_PARAM_STRING: stringValue = other.stringValue; break;
-    case SHADER_PARAM_BOOLEAN: boolValue = other.boolValue; break;
-    case SHADER_PARAM_SHADER:
-        if (other.subShader) {
-            subShader = new kglShaderInfo;
-            subShader->Copy(*other.subShader);
-        }
-        break;
-    case SHADER_PARAM_ENUM:
-    case SHADER_PARAM_BITFIELD: enumValue = other.enumValue; break;
-    case SHADER_PARAM_FILE:
-    case SHADER_PARAM_DIRECTORY:
-    case SHADER_PARAM_SAVE_FILE: fileValue = other.fileValue; break;
-    case SHADER_PARAM_TEXT: textValue = other.textValue; break;
-    case SHADER_PARAM_EXTERN_APP: *binaryData = *other.binaryData; break;
-    default: break;
+    if (type == SHADER_PARAM_SHADER && other.subShader) {
+        subShader = new kglShaderInfo;
+        subShader->Copy(*other.subShader);
     }
+    kglCopyShaderValue(type, *this, other);
     return *this;
 }
 
 int kglShaderParam::SetFromRendParam(const kglRend_ShaderParam& r)
 {
+    // A sub-shader is linked by the material editor, not copied.
     name = r.name;
     type = r.type;
-    switch (type) {
-    case SHADER_PARAM_FLOAT: floatValue = r.floatValue; break;
-    case SHADER_PARAM_INT: intValue = r.intValue; break;
-    case SHADER_PARAM_COLOR: color = r.color; break;
-    case SHADER_PARAM_POINT: point = r.point; break;
-    case SHADER_PARAM_VECTOR: vector = r.vector; break;
-    case SHADER_PARAM_STRING: stringValue = r.stringValue; break;
-    case SHADER_PARAM_BOOLEAN: boolValue = r.boolValue; break;
-    case SHADER_PARAM_ENUM:
-    case SHADER_PARAM_BITFIELD: enumValue = r.choiceValue; break;
-    case SHADER_PARAM_FILE:
-    case SHADER_PARAM_DIRECTORY:
-    case SHADER_PARAM_SAVE_FILE: fileValue = r.path; break;
-    case SHADER_PARAM_TEXT: textValue = r.text; break;
-    case SHADER_PARAM_EXTERN_APP: *binaryData = *r.binaryData; break;
-    default: break;  // a sub-shader is linked by the material editor, not copied
-    }
+    kglCopyShaderValue(type, *this, r);
     return 1;
 }
 

@@ -3,26 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
-namespace {
+#include "scene/tests/ProcessThreads.h"
 
-int ThreadsInProcess()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                n++;
-        closedir(d);
-    }
-    return n;
-}
+namespace {
 
 kglLeaf* FakeLeaf(int i) { return reinterpret_cast<kglLeaf*>(intptr_t(0x1000 + 16 * i)); }
 

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -20,6 +18,7 @@
 #include "scene/kglModelingTool.h"
 #include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestWorldLog.h"
+#include "scene/tests/ProcessThreads.h"
 #include "scene/tests/StreamFile.h"
 
 namespace {
@@ -76,17 +75,6 @@ protected:
     kglWorld world;
 };
 
-int ThreadsInProcess()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                n++;
-        closedir(d);
-    }
-    return n;
-}
 
 }  // namespace
 
