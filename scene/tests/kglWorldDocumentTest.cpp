@@ -17,6 +17,7 @@
 #include "scene/kglMTMessage.h"
 #include "scene/kglModelingTool.h"
 #include "scene/testing/kglTestLeafKinds.h"
+#include "scene/testing/kglTestTool.h"
 #include "scene/testing/kglTestWorldLog.h"
 #include "scene/tests/ProcessThreads.h"
 #include "scene/tests/StreamFile.h"
@@ -704,4 +705,27 @@ TEST(WorldHistory, DestroyingAWorldReleasesItsHistoryOnce)
     EXPECT_EQ(LoggingTool::released.size(), 2u);
     for (auto& [tool, times] : LoggingTool::released)
         EXPECT_EQ(times, 1);
+}
+
+TEST(WorldHistory, ToolsLinkedToLeavesGoCleanlyWithResetAndWithTheWorld)
+{
+    kglInitTestLeafKinds();
+    for (bool reset : {true, false}) {
+        int before = kglTestTool::live;
+        kglWorld world;
+        kglLeaf* input = kglNewLeafByKind(kglTestKind);
+        kglLeaf* result = kglNewLeafByKind(kglTestKind);
+        world.GetRootGroup()->AddChild(input);
+        world.GetRootGroup()->AddChild(result);
+        auto* tool = new kglTestTool;
+        tool->SetInputs({input});
+        tool->SetResult(result);
+        world.history.Append(tool);
+        world.AddAnimationTool(tool, 3);
+        if (reset) {
+            world.Reset();
+            EXPECT_EQ(kglTestTool::live, before);
+            world.SetCurrentFrame(9);  // nothing left to tell
+        }
+    }
 }
