@@ -3,21 +3,11 @@
 #include "scene/kglDrawing.h"
 
 #include "core/tests/DebugLogCapture.h"
-#include "scene/tests/StreamFile.h"
+#include "scene/tests/ChunkBytes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A "tdwv" chunk holding the given children, as a file holds it.
-Bytes Chunk(const char (&id)[5], const Bytes& payload)
-{
-    Bytes b;
-    PutId(b, id);
-    Put32(b, uint32_t(payload.size()));
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
 
 Bytes Ints(std::initializer_list<uint32_t> values)
 {
