@@ -86,5 +86,6 @@ inline void Put32(Bytes& b, uint32_t v)
 }
 inline void PutId(Bytes& b, const char (&id)[5])
 {
-    b.insert(b.end(), id, id + 4);
+    for (int i = 0; i < 4; i++)
+        b.push_back(uint8_t(id[i]));
 }
