@@ -212,6 +212,11 @@ public:
 
     // --- Plain operations ------------------------------------------------------------------
     static uint32_t ChunkId() { return kglChunkId("QMWD"); }
+    // The model file's chunk: the writer and the reader of every part of the document
+    // (kglWorldFile.cpp). Read takes the children of the chunk whose header was just read.
+    int Write(kglStream* stream);
+    int Read(kglStream* stream, uint32_t size);
+    int ReadChunks(kglStream* stream);
 
     void SetEventCallback(kglWorldEventProc proc) { eventCallback = proc; }
     kglWorldEventProc GetEventCallback() const { return eventCallback; }
