@@ -546,9 +546,12 @@ int WithReadSettings(kglWorld& world, Body body) {
     return result;
 }
 
-bool IsEmptyDocument(kglWorld& world) {
-    return world.root->children.GetCount() == 0 && world.layers.GetCount() == 0 &&
-           world.history.GetCount() == 0;
+// Nothing a load would add to or combine with.
+bool HoldsNoModel(kglWorld& world) {
+    return world.root->children.GetCount() == 0 && world.root->properties.GetCount() == 0 &&
+           world.layers.GetCount() == 0 && world.history.GetCount() == 0 &&
+           world.rndi.GetCount() == 0 && world.rndp.GetCount() == 0 && world.rndo.GetCount() == 0 &&
+           world.rndg.GetCount() == 0 && world.drawing.pages.GetCount() == 0;
 }
 
 // A world to read into before the document is touched: it reads as the target would.
@@ -595,15 +598,16 @@ void SwapRoots(kglWorld& a, kglWorld& b) {
     b.root->anim.CopyFrom(&anim);
 }
 
-// Exchanges what a model file fills and a reset empties; each world keeps its root group
-// object, its settings and its call-backs, which the application holds on to.
-void SwapDocument(kglWorld& a, kglWorld& b) {
+// Gives the target what the staging world read. The target holds no model (it held none, or was
+// just reset), so what it gives in return is only left to the staging world to discard; each
+// world keeps its root group object, its settings and its call-backs, which others hold on to.
+void TakeDocument(kglWorld& target, kglWorld& staging) {
+    kglWorld& a = target;
+    kglWorld& b = staging;
     SwapRoots(a, b);
     std::swap(a.layers, b.layers);
     std::swap(a.currentLayer, b.currentLayer);
-    std::swap(a.layerPalette, b.layerPalette);
     std::swap(a.history, b.history);
-    std::swap(a.textures, b.textures);
     std::swap(a.rndi, b.rndi);
     std::swap(a.rndp, b.rndp);
     std::swap(a.rndo, b.rndo);
@@ -620,8 +624,6 @@ void SwapDocument(kglWorld& a, kglWorld& b) {
     std::swap(a.fileUnitFactor, b.fileUnitFactor);
     std::swap(a.fileUnitName, b.fileUnitName);
     std::swap(a.currentCPlane, b.currentCPlane);
-    std::swap(a.curvatureLeaves, b.curvatureLeaves);
-    std::swap(a.curvaturePlotLeaves, b.curvaturePlotLeaves);
     std::swap(a.nameCounters, b.nameCounters);
     std::swap(a.fileVersion, b.fileVersion);
     std::swap(a.droppedTools, b.droppedTools);
@@ -635,9 +637,34 @@ void SwapDocument(kglWorld& a, kglWorld& b) {
     std::swap(a.keepFrameImages, b.keepFrameImages);
 }
 
-// Reads the model into a staging world and exchanges documents with the target on success.
-int ReadReplacing(kglWorld& target, kglStream* stream) {
+// Values a file may leave as they were, so that the staging world reads as the target would: the
+// ones a reset keeps, and with an added model also the ones a reset would have set.
+void CopyKeptValues(kglWorld& staging, const kglWorld& target, bool replace) {
+    staging.unit = target.unit;
+    staging.customUnitFactor = target.customUnitFactor;
+    staging.customUnitName = target.customUnitName;
+    staging.fileUnit = target.fileUnit;
+    staging.fileUnitFactor = target.fileUnitFactor;
+    staging.fileUnitName = target.fileUnitName;
+    staging.lastFrame = target.lastFrame;
+    staging.renderFrameStart = target.renderFrameStart;
+    staging.renderFrameEnd = target.renderFrameEnd;
+    staging.frameRate = target.frameRate;
+    staging.keepFrameImages = target.keepFrameImages;
+    staging.drawing.paperWidth = target.drawing.paperWidth;
+    staging.drawing.paperHeight = target.drawing.paperHeight;
+    staging.drawing.orientation = target.drawing.orientation;
+    if (!replace) {
+        staging.nameCounters = target.nameCounters;
+        staging.drawing.currentPage = target.drawing.currentPage;
+    }
+}
+
+// Reads the model into a staging world and, when every chunk was read, makes it the target's:
+// replacing resets the target first, as undo does; otherwise the target holds no model yet.
+int ReadStaged(kglWorld& target, kglStream* stream, bool replace) {
     std::unique_ptr<kglWorld> staging = NewStagingWorld(target);
+    CopyKeptValues(*staging, target, replace);
     target.loading = 1;
     int read = WithReadSettings(*staging, [&] {
         int result = ReadChildren(*staging, stream);
@@ -645,14 +672,22 @@ int ReadReplacing(kglWorld& target, kglStream* stream) {
         return result;
     });
     target.loading = 0;
+    loadingWorld = &target;
     if (read) {
-        SwapDocument(target, *staging);
-        loadingWorld = &target;
+        if (replace) {
+            uint32_t loadFlags = target.loadFlags;
+            target.Reset();
+            target.loadFlags = loadFlags;
+        }
+        TakeDocument(target, *staging);
         target.loading = 1;
         AfterLoad(target);
         target.loading = 0;
+    } else if (target.worldServer) {
+        // It collected nodes of the model read in vain.
+        target.worldServer->Clear();
     }
-    // The staging world now holds what the document held before, or what was read in vain.
+    // The staging world holds what was read in vain, or what the target gave for the model.
     staging->Reset();
     return read;
 }
@@ -673,6 +708,7 @@ int ReadAdding(kglWorld& target, kglStream* stream, uint32_t payloadStart) {
         target.rendererReadMode = staging->lastReadMode;
     staging->Reset();
     staging.reset();
+    loadingWorld = &target;
     if (!valid || kglStreamSeek(stream, int32_t(payloadStart), KGL_FILE_BEGIN) != payloadStart)
         return 0;
     return target.Read(stream, 0);
@@ -724,7 +760,7 @@ int kglLoadWorld(kglWorld* world, kglStream* stream, int replace) {
         kglFFErrorReport();
         return 0;
     }
-    int read = replace || IsEmptyDocument(*world) ? ReadReplacing(*world, stream)
-                                                  : ReadAdding(*world, stream, chunk.start + 8);
+    int read = replace || HoldsNoModel(*world) ? ReadStaged(*world, stream, replace)
+                                               : ReadAdding(*world, stream, chunk.start + 8);
     return read && chunk.EndRead(stream);
 }

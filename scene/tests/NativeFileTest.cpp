@@ -3,6 +3,7 @@
 #include "scene/FF_Native.h"
 
 #include "core/kglStream.h"
+#include "core/kglVersion.h"
 #include "core/tests/DebugLogCapture.h"
 #include "core/tests/kglTestFolder.h"
 #include "scene/kglGroup.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -348,4 +350,137 @@ TEST_F(NativeFileTest, VersionFixUpsCheckTheParametersTheyChange) {
     EXPECT_EQ(t179->intValue, 41);
     EXPECT_EQ(t2->pointRefs.GetCount(), 0u);
     loaded.Reset();
+}
+
+namespace {
+
+Bytes Doubles(std::initializer_list<double> values) {
+    Bytes b;
+    for (double v : values) {
+        uint8_t raw[8];
+        memcpy(raw, &v, 8);
+        b.insert(b.end(), raw, raw + 8);
+    }
+    return b;
+}
+
+Bytes Current(const Bytes& children) {
+    return ModelFile(Chunk("VNFO", Int32s({int32_t(KGL_VERSION_WORD)})) + children);
+}
+
+}  // namespace
+
+// Small files of one chunk each, read into a document holding nothing yet.
+TEST_F(NativeFileTest, SingleChunks) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        int read;
+        std::function<void(kglWorld&)> check;
+    } cases[] = {
+        {"empty model", ModelFile({}), 1,
+         [](kglWorld& w) {
+             EXPECT_EQ(w.fileVersion, 0u);
+             EXPECT_EQ(w.unit, 1);
+             EXPECT_EQ(w.GetLayerCount(), 0);
+         }},
+        {"custom unit keeps its scale",
+         Current(Chunk("unit",
+                       Int32s({0}) + Doubles({0.5}) + Int32s({4}) + Bytes{'h', 'a', 'n', 'd', 0})),
+         1,
+         [](kglWorld& w) {
+             EXPECT_EQ(w.unit, 0);
+             EXPECT_EQ(w.customUnitFactor, 0.5);
+             EXPECT_EQ(w.customUnitName, kglString(u"hand"));
+             EXPECT_EQ(w.fileUnitFactor, 0.5);
+         }},
+        {"fixed unit takes the table's scale",
+         Current(Chunk("unit", Int32s({2}) + Doubles({7}) + Int32s({0}))), 1,
+         [](kglWorld& w) {
+             EXPECT_EQ(w.unit, 2);
+             EXPECT_EQ(w.customUnitFactor, 0.0254);
+         }},
+        {"unknown unit", Current(Chunk("unit", Int32s({11}) + Doubles({1}) + Int32s({0}))), 0,
+         nullptr},
+        {"custom unit without a scale",
+         Current(Chunk("unit", Int32s({0}) + Doubles({0}) + Int32s({0}))), 0, nullptr},
+        {"short animation chunk", Current(Chunk("wani", Int32s({50, 3}))), 1,
+         [](kglWorld& w) {
+             EXPECT_EQ(w.lastFrame, 50);
+             EXPECT_EQ(w.renderFrameStart, 3);
+             EXPECT_EQ(w.renderFrameEnd, 0);
+             EXPECT_EQ(w.frameRate, 25);
+             EXPECT_EQ(w.keepFrameImages, 0);
+         }},
+        {"current layer past the list",
+         Current(Chunk("lyrs", Chunk("layr", Int32s({1}) + Bytes{'a', 0} + Doubles({0, 0, 0, 1}) +
+                                                 Int32s({0})) +
+                                   Chunk("layr", Int32s({1}) + Bytes{'b', 0} +
+                                                     Doubles({0, 0, 0, 1}) + Int32s({0}))) +
+                 Chunk("pnfo", Int32s({5}))),
+         1, [](kglWorld& w) { EXPECT_EQ(w.currentLayer, w.GetLayer(0)); }},
+        {"construction plane that is no plane", Current(Chunk("cpln", Int32s({1}))), 1,
+         [](kglWorld& w) { EXPECT_EQ(w.currentCPlane, nullptr); }},
+        {"chunk past its parent",
+         Current(Chunk("info", Int32s({0})) + Bytes{'w', 'a', 'n', 'i', 0xFF, 0, 0, 0}), 0,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        world.Reset();
+        world.frameRate = 30;
+        EXPECT_EQ(Load(world, c.file), c.read) << c.what;
+        if (c.check) c.check(world);
+        if (!c.read) EXPECT_EQ(world.frameRate, 30) << c.what;
+    }
+}
+
+TEST_F(NativeFileTest, RendererReadModes) {
+    // The file: two records of renderer 3 (shaders 3 and 4) and an empty record of renderer 5.
+    auto record = [](int32_t key, std::initializer_list<int32_t> shaders) {
+        kglLeaf_RendererData r;
+        r.rendererId = key;
+        for (int32_t id : shaders) r.shaders.GetOrAdd(id);
+        return r;
+    };
+    world.rndp.Append(record(3, {3}));
+    world.rndp.Append(record(3, {4}));
+    world.rndp.Append(record(5, {}));
+    Bytes file = Save(world);
+
+    auto shaders = [](const kglLeaf_RendererData& r) {
+        std::vector<int32_t> ids;
+        for (kglShaderInfo* info : r.shaders.infos) ids.push_back(info->id);
+        return ids;
+    };
+    struct Case {
+        int32_t mode;
+        std::vector<std::vector<int32_t>> lists;  // the shaders of each record of renderer 3
+    } cases[] = {
+        {RENDERER_READ_SKIP, {{7}}},
+        {RENDERER_READ_MERGE, {{7, 3, 4}}},
+        {RENDERER_READ_REPLACE, {{4}}},
+    };
+    for (const Case& c : cases) {
+        kglWorld target;
+        target.Reset();
+        target.rndp.Append(record(3, {7}));
+        target.rendererReadMode = c.mode;
+        ASSERT_EQ(Load(target, file), 1) << c.mode;
+        std::vector<std::vector<int32_t>> lists;
+        for (const kglLeaf_RendererData& r : target.rndp) lists.push_back(shaders(r));
+        EXPECT_EQ(lists, c.lists) << c.mode;
+        EXPECT_EQ(target.rendererReadMode, RENDERER_READ_REPLACE);
+        EXPECT_EQ(target.GetLastReadMode(), c.mode);
+    }
+
+    // A question left open fails the load at the first record that has shaders.
+    kglWorld::SetRendererDataChooser([](kglWorld*) { return int32_t(7); });
+    kglWorld target;
+    target.Reset();
+    target.rndp.Append(record(3, {7}));
+    target.rendererReadMode = RENDERER_READ_ASK;
+    EXPECT_EQ(Load(target, file), 0);
+    ASSERT_EQ(target.rndp.GetCount(), 1u);
+    EXPECT_EQ(shaders(target.rndp[0]), std::vector<int32_t>{7});
+    kglWorld::SetRendererDataChooser(nullptr);
 }
