@@ -21,7 +21,6 @@
 
 #include <cmath>
 #include <utility>
-#include <memory>
 
 namespace {
 
@@ -35,7 +34,6 @@ constexpr int32_t kReadModeKeep = 4;
 constexpr int32_t kKindConstructionPlane = 10;
 constexpr uint32_t kKernelEntityCount = 13;
 constexpr uint32_t kKernelSelectedEntityCount = 22;
-constexpr uint32_t kKernelAfterLoad = 60;
 constexpr uint32_t kRendererConvert = 31;
 
 kglWorld* loadingWorld = nullptr;
@@ -554,18 +552,16 @@ bool HoldsNoModel(kglWorld& world) {
            world.rndg.GetCount() == 0 && world.drawing.pages.GetCount() == 0;
 }
 
-// A world to read into before the document is touched: it reads as the target would.
-std::unique_ptr<kglWorld> NewStagingWorld(kglWorld& target) {
-    auto staging = std::make_unique<kglWorld>();
-    staging->Reset();
-    staging->loadFlags = target.loadFlags;
-    staging->rendererReadMode = target.rendererReadMode;
-    staging->fileKindSet = target.fileKindSet;
-    staging->worldServer = target.worldServer;
-    staging->modelingServer = target.modelingServer;
-    staging->progressCallback = target.progressCallback;
-    staging->drawing.callback = target.drawing.callback;
-    return staging;
+// A world to read into before the document is touched reads as the target would.
+void PrepareStaging(kglWorld& staging, kglWorld& target) {
+    staging.Reset();
+    staging.loadFlags = target.loadFlags;
+    staging.rendererReadMode = target.rendererReadMode;
+    staging.fileKindSet = target.fileKindSet;
+    staging.worldServer = target.worldServer;
+    staging.modelingServer = target.modelingServer;
+    staging.progressCallback = target.progressCallback;
+    staging.drawing.callback = target.drawing.callback;
 }
 
 // Gives the children of one root group to another: parent and world change, each leaf keeps its
@@ -663,12 +659,13 @@ void CopyKeptValues(kglWorld& staging, const kglWorld& target, bool replace) {
 // Reads the model into a staging world and, when every chunk was read, makes it the target's:
 // replacing resets the target first, as undo does; otherwise the target holds no model yet.
 int ReadStaged(kglWorld& target, kglStream* stream, bool replace) {
-    std::unique_ptr<kglWorld> staging = NewStagingWorld(target);
-    CopyKeptValues(*staging, target, replace);
+    kglWorld staging;
+    PrepareStaging(staging, target);
+    CopyKeptValues(staging, target, replace);
     target.loading = 1;
-    int read = WithReadSettings(*staging, [&] {
-        int result = ReadChildren(*staging, stream);
-        staging->loading = 0;
+    int read = WithReadSettings(staging, [&] {
+        int result = ReadChildren(staging, stream);
+        staging.loading = 0;
         return result;
     });
     target.loading = 0;
@@ -679,7 +676,7 @@ int ReadStaged(kglWorld& target, kglStream* stream, bool replace) {
             target.Reset();
             target.loadFlags = loadFlags;
         }
-        TakeDocument(target, *staging);
+        TakeDocument(target, staging);
         target.loading = 1;
         AfterLoad(target);
         target.loading = 0;
@@ -688,7 +685,7 @@ int ReadStaged(kglWorld& target, kglStream* stream, bool replace) {
         target.worldServer->Clear();
     }
     // The staging world holds what was read in vain, or what the target gave for the model.
-    staging->Reset();
+    staging.Reset();
     return read;
 }
 
@@ -696,18 +693,21 @@ int ReadStaged(kglWorld& target, kglStream* stream, bool replace) {
 // that nobody sees, and only a file that reads to its end is read again into the document.
 int ReadAdding(kglWorld& target, kglStream* stream, uint32_t payloadStart) {
     static MyFakeModelingServer quietServer;
-    std::unique_ptr<kglWorld> staging = NewStagingWorld(target);
-    staging->worldServer = nullptr;
-    staging->modelingServer = &quietServer;
-    staging->progressCallback = nullptr;
-    bool logging = perfLogging;
-    perfLogging = false;
-    int valid = staging->Read(stream, 0);
-    perfLogging = logging;
-    if (target.rendererReadMode == RENDERER_READ_ASK)
-        target.rendererReadMode = staging->lastReadMode;
-    staging->Reset();
-    staging.reset();
+    int valid;
+    {
+        kglWorld staging;
+        PrepareStaging(staging, target);
+        staging.worldServer = nullptr;
+        staging.modelingServer = &quietServer;
+        staging.progressCallback = nullptr;
+        bool logging = perfLogging;
+        perfLogging = false;
+        valid = staging.Read(stream, 0);
+        perfLogging = logging;
+        if (target.rendererReadMode == RENDERER_READ_ASK)
+            target.rendererReadMode = staging.lastReadMode;
+        staging.Reset();
+    }
     loadingWorld = &target;
     if (!valid || kglStreamSeek(stream, int32_t(payloadStart), KGL_FILE_BEGIN) != payloadStart)
         return 0;

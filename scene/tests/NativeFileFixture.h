@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -145,16 +148,32 @@ protected:
         return m;
     }
 
+    // With ORDALIS_FUZZ_CORPUS set, every file the tests write or read lands there as well: the
+    // corpus of the reader's fuzz target.
+    static void KeepForFuzzing(const Bytes& bytes) {
+        const char* folder = std::getenv("ORDALIS_FUZZ_CORPUS");
+        if (!folder || bytes.size() > 65536) return;
+        uint64_t hash = 14695981039346656037ull;
+        for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+        char name[32];
+        snprintf(name, sizeof name, "/%016llx.ord", (unsigned long long)hash);
+        std::ofstream(folder + std::string(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
     Bytes Save(kglWorld& w, uint32_t saveFlags = 0) {
         StreamFile file;
         kglStream* stream = file.OpenWrite();
         w.saveFlags = saveFlags;
         EXPECT_EQ(FF_Native().Do(FF_OP_EXPORT, uintptr_t(&w), uintptr_t(stream)), 1u);
         w.saveFlags = 0;
-        return file.Contents();
+        Bytes bytes = file.Contents();
+        KeepForFuzzing(bytes);
+        return bytes;
     }
 
     int Load(kglWorld& w, const Bytes& bytes, uint32_t loadFlags = 0) {
+        KeepForFuzzing(bytes);
         StreamFile file;
         kglStream* stream = file.OpenRead(bytes);
         w.loadFlags = loadFlags;
