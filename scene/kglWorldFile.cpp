@@ -20,6 +20,7 @@
 #include "scene/kglWorldServer.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -79,7 +80,8 @@ int WriteAction(kglWorld& world, kglStream* stream, kglModelingTool* tool) {
              WriteChunk(stream, "ldat", [&] { return tool->Send(MT_MSG_SAVE_DATA, stream) != 0; });
         kglMTParamArray params;
         tool->Send(MT_MSG_PARAMETERS, &params);
-        for (int32_t i = 0; ok && i < params.count; i++) ok = params.items[i].Write(stream);
+        for (int32_t i = 0; ok && params.items && i < params.count; i++)
+            ok = params.items[i].Write(stream);
         return ok;
     });
 }
@@ -319,7 +321,9 @@ int FirstWithKey(kglSafeMesh<kglLeaf_RendererData>& list, int32_t key, uint32_t 
     return -1;
 }
 
-// Renderer records of files older than this build go through their renderer once to convert.
+// Renderer records of files older than this build go through their renderer once to convert. The
+// renderer gets the record itself, so that one that drops it can set its key to 0, and the list's
+// kind; it asks the world being loaded for the file version.
 void ConvertRecord(kglWorld& world, kglLeaf_RendererData& record, int32_t listKind) {
     if (world.modelingServer)
         world.modelingServer->RendererMessage(record.rendererId, kRendererConvert,
@@ -443,17 +447,16 @@ int ReadChild(kglWorld& world, kglStream* stream, const kglChunk& chunk,
     if (id == kglChunkId("wani")) return ReadAnimation(world, stream);
     if (id == kglChunkId("act "))
         return (flags & kLoadNoHistory) || ActionReader(world, stream).Read();
-    struct {
-        const char* id;
+    const struct {
+        uint32_t id;
         kglSafeMesh<kglLeaf_RendererData>* list;
         int32_t kind;
-    } rendererLists[] = {{"rndi", &world.rndi, 1},
-                         {"rndp", &world.rndp, 3},
-                         {"rndo", &world.rndo, 4},
-                         {"rndg", &world.rndg, 5}};
-    for (auto& r : rendererLists)
-        if (id == kglChunkId(*reinterpret_cast<const char(*)[5]>(r.id)))
-            return ReadRendererList(world, stream, chunk.size, *r.list, r.kind);
+    } rendererLists[] = {{kglChunkId("rndi"), &world.rndi, 1},
+                         {kglChunkId("rndp"), &world.rndp, 3},
+                         {kglChunkId("rndo"), &world.rndo, 4},
+                         {kglChunkId("rndg"), &world.rndg, 5}};
+    for (const auto& r : rendererLists)
+        if (id == r.id) return ReadRendererList(world, stream, chunk.size, *r.list, r.kind);
     if (id == kglChunkId("lyrs"))
         return (flags & WORLD_LOAD_IGNORE_LAYER_NAMES) || ReadLayers(world, stream, layersBefore);
     if (id == kglNameCounters::ChunkId()) return world.nameCounters.Read(stream);
@@ -552,18 +555,6 @@ bool HoldsNoModel(kglWorld& world) {
            world.rndg.GetCount() == 0 && world.drawing.pages.GetCount() == 0;
 }
 
-// A world to read into before the document is touched reads as the target would.
-void PrepareStaging(kglWorld& staging, kglWorld& target) {
-    staging.Reset();
-    staging.loadFlags = target.loadFlags;
-    staging.rendererReadMode = target.rendererReadMode;
-    staging.fileKindSet = target.fileKindSet;
-    staging.worldServer = target.worldServer;
-    staging.modelingServer = target.modelingServer;
-    staging.progressCallback = target.progressCallback;
-    staging.drawing.callback = target.drawing.callback;
-}
-
 // Gives the children of one root group to another: parent and world change, each leaf keeps its
 // layer (the layers change worlds with them).
 void Adopt(kglGroup* root, kglWorld* world) {
@@ -633,9 +624,18 @@ void TakeDocument(kglWorld& target, kglWorld& staging) {
     std::swap(a.keepFrameImages, b.keepFrameImages);
 }
 
-// Values a file may leave as they were, so that the staging world reads as the target would: the
-// ones a reset keeps, and with an added model also the ones a reset would have set.
-void CopyKeptValues(kglWorld& staging, const kglWorld& target, bool replace) {
+// A world to read into before the document is touched reads as the target would: with its
+// settings, and the values a file may leave as they were (the ones a reset keeps, and with an
+// added model also the ones a reset would have set).
+void PrepareStaging(kglWorld& staging, const kglWorld& target, bool replace) {
+    staging.Reset();
+    staging.loadFlags = target.loadFlags;
+    staging.rendererReadMode = target.rendererReadMode;
+    staging.fileKindSet = target.fileKindSet;
+    staging.worldServer = target.worldServer;
+    staging.modelingServer = target.modelingServer;
+    staging.progressCallback = target.progressCallback;
+    staging.drawing.callback = target.drawing.callback;
     staging.unit = target.unit;
     staging.customUnitFactor = target.customUnitFactor;
     staging.customUnitName = target.customUnitName;
@@ -660,8 +660,7 @@ void CopyKeptValues(kglWorld& staging, const kglWorld& target, bool replace) {
 // replacing resets the target first, as undo does; otherwise the target holds no model yet.
 int ReadStaged(kglWorld& target, kglStream* stream, bool replace) {
     kglWorld staging;
-    PrepareStaging(staging, target);
-    CopyKeptValues(staging, target, replace);
+    PrepareStaging(staging, target, replace);
     target.loading = 1;
     int read = WithReadSettings(staging, [&] {
         int result = ReadChildren(staging, stream);
@@ -696,7 +695,7 @@ int ReadAdding(kglWorld& target, kglStream* stream, uint32_t payloadStart) {
     int valid;
     {
         kglWorld staging;
-        PrepareStaging(staging, target);
+        PrepareStaging(staging, target, false);
         staging.worldServer = nullptr;
         staging.modelingServer = &quietServer;
         staging.progressCallback = nullptr;
