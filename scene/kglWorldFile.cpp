@@ -268,7 +268,14 @@ int ActionReader::ReadInfo() {
     if (!kglStreamReadInt32(stream, &nodeId) || !kglStreamReadInt32(stream, &tool->sequenceNumber))
         return 0;
     kglNode* node = world.FindNodeById(nodeId, nullptr);
-    if (node && (node->IsGroup() || !static_cast<kglLeaf*>(node)->producer)) Attach(node);
+    if (!node) return 1;
+    // A tool that makes an object takes the node as its result leaf: a file naming a group there
+    // would hand the tool a group for a leaf.
+    if (node->IsGroup() && tool->Send(MT_MSG_KIND) != -1) {
+        kglDebugPrintf("[FF_Native] tool %d names a group as its result and was dropped\n", toolId);
+        return 1;
+    }
+    if (node->IsGroup() || !static_cast<kglLeaf*>(node)->producer) Attach(node);
     return 1;
 }
 

@@ -484,3 +484,20 @@ TEST_F(NativeFileTest, RendererReadModes) {
     EXPECT_EQ(shaders(target.rndp[0]), std::vector<int32_t>{7});
     kglWorld::SetRendererDataChooser(nullptr);
 }
+
+// A file may name any node as a tool's result: a group goes only to tools that make no object.
+TEST_F(NativeFileTest, AGroupIsNoToolsResultLeaf) {
+    Bytes group = Chunk(
+        "grp ",
+        Chunk("info", Int32s({1, 0}) + Doubles({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})));
+    Bytes file =
+        Current(Chunk("grp ", Chunk("info", Int32s({7, 0}) + Doubles({1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                                                                      1, 0, 0, 0, 0, 1})) +
+                                  group) +
+                Chunk("act ", Chunk("info", Int32s({10, 1, 1}))) +
+                Chunk("act ", Chunk("info", Int32s({10, 7, 2}))));
+    DebugLogCapture log;
+    ASSERT_EQ(Load(world, file), 1);
+    EXPECT_EQ(world.history.GetCount(), 0u);
+    EXPECT_NE(log.Read().find("tool 10 names a group as its result"), std::string::npos);
+}
