@@ -102,7 +102,9 @@ void BM_LoadModel(benchmark::State& state) {
     Fixture& f = Model();
     kglWorld loaded;
     for (auto _ : state) {
+        state.PauseTiming();
         loaded.Reset();
+        state.ResumeTiming();
         kglStream* stream = Open(f.model, false);
         if (!FF_Native::Import(loaded.GetRootGroup(), stream))
             state.SkipWithError("the model did not load");
