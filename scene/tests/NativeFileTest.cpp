@@ -239,6 +239,14 @@ TEST_F(NativeFileTest, LoadFlags) {
     EXPECT_EQ(target.unit, 2);
     auto* part = static_cast<kglGroup*>(target.GetRootGroup()->children[0]);
     EXPECT_EQ(static_cast<kglLeaf*>(part->children[0])->layer, walls);
+
+    // A paste ignores the file's layers and current layer and keeps the ids it read.
+    target.SetCurrentLayer(walls);
+    ASSERT_EQ(Load(target, file, 0x140), 1);
+    EXPECT_EQ(target.GetLayerCount(), 2);
+    EXPECT_EQ(target.currentLayer, walls);
+    EXPECT_EQ(target.GetRootGroup()->children.GetCount(), 4u);
+    EXPECT_NE(target.GetRootGroup()->children[2]->nodeId, 0);
     target.Reset();
     noHistory.Reset();
 }
