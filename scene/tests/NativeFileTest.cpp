@@ -58,15 +58,17 @@ TEST_F(NativeFileTest, EmptyModelBytes) {
     EXPECT_EQ(TopIds(file), (Ids{"VNFO", "unit", "info", "lyrs", "oord", "grp ", "cpln", "rndi",
                                  "rndp", "rndo", "rndg", "tdwv", "wani", "pnfo"}));
     for (const ChunkSpan& c : TopChunks(file)) {
-        if (c.id == "cpln" || c.id == "pnfo")
+        if (c.id == "cpln" || c.id == "pnfo") {
             EXPECT_EQ(Slice(file, c.offset, 12),
                       Bytes({uint8_t(c.id[0]), uint8_t(c.id[1]), uint8_t(c.id[2]), uint8_t(c.id[3]),
                              4, 0, 0, 0, 0, 0, 0, 0}));
-        if (c.id.substr(0, 3) == "rnd") EXPECT_EQ(c.size, 0u) << c.id;
-        if (c.id == "wani")
-            EXPECT_EQ(Slice(file, c.offset, 28),
-                      Bytes({'w', 'a', 'n', 'i', 20, 0, 0,    0, 0x64, 0, 0, 0, 0, 0,
-                             0,   0,   0,   0,   0,  0, 0x19, 0, 0,    0, 0, 0, 0, 0}));
+        }
+        if (c.id.substr(0, 3) == "rnd") {
+            EXPECT_EQ(c.size, 0u) << c.id;
+        }
+        if (c.id == "wani") {
+            EXPECT_EQ(Slice(file, c.offset, 28), Chunk("wani", Int32s({100, 0, 0, 25, 0})));
+        }
     }
 }
 
@@ -180,7 +182,7 @@ TEST_F(NativeFileTest, StaleIdsOfUnsavedNodesAreNotWritten) {
 }
 
 TEST_F(NativeFileTest, AToolRefusingItsResultIsDropped) {
-    Model model = BuildModel(world);
+    BuildModel(world);
     Bytes file = Save(world);
     for (kglTestTool* prototype : registry.prototypes)
         if (prototype->toolId == 11) prototype->attachAnswer = -1;
@@ -438,7 +440,9 @@ TEST_F(NativeFileTest, SingleChunks) {
         world.frameRate = 30;
         EXPECT_EQ(Load(world, c.file), c.read) << c.what;
         if (c.check) c.check(world);
-        if (!c.read) EXPECT_EQ(world.frameRate, 30) << c.what;
+        if (!c.read) {
+            EXPECT_EQ(world.frameRate, 30) << c.what;
+        }
     }
 }
 

@@ -137,10 +137,6 @@ protected:
     kglWorld world;
 };
 
-bool operator==(const kglVector4& a, const kglVector4& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-
 }  // namespace
 
 TEST_F(PointCloudImport, OnePointPerLineOfThreeNumbers) {
