@@ -56,10 +56,8 @@ int kglFindFileFilter(const char16_t* extension, int exportSide, int filterId) {
     return claimed >= 0 ? claimed : first;
 }
 
-// The report's text does not fit the 32-bit argument of the world's progress event on this
-// platform, so the report opens with the total alone.
 void kglOpenProgress(kglWorld* world, const char16_t* text, uint32_t total) {
-    world->NotifyEvent(0, 0, int32_t(total));
+    world->NotifyEvent(0, reinterpret_cast<intptr_t>(text), intptr_t(total));
 }
 
 uint32_t kglStreamFileSize(kglStream* stream) {

@@ -98,7 +98,7 @@ kglGroup* kglWorld::GetRootGroup()
     return root;
 }
 
-int32_t kglWorld::NotifyEvent(int32_t a, int32_t b, int32_t c)
+int32_t kglWorld::NotifyEvent(int32_t a, intptr_t b, intptr_t c)
 {
     return progressCallback ? progressCallback(a, b, c) : 0;
 }

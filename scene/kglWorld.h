@@ -58,8 +58,9 @@ enum kglWorldEventCode : int32_t {
 
 // The scene event call-back (the scene browser installs its own); its answer is not used.
 using kglWorldEventProc = intptr_t (*)(kglWorldEvent* event);
-// The progress call-back behind kglWorld::NotifyEvent.
-using kglWorldProgressProc = int32_t (*)(int32_t a, int32_t b, int32_t c);
+// The progress call-back behind kglWorld::NotifyEvent. The two arguments are pointer-sized
+// because opening a report hands over its text.
+using kglWorldProgressProc = int32_t (*)(int32_t a, intptr_t b, intptr_t c);
 // A whole-tree walk's call-back: 0 ends the walk.
 using kglWorldNodeProc = int32_t (*)(kglNode* node, void* data);
 // Asks the user how to treat the renderer data of a file being read: 0 skip, 1 merge,
@@ -144,9 +145,9 @@ public:
     virtual kglSnap* GetSnap() { return &snap; }
     virtual kglVector4* GetColor20() { return &colors.color20; }
     virtual uint32_t* GetDisplayFlags() { return &displayFlags; }
-    // The progress call-back's answer for (a, b, c), 0 without one: a = 0 opens a report,
-    // 1 reports a position, 2 closes it.
-    virtual int32_t NotifyEvent(int32_t a, int32_t b, int32_t c);
+    // The progress call-back's answer for (a, b, c), 0 without one: a = 0 opens a report
+    // (b its text, c the total), 1 reports a position, 2 closes it.
+    virtual int32_t NotifyEvent(int32_t a, intptr_t b, intptr_t c);
     virtual kglBBox* GetBoundingBoxCache() { return &boundingBoxCache; }
     virtual uint32_t FindRndp(int32_t key) { return FindRendererRecord(rndp, key); }
     // The layer's index, -1 when it cannot be added or the world already holds it.

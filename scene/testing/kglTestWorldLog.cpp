@@ -13,7 +13,7 @@ intptr_t LogEvent(kglWorldEvent* event)
     return 0;
 }
 
-int32_t LogProgress(int32_t a, int32_t b, int32_t c)
+int32_t LogProgress(int32_t a, intptr_t b, intptr_t c)
 {
     if (installed)
         installed->progress.push_back({a, b, c});

@@ -15,7 +15,8 @@ public:
         bool operator==(const Broadcast&) const = default;
     };
     struct Progress {
-        int32_t a, b, c;
+        int32_t a;
+        intptr_t b, c;
     };
 
     // Installs itself as the world's scene event call-back, progress call-back and handler.

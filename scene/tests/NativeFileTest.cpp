@@ -513,3 +513,20 @@ TEST_F(NativeFileTest, AGroupIsNoToolsResultLeaf) {
     EXPECT_EQ(world.history.GetCount(), 0u);
     EXPECT_NE(log.Read().find("tool 10 names a group as its result"), std::string::npos);
 }
+
+TEST_F(NativeFileTest, ProgressReportsOpenWithTheirTextAndClose) {
+    static std::vector<std::string> reports;
+    reports.clear();
+    world.SetCallback([](int32_t event, intptr_t b, intptr_t c) -> int32_t {
+        if (event == 0) {
+            reports.push_back(kglString(reinterpret_cast<const char16_t*>(b)).ToUtf8() + " " +
+                              std::to_string(c));
+        } else if (event == 2) {
+            reports.push_back("closed");
+        }
+        return 0;
+    });
+    Bytes file = Save(world);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Saving file... 24", "closed"}));
+    world.SetCallback(nullptr);
+}

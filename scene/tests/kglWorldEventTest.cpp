@@ -77,7 +77,7 @@ TEST(World, CallBacksAreOptional)
     world.RaiseEvent(WORLD_EVENT_LAYER_ADDED, nullptr, nullptr, 0);  // no call-back: nothing
     static int seen;
     seen = 0;
-    world.SetCallback([](int32_t a, int32_t b, int32_t c) { return a + b + c; });
+    world.SetCallback([](int32_t a, intptr_t b, intptr_t c) { return int32_t(a + b + c); });
     EXPECT_EQ(world.NotifyEvent(1, 2, 3), 6);
     world.SetEventCallback([](kglWorldEvent* e) -> intptr_t {
         seen = e->code * 100 + e->index;
