@@ -1,9 +1,13 @@
-// UUIDs from the kernel's random source, formatted and parsed in the RPC text form.
+// UUIDs from a generator seeded once from the kernel's random source, formatted and parsed in
+// the RPC text form.
 #include "core/kglUuid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -17,10 +21,54 @@ void FillRandom(void* bytes, size_t n) {
         n -= size_t(got);
     }
     if (n) {  // no kernel source: still distinct identifiers, if less unpredictable
-        static thread_local std::mt19937_64 fallback{std::random_device{}()};
-        for (; n; n--) *out++ = uint8_t(fallback());
+        std::random_device device;
+        for (; n; n--) *out++ = uint8_t(device());
     }
 }
+
+// One generator for the process, seeded from the kernel once: a system call per identifier made
+// creating many nodes slow. A forked child reseeds so that it does not repeat its parent's
+// identifiers.
+class UuidGenerator {
+public:
+    static UuidGenerator& Get() {
+        static UuidGenerator generator;
+        return generator;
+    }
+
+    void Fill(kglGuid* guid) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (reseed) {
+            Seed();
+            reseed = false;
+        }
+        uint64_t words[2] = {engine(), engine()};
+        static_assert(sizeof words == sizeof *guid);
+        std::memcpy(guid, words, sizeof words);
+    }
+
+private:
+    UuidGenerator() {
+        Seed();
+        // The lock is held across a fork so that the child never inherits it locked.
+        pthread_atfork([] { Get().mutex.lock(); }, [] { Get().mutex.unlock(); },
+                       [] {
+                           Get().reseed = true;
+                           Get().mutex.unlock();
+                       });
+    }
+
+    void Seed() {
+        uint32_t words[std::mt19937_64::state_size];
+        FillRandom(words, sizeof words);
+        std::seed_seq sequence(std::begin(words), std::end(words));
+        engine.seed(sequence);
+    }
+
+    std::mutex mutex;
+    bool reseed = false;
+    std::mt19937_64 engine;
+};
 
 // The sixteen bytes in text order: Data1, Data2 and Data3 most significant byte first.
 void ToTextOrder(const kglGuid& g, uint8_t bytes[16]) {
@@ -57,7 +105,7 @@ int HexValue(char16_t c) {
 }  // namespace
 
 int kglUuidCreate(kglGuid* guid) {
-    FillRandom(guid, sizeof *guid);
+    UuidGenerator::Get().Fill(guid);
     guid->Data3 = uint16_t((guid->Data3 & 0x0FFF) | 0x4000);   // version 4
     guid->Data4[0] = uint8_t((guid->Data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
     return 1;
