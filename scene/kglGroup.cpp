@@ -2,6 +2,7 @@
 // bounding box, page drawing, and the "grp " chunk.
 #include "scene/kglGroup.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/kglBBox.h"
@@ -178,40 +179,42 @@ intptr_t kglGroup::ResetMsg()
     return 1;
 }
 
-namespace {
-
-// Deletes the group's first child, which removes itself from the group as it goes; a child that
-// does not is taken out here.
-void DeleteFirstChild(kglGroup* group)
-{
-    uint32_t count = group->children.GetCount();
-    delete group->children[0];
-    if (group->children.GetCount() == count)
-        group->children.Remove(0, 1);
-}
-
-}  // namespace
-
-// Deletes the subtree from the bottom up, first children first, each node removing itself from
-// its group as it goes. The groups on the way down are kept on a list rather than the stack, so
-// depth costs neither recursion nor a second descent.
+// Deletes the subtree from the bottom up, first children first, each removal reported as from
+// index 0. Each group's children are reversed once when it is reached, so that its first child
+// leaves from the array's end: removing from the front would move every later child each time.
+// The groups on the way down are kept on a list rather than the stack, so depth costs neither
+// recursion nor a second descent.
 void kglGroup::DeleteChildren()
 {
+    std::reverse(children.begin(), children.end());
     std::vector<kglGroup*> path{this};
     while (!path.empty()) {
         kglGroup* holder = path.back();
-        if (holder->children.GetCount() == 0) {
+        uint32_t count = holder->children.GetCount();
+        if (count == 0) {
             path.pop_back();
             if (!path.empty())
-                DeleteFirstChild(path.back());  // the emptied holder itself
+                path.back()->DeleteLastChild();  // the emptied holder itself
             continue;
         }
-        kglNode* first = holder->children[0];
-        if (first->GetChildCount() > 0)
-            path.push_back(static_cast<kglGroup*>(first));
-        else
-            DeleteFirstChild(holder);
+        kglNode* first = holder->children[count - 1];
+        if (first->GetChildCount() > 0) {
+            auto* group = static_cast<kglGroup*>(first);
+            std::reverse(group->children.begin(), group->children.end());
+            path.push_back(group);
+        } else {
+            holder->DeleteLastChild();
+        }
     }
+}
+
+// Taken out before it is deleted, so that the child need not look for itself in the array.
+void kglGroup::DeleteLastChild()
+{
+    kglNode* child = children[children.GetCount() - 1];
+    children.RemoveLast();
+    Detach(child, 0, 0);
+    delete child;
 }
 
 intptr_t kglGroup::BoundingBoxMsg(kglBBox* box)
@@ -297,13 +300,18 @@ kglNode* kglGroup::RemoveChildAtMsg(uint32_t index, uint32_t removeFlags)
         return nullptr;
     kglNode* child = children[index];
     children.Remove(index, 1);
+    Detach(child, int32_t(index), removeFlags);
+    return child;
+}
+
+void kglGroup::Detach(kglNode* child, int32_t index, uint32_t removeFlags)
+{
     if (!(removeFlags & 1))
-        NotifyChildChange(WORLD_EVENT_NODE_REMOVED, this, child, int32_t(index));
+        NotifyChildChange(WORLD_EVENT_NODE_REMOVED, this, child, index);
     if (world)
         world->Broadcast(WORLD_EVENT_NODE_REMOVED, child);
     child->Send(NODE_MSG_SET_PARENT, nullptr);
     SetWorldKeepingLayer(child, nullptr);
-    return child;
 }
 
 // The new node must be free: one that still sat in a group would be listed by two groups.

@@ -34,10 +34,13 @@ private:
     intptr_t DrawGdiMsg(kglDrawGDIInfo* info, int32_t* counter);
     intptr_t AttachChild(kglNode* node, uint32_t index, bool append);
     kglNode* RemoveChildAtMsg(uint32_t index, uint32_t flags);
+    // Reports the child's removal from the index and frees it from this group and the world.
+    void Detach(kglNode* child, int32_t index, uint32_t flags);
     kglNode* ReplaceChildMsg(uint32_t index, kglNode* node);
     // Whether the node may become a child here without making the tree a cycle.
     bool CanAdopt(const kglNode* node) const;
     void DeleteChildren();
+    void DeleteLastChild();
     intptr_t SaveMsg(kglStream* stream);
     intptr_t LoadMsg(kglStream* stream);
     int LoadInfo(kglStream* stream, uint32_t build);
