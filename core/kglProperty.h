@@ -73,6 +73,10 @@ public:
     virtual void RemoveValues(uint32_t n, const uint32_t* indices);
     // values: n values of the kind, or null to derive each new element from its neighbours.
     virtual void InsertValues(uint32_t n, const uint32_t* indices, const void* values);
+    // Two places of the operation table that do nothing; plug-ins call the operations after
+    // them by position, so the places stay.
+    virtual void ReservedSlot1() {}
+    virtual void ReservedSlot2() {}
     // Element i of an array (null past the count), or the value itself.
     virtual void* GetAt(uint32_t i) const;
     // 0 when i is past the count of an array or there is no storage.

@@ -10,6 +10,7 @@
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "core/tests/kglTestCompare.h"
+#include "core/tests/kglVtableSlot.h"
 
 namespace {
 
@@ -394,3 +395,16 @@ TEST(Property, StorageAndElementAccess) {
 }
 
 }  // namespace
+
+// Plug-ins call a property's operations by their place in the table, the two empty places
+// included.
+TEST(Property, OperationsKeepTheirPlaces) {
+    EXPECT_EQ(kglVtableSlot(&kglProperty::Clear), 2u);  // after the two destructor entries
+    EXPECT_EQ(kglVtableSlot(&kglProperty::SetType), 11u);
+    EXPECT_EQ(kglVtableSlot(&kglProperty::GetValuePtr), 20u);
+    EXPECT_EQ(kglVtableSlot(&kglProperty::InsertValues), 22u);
+    EXPECT_EQ(kglVtableSlot(&kglProperty::GetAt), 25u);
+    EXPECT_EQ(kglVtableSlot(&kglProperty::SetAt), 26u);
+    EXPECT_EQ(kglVtableSlot(&kglProperty::Read), 29u);
+    EXPECT_EQ(kglVtableSlot(&kglProperty::Write), 30u);
+}

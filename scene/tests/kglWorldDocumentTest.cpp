@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "core/tests/kglVtableSlot.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglMTMessage.h"
@@ -598,15 +599,11 @@ TEST(WorldPool, WorldsStopTheirWorkersWhenDestroyed)
     EXPECT_EQ(ThreadsInProcess(), before);
 }
 
-// Plug-ins call the world's operations by their place in the table (the Itanium ABI keeps a
-// virtual member pointer as 1 plus the slot's byte offset).
+// Plug-ins call the world's operations by their place in the table.
 template <class F>
 size_t Slot(F f)
 {
-    uintptr_t rep[2];
-    static_assert(sizeof(F) == sizeof rep);
-    std::memcpy(rep, &f, sizeof rep);
-    return (rep[0] - 1) / sizeof(void*);
+    return kglVtableSlot(f);
 }
 
 TEST(WorldTable, OperationsKeepTheirPlaces)
