@@ -6,6 +6,8 @@ ORDALIS_PACKAGES=(
   wine wine64 libwine-dev xvfb imagemagick
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libpng-dev libjpeg-dev
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+  libocct-data-exchange-dev
 )
 
 # apt-get only when something is missing; as root, or through sudo.
