@@ -1,0 +1,249 @@
+// The image kit: storage rules, nearest-pixel resizing and files of each format written here
+// and read back; damaged and hostile files fail and leave the image empty.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kits/img/kglImage.h"
+
+namespace {
+
+std::string TempPath(const char* name)
+{
+    const char* root = std::getenv("ORDALIS_TEST_TMP");
+    std::filesystem::path dir = root ? root : std::filesystem::temp_directory_path().string();
+    dir /= "kgl_img";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+// A width x height image whose every byte is different enough to catch a row or channel swap.
+kglImage Pattern(int32_t width, int32_t height, int32_t format)
+{
+    kglImage image;
+    EXPECT_EQ(image.Set(width, height, format), 1);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t c = 0; c < image.BytesPerPixel(); ++c)
+                image.GetPixelPtr(x, y)[c] = uint8_t(37 * x + 91 * y + 53 * c + 7);
+    return image;
+}
+
+bool SamePixels(const kglImage& a, const kglImage& b)
+{
+    if (a.width != b.width || a.height != b.height || a.format != b.format)
+        return false;
+    for (int32_t y = 0; y < a.height; ++y)
+        if (std::memcmp(a.GetPixelPtr(0, y), b.GetPixelPtr(0, y), size_t(a.width * a.BytesPerPixel())))
+            return false;
+    return true;
+}
+
+// A negative stride tells libpng the rows lie bottom row first.
+void WritePNG(const std::string& path, const kglImage& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = image.format == kglImage_RGBA ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, image.pixels, -png_int_32(image.RowBytes()), nullptr));
+}
+
+void WriteJPEG(const std::string& path, const kglImage& image, int quality)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    jpeg_compress_struct jpeg;
+    jpeg_error_mgr errors;
+    jpeg.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&jpeg);
+    jpeg_stdio_dest(&jpeg, file);
+    jpeg.image_width = JDIMENSION(image.width);
+    jpeg.image_height = JDIMENSION(image.height);
+    jpeg.input_components = 3;
+    jpeg.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&jpeg);
+    jpeg_set_quality(&jpeg, quality, TRUE);
+    jpeg_start_compress(&jpeg, TRUE);
+    for (int32_t y = image.height - 1; y >= 0; --y) {
+        JSAMPROW row = const_cast<uint8_t*>(image.GetPixelPtr(0, y));
+        jpeg_write_scanlines(&jpeg, &row, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    std::fclose(file);
+}
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A bottom-up BMP of a BGR (24-bit) or RGBA (32-bit, stored BGRA) image; the dimensions in
+// the header may be overridden to make hostile files.
+std::vector<uint8_t> BMPBytes(const kglImage& image, int32_t width, int32_t height)
+{
+    int bits = image.format == kglImage_RGBA ? 32 : 24;
+    size_t rowBytes = image.RowBytes();
+    std::vector<uint8_t> out(54 + rowBytes * size_t(image.height));
+    out[0] = 'B';
+    out[1] = 'M';
+    Put32(out, 2, uint32_t(out.size()));
+    Put32(out, 10, 54);
+    Put32(out, 14, 40);
+    Put32(out, 18, uint32_t(width));
+    Put32(out, 22, uint32_t(height));
+    out[26] = 1;
+    out[28] = uint8_t(bits);
+    for (int32_t y = 0; y < image.height; ++y) {
+        uint8_t* row = out.data() + 54 + rowBytes * size_t(y);
+        std::memcpy(row, image.GetPixelPtr(0, y), rowBytes);
+        if (bits == 32)
+            for (int32_t x = 0; x < image.width; ++x)
+                std::swap(row[4 * x], row[4 * x + 2]);
+    }
+    return out;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, size_t count)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(count));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(kglImage, RowsArePaddedToFourBytes)
+{
+    kglImage image;
+    ASSERT_EQ(image.Set(3, 1, kglImage_RGB), 1);
+    EXPECT_EQ(image.RowBytes(), 12u);
+    ASSERT_EQ(image.Set(3, 2, kglImage_RGBA), 1);
+    EXPECT_EQ(image.GetPixelPtr(1, 1) - image.pixels, 12 + 4);
+    EXPECT_EQ(image.GetPixelPtr(3, 0), nullptr);
+
+    image.format = kglImage_BGR;  // callers store the format first, then size with -1
+    ASSERT_EQ(image.Set(5, 5, -1), 1);
+    EXPECT_EQ(image.format, kglImage_BGR);
+    EXPECT_EQ(image.RowBytes(), 16u);
+
+    for (int32_t bad : {0, -1, kglImage::MaxSide + 1}) {
+        EXPECT_EQ(image.Set(bad, 1, kglImage_RGB), 0);
+        EXPECT_EQ(image.pixels, nullptr);
+    }
+    EXPECT_EQ(image.Set(1, 1, 3), 0);
+}
+
+TEST(kglImage, CopiesAndNearestPixelResize)
+{
+    kglImage source = Pattern(4, 2, kglImage_RGB);
+    source.frameWidth = 2;
+    kglImage copy(source);
+    EXPECT_TRUE(SamePixels(copy, source));
+    EXPECT_NE(copy.pixels, source.pixels);
+    EXPECT_EQ(copy.frameWidth, 2);
+
+    kglImage doubled;
+    ASSERT_EQ(source.ResizeFast(8, 4, doubled), 1);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(std::memcmp(doubled.GetPixelPtr(x, y), source.GetPixelPtr(x / 2, y / 2), 3), 0);
+    kglImage empty;
+    EXPECT_EQ(empty.ResizeFast(2, 2, doubled), 0);
+    EXPECT_EQ(source.ResizeFast(0, 2, doubled), 0);
+    source.New();
+    EXPECT_EQ(source.pixels, nullptr);
+}
+
+TEST(kglImage, FilesReadBackAsWritten)
+{
+    for (int32_t format : {kglImage_RGB, kglImage_RGBA}) {
+        kglImage written = Pattern(5, 3, format);
+        std::string path = TempPath("pattern.png");
+        WritePNG(path, written);
+        kglImage read;
+        ASSERT_EQ(kglImageRead(read, path.c_str(), 0xFFFFFFFF), 1) << format;
+        EXPECT_TRUE(SamePixels(read, written)) << format;
+    }
+
+    // 24-bit BMPs stay BGR, 32-bit ones become RGBA.
+    for (int32_t format : {kglImage_BGR, kglImage_RGBA}) {
+        kglImage written = Pattern(5, 3, format);
+        std::string path = TempPath("pattern.bmp");
+        auto bytes = BMPBytes(written, 5, 3);
+        WriteBytes(path, bytes, bytes.size());
+        kglImage read;
+        ASSERT_EQ(read.ReadImage(path.c_str(), 0), 1) << format;
+        EXPECT_TRUE(SamePixels(read, written)) << format;
+    }
+
+    kglImage uniform;
+    ASSERT_EQ(uniform.Set(16, 16, kglImage_RGB), 1);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            uint8_t* p = uniform.GetPixelPtr(x, y);
+            p[0] = 200, p[1] = 120, p[2] = 40;
+        }
+    std::string path = TempPath("uniform.jpg");
+    WriteJPEG(path, uniform, 95);
+    kglImage read;
+    ASSERT_EQ(read.ReadImage(path.c_str(), 0), 1);
+    EXPECT_EQ(read.format, kglImage_RGB);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(read.GetPixelPtr(x, y)[c], uniform.GetPixelPtr(x, y)[c], 2);
+}
+
+// Cut-off files fail; so do headers claiming sizes larger than an image may be, before any
+// block of that size is asked for.
+TEST(kglImage, DamagedAndHostileFilesFail)
+{
+    kglImage written = Pattern(40, 30, kglImage_RGB);
+    std::string png = TempPath("whole.png"), cut = TempPath("cut.png");
+    WritePNG(png, written);
+    auto bytes = ReadBytes(png);
+    WriteBytes(cut, bytes, bytes.size() / 2);
+    kglImage read = Pattern(2, 2, kglImage_RGB);
+    EXPECT_EQ(read.ReadImage(cut.c_str(), 0), 0);
+    EXPECT_EQ(read.pixels, nullptr);
+    EXPECT_EQ(read.width, 0);
+
+    std::string jpg = TempPath("whole.jpg");
+    WriteJPEG(jpg, written, 90);
+    bytes = ReadBytes(jpg);
+    WriteBytes(cut, bytes, bytes.size() / 2);
+    EXPECT_EQ(read.ReadImage(cut.c_str(), 0), 0);
+    EXPECT_EQ(read.pixels, nullptr);
+
+    kglImage small = Pattern(2, 2, kglImage_BGR);
+    std::string bmp = TempPath("hostile.bmp");
+    for (auto [w, h] : {std::pair{2, 3}, {100000, 2}, {30000, 30000}, {2, INT32_MIN}, {-2, 2}}) {
+        bytes = BMPBytes(small, w, h);
+        WriteBytes(bmp, bytes, bytes.size());
+        EXPECT_EQ(read.ReadImage(bmp.c_str(), 0), 0) << w << "x" << h;
+        EXPECT_EQ(read.pixels, nullptr);
+    }
+    EXPECT_EQ(read.ReadImage(TempPath("missing.png").c_str(), 0), 0);
+    EXPECT_EQ(read.ReadImage(nullptr, 0), 0);
+    WriteBytes(bmp, {'X', 'Y', 'Z'}, 3);
+    EXPECT_EQ(read.ReadImage(bmp.c_str(), 0), 0);
+}
+
+}  // namespace
