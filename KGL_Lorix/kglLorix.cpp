@@ -8,6 +8,7 @@
 #include <new>
 
 #include "KGL_Lorix/kglLorixLibrary.h"
+#include "KGL_Lorix/kglLorixSelection.h"
 #include "core/kglDebug.h"
 
 kglLX_Library kglLX_State;
@@ -214,6 +215,14 @@ int kglLorix::Close()
     lib.projectionStack.Clear();
     lib.kind = -1;
     lib.insidePrimitive = false;
+    // Lists stay with their owners; what recorded into OpenGL's state ends with it.
+    lib.openList = nullptr;
+    lib.openBlock = nullptr;
+    lib.selection = false;
+    delete lib.feedback;
+    lib.feedback = nullptr;
+    lib.nurbsReceiver = nullptr;
+    lib.lastNurbs = nullptr;
     engine = kglLX_EngineNone;
     return Error(kglLX_OK);
 }

@@ -14,6 +14,10 @@
 #include "KGL_Lorix/kglLorixServices.h"
 #include "KGL_Lorix/kglLorixTypes.h"
 #include "KGL_Lorix/kglPresentTarget.h"
+#include "core/kglBBox.h"
+
+class kglImage;
+class GLUnurbs;
 
 class kglLorix
 {
@@ -98,13 +102,52 @@ public:
     virtual int VertexTexCoords2(float u, float v);
     virtual int EndPrimitive();
 
+    // Arrays. Strides are in floats (doubles); DrawIA packs its three strides in one word.
+    virtual kglLX_ImmediateArray* IACreate(const float* positions, const float* normals, unsigned vertexCount,
+                                           const uint32_t* indices, unsigned indexCount);
+    virtual int IADraw(const kglLX_ImmediateArray* array);
+    virtual int IADestroy(kglLX_ImmediateArray* array);
+    virtual int DrawIA(kglLX_Primitives kind, const float* positions, const float* normals, const float* texCoords,
+                       const uint32_t* indices, unsigned indexCount, unsigned strides);
+    virtual int DrawVA(kglLX_Primitives kind, const double* positions, const double* normals,
+                       const double* texCoords, unsigned count, unsigned positionStride, unsigned normalStride,
+                       unsigned texCoordStride);
+    virtual int DrawVA(kglLX_Primitives kind, const float* positions, const float* normals, const float* texCoords,
+                       unsigned count);
+
     virtual int FlushDrawing();
+
+    // Screen operations.
     virtual int BorderColor(float r, float g, float b, float a);
+    virtual int DrawBitmap(float x, float y, unsigned width, unsigned height, const uint8_t* bits, float xOrigin,
+                           float yOrigin);
+    virtual int DrawImage(float x, float y, const kglImage& image, float alpha, unsigned frame);
+    // Window pixels with the origin at the top left.
+    virtual int DrawDragRect(int x0, int y0, int x1, int y1);
+    virtual int DrawCircle(double radius, const kglVector4& centre);
+    virtual int DrawArc(double startDeg, double endDeg, double radius, const kglVector4& centre);
 
     // Lights.
     virtual int SetLight(unsigned index, const kglLX_Light& light);
     virtual int DisableAllLights();
     virtual int SetAmbientLight(kglVector4 colour);
+
+    // Display lists: recorded geometry in client memory, owned by the caller.
+    virtual kglLX_DisplayList* CreateDisplayList(unsigned sizeHint);
+    virtual int AppendDisplayList(kglLX_DisplayList* list, unsigned sizeHint);
+    virtual float* AllocDisplayListBuffer(kglLX_Primitives kind, unsigned n);
+    virtual int SetDisplayListAllocationDelta(unsigned vertices);
+    virtual int EndDisplayList();
+    virtual int ExecuteDisplayList(const kglLX_DisplayList* list);
+    virtual int DeleteDisplayList(kglLX_DisplayList* list);
+    virtual int ScaleDisplayList(kglLX_DisplayList* list, double sx, double sy, double sz);
+    virtual int EnumDisplayList(const kglLX_DisplayList* list, kglLX_EnumDListCB* callback);
+
+    // Display blocks: OpenGL display lists compiled from what is drawn in between.
+    virtual kglLX_DisplayBlock* CreateDisplayBlock();
+    virtual int EndDisplayBlock();
+    virtual int ExecuteDisplayBlock(const kglLX_DisplayBlock* block);
+    virtual int DeleteDisplayBlock(kglLX_DisplayBlock* block);
 
     virtual int SetPerspective(float left, float right, float bottom, float top, float zNear, float zFar);
     virtual int SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar);
@@ -112,12 +155,32 @@ public:
     virtual int BeginScene();
     virtual int EndScene();
 
-    // Selection names; outside selection mode they change nothing in OpenGL.
+    // Selection. Names outside selection mode change nothing in OpenGL. An object's address
+    // goes on the stack as a small id that GetNamePtr turns back into the address until the
+    // next EnterSelectionMode; null goes as 0.
+    virtual int EnterSelectionMode(uint32_t* hitBuffer, unsigned size);
+    virtual int ExitSelectionMode();
     virtual int InitNames();
     virtual int LoadName(unsigned name);
     virtual int PushName(unsigned name);
     virtual int PushNamePtr(const void* object);
     virtual int PopName();
+    virtual int IsSelectionMode();
+
+    // Bounding-box mode: begin/vertex/end and executed lists measure instead of drawing, in
+    // the frame of the model-view at EnterBBoxMode.
+    virtual int EnterBBoxMode();
+    virtual const kglBBox& ExitBBoxMode();
+    virtual int IsBBoxMode();
+
+    // Feedback: the window-space geometry drawn under each set of names.
+    virtual int EnterFeedbackMode(unsigned size);
+    virtual kglLX_Feedback* ExitFeedbackMode();
+    virtual int DeleteFeedback(kglLX_Feedback* feedback);
+    virtual int IsFeedbackMode();
+    virtual kglLX_FeedbackGeom* FindFeedbackGeom(const kglLX_Feedback* feedback, const uint32_t* hitRecord);
+    virtual int DrawFeedbackGeom(const kglLX_FeedbackGeom* geometry);
+    virtual int DeleteFeedbackGeom(kglLX_FeedbackGeom* geometry);
 
     // Services: masks of kglLX_Service bits.
     virtual int EnableService(uint32_t mask, int on);
@@ -138,6 +201,30 @@ public:
     virtual int SetFogColor(kglVector4 colour);
     virtual int GetFogColor(kglVector4& colour);
 
+    // Polygon tessellation: one contour a polygon, triangles back through the callback.
+    virtual kglLX_Tesselator* CreateTesselator(kglLX_TessCallback& callback);
+    virtual int TessBeginPolygon(kglLX_Tesselator* tess);
+    virtual int TessVertex(kglLX_Tesselator* tess, const kglVector4& position, void* data);
+    virtual int TessEndPolygon(kglLX_Tesselator* tess);
+    virtual int DeleteTesselator(kglLX_Tesselator* tess);
+
+    // The address pushed as a name by PushNamePtr; null for 0 or an unknown name.
+    const void* GetNamePtr(uint32_t name) const;
+
+    // GLU's NURBS renderer with its output coming back as this object's primitives (so an open
+    // display list records it). The arguments are GLU's.
+    GLUnurbs* gluNewNurbsRenderer();
+    int gluNurbsProperty(GLUnurbs* renderer, uint32_t property, float value);
+    int gluBeginSurface(GLUnurbs* renderer);
+    int gluBeginTrim(GLUnurbs* renderer);
+    int gluNurbsCurve(GLUnurbs* renderer, int knotCount, float* knots, int stride, float* control, int order,
+                      uint32_t type);
+    int gluEndTrim(GLUnurbs* renderer);
+    int gluNurbsSurface(GLUnurbs* renderer, int sKnotCount, float* sKnots, int tKnotCount, float* tKnots,
+                        int sStride, int tStride, float* control, int sOrder, int tOrder, uint32_t type);
+    int gluEndSurface(GLUnurbs* renderer);
+    int gluDeleteNurbsRenderer(GLUnurbs* renderer);
+
 protected:
     // The service operations work through these two: the states they switch (null, with the
     // error recorded, when the checks fail) and the carrying out of one change.
@@ -151,6 +238,16 @@ private:
     // checks fail or the mask names no service.
     kglLX_Services* SingleService(uint32_t service, unsigned& bit);
     void ApplyLineWidth();
+    // The shader choice and line width, unless a list or block is being recorded.
+    void PrepareDrawing();
+    // The feedback marker before drawing under changed names.
+    void EmitNameMarker();
+    // The name operations' common part: the feedback mirror changed by `change`, OpenGL's
+    // stack by `select` in selection mode.
+    template <class Mirror, class Select>
+    int NameOperation(Mirror change, Select select);
+    int RecordVertex(double x, double y, double z);
+    int RecordArray(kglLX_Primitives kind, unsigned count, const auto& vertexAt);
     void ChooseShader();
     void UnbindShader();
     // The single paths behind the overloads of the vertex operations.

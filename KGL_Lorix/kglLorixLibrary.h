@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "KGL_Lorix/GL_ShaderCreator.h"
@@ -12,6 +13,7 @@
 #include "KGL_Lorix/kglLorixServices.h"
 #include "KGL_Lorix/kglLorixTypes.h"
 #include "KGL_Lorix/kglPresentTarget.h"
+#include "core/kglBBox.h"
 #include "core/kglFastMesh.h"
 
 // The area of a view saved for a quick restore (the drag rectangle draws over it).
@@ -53,6 +55,8 @@ struct kglLX_View {
     kglMatrix44& Tracked() { return matrixMode == kglLX_Projection ? projection : modelView; }
 };
 
+class kglLorix;
+
 // One record of a bordered point: position and colour.
 struct kglLX_BorderPoint {
     float x, y, z, r, g, b, a;
@@ -81,6 +85,36 @@ struct kglLX_Library {
     float colourBeforePoints[4] = {};                // OpenGL's colour, back after the points
     std::vector<kglLX_BorderPoint> borderPoints;  // the last record is the one being filled
 
+    // Recording: the open display list (selection suspended while it is open), the vertex
+    // that each recorded vertex copies (position, normal, texture coordinates), and the
+    // display block being compiled.
+    kglLX_DisplayList* openList = nullptr;
+    bool selectionBeforeList = false;
+    float pending[8] = {};
+    kglLX_DisplayBlock* openBlock = nullptr;
+
+    // Selection and the pointers pushed as names: name i + 1 is namePointers[i].
+    bool selection = false;
+    std::vector<const void*> namePointers;
+    std::unordered_map<const void*, uint32_t> nameOfPointer;
+
+    // Feedback: the open record, and the name stack mirrored for its markers.
+    kglLX_Feedback* feedback = nullptr;
+    kglFastMesh<uint32_t> nameMirror;
+    bool namesChanged = false;
+
+    // Bounding-box mode: the box, the inverse of the model-view at entry, and the matrix of
+    // the open primitive that maps its vertices into that frame.
+    bool bboxMode = false;
+    kglBBox box;
+    kglMatrix44 reference, measuring;
+
+    // The object GLU's NURBS output goes to, and the primitive kind it is passed on as
+    // (-1 while GLU sends a kind that has none here).
+    kglLorix* nurbsReceiver = nullptr;
+    GLUnurbs* lastNurbs = nullptr;
+    int nurbsKind = -1;
+
     kglFastMesh<kglMatrix44>& Stack(kglLX_MatrixMode mode)
     {
         return mode == kglLX_Projection ? projectionStack : modelViewStack;
@@ -90,6 +124,12 @@ struct kglLX_Library {
 };
 
 extern kglLX_Library kglLX_State;
+
+// The model-view matrix as OpenGL holds it; the identity without a current view.
+kglMatrix44 kglLX_CurrentModelView();
+// Adds a point, mapped by the matrix, to the measured box; coordinates beyond 1e15 in size
+// take the box's centre on their axis.
+void kglLX_Measure(const kglMatrix44& m, double x, double y, double z);
 
 // Reads and logs up to ten pending OpenGL errors.
 void kglLX_ClearGLErrors();

@@ -1,7 +1,8 @@
-// Immediate primitives drawn at once with OpenGL: begin, vertices with their colours, normals
-// and texture coordinates, end; bordered points get their rim in a second pass. Also the
-// selection names, which reach OpenGL only in selection mode.
+// Immediate primitives: begin, vertices with their colours, normals and texture coordinates,
+// end. Each goes to one of three places: the open display list, the measured box of
+// bounding-box mode, or OpenGL at once (bordered points get their rim in a second pass).
 #include "KGL_Lorix/kglLorix.h"
+#include "KGL_Lorix/kglLorixDisplayList.h"
 #include "KGL_Lorix/kglLorixLibrary.h"
 
 namespace {
@@ -29,21 +30,43 @@ int kglLorix::BorderColor(float r, float g, float b, float a)
     return Error(kglLX_OK);
 }
 
+static bool MeasuringOnly()
+{
+    return lib.bboxMode && !lib.openList;
+}
+
 // Bordered points first draw every point larger in the border colour, collecting positions
 // and colours, and draw the centres at EndPrimitive.
 int kglLorix::BeginPrimitive(kglLX_Primitives kind, unsigned countHint)
 {
-    if (!CheckView())
+    if (MeasuringOnly()) {
+        lib.measuring = lib.reference;
+        lib.measuring.PreMultiply(kglLX_CurrentModelView());
+        lib.insidePrimitive = true;
+        return Error(kglLX_OK);
+    }
+    if (!(lib.openList ? CheckEngine() : CheckView()))
         return 0;
     if (kind > kglLX_BorderPoints) {
         Error(kglLX_BadEnum);
         return 0;
     }
-    ChooseShader();
-    ApplyLineWidth();
+    if (!lib.openList) {
+        EmitNameMarker();
+        PrepareDrawing();
+    }
     lib.insidePrimitive = true;
     lib.kind = int(kind);
     lib.vertexCount = 0;
+
+    if (lib.openList) {
+        // The pair is complete before it is added, so a failed append leaves no half pair.
+        const uint32_t pair[2] = {kind, 0};
+        if (!lib.openList->records.InsertN(lib.openList->records.GetCount(), pair, 2))
+            lib.insidePrimitive = false;
+        Error(lib.insidePrimitive ? kglLX_OK : kglLX_OutOfMemory);
+        return 0;
+    }
 
     kglLX_View& view = *lib.current;
     lib.borderedPoints =
@@ -61,12 +84,33 @@ int kglLorix::BeginPrimitive(kglLX_Primitives kind, unsigned countHint)
     return 0;
 }
 
+// A vertex outside any primitive is not recorded: it would shift the vertices of every later
+// record of the list.
+int kglLorix::RecordVertex(double x, double y, double z)
+{
+    if (!lib.insidePrimitive)
+        return 1;
+    lib.pending[0] = float(x);
+    lib.pending[1] = float(y);
+    lib.pending[2] = float(z);
+    kglFastMesh<float>& store = lib.openList->vertices;
+    if (store.InsertN(store.GetCount(), lib.pending, kglLX_DisplayList::FloatsPerVertex))
+        ++lib.vertexCount;
+    return 1;
+}
+
 int kglLorix::VertexValue(double x, double y, double z)
 {
+    if (MeasuringOnly()) {
+        kglLX_Measure(lib.measuring, x, y, z);
+        return Error(kglLX_OK);
+    }
+    if (lib.openList)
+        return CheckEngine() && RecordVertex(x, y, z);
     if (!CheckView())
         return 0;
     glVertex3d(x, y, z);
-    if (lib.insidePrimitive && lib.borderedPoints) {
+    if (lib.insidePrimitive && lib.borderedPoints && !lib.selection) {
         kglLX_BorderPoint& filled = lib.borderPoints.back();
         filled.x = float(x);
         filled.y = float(y);
@@ -111,11 +155,23 @@ int kglLorix::AddVertex3v(const double* v)
 
 int kglLorix::EndPrimitive()
 {
+    if (MeasuringOnly()) {
+        lib.insidePrimitive = false;
+        return Error(kglLX_OK);
+    }
     if (!CheckEngine())
         return 0;
+    if (lib.openList) {
+        kglFastMesh<uint32_t>& records = lib.openList->records;
+        if (lib.insidePrimitive && records.GetCount() >= 2)
+            records[records.GetCount() - 1] = lib.vertexCount;
+        lib.insidePrimitive = false;
+        lib.kind = -1;
+        return Error(kglLX_OK);
+    }
     glEnd();
     lib.insidePrimitive = false;
-    if (lib.borderedPoints && lib.current) {
+    if (lib.borderedPoints && lib.current && !lib.selection) {
         const kglLX_BorderPoint* points = lib.borderPoints.data();
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         glEnableClientState(GL_VERTEX_ARRAY);
@@ -127,14 +183,19 @@ int kglLorix::EndPrimitive()
         glPopClientAttrib();
         glColor4fv(lib.colourBeforePoints);
         lib.borderPoints.resize(1);
+    } else if (lib.borderedPoints) {
+        glColor4fv(lib.colourBeforePoints);
     }
     lib.borderedPoints = false;
     lib.kind = -1;
     return Error(kglLX_OK);
 }
 
+// Colours are never recorded: a list draws in the colour current when it runs.
 int kglLorix::ColorValue(const kglVector4& c)
 {
+    if (lib.openList && !lib.current)
+        return 1;
     if (!CheckView())
         return 0;
     lib.current->colour = c;
@@ -179,8 +240,15 @@ int kglLorix::VertexColor4v(const double* c)
     return ColorValue(kglVector4(c[0], c[1], c[2], c[3]));
 }
 
+// Recorded normals are kept as given; those sent to OpenGL are made unit length.
 int kglLorix::NormalValue(double x, double y, double z)
 {
+    if (lib.openList) {
+        lib.pending[3] = float(x);
+        lib.pending[4] = float(y);
+        lib.pending[5] = float(z);
+        return 1;
+    }
     if (!CheckView())
         return 0;
     kglVector3 n(x, y, z);
@@ -201,6 +269,11 @@ int kglLorix::VertexNormal3(float x, float y, float z)
 
 int kglLorix::TexCoordValue(double u, double v)
 {
+    if (lib.openList) {
+        lib.pending[6] = float(u);
+        lib.pending[7] = float(v);
+        return 1;
+    }
     if (!CheckView())
         return 0;
     glTexCoord2d(u, v);
@@ -215,38 +288,4 @@ int kglLorix::VertexTexCoords(const kglVector2& t)
 int kglLorix::VertexTexCoords2(float u, float v)
 {
     return TexCoordValue(u, v);
-}
-
-int kglLorix::InitNames()
-{
-    if (!CheckView())
-        return 0;
-    glInitNames();
-    return Error(kglLX_OK);
-}
-
-int kglLorix::LoadName(unsigned name)
-{
-    return CheckEngine();
-}
-
-int kglLorix::PushName(unsigned name)
-{
-    if (!CheckView())
-        return 0;
-    return Error(kglLX_OK);
-}
-
-int kglLorix::PushNamePtr(const void* object)
-{
-    if (!CheckView())
-        return 0;
-    return Error(kglLX_OK);
-}
-
-int kglLorix::PopName()
-{
-    if (!CheckView())
-        return 0;
-    return Error(kglLX_OK);
 }

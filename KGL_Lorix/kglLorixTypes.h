@@ -74,6 +74,16 @@ enum kglLX_Primitives : uint32_t {
     kglLX_Triangles, kglLX_TriangleStrip, kglLX_TriangleFan, kglLX_BorderPoints,
 };
 
+// Handles of the display object, owned by the caller until their delete operation.
+struct kglLX_DisplayList;
+struct kglLX_DisplayBlock;
+struct kglLX_ImmediateArray;
+struct kglLX_Feedback;
+struct kglLX_FeedbackGeom;
+struct kglLX_Tesselator;
+class kglLX_EnumDListCB;
+class kglLX_TessCallback;
+
 // Capability flag bits of kglLX_Caps::flags.
 enum kglLX_CapsFlags : uint32_t {
     kglLX_CapsSwapCopy = 1u << 0,
