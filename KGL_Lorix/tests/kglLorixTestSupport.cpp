@@ -64,6 +64,26 @@ kglRGBA LorixTest::PixelAt(unsigned x, unsigned y)
     return target.Pixel(x, y);
 }
 
+void LorixTest::UsePixelSpace()
+{
+    lorix.MatrixMode(kglLX_Projection);
+    lorix.LoadIdentity();
+    lorix.SetOrtho(0, Width, 0, Height, -1, 1);
+    lorix.MatrixMode(kglLX_ModelView);
+    lorix.LoadIdentity();
+    lorix.EnableService(kglLX_SquarePoints, 1);
+}
+
+void LorixTest::DrawTriangleAround(float x, float y, float r, float g, float b)
+{
+    lorix.VertexColor3(r, g, b);
+    lorix.BeginPrimitive(kglLX_Triangles, 3);
+    lorix.AddVertex2(x - 8, y - 6);
+    lorix.AddVertex2(x + 8, y - 6);
+    lorix.AddVertex2(x, y + 8);
+    lorix.EndPrimitive();
+}
+
 kglMemoryPresentTarget& LorixTest::AddView(unsigned width, unsigned height)
 {
     others.push_back(std::make_unique<kglMemoryPresentTarget>(width, height));

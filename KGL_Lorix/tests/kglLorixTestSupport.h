@@ -20,6 +20,11 @@ protected:
 
     // Presents the current view and answers the pixel at (x, y), rows from the bottom.
     kglRGBA PixelAt(unsigned x, unsigned y);
+    // Projection in window pixels (origin at the bottom left), identity model-view, square
+    // points, so that a vertex at a pixel centre lights exactly that pixel.
+    void UsePixelSpace();
+    // A triangle of the given colour over the pixels around (x, y), drawn at once.
+    void DrawTriangleAround(float x, float y, float r, float g, float b);
     // A second view of the given size, attached but not current.
     kglMemoryPresentTarget& AddView(unsigned width, unsigned height);
 
