@@ -131,5 +131,8 @@ kglMatrix44 kglLX_CurrentModelView();
 // take the box's centre on their axis.
 void kglLX_Measure(const kglMatrix44& m, double x, double y, double z);
 
+// The primitive kind GLU's NURBS output of an OpenGL type goes on as; -1 for none.
+int kglLX_NurbsKind(GLenum type);
+
 // Reads and logs up to ten pending OpenGL errors.
 void kglLX_ClearGLErrors();

@@ -48,26 +48,10 @@ void TessError(GLenum code, void*)
                    reinterpret_cast<const char*>(gluErrorString(code)));
 }
 
-// GLU's NURBS output as this library's kinds: quad strips go on as triangle strips (the same
-// vertices cover the same surface); a type with no kind here is dropped with its vertices.
-int NurbsKind(GLenum type)
-{
-    switch (type) {
-    case GL_POINTS:
-    case GL_LINES:
-    case GL_LINE_LOOP:
-    case GL_LINE_STRIP:
-    case GL_TRIANGLES:
-    case GL_TRIANGLE_STRIP:
-    case GL_TRIANGLE_FAN: return int(type);
-    case GL_QUAD_STRIP: return kglLX_TriangleStrip;
-    default: return -1;
-    }
-}
-
+// A type with no kind here is dropped with its vertices, never drawn as something else.
 void NurbsBegin(GLenum type)
 {
-    lib.nurbsKind = NurbsKind(type);
+    lib.nurbsKind = kglLX_NurbsKind(type);
     if (lib.nurbsKind < 0)
         kglDebugPrintf("[GLU_NURBS] Primitive type %d dropped\n", int(type));
     else if (lib.nurbsReceiver)
@@ -105,6 +89,22 @@ void NurbsError(GLenum code)
 }
 
 }  // namespace
+
+// Quad strips go on as triangle strips: the same vertices cover the same surface.
+int kglLX_NurbsKind(GLenum type)
+{
+    switch (type) {
+    case GL_POINTS:
+    case GL_LINES:
+    case GL_LINE_LOOP:
+    case GL_LINE_STRIP:
+    case GL_TRIANGLES:
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN: return int(type);
+    case GL_QUAD_STRIP: return kglLX_TriangleStrip;
+    default: return -1;
+    }
+}
 
 kglLX_Tesselator* kglLorix::CreateTesselator(kglLX_TessCallback& callback)
 {

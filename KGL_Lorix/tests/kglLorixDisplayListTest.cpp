@@ -51,6 +51,7 @@ TEST_F(DisplayListTest, ATriangleBegunInAnOpenListIsRecordedNotDrawn)
 {
     kglLX_DisplayList* list = lorix.CreateDisplayList(0);
     ASSERT_NE(list, nullptr);
+    lorix.AddVertex3(1, 2, 3);  // outside a primitive it would shift every later record
     DrawTriangleAround(32, 24, 1, 0, 0);
     EXPECT_EQ(lorix.EndDisplayList(), 1);
     EXPECT_EQ(PixelAt(32, 24), (kglRGBA{0, 0, 0, 255}));

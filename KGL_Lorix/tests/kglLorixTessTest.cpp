@@ -9,6 +9,7 @@
 
 #include "KGL_Lorix/kglGL.h"
 #include "KGL_Lorix/kglLorixDisplayList.h"
+#include "KGL_Lorix/kglLorixLibrary.h"
 #include "KGL_Lorix/kglLorixTess.h"
 #include "KGL_Lorix/tests/kglLorixTestSupport.h"
 
@@ -141,6 +142,17 @@ TEST_F(LorixTest, NurbsSurfacesRecordIntoAnOpenList)
         EXPECT_NEAR(v[2], 9 * x * (1 - x) * y * (1 - y), 1e-6) << i;
     }
     lorix.DeleteDisplayList(list);
+}
+
+TEST(NurbsOutput, KindsOfGLUTypes)
+{
+    const std::pair<GLenum, int> kinds[] = {
+        {GL_POINTS, 0},         {GL_LINES, 1},          {GL_LINE_LOOP, 2},       {GL_LINE_STRIP, 3},
+        {GL_TRIANGLES, 4},      {GL_TRIANGLE_STRIP, 5}, {GL_TRIANGLE_FAN, 6},    {GL_QUAD_STRIP, 5},
+        {GL_QUADS, -1},         {GL_POLYGON, -1},
+    };
+    for (auto [type, kind] : kinds)
+        EXPECT_EQ(kglLX_NurbsKind(type), kind) << type;
 }
 
 TEST_F(LorixTest, NurbsErrorsGoToTheDebugLog)

@@ -50,6 +50,14 @@ public:
 
 }  // namespace
 
+// The software driver keeps the drawing module it builds for feedback and selection modes past
+// the destruction of its context; the leak checker is told to pass over memory allocated inside
+// the driver. Allocations of ours never have the driver on their stack.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\n";
+}
+
 void LorixTest::SetUp()
 {
     ASSERT_EQ(lorix.Open(kglLX_EngineOpenGL), 1);
