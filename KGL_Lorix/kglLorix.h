@@ -242,10 +242,12 @@ private:
     void PrepareDrawing();
     // The feedback marker before drawing under changed names.
     void EmitNameMarker();
-    // The name operations' common part: the feedback mirror changed by `change`, OpenGL's
-    // stack by `select` in selection mode.
+    // The name operations' common part after their checks: the feedback mirror changed by
+    // `change`, OpenGL's stack by `select` in selection mode.
     template <class Mirror, class Select>
     int NameOperation(Mirror change, Select select);
+    template <class Mirror, class Select>
+    int ChangeNames(Mirror change, Select select);
     int RecordVertex(double x, double y, double z);
     int RecordArray(kglLX_Primitives kind, unsigned count, const auto& vertexAt);
     void ChooseShader();

@@ -120,6 +120,13 @@ int kglLorix::NameOperation(Mirror change, Select select)
 {
     if (!CheckView())
         return 0;
+    return ChangeNames(change, select);
+}
+
+// LoadName needs a view only when it reaches OpenGL's stack.
+template <class Mirror, class Select>
+int kglLorix::ChangeNames(Mirror change, Select select)
+{
     if (lib.feedback) {
         change(lib.nameMirror);
         lib.namesChanged = true;
@@ -138,7 +145,9 @@ int kglLorix::InitNames()
 
 int kglLorix::LoadName(unsigned name)
 {
-    return NameOperation(
+    if (!CheckEngine() || (lib.selection && !CheckView()))
+        return 0;
+    return ChangeNames(
         [name](kglFastMesh<uint32_t>& mirror) {
             if (mirror.GetCount())
                 mirror[mirror.GetCount() - 1] = name;

@@ -96,6 +96,17 @@ TEST_F(ScreenTest, DragRectangleTwiceLeavesTheFrame)
     EXPECT_EQ(PixelAt(10, 10), Green);
 }
 
+// With saved buffers the rectangle is shaded (10% black) inside an outline, rows counted from
+// the top.
+TEST_F(ScreenTest, DragRectangleShadesItsInside)
+{
+    lorix.ClearBuffers(kglLX_ClearColor, kglVector4(0.2, 0.4, 0.6, 1));
+    lorix.DrawDragRect(5, 5, 40, 30);
+    EXPECT_TRUE(ColourNear(PixelAt(20, Height - 1 - 15), {46, 92, 138, 232}, 2));
+    EXPECT_TRUE(ColourNear(target.Pixel(50, Height - 1 - 15), {51, 102, 153, 255}, 1));
+    EXPECT_TRUE(ColourNear(target.Pixel(20, 5), {51, 102, 153, 255}, 1));
+}
+
 TEST_F(ScreenTest, ImmediateArraysChooseTheirIndexSize)
 {
     for (uint32_t count : {65536u, 70000u}) {

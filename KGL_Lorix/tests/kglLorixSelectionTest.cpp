@@ -89,6 +89,12 @@ TEST_F(SelectionTest, NamesOutsideAnyModeLeaveOpenGLAlone)
     glGetIntegerv(GL_NAME_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(lorix.PushNamePtr(nullptr), 1);
+
+    // Only LoadName goes without a view, as long as it does not reach OpenGL.
+    lorix.DetachView(&target);
+    EXPECT_EQ(lorix.LoadName(1), 1);
+    EXPECT_EQ(lorix.PushName(1), 0);
+    EXPECT_EQ(lorix.GetLastError(), kglLX_WrongState);
 }
 
 TEST_F(SelectionTest, AnExecutedListIsPicked)
