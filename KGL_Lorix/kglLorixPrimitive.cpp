@@ -9,6 +9,11 @@ namespace {
 
 kglLX_Library& lib = kglLX_State;
 
+bool MeasuringOnly()
+{
+    return lib.bboxMode && !lib.openList;
+}
+
 }  // namespace
 
 kglVector4 kglLorix::GetCurrentColor()
@@ -28,11 +33,6 @@ int kglLorix::BorderColor(float r, float g, float b, float a)
     border[2] = b;
     border[3] = a;
     return Error(kglLX_OK);
-}
-
-static bool MeasuringOnly()
-{
-    return lib.bboxMode && !lib.openList;
 }
 
 // Bordered points first draw every point larger in the border colour, collecting positions
