@@ -25,7 +25,7 @@ int kglLX_EnumDListCB_Dump::BeginPrimitive(kglLorix&, kglLX_Primitives kind, int
 // One line a vertex, written in one piece.
 int kglLX_EnumDListCB_Dump::Vertex(kglLorix&, unsigned index, const float* v, const float* n, const float* t)
 {
-    char part[128];
+    char part[512];
     std::snprintf(part, sizeof part, "      [kglLX_EnumDListCB_Dump::Vertex] #%d,   v[%.3f %.3f %.3f]   n[%.3f %.3f %.3f]",
                   int(index), v[0], v[1], v[2], n[0], n[1], n[2]);
     std::string line = part;

@@ -8,6 +8,14 @@
 
 namespace {
 
+// A damaged file is a failed read, reported by the answer; nothing is printed.
+[[noreturn]] void Fail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 // libpng's errors leave through longjmp; so nothing with a destructor lives in this frame.
 bool ReadRows(png_structp png, png_infop info, kglImage& image, png_bytep** rows)
 {
@@ -50,7 +58,7 @@ bool ReadRows(png_structp png, png_infop info, kglImage& image, png_bytep** rows
 
 bool kglReadPNG(FILE* file, kglImage& image)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
