@@ -225,6 +225,10 @@ TEST_F(ScreenTest, ImagesDrawTheirPixels)
     lorix.DrawImage(10, 10, strip, 1, 1);
     EXPECT_EQ(PixelAt(10, 10), Blue);
     EXPECT_EQ(target.Pixel(12, 10), Black);
+
+    // Alpha below 1 scales the copy's alpha bytes (written as they are with the default blending).
+    lorix.DrawImage(10, 10, strip, 0.5f, 1);
+    EXPECT_EQ(PixelAt(10, 10), (kglRGBA{0, 0, 255, 127}));
 }
 
 TEST_F(ScreenTest, ImagesThatCannotBeDrawn)

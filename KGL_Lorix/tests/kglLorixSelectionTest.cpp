@@ -164,6 +164,12 @@ TEST_F(SelectionTest, AFullFeedbackBufferKeepsWholeItems)
     EXPECT_EQ(Items(feedback)[7], -1.0f);
     lorix.DeleteFeedback(feedback);
 
+    // One pass at a time: a second would lose the first record.
+    ASSERT_EQ(lorix.EnterFeedbackMode(10), 1);
+    EXPECT_EQ(lorix.EnterFeedbackMode(10), 0);
+    EXPECT_EQ(lorix.GetLastError(), kglLX_WrongState);
+    lorix.DeleteFeedback(lorix.ExitFeedbackMode());
+
     EXPECT_EQ(lorix.EnterFeedbackMode(0), 0);
     EXPECT_EQ(lorix.GetLastError(), kglLX_OutOfMemory);
     EXPECT_EQ(lorix.ExitFeedbackMode(), nullptr);

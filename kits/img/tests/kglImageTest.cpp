@@ -246,4 +246,36 @@ TEST(kglImage, DamagedAndHostileFilesFail)
     EXPECT_EQ(read.ReadImage(bmp.c_str(), 0), 0);
 }
 
+// Every file cut short fails, whatever the cut; flipped bytes never take the reader out of
+// bounds (checked under the sanitizers).
+TEST(kglImage, EveryCutAndFlipIsSafe)
+{
+    kglImage written = Pattern(7, 5, kglImage_RGB);
+    std::string png = TempPath("small.png"), jpg = TempPath("small.jpg"), bmp = TempPath("small.bmp");
+    WritePNG(png, written);
+    WriteJPEG(jpg, written, 90);
+    auto bmpBytes = BMPBytes(Pattern(7, 5, kglImage_BGR), 7, 5);
+    WriteBytes(bmp, bmpBytes, bmpBytes.size());
+    std::string damaged = TempPath("damaged");
+    for (const std::string& path : {png, jpg, bmp}) {
+        auto bytes = ReadBytes(path);
+        kglImage read;
+        ASSERT_EQ(read.ReadImage(path.c_str(), 0), 1) << path;
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            WriteBytes(damaged, bytes, cut);
+            EXPECT_EQ(read.ReadImage(damaged.c_str(), 0), 0) << path << " cut at " << cut;
+            EXPECT_EQ(read.pixels, nullptr);
+        }
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            auto flipped = bytes;
+            flipped[at] ^= 0xA5;
+            WriteBytes(damaged, flipped, flipped.size());
+            if (read.ReadImage(damaged.c_str(), 0))
+                EXPECT_TRUE(read.pixels && read.width > 0 && read.height > 0);
+            else
+                EXPECT_EQ(read.pixels, nullptr);
+        }
+    }
+}
+
 }  // namespace
