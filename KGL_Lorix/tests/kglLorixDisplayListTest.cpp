@@ -171,6 +171,39 @@ TEST_F(DisplayListTest, ArraysRecordOneRecordEach)
     lorix.DeleteDisplayList(list);
 }
 
+// Stops at the first vertex.
+class StopAtVertex : public kglLX_EnumDListCB_Dump
+{
+public:
+    int Vertex(kglLorix&, unsigned, const float*, const float*, const float*) override { return 0; }
+};
+
+TEST_F(DisplayListTest, ReopenGrowAndStopAWalk)
+{
+    kglLX_DisplayList* list = RecordStrip();
+    EXPECT_EQ(lorix.SetDisplayListAllocationDelta(100), 0);
+    EXPECT_EQ(lorix.GetLastError(), kglLX_WrongState);
+    EXPECT_EQ(lorix.AppendDisplayList(list, 0), 1);
+    EXPECT_EQ(lorix.SetDisplayListAllocationDelta(100), 1);
+    EXPECT_EQ(list->vertices.nGrow, 800u);
+    lorix.BeginPrimitive(kglLX_Points, 1);
+    lorix.AddVertex3(5, 5, 5);
+    lorix.EndPrimitive();
+    lorix.EndDisplayList();
+    EXPECT_THAT(Records(*list), ElementsAre(5, 4, 0, 1));
+    EXPECT_EQ(list->vertices[32], 5.0f);
+
+    StopAtVertex stop;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lorix.EnumDisplayList(list, &stop), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lorix.GetLastError(), kglLX_OK);
+    EXPECT_EQ(lorix.EnumDisplayList(list, nullptr), 0);
+    EXPECT_EQ(lorix.GetLastError(), kglLX_BadArgument);
+    EXPECT_EQ(lorix.EnumDisplayList(nullptr, &stop), 1);
+    lorix.DeleteDisplayList(list);
+}
+
 // Lists are client memory: recorded without a view, freed after the engine closed.
 TEST_F(DisplayListTest, ListsNeedNoViewAndOutliveTheEngine)
 {
