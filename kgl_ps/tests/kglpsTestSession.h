@@ -11,7 +11,18 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kgl_ps/kglpsSession.h"
+
+// The user folders (and with them the debug log) of each test process are its own, set before
+// the foundation first looks at them.
+inline const bool kglpsPrivateDocuments = [] {
+    const char* root = std::getenv("ORDALIS_TEST_TMP");
+    std::string folder = std::string(root ? root : "/tmp") + "/kgl_ps_documents_" + std::to_string(getpid());
+    setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+    return true;
+}();
 
 class kglpsSessionTest : public ::testing::Test {
 protected:
