@@ -11,7 +11,7 @@ TEST(KglPsDll, LoadsByNameAndAnswersTheVersionWord)
 {
     HMODULE module = LoadLibraryW(L"kgl_ps.dll.so");
     ASSERT_NE(module, nullptr);
-    auto proc = reinterpret_cast<PluginProc>(GetProcAddress(module, "kglPluginProc"));
+    auto proc = reinterpret_cast<PluginProc>(reinterpret_cast<void*>(GetProcAddress(module, "kglPluginProc")));
     ASSERT_NE(proc, nullptr);
     EXPECT_EQ(proc(-3, nullptr, nullptr), 0x0E000F81u);
     EXPECT_EQ(proc(-7, nullptr, nullptr), 0u);
@@ -21,3 +21,9 @@ TEST(KglPsDll, LoadsByNameAndAnswersTheVersionWord)
 }
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
