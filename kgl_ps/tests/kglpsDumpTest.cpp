@@ -43,7 +43,7 @@ protected:
 
 TEST_F(DumpFile, NullCurveAndNullSurface)
 {
-    dump.OutputCurve(0, PK_INTERVAL_t{{0, 1}});
+    EXPECT_EQ(Logged([&] { dump.OutputCurve(0, PK_INTERVAL_t{{0, 1}}); }), "");  // the file only
     EXPECT_EQ(Text(), "PK_CURVE_t\n\tPK_ENTITY_null");
     dump.OutputSurf(0, PK_UVBOX_t{});
     EXPECT_EQ(Text(), "PK_CURVE_t\n\tPK_ENTITY_nullPK_SURF_t\n\tPK_ENTITY_null");
@@ -100,6 +100,13 @@ TEST_F(DumpFile, BCurveRecordFields)
         EXPECT_NE(text.find(line), std::string::npos) << line;
     dump.OutputBCurve(Block(1, 1, 1));
     EXPECT_NE(Text().find("PK_BCURVE_t\n\tPK_BCURVE_ask error\n"), std::string::npos);
+}
+
+TEST_F(KglpsDump, EchoGoesToTheDebugLog)
+{
+    kglpsDump dump;
+    dump.IndentMore();
+    EXPECT_EQ(Logged([&] { dump.Outputv("%d parts\n", 3); }), "\t3 parts\r\n");
 }
 
 TEST_F(KglpsDump, SilentWithoutOutputs)

@@ -142,6 +142,7 @@ TEST_F(FrustrumFiles, SchemaKeysAreReadLowerCasedFromTheSchemaFolderBesideThePro
     EXPECT_EQ(Get(6, r.id, 100), "SCHEMA");
     EXPECT_EQ(Close(r.id), 0);
     std::filesystem::remove(schemas / "sch_1300068_13006.sch_txt");
+    std::filesystem::remove(schemas);
 
     // A key that with the folder overflows the name is refused, never looked up bare.
     EXPECT_EQ(Read(6, 2, std::string(250, 's'), 0).status, 1);
