@@ -331,7 +331,6 @@ PK_API PK_ERROR_code_t PK_BSURF_create(const PK_BSURF_sf_t* sf, PK_BSURF_t* bsur
 PK_API PK_ERROR_code_t PK_BSURF_ask(PK_BSURF_t bsurf, PK_BSURF_sf_t* sf);
 // Lines have no end: their interval is [-1e10, 1e10].
 PK_API PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval);
-PK_API PK_ERROR_code_t PK_SURF_ask_uvbox(PK_SURF_t surf, PK_UVBOX_t* uvbox);
 
 struct PK_CURVE_make_wire_body_o_t {
     int o_t_version;       // 2

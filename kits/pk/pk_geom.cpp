@@ -510,18 +510,6 @@ PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval)
     return PK_ERROR_no_errors;
 }
 
-PK_ERROR_code_t PK_SURF_ask_uvbox(PK_SURF_t surf, PK_UVBOX_t* uvbox)
-{
-    PK_ENTRY("PK_SURF_ask_uvbox");
-    Entity* e = Find(surf);
-    if (!e || OwnerClassOf(e->cls) != PK_CLASS_surf)
-        return Fail("PK_SURF_ask_uvbox", PK_ERROR_wrong_class, surf);
-    double u0, u1, v0, v1;
-    static_cast<SurfData*>(e->data.get())->surf->Bounds(u0, u1, v0, v1);
-    *uvbox = {{Clamp(u0), Clamp(v0), Clamp(u1), Clamp(v1)}};
-    return PK_ERROR_no_errors;
-}
-
 PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves,
                                           const PK_INTERVAL_t* intervals,
                                           const PK_CURVE_make_wire_body_o_t* options, PK_BODY_t* body,
@@ -557,23 +545,29 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
     if (code)
         return code;
     // Connected curves make one wire; a disjoint set, when allowed, one wire per run.
-    BRep_Builder builder;
-    TopoDS_Compound compound;
-    builder.MakeCompound(compound);
-    BRepBuilderAPI_MakeWire wire;
-    for (const TopoDS_Edge& edge : edges) {
-        wire.Add(edge);
-        if (wire.Error() == BRepBuilderAPI_DisconnectedWire) {
-            if (!options->allow_disjoint)
-                return Fail(name, PK_ERROR_geometry_failed);
-            builder.Add(compound, BRepBuilderAPI_MakeWire(edge).Wire());
+    TopoDS_Shape shape;
+    code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
+        BRep_Builder builder;
+        TopoDS_Compound compound;
+        builder.MakeCompound(compound);
+        BRepBuilderAPI_MakeWire wire;
+        for (const TopoDS_Edge& edge : edges) {
+            wire.Add(edge);
+            if (wire.Error() == BRepBuilderAPI_DisconnectedWire) {
+                if (!options->allow_disjoint)
+                    return Fail(name, PK_ERROR_geometry_failed);
+                builder.Add(compound, BRepBuilderAPI_MakeWire(edge).Wire());
+            }
         }
-    }
-    TopoDS_Shape shape = compound;
-    if (wire.IsDone() && compound.NbChildren() == 0)
-        shape = wire.Wire();
-    else if (wire.IsDone())
-        builder.Add(compound, wire.Wire());
+        shape = compound;
+        if (wire.IsDone() && compound.NbChildren() == 0)
+            shape = wire.Wire();
+        else if (wire.IsDone())
+            builder.Add(compound, wire.Wire());
+        return PK_ERROR_no_errors;
+    });
+    if (code)
+        return code;
     *body = RegisterBody(shape);
     BodyData* b = Body(*body);
     std::vector<PK_EDGE_t> made;
