@@ -426,6 +426,9 @@ struct PK_GEOM_check_o_t {
     PK_TOKEN_t geom;
     PK_TOKEN_t tolerance;
 };
+// The engine's shape analyzer runs every topological check at once; the geometry token adds
+// its geometric checks and our sampling of curves and surfaces for collapsed spans and
+// self-crossings. The other tokens are accepted as given.
 struct PK_BODY_check_o_t {
     int o_t_version;  // 4
     int max_faults;

@@ -33,9 +33,10 @@ struct Session {
     std::vector<BulletinEvent> bulletin;
 };
 
+// Never destroyed: a session still running at exit must not outlive the engine's own statics.
 Session& S()
 {
-    static Session session;
+    static Session& session = *new Session;
     return session;
 }
 
