@@ -17,10 +17,15 @@
 
 // The user folders (and with them the debug log) of each test process are its own, set before
 // the foundation first looks at them.
+inline std::string kglpsDocumentsFolder;
 inline const bool kglpsPrivateDocuments = [] {
     const char* root = std::getenv("ORDALIS_TEST_TMP");
-    std::string folder = std::string(root ? root : "/tmp") + "/kgl_ps_documents_" + std::to_string(getpid());
-    setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+    kglpsDocumentsFolder = std::string(root ? root : "/tmp") + "/kgl_ps_documents_" + std::to_string(getpid());
+    setenv("XDG_DOCUMENTS_DIR", kglpsDocumentsFolder.c_str(), 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(kglpsDocumentsFolder, ignored);
+    });
     return true;
 }();
 
