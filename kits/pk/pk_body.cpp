@@ -105,6 +105,7 @@ public:
 
     void Run()
     {
+        Generators();
         for (int k = 0; k < kKindCount; ++k)
             if (kKinds[k].tracked)
                 Tracked(k);
@@ -143,6 +144,27 @@ private:
         records.push_back(r);
     }
 
+    // The old shapes of any tracked kind that each new shape grew from, asked of the history
+    // once per old shape.
+    void Generators()
+    {
+        for (int k = 0; k < kKindCount; ++k)
+            generated[k].assign(fresh.tags[k].size(), {});
+        if (history.IsNull())
+            return;
+        for (int g = 0; g < kKindCount; ++g) {
+            if (!kKinds[g].tracked)
+                continue;
+            for (const Old& old : OldOf(g))
+                for (const TopoDS_Shape& made : history->Generated(old.shape)) {
+                    int k = KindOf(made.ShapeType());
+                    int at = k >= 0 ? fresh.maps[k].FindIndex(made) : 0;
+                    if (at)
+                        generated[k][size_t(at) - 1].push_back(old.tag);
+                }
+        }
+    }
+
     // Indices (0-based) in the result of what an old shape became.
     std::vector<int> Images(int k, const TopoDS_Shape& s) const
     {
@@ -163,21 +185,14 @@ private:
         const PK_CLASS_t cls = kKinds[k].cls;
         const size_t n = fresh.tags[k].size();
         std::vector<Old> olds = OldOf(k);
-        std::vector<std::vector<PK_ENTITY_t>> origins(n), generators(n);
+        std::vector<std::vector<PK_ENTITY_t>> origins(n);
+        const std::vector<std::vector<PK_ENTITY_t>>& generators = generated[k];
         std::vector<std::vector<int>> images(olds.size());
         for (size_t o = 0; o < olds.size(); ++o) {
             images[o] = Images(k, olds[o].shape);
             for (int i : images[o])
                 origins[size_t(i)].push_back(olds[o].tag);
         }
-        // New shapes grown from old ones of any tracked kind.
-        if (!history.IsNull())
-            for (int g = 0; g < kKindCount; ++g)
-                if (kKinds[g].tracked)
-                    for (const Old& old : OldOf(g))
-                        for (const TopoDS_Shape& made : history->Generated(old.shape))
-                            if (int at = fresh.maps[k].FindIndex(made))
-                                generators[size_t(at) - 1].push_back(old.tag);
 
         std::vector<PK_ENTITY_t>& tags = fresh.tags[k];
         std::set<PK_ENTITY_t> mergedAway;
@@ -280,6 +295,7 @@ private:
     std::vector<PK_BODY_t> tools, bodies;
     Handle(BRepTools_History) history;
     BodyData fresh;
+    std::vector<std::vector<PK_ENTITY_t>> generated[kKindCount];
     std::vector<PK_ENTITY_t> doomed;
 };
 
@@ -379,6 +395,14 @@ void BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK
 }
 
 }  // namespace
+
+int KindOf(TopAbs_ShapeEnum type)
+{
+    for (int k = 0; k < kKindCount; ++k)
+        if (kKinds[k].type == type)
+            return k;
+    return -1;
+}
 
 int KindOf(PK_CLASS_t cls)
 {

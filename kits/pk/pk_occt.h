@@ -44,6 +44,7 @@ inline constexpr Kind kKinds[] = {
 };
 inline constexpr int kKindCount = int(std::size(kKinds));
 int KindOf(PK_CLASS_t cls);  // -1 for a class that is not topology
+int KindOf(TopAbs_ShapeEnum type);
 
 // A body's shape and its sub-shapes in TopExp::MapShapes order with their tags; curves and
 // surfaces of its edges and faces get tags when first asked.
