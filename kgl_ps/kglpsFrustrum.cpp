@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/kglFolders.h"
+#include "kits/pk/pk.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ struct Stream {
 };
 
 enum { kRead = 1, kWrite = 2 };
-constexpr int kDeleteAction = 2;
 constexpr int kMaxName = 255;
 
 struct Files {
@@ -48,14 +48,14 @@ Files& F()
 const char* GuiseName(int guise)
 {
     switch (guise) {
-    case 1: return "rollback";
-    case 2: return "snapshot";
-    case 3: return "journal";
-    case 4: return "transmit";
-    case 6: return "schema";
-    case 8: return "transmit_partition";
-    case 9: return "transmit_deltas";
-    case 10: return "debug_report";
+    case PK_FRU_guise_rollback: return "rollback";
+    case PK_FRU_guise_snapshot: return "snapshot";
+    case PK_FRU_guise_journal: return "journal";
+    case PK_FRU_guise_transmit: return "transmit";
+    case PK_FRU_guise_schema: return "schema";
+    case PK_FRU_guise_partition: return "transmit_partition";
+    case PK_FRU_guise_deltas: return "transmit_deltas";
+    case PK_FRU_guise_debug_report: return "debug_report";
     default: return "unknown";
     }
 }
@@ -63,14 +63,14 @@ const char* GuiseName(int guise)
 const char* GuiseBase(int guise)
 {
     switch (guise) {
-    case 2: return ".N";
-    case 3: return ".J";
-    case 4: return ".X";
-    case 5: return ".XMT";
-    case 6: return ".S";
-    case 8: return ".P";
-    case 9: return ".D";
-    case 10: return ".XML";
+    case PK_FRU_guise_snapshot: return ".N";
+    case PK_FRU_guise_journal: return ".J";
+    case PK_FRU_guise_transmit: return ".X";
+    case PK_FRU_guise_unknown: return ".XMT";
+    case PK_FRU_guise_schema: return ".S";
+    case PK_FRU_guise_partition: return ".P";
+    case PK_FRU_guise_deltas: return ".D";
+    case PK_FRU_guise_debug_report: return ".XML";
     default: return "";
     }
 }
@@ -101,7 +101,7 @@ bool FormName(int guise, int format, bool reading, const char* name, int length,
     if (length < 0 || (length > 0 && !name))
         return false;
     std::string base(name, size_t(length));
-    if (guise == 6) {
+    if (guise == PK_FRU_guise_schema) {
         if (reading)
             base = Lower(base);
         base = kglString(kglGetFolder(KGL_FOLDER_PROGRAM)).ToUtf8() + "Pschema/" + base;
@@ -180,17 +180,17 @@ bool Put(FILE* file, const std::string& line) { return fwrite(line.data(), 1, li
 bool FRU_add_extension(int guise, int format, const char* name, char* out, int outSize)
 {
     std::string n = name ? name : "";
-    const char* suffix = format == 1 ? "_B" : format == 2 ? "_T" : "";
+    const bool binary = format == PK_FRU_format_binary, text = format == PK_FRU_format_text;
+    const char* suffix = binary ? "_B" : text ? "_T" : "";
     std::string ext = std::string(GuiseBase(guise)) + suffix;
     std::string append;
-    if (guise == 4 || guise == 5) {
-        bool binary = format == 1;
+    if (guise == PK_FRU_guise_transmit || guise == PK_FRU_guise_unknown) {
         bool has = EndsWithNoCase(n, binary ? ".x_b" : ".x_t") || EndsWithNoCase(n, binary ? ".xmt_bin" : ".xmt_txt");
         if (!has)
-            append = guise == 4 ? ext : Lower(ext);
-    } else if (guise == 6) {
+            append = guise == PK_FRU_guise_transmit ? ext : Lower(ext);
+    } else if (guise == PK_FRU_guise_schema) {
         append = ".sch_txt";
-    } else if (*GuiseBase(guise) && (format == 1 || format == 2) && !EndsWithNoCase(n, ext)) {
+    } else if (*GuiseBase(guise) && (binary || text) && !EndsWithNoCase(n, ext)) {
         append = ext;
     }
     std::string result = n + append;
@@ -224,7 +224,9 @@ int FRU_write_header(const int* streamId, const char* header, int headerLength)
     if (!s)
         return FRU_status_other;
     const Files& f = F();
-    const char* format = s->format == 1 ? "binary" : s->format == 2 ? "text" : "unknown";
+    const char* format = s->format == PK_FRU_format_binary ? "binary"
+                         : s->format == PK_FRU_format_text ? "text"
+                                                           : "unknown";
     std::vector<std::string> lines = {
         f.firstLine, f.secondLine, "**PART1;", "MC=unknown;", "MC_MODEL=unknown;", "MC_ID=unknown;",
         "OS=unknown;", "OS_RELEASE=unknown;", "FRU=Varnoxilander;", "APPL=Ordalis;", "SITE=unknown;",
@@ -256,7 +258,7 @@ void FRU_open_for_read(const int* guise, const int* format, const char* name, co
         *status = FRU_status_bad_name;
         return;
     }
-    FILE* file = fopen(path.c_str(), *format == 1 ? "rb" : "r");
+    FILE* file = fopen(path.c_str(), *format == PK_FRU_format_binary ? "rb" : "r");
     if (!file) {
         *status = FRU_status_not_found;
         return;
@@ -289,7 +291,7 @@ void FRU_open_for_write(const int* guise, const int* format, const char* name, c
     Stream& s = AddStream(*guise, *format, kWrite, path, file);
     s.temporary = temporary;
     *streamId = s.id;
-    bool written = *guise == 10 ? Put(file, "<?xml version=\"1.0\" ?>")
+    bool written = *guise == PK_FRU_guise_debug_report ? Put(file, "<?xml version=\"1.0\" ?>")
                                 : FRU_write_header(streamId, header, headerLength ? *headerLength : 0) == 0;
     if (!written) {
         s.failed = true;
@@ -311,7 +313,7 @@ void FRU_write(const int* guise, const int* streamId, const int* count, const ch
         *status = FRU_status_write_fail;
         return;
     }
-    if (*guise == 3 || *guise == 10)
+    if (*guise == PK_FRU_guise_journal || *guise == PK_FRU_guise_debug_report)
         fflush(s->file);
     *status = FRU_status_ok;
 }
@@ -325,7 +327,7 @@ void FRU_read(const int* guise, const int* streamId, const int* maxCount, char* 
         *status = FRU_status_other;
         return;
     }
-    if (s->format == 2 && *maxCount > 1) {
+    if (s->format == PK_FRU_format_text && *maxCount > 1) {
         char* line = Scratch(size_t(*maxCount) + 1);
         if (!line) {
             *status = FRU_status_other;
@@ -354,11 +356,11 @@ void FRU_close(const int* guise, const int* streamId, const int* action, int* st
     *status = closed ? FRU_status_ok : FRU_status_close_fail;
     if (closing.mode != kWrite)
         return;
-    bool keep = closed && !closing.failed && *action != kDeleteAction;
+    bool keep = closed && !closing.failed && *action != PK_FRU_close_delete;
     if (keep && rename(closing.temporary.c_str(), closing.name.c_str()) == 0)
         return;
     remove(closing.temporary.c_str());
-    if (*action != kDeleteAction)
+    if (*action != PK_FRU_close_delete)
         *status = FRU_status_close_fail;
 }
 

@@ -14,6 +14,8 @@ void FRU_abort(int* status) { *status = 0; }
 
 namespace {
 
+constexpr int kNoMemory = 15;  // the frustrum's status for a memory request it cannot meet
+
 PK_SESSION_frustrum_t BridgeFrustrum()
 {
     PK_SESSION_frustrum_t f{};
@@ -101,12 +103,12 @@ void kglpsSession::GetMemory(int* size, char** block, int* status)
 {
     *block = nullptr;
     if (*size < 0) {
-        *status = 15;
+        *status = kNoMemory;
         return;
     }
     size_t rounded = (size_t(*size) + 3) / 4 * 4;
     *block = new (std::nothrow) char[rounded ? rounded : 4];
-    *status = *block ? 0 : 15;
+    *status = *block ? 0 : kNoMemory;
 }
 
 void kglpsSession::ReturnMemory(int* size, char** block, int* status)
