@@ -1,0 +1,28 @@
+// The plug-in entry every plug-in carries, here for the bridge: the version word, the host's
+// service resolver, and stubs that reach the host services the importer uses.
+#pragma once
+
+#include <cstdint>
+
+#include "kgl_ps/kglpsExport.h"
+
+class kglLeaf;
+class kglGroup;
+class kglMain;
+
+// The plug-in protocol's version word.
+inline constexpr unsigned kglPluginVersion = 0x0E000F81;
+
+// The host's resolver: the address of the host function of a service id, or null.
+using kglPluginResolverProc = void* (*)(int service, int, int);
+
+extern "C" KGLPS_API unsigned kglPluginProc(int message, void* p1, void* p2);
+// The bridge's own messages (0 and up): it offers no tools, renderers, filters, kernels, host
+// ids or about text, and attaching always succeeds.
+KGLPS_API unsigned kglpsPluginDispatch(unsigned message, void* p1, void* p2);
+
+// Host services 0, 11, 18 and 20, resolved on first use; 0 or null without a resolver.
+KGLPS_API kglLeaf* kglHostNewLeafByKind(int kind);
+KGLPS_API kglGroup* kglHostNewGroup();
+KGLPS_API kglMain* kglHostGetMain();
+KGLPS_API int kglHostBuildLoopSegments(int a, double b, double c, int d, int e);

@@ -1,0 +1,29 @@
+// The bridge's plug-in module loaded by name under Wine, as the program loads it.
+#include "UI/testing/wine_gtest.h"
+
+#include <windows.h>
+
+namespace {
+
+using PluginProc = unsigned(__cdecl*)(int, void*, void*);
+
+TEST(KglPsDll, LoadsByNameAndAnswersTheVersionWord)
+{
+    HMODULE module = LoadLibraryW(L"kgl_ps.dll.so");
+    ASSERT_NE(module, nullptr);
+    auto proc = reinterpret_cast<PluginProc>(reinterpret_cast<void*>(GetProcAddress(module, "kglPluginProc")));
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc(-3, nullptr, nullptr), 0x0E000F81u);
+    EXPECT_EQ(proc(-7, nullptr, nullptr), 0u);
+    for (int message = 0; message <= 7; ++message)
+        EXPECT_EQ(proc(message, nullptr, nullptr), 0u) << message;
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,16 @@
+// The engine called directly, as the benchmarks' yardstick for the kernel's own calls.
+#pragma once
+
+namespace pk_anchor {
+
+// Two blocks made and united with the engine's history asked, as the kernel's unite does.
+double UniteBlocksWithHistory();
+
+// A block carrying bumps x bumps small blocks on its top, united in one engine call.
+struct Shape;
+Shape* MakeBumpyBlock(int bumps);
+int FaceCount(const Shape* shape);
+bool CheckShape(const Shape* shape);
+void Free(Shape* shape);
+
+}  // namespace pk_anchor

@@ -1,0 +1,89 @@
+// Inside the kernel, for the sources that hold engine shapes: the payloads of bodies, their
+// topology and geometry, and the helpers that give engine objects their tags.
+#pragma once
+
+#include <map>
+
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "kits/pk/pk_internal.h"
+
+namespace pk {
+
+// A curve lives in space or, for trim curves, in a surface's parameter plane.
+// B-spline records keep the form, closure and periodicity they were made with.
+struct CurveData : Payload {
+    Handle(Geom_Curve) curve;
+    Handle(Geom2d_Curve) curve2d;
+    PK_TOKEN_t form = PK_BCURVE_form_unset_c;
+    PK_TOKEN_t selfIntersecting = PK_self_intersect_unset_c;
+    PK_LOGICAL_t periodic = 0, closed = 0;
+};
+
+struct SurfData : Payload {
+    Handle(Geom_Surface) surf;
+    PK_TOKEN_t form = PK_BSURF_form_unset_c;
+    PK_TOKEN_t selfIntersecting = PK_self_intersect_unset_c;
+    PK_LOGICAL_t uPeriodic = 0, vPeriodic = 0, uClosed = 0, vClosed = 0;
+};
+
+// The topology kinds with tags, in the order their lists are built.
+struct Kind {
+    TopAbs_ShapeEnum type;
+    PK_CLASS_t cls;
+    bool tracked;  // reported to tracking and the attribute callbacks through changes
+};
+inline constexpr Kind kKinds[] = {
+    {TopAbs_SOLID, PK_CLASS_region, false}, {TopAbs_SHELL, PK_CLASS_shell, false},
+    {TopAbs_FACE, PK_CLASS_face, true},     {TopAbs_WIRE, PK_CLASS_loop, false},
+    {TopAbs_EDGE, PK_CLASS_edge, true},     {TopAbs_VERTEX, PK_CLASS_vertex, true},
+};
+inline constexpr int kKindCount = int(std::size(kKinds));
+int KindOf(PK_CLASS_t cls);  // -1 for a class that is not topology
+int KindOf(TopAbs_ShapeEnum type);
+
+// A body's shape and its sub-shapes in TopExp::MapShapes order with their tags; curves and
+// surfaces of its edges and faces get tags when first asked.
+struct BodyData : Payload {
+    TopoDS_Shape shape;
+    TopTools_IndexedMapOfShape maps[kKindCount];
+    std::vector<PK_ENTITY_t> tags[kKindCount];
+    std::map<const Standard_Transient*, PK_ENTITY_t> geometry;
+};
+
+struct TopolData : Payload {
+    TopoDS_Shape shape;
+};
+
+PK_CLASS_t CurveClass(const CurveData& c);
+PK_CLASS_t SurfClass(const Handle(Geom_Surface)& s);
+// The tag of the curve or surface handle within the body, made on first use; 0 for none.
+PK_ENTITY_t GeometryTag(PK_BODY_t body, const Handle(Standard_Transient)& geometry, bool isCurve);
+// A new body of the shape; sub-entities get tags kind by kind in list order.
+PK_BODY_t RegisterBody(const TopoDS_Shape& shape);
+BodyData* Body(PK_BODY_t body);
+// The body holding a topology entity and the entity's shape, or null.
+BodyData* BodyOf(PK_ENTITY_t topol, TopoDS_Shape* shape);
+
+// Geometry faults of a curve or surface (collapsed spans, curves crossing themselves),
+// reported on entity.
+void CheckGeometry(const Payload* geometry, PK_ENTITY_t entity, std::vector<PK_check_fault_t>& faults);
+
+// Engine exceptions become the given error of the named call.
+template <class Fn>
+PK_ERROR_code_t Guard(const char* name, PK_ERROR_code_t code, Fn fn)
+{
+    try {
+        return fn();
+    } catch (const Standard_Failure&) {
+        return Fail(name, code);
+    } catch (const std::bad_alloc&) {
+        return Fail(name, PK_ERROR_memory_full);
+    }
+}
+
+}  // namespace pk

@@ -1,0 +1,256 @@
+// Kernel entities: attributes and their events, geometry records, topology lists, the unite
+// and its tracking.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "kits/pk/pk.h"
+
+namespace {
+
+void NoStatus(int* status) { *status = 0; }
+
+class PkModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PK_SESSION_frustrum_t f{};
+        f.session_start = NoStatus;
+        ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
+        PK_SESSION_start_o_t options;
+        PK_SESSION_start_o_m(options);
+        ASSERT_EQ(PK_SESSION_start(&options), 0);
+    }
+    void TearDown() override { PK_SESSION_stop(); }
+
+    static int Block(double x, double y, double z, double cx = 0, double cy = 0, double cz = 0)
+    {
+        PK_VECTOR_t corner{{cx, cy, cz}};
+        int body = 0;
+        EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, &corner, &body), 0);
+        return body;
+    }
+    template <class Ask>
+    static std::vector<int> List(Ask ask, int owner)
+    {
+        int n = 0;
+        int* items = nullptr;
+        EXPECT_EQ(ask(owner, &n, &items), 0);
+        std::vector<int> out(items, items + n);
+        PK_MEMORY_free(items);
+        return out;
+    }
+    static int IntAttdef(const char* name, std::vector<PK_CLASS_t> owners)
+    {
+        const int fields[] = {PK_ATTRIB_field_integer_c};
+        PK_ATTDEF_sf_t sf{name, PK_ATTRIB_class_01, int(owners.size()), owners.data(), 1, fields};
+        int attdef = 0;
+        EXPECT_EQ(PK_ATTDEF_create(&sf, &attdef), 0);
+        return attdef;
+    }
+    static void SetInt(int entity, int attdef, int value)
+    {
+        int attrib = 0;
+        PK_LOGICAL_t found = 0;
+        PK_ENTITY_ask_first_attrib(entity, attdef, &found, &attrib);
+        if (!found) {
+            ASSERT_EQ(PK_ATTRIB_create_empty(entity, attdef, &attrib), 0);
+        }
+        ASSERT_EQ(PK_ATTRIB_set_ints(attrib, 0, 1, &value), 0);
+    }
+    static int GetInt(int entity, int attdef)
+    {
+        int attrib = 0, n = 0;
+        int* values = nullptr;
+        PK_LOGICAL_t found = 0;
+        PK_ENTITY_ask_first_attrib(entity, attdef, &found, &attrib);
+        if (!found || PK_ATTRIB_ask_ints(attrib, 0, &n, &values) != 0 || n == 0)
+            return -1;
+        int v = values[0];
+        PK_MEMORY_free(values);
+        return v;
+    }
+};
+
+TEST_F(PkModel, AttributesKeepToTheirDefinition)
+{
+    int face_only = IntAttdef("face only", {PK_CLASS_face});
+    int body = Block(1, 1, 1), attrib = 0;
+    EXPECT_EQ(PK_ATTRIB_create_empty(body, face_only, &attrib), PK_ERROR_bad_owner);
+    int face = List(PK_BODY_ask_faces, body)[0];
+    ASSERT_EQ(PK_ATTRIB_create_empty(face, face_only, &attrib), 0);
+    int again = 0;
+    EXPECT_EQ(PK_ATTRIB_create_empty(face, face_only, &again), PK_ERROR_attrib_exists);
+    EXPECT_EQ(PK_ATTRIB_set_string(attrib, 0, "text"), PK_ERROR_bad_field);
+    EXPECT_EQ(PK_ATTRIB_set_ints(attrib, 1, 0, nullptr), PK_ERROR_bad_field);
+    int sameName = 0;
+    const int fields[] = {PK_ATTRIB_field_integer_c};
+    PK_ATTDEF_sf_t sf{"face only", PK_ATTRIB_class_01, 0, nullptr, 1, fields};
+    EXPECT_EQ(PK_ATTDEF_create(&sf, &sameName), PK_ERROR_bad_name);
+
+    int n = 7;
+    char* text = nullptr;
+    int name = 0, nameAttrib = 0;
+    PK_ATTDEF_find("SDL/TYSA_NAME", &name);
+    ASSERT_EQ(PK_ATTRIB_create_empty(body, name, &nameAttrib), 0);
+    ASSERT_EQ(PK_ATTRIB_ask_string(nameAttrib, 0, &text), 0);
+    EXPECT_EQ(text, nullptr);  // never set
+    ASSERT_EQ(PK_ENTITY_delete_attribs(body, name, &n), 0);
+    EXPECT_EQ(n, 1);
+    PK_LOGICAL_t is = 1;
+    PK_ENTITY_is(nameAttrib, &is);
+    EXPECT_FALSE(is);
+}
+
+TEST_F(PkModel, CopiesCarryAttributesUnlessACallbackTakesOver)
+{
+    int plain = IntAttdef("plain", {PK_CLASS_face, PK_CLASS_body});
+    int body = Block(1, 1, 1);
+    std::vector<int> faces = List(PK_BODY_ask_faces, body);
+    SetInt(faces[4], plain, 44);
+    SetInt(body, plain, 1);
+    int copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(body, &copy), 0);
+    std::vector<int> copied = List(PK_BODY_ask_faces, copy);
+    ASSERT_EQ(copied.size(), 6u);
+    EXPECT_EQ(GetInt(copied[4], plain), 44);
+    EXPECT_EQ(GetInt(copied[3], plain), -1);
+    EXPECT_EQ(GetInt(copy, plain), 1);
+    EXPECT_TRUE(std::all_of(copied.begin(), copied.end(), [&](int f) { return f > copy; }));
+
+    static std::vector<std::pair<int, int>> calls;
+    calls.clear();
+    PK_ATTDEF_callback_fns_t fns{};
+    fns.copy_fn = [](int original, int to, int) { calls.push_back({original, to}); };
+    ASSERT_EQ(PK_ATTDEF_register_callbacks(plain, fns), 0);
+    ASSERT_EQ(PK_ATTDEF_set_callback_flags(plain, PK_ATTDEF_callback_flags_t{0, 0, 0, 1, 0, 0}), 0);
+    ASSERT_EQ(PK_ENTITY_copy(body, &copy), 0);
+    copied = List(PK_BODY_ask_faces, copy);
+    EXPECT_EQ(GetInt(copied[4], plain), -1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(body, copy));
+    EXPECT_EQ(calls[1], std::make_pair(faces[4], copied[4]));
+}
+
+TEST_F(PkModel, DeletingABodyFiresDeleteCallbacks)
+{
+    int marked = IntAttdef("marked", {PK_CLASS_face});
+    static std::vector<int> deleted;
+    deleted.clear();
+    PK_ATTDEF_callback_fns_t fns{};
+    fns.delete_fn = [](int owner, int attrib) { deleted.push_back(owner); };
+    PK_ATTDEF_register_callbacks(marked, fns);
+    PK_ATTDEF_set_callback_flags(marked, PK_ATTDEF_callback_flags_t{0, 0, 1, 0, 0, 0});
+    int body = Block(1, 1, 1);
+    int face = List(PK_BODY_ask_faces, body)[1];
+    SetInt(face, marked, 3);
+    int edge = List(PK_BODY_ask_edges, body)[0];
+    EXPECT_EQ(PK_ENTITY_delete(1, &face), PK_ERROR_wrong_class);  // topology goes with its body
+    EXPECT_EQ(PK_ENTITY_delete(1, &edge), PK_ERROR_wrong_class);
+    ASSERT_EQ(PK_ENTITY_delete(1, &body), 0);
+    EXPECT_EQ(deleted, std::vector<int>{face});
+}
+
+TEST_F(PkModel, UniteTracksSplitsCreationsAndKeepsUnchangedTags)
+{
+    int a = Block(1, 1, 1), b = Block(0.5, 2, 0.5, 0.25, -0.5, 0.25);
+    std::vector<int> aFaces = List(PK_BODY_ask_faces, a), bFaces = List(PK_BODY_ask_faces, b);
+    PK_BODY_boolean_o_t options{1, PK_boolean_unite_c};
+    PK_TOPOL_track_r_t tracking;
+    ASSERT_EQ(PK_BODY_boolean_2(a, 1, &b, &options, &tracking), 0);
+    std::vector<int> faces = List(PK_BODY_ask_faces, a);
+    ASSERT_EQ(faces.size(), 16u);
+    for (int f : aFaces)
+        EXPECT_NE(std::find(faces.begin(), faces.end(), f), faces.end()) << f;
+    for (int f : bFaces)
+        EXPECT_NE(std::find(faces.begin(), faces.end(), f), faces.end()) << f;
+
+    std::map<PK_TOKEN_t, int> kinds;
+    int faceSplits = 0;
+    for (int i = 0; i < tracking.n_track_records; ++i) {
+        const PK_TOPOL_track_record_t& r = tracking.track_records[i];
+        ++kinds[r.track];
+        if (r.track == PK_TOPOL_track_split_c) {
+            EXPECT_EQ(r.n_original_topols, 1);
+            EXPECT_EQ(r.product_topols[0], r.original_topols[0]);
+            int cls = 0;
+            PK_ENTITY_ask_class(r.original_topols[0], &cls);
+            faceSplits += cls == PK_CLASS_face;
+        }
+    }
+    EXPECT_EQ(faceSplits, 4);
+    EXPECT_GT(kinds[PK_TOPOL_track_create_c], 0);   // the new intersection edges
+    EXPECT_GT(kinds[PK_TOPOL_track_derive_c], 0);   // A's two pierced faces
+    EXPECT_EQ(kinds[PK_TOPOL_track_delete_c], 0);   // every old piece lives on somewhere
+    EXPECT_EQ(kinds[PK_TOPOL_track_split_c], 8);    // B's four sides and four long edges
+    PK_TOPOL_track_r_f(&tracking);
+    EXPECT_EQ(tracking.n_track_records, 0);
+
+    PK_BODY_check_o_t check{};
+    check.o_t_version = 4;
+    check.max_faults = 10;
+    check.geom = PK_check_geom_yes_c;
+    int n = 1;
+    PK_check_fault_t* faults = nullptr;
+    ASSERT_EQ(PK_BODY_check(a, &check, &n, &faults), 0);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(PkModel, LoopsAndEdgesOfAFace)
+{
+    int body = Block(1, 2, 3);
+    int face = List(PK_BODY_ask_faces, body)[0];
+    std::vector<int> loops = List(PK_FACE_ask_loops, face);
+    ASSERT_EQ(loops.size(), 1u);
+    std::vector<int> edges = List(PK_LOOP_ask_edges, loops[0]);
+    EXPECT_EQ(edges.size(), 4u);
+    int surf = 0, cls = 0;
+    ASSERT_EQ(PK_FACE_ask_surf(face, &surf), 0);
+    PK_ENTITY_ask_class(surf, &cls);
+    EXPECT_EQ(cls, PK_CLASS_plane);
+    int again = 0;
+    PK_FACE_ask_surf(face, &again);
+    EXPECT_EQ(again, surf);
+    EXPECT_EQ(List(PK_BODY_ask_vertices, body).size(), 8u);
+    PK_TOKEN_t type = 0;
+    PK_BODY_ask_type(body, &type);
+    EXPECT_EQ(type, PK_BODY_type_solid_c);
+}
+
+TEST_F(PkModel, BCurvesRoundTripAndRefuseBadRecords)
+{
+    double vertices[] = {0, 0, 0, 1, 1, 1, 0, 0.5, 2, 0, 0, 1};  // rational, middle weight 0.5
+    int mult[] = {3, 3};
+    double knots[] = {0, 1};
+    PK_BCURVE_sf_t sf{2, 3, 4, 1, vertices, PK_BCURVE_form_unset_c, 2, mult, knots,
+                      PK_knot_unset_c, 0, 0, PK_self_intersect_unset_c};
+    int curve = 0;
+    ASSERT_EQ(PK_BCURVE_create(&sf, &curve), 0);
+    PK_BCURVE_sf_t back;
+    ASSERT_EQ(PK_BCURVE_ask(curve, &back), 0);
+    EXPECT_EQ(back.vertex_dim, 4);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(back.vertex[i], vertices[i], 1e-15) << i;
+    PK_MEMORY_free(back.vertex);
+    PK_MEMORY_free(back.knot);
+    PK_MEMORY_free(back.knot_mult);
+
+    vertices[4] = NAN;
+    EXPECT_EQ(PK_BCURVE_create(&sf, &curve), PK_ERROR_bad_value);
+    vertices[4] = 1;
+    int badMult[] = {3, 2};  // too few knots for three vertices
+    sf.knot_mult = badMult;
+    EXPECT_EQ(PK_BCURVE_create(&sf, &curve), PK_ERROR_geometry_failed);
+    double unordered[] = {1, 0};
+    sf.knot_mult = mult;
+    sf.knot = unordered;
+    EXPECT_EQ(PK_BCURVE_create(&sf, &curve), PK_ERROR_bad_value);
+
+    PK_LINE_sf_t line{{{0, 0, 0}}, {{1, 1, 0}}};  // axis not of unit length
+    EXPECT_EQ(PK_LINE_create(&line, &curve), PK_ERROR_bad_value);
+}
+
+}  // namespace
