@@ -189,6 +189,9 @@ IwStatus SurfaceRecord(gwNLib::context& scratch, const Handle(Geom_BSplineSurfac
     return IW_SUCCESS;
 }
 
+// Parameter values closer than this are one knot.
+constexpr double kKnotTolerance = 1e-7;
+
 bool Inside(double v, const IwExtent1d& e) {
     return v >= e.min && v <= e.max;
 }
@@ -439,10 +442,15 @@ IwStatus IwBSplineSurface::CreateCanonical(IwContext& ctx, ULONG uDegree, ULONG 
     // A domain inside the natural one cuts the surface down to it.
     IwExtent2d natural = surface->GetNaturalUVDomain();
     if (!domain.IsEmpty()) {
-        double u0 = std::clamp(domain.min.x, natural.min.x, natural.max.x);
-        double u1 = std::clamp(domain.max.x, natural.min.x, natural.max.x);
-        double v0 = std::clamp(domain.min.y, natural.min.y, natural.max.y);
-        double v1 = std::clamp(domain.max.y, natural.min.y, natural.max.y);
+        // Ends within the knot tolerance of the natural ones are those ends.
+        auto inside = [](double x, double lo, double hi) {
+            x = std::clamp(x, lo, hi);
+            return x - lo < kKnotTolerance ? lo : hi - x < kKnotTolerance ? hi : x;
+        };
+        double u0 = inside(domain.min.x, natural.min.x, natural.max.x);
+        double u1 = inside(domain.max.x, natural.min.x, natural.max.x);
+        double v0 = inside(domain.min.y, natural.min.y, natural.max.y);
+        double v1 = inside(domain.max.y, natural.min.y, natural.max.y);
         if (!(u1 > u0) || !(v1 > v0)) return IW_ERR_OUT_OF_RANGE;
         if (u0 != natural.min.x || u1 != natural.max.x || v0 != natural.min.y || v1 != natural.max.y) {
             Engine* e = surface->GetEngine();
