@@ -222,6 +222,7 @@ IwStatus IwCurve::TessellateByBisection(const IwExtent1d& interval, double chord
                                         double angleTolDeg, double maxLength,
                                         IwTA<IwPoint3d>* points, IwTA<double>* params) const {
     // Halving stops at this depth whatever the tolerances say, so a cusp cannot run away.
+    // Pieces start between the break parameters, where the curve may turn sharply.
     constexpr int kMaxDepth = 16;
     struct Sample {
         double t;
@@ -235,8 +236,8 @@ IwStatus IwCurve::TessellateByBisection(const IwExtent1d& interval, double chord
         return status;
     };
     auto needsSplit = [&](const Sample& a, const Sample& b, const Sample& m) {
-        double chord = Distance(a.p, b.p);
-        if (maxLength > 0 && chord > maxLength) return true;
+        // Through the middle sample, so that a closed piece (ends together) is still measured.
+        if (maxLength > 0 && Distance(a.p, m.p) + Distance(m.p, b.p) > maxLength) return true;
         if (chordTol > 0) {
             // Distance of the middle sample from the chord.
             IwVector3d ab{b.p.x - a.p.x, b.p.y - a.p.y, b.p.z - a.p.z};
@@ -268,7 +269,17 @@ IwStatus IwCurve::TessellateByBisection(const IwExtent1d& interval, double chord
     if (status == IW_SUCCESS) status = sample(interval.max, last);
     if (status != IW_SUCCESS) return status;
     out.push_back(first);
-    std::vector<Piece> stack{{first, last, 0}};
+    IwTA<double> cuts;
+    GetBreakParameters(interval, cuts);
+    std::vector<Piece> stack;
+    Sample end = last;
+    for (ULONG i = cuts.GetSize(); i-- > 0;) {
+        Sample s;
+        if ((status = sample(cuts[i], s)) != IW_SUCCESS) return status;
+        stack.push_back({s, end, 0});
+        end = s;
+    }
+    stack.push_back({first, end, 0});
     while (!stack.empty()) {
         Piece piece = stack.back();
         stack.pop_back();

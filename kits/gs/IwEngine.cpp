@@ -630,7 +630,7 @@ IwStatus IwFace::CreateFromSurface(IwContext& ctx, IwBSplineSurface* surface,
             }
         }
         TopoDS_Face f = maker->Face();
-        BRepLib::BuildCurves3d(f);
+        BRepLib::BuildCurves3d(f, 1e-7, GeomAbs_C1, 14, 100);
         face->engine->face = f;
         return IW_SUCCESS;
     });
@@ -730,7 +730,7 @@ IwStatus IwFace::CreateCurvesByTrimming(IwContext& ctx, double tol, const IwTA<I
                 if (onCurve.NbPoints() > 0) cuts.push_back(onCurve.LowerDistanceParameter());
             };
             for (const auto& edge : edges) {
-                Geom2dAPI_InterCurveCurve inter(uv, edge, tol);
+                Geom2dAPI_InterCurveCurve inter(uv, edge, Precision::PConfusion());
                 for (int i = 1; i <= inter.NbPoints(); i++) addCut(inter.Point(i));
                 for (int i = 1; i <= inter.NbSegments(); i++) {
                     const IntRes2d_IntersectionSegment& seg = inter.Intersector().Segment(i);
