@@ -242,10 +242,20 @@ IwBSplineCurve::Engine* IwBSplineCurve::GetEngine() const {
 }
 
 IwStatus IwBSplineCurve::EvaluatePoint(double t, IwPoint3d& point) const {
-    IwTA<IwVector3d> d;
-    IwStatus status = Evaluate(t, 0, d);
-    if (status == IW_SUCCESS) point = d[0];
-    return status;
+    Engine* e = GetEngine();
+    if (!e || !std::isfinite(t)) return IW_ERR_BAD_DATA;
+    return Guarded([&] {
+        if (e->c3) {
+            gp_Pnt p;
+            e->c3->D0(t, p);
+            point = {p.X(), p.Y(), p.Z()};
+        } else {
+            gp_Pnt2d p;
+            e->c2->D0(t, p);
+            point = {p.X(), p.Y(), 0};
+        }
+        return IW_SUCCESS;
+    });
 }
 
 IwStatus IwBSplineCurve::Evaluate(double t, ULONG n, IwTA<IwVector3d>& derivs) const {
@@ -523,7 +533,8 @@ IwStatus IwBSplineSurface::EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) 
     Engine* e = GetEngine();
     if (!e || !std::isfinite(uv.x) || !std::isfinite(uv.y)) return IW_ERR_BAD_DATA;
     return Guarded([&] {
-        gp_Pnt p = e->s->Value(uv.x, uv.y);
+        gp_Pnt p;
+        e->s->D0(uv.x, uv.y, p);
         point = {p.X(), p.Y(), p.Z()};
         return IW_SUCCESS;
     });
