@@ -203,4 +203,22 @@ TEST(kglNURBSEval, EvaluationNeedsThePreparedState) {
     EXPECT_EQ(n.EvaluateCurve(&hint, 1, &c), 0);
 }
 
+
+TEST(kglNURBSEval, DomainOutsideTheKnotsStaysInsideTheArrays) {
+    kglNURBS n;
+    SetCurve(n, CubicPoints(), kCubicKnots, 4);
+    n.SetUDomain(-5, 9);
+    n.Prepare();
+    kglVector4 c;
+    uint32_t hint = 0;
+    EXPECT_EQ(n.EvaluateCurve(&hint, -5, &c), 1);
+    EXPECT_GE(hint, 3u);
+    EXPECT_TRUE(std::isfinite(c.x));
+    kglNURBS line;  // a polyline over an empty domain answers its last point
+    SetCurve(line, {{0, 0, 0, 1}, {1, 0, 0, 1}}, {1, 1, 1, 1}, 2);
+    line.Prepare();
+    EXPECT_EQ(line.EvaluateCurvePoint(1, &c), 1);
+    EXPECT_EQ(c, kglVector4(1, 0, 0, 1));
+}
+
 }  // namespace

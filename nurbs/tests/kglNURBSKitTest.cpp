@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "kits/gs/IwSurface.h"
+#include "kits/gs/IwFace.h"
 #include "nurbs/kglNURBSKit.h"
 #include "nurbs/tests/kglNURBSTestData.h"
 
@@ -195,6 +195,41 @@ TEST(kglNURBSKit, FailedReadBackLeavesTheArrays) {
     EXPECT_EQ(kglNurbsFromIwCurve(&empty, &points, &k, &order), 0);
     EXPECT_EQ(points.GetCount(), 1u);
     EXPECT_EQ(order, 7);
+}
+
+
+TEST(kglNURBSKit, ReversedDomainIsReportedAndTheNaturalDomainUsed) {
+    kglNURBS n;
+    SetBicubic(n, false);
+    n.dUDomain[0] = 0.8;  // only a caller writing the field directly can reverse it
+    n.dUDomain[1] = 0.2;
+    IwBSplineSurface* raw = nullptr;
+    ASSERT_EQ(kglNurbsToIwSurface(&n, &raw), 1);
+    std::unique_ptr<IwBSplineSurface> s(raw);
+    EXPECT_EQ(iwos_LastError(), IW_ERR_BAD_EXTENT);
+    IwExtent2d d = s->GetNaturalUVDomain();
+    EXPECT_EQ(d.min.y, 0);
+    EXPECT_EQ(d.max.y, 1);
+}
+
+TEST(kglNURBSKit, FaceThatCannotBeBuiltTakesItsSurfaceWithIt) {
+    kglNURBS n;
+    SetBicubic(n, false);
+    IwBSplineSurface* surface = nullptr;
+    ASSERT_EQ(kglNurbsToIwSurface(&n, &surface), 1);
+    IwBSplineCurve* space = nullptr;
+    ASSERT_EQ(kglNurbsToIwCurve(&n, &space), 0);  // a surface record is no curve
+    kglNURBS c;
+    SetCurve(c, CubicPoints(), kCubicKnots, 4);
+    ASSERT_EQ(kglNurbsToIwCurve(&c, &space), 1);
+    std::unique_ptr<IwBSplineCurve> owned(space);
+    IwTA<IwCurve*> loop;
+    loop.Add(space);  // a space curve cannot bound a face
+    IwTA<ULONG> sizes;
+    sizes.Add(1);
+    IwFace* face = reinterpret_cast<IwFace*>(0x1);
+    EXPECT_EQ(IwFace::CreateFromSurface(iwContext(), surface, loop, sizes, face), IW_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(face, nullptr);  // under ASan: the surface went with the failed face
 }
 
 }  // namespace

@@ -274,4 +274,31 @@ TEST(kglNURBSPeriodic, SurfaceDescriptionFills) {
     EXPECT_EQ(refused.SetFromSurfDesc(&desc, 0), 0);
 }
 
+
+TEST(kglNURBSPeriodic, PreparedRecordsAreNotReshaped) {
+    kglNURBS n;
+    SetCurve(n, FivePoints(), {0, 0, 0, 1, 2, 3, 3, 3}, 3);
+    n.Prepare();
+    EXPECT_EQ(n.MakePeriodic(0), 0);
+    EXPECT_EQ(n.ExtractDomain(1, 2, 0, 0), 0);
+    EXPECT_EQ(n.GetPointsSize(), 5u);
+}
+
+TEST(kglNURBSPeriodic, InconsistentKnotsAreNotClosed) {
+    kglNURBS n;
+    SetCurve(n, FivePoints(), {0, 0, 0, 1, 2, 3, 3, 3}, 3);
+    n.GetUKnots()->SetCount(6, 0);
+    EXPECT_EQ(n.MakePeriodic(0), 0);
+    EXPECT_EQ(n.GetPointsSize(), 5u);
+    EXPECT_EQ(n.GetUKnotsSize(), 6u);
+}
+
+TEST(kglNURBSPeriodic, UnwrapThatWouldLeaveTooFewPointsIsRefused) {
+    kglNURBS n;
+    SetBicubic(n, false);
+    ASSERT_EQ(n.MakePeriodic(0), 1);
+    EXPECT_EQ(n.Unwrap(0, 8, 8.1), 0);
+    EXPECT_EQ(n.GetNumU(), 14u);
+}
+
 }  // namespace
