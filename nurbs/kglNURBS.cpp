@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 kglNURBS::kglNURBS() : pDrawCallback(&kglNURBSDefaultDrawCallback()) {
     Reset();
@@ -92,9 +93,31 @@ bool Fill(kglFastMesh<T>& array, const T* src, uint64_t n) {
 
 }  // namespace
 
+// Whether p points into the items of the array (null arrays hold nothing).
+template <class T>
+bool Inside(const T* p, const kglFastMesh<T>* array) {
+    if (!p || !array || !array->GetCount()) return false;
+    uintptr_t first = uintptr_t(array->GetItems()), end = first + array->GetCount() * sizeof(T);
+    return uintptr_t(p) >= first && uintptr_t(p) < end;
+}
+
 int kglNURBS::Set(const kglVector4* points, const double* uKnots, uint32_t uOrder, uint32_t uCount,
                   uint32_t vCount, const double* vKnots, uint32_t vOrder) {
     if (bPrepared) return 0;
+    // Data taken from the record's own arrays would be freed or moved under the copy: such
+    // data is set from a snapshot instead.
+    if (Inside(points, pPoints) || Inside(uKnots, pUKnots) || Inside(vKnots, pVKnots) ||
+        Inside(uKnots, pVKnots) || Inside(vKnots, pUKnots)) {
+        uint64_t n = vCount < 2 ? uint64_t(uCount) : uint64_t(uCount) * vCount;
+        if (n > UINT32_MAX) return 0;
+        std::vector<kglVector4> p;
+        std::vector<double> u, v;
+        if (points) p.assign(points, points + n);
+        if (uKnots) u.assign(uKnots, uKnots + uOrder + uCount);
+        if (vKnots && vCount >= 2) v.assign(vKnots, vKnots + vOrder + vCount);
+        return Set(points ? p.data() : nullptr, uKnots ? u.data() : nullptr, uOrder, uCount, vCount,
+                   v.empty() ? nullptr : v.data(), vOrder);
+    }
     Reset();
     if (!EnsureOwnedArrays()) return 0;
     uint64_t pointCount = vCount < 2 ? uint64_t(uCount) : uint64_t(uCount) * vCount;

@@ -239,4 +239,14 @@ TEST(kglNURBSRecord, DeleteDestroysARecordMadeWithNew) {
     n->Delete();
 }
 
+TEST(kglNURBSRecord, SetFromItsOwnArraysReadsTheDataBeforeReplacingIt) {
+    kglNURBS n;
+    SetCurve(n, CubicPoints(), kCubicKnots, 4);
+    // The last four points and knots of the record itself, as a caller trimming a curve does.
+    ASSERT_EQ(n.Set(n.GetPoints()->GetItems() + 3, n.GetUKnots()->GetItems() + 3, 4, 4, 1, nullptr, 0), 1);
+    ASSERT_EQ(n.GetPointsSize(), 4u);
+    EXPECT_EQ((*n.GetPoints())[0], CubicPoints()[3]);
+    EXPECT_EQ((*n.GetUKnots())[0], kCubicKnots[3]);
+}
+
 }  // namespace
