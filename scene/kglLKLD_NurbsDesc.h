@@ -24,6 +24,12 @@ public:
     int32_t* GetFlags() { return &nFlags; }
     kglFastMesh<int>* GetPKTags() { return &mshPKTags; }
 
+    // 1 unless knots are present without points, the knot count is not points + order, or the
+    // knots fall somewhere; each fault goes to the debug log. The argument is not used.
+    int IsValid(int mode) const;
+    // 1 for at most one point, or every point within squared distance tol of the first.
+    int IsDegenerate(double tol) const;
+
     // Cartesian points with the weight in w; number of points + order knots.
     kglFastMesh<kglVector4> mshPoints;
     kglFastMesh<unsigned char> mshPointFlags;
@@ -38,6 +44,8 @@ class kglLKLD_NurbsCurve {
 public:
     virtual ~kglLKLD_NurbsCurve() = default;
     kglPtrMesh<kglLKLD_NurbsCurveDesc*>* GetDescs() { return &mshpCurves; }
+    // 1 when every entry is a valid curve; every fault goes to the debug log.
+    int IsValid(int mode) const;
 
     kglPtrMesh<kglLKLD_NurbsCurveDesc*> mshpCurves;
 };
@@ -56,6 +64,9 @@ public:
     uint32_t* GetCountV() { return &nPointsV; }
     int32_t* GetFlags() { return &nFlags; }
     kglLKLD_NurbsCurve* GetTrimCurves() { return &lkldTrims; }
+    // 1 for arrays that agree with the counts and orders, rising knots with a range of at least
+    // 1e-6, and valid trims; every fault goes to the debug log.
+    int IsValid(int mode) const;
 
     // nPointsU x nPointsV points, u index fastest, Cartesian with the weight in w.
     kglFastMesh<kglVector4> mshPoints;
