@@ -661,7 +661,7 @@ IwStatus IwFace::CalculateUVDomainFromTrimCurves(IwExtent2d& domain) const {
     });
 }
 
-IwStatus IwFace::CreateOrientedTrimBoundary(IwContext& ctx, int parameterSpace, int splitClosed,
+IwStatus IwFace::CreateOrientedTrimBoundary(IwContext& ctx, int parameterSpace, int perEdge,
                                             IwTA<ULONG>& loopSizes, IwTA<IwCurve*>& curves) const {
     if (!engine) return IW_ERR_BAD_DATA;
     std::vector<IwCurve*> made;

@@ -23,13 +23,14 @@ public:
     IwSurface* GetSurface() const;
     // Widens the extent to hold the parameter box of the trim loops.
     IwStatus CalculateUVDomainFromTrimCurves(IwExtent2d& domain) const;
-    // New B-spline curves of the boundary, loop by loop (outer first) and each loop in its order
-    // of travel, counted in loopSizes: in the parameter plane (flag 1, dimension 2) or in space
-    // (0). splitClosed is taken for the callers' sake; edges are never joined here.
-    IwStatus CreateOrientedTrimBoundary(IwContext& ctx, int parameterSpace, int splitClosed,
+    // New B-spline curves of the boundary, one per edge, loop by loop (outer first) and each
+    // loop in its order of travel, counted in loopSizes: in the parameter plane (parameterSpace
+    // 1, dimension 2) or in space (0). Callers pass the same value for both flags.
+    IwStatus CreateOrientedTrimBoundary(IwContext& ctx, int parameterSpace, int perEdge,
                                         IwTA<ULONG>& loopSizes, IwTA<IwCurve*>& curves) const;
     // The pieces of each space curve of the surface that lie inside the face, as new curves
-    // appended to out. uvCurves, uvOut and flags are the callers' and not used here.
+    // appended to out. Parameter-plane inputs and outputs (uvCurves, uvOut) and flags are part
+    // of the callers' calling form; the pieces are found from the space curves alone.
     IwStatus CreateCurvesByTrimming(IwContext& ctx, double tol, const IwTA<IwCurve*>& curves,
                                     const IwTA<IwCurve*>* uvCurves, IwTA<IwCurve*>& out,
                                     IwTA<IwCurve*>* uvOut, int flags) const;
