@@ -1,0 +1,110 @@
+// The geometry kit kgl_gs: status values, the kit context, arrays, vectors, extents and the root
+// of the kit's object classes.
+//
+// Every operation answers an IwStatus; IW_SUCCESS (1000) is the only success. Objects the kit
+// makes belong to whoever asked for them and are deleted through their virtual destructor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using IwStatus = long;
+using ULONG = unsigned long;
+
+constexpr IwStatus IW_SUCCESS = 1000;
+constexpr IwStatus IW_ERR_BAD_DATA = 1001;       // inputs the kit cannot build from
+constexpr IwStatus IW_ERR_OUT_OF_RANGE = 1005;   // a parameter or index outside its range
+constexpr IwStatus IW_ERR_BAD_EXTENT = 1007;     // an extent whose minimum lies above its maximum
+constexpr IwStatus IW_ERR_NOT_SUPPORTED = 1010;  // an object kind the operation does not take
+constexpr IwStatus IW_ERR_KERNEL = 1020;         // the modelling engine failed underneath
+
+// The kit context: one serves the whole process (iwContext()).
+class IwContext {
+public:
+    IwContext() = default;
+    IwContext(const IwContext&) = delete;
+    IwContext& operator=(const IwContext&) = delete;
+    // Tolerance below which two parameter or space values count as equal.
+    double GetEpsilon() const { return 1e-10; }
+};
+IwContext& iwContext();
+
+// The kit's error report: remembered as the last error (code, and the text when given).
+void iwos_ErrorMessage(IwStatus code, const char* text, long line, const char* file);
+IwStatus iwos_LastError();
+
+template <class T>
+class IwTA {
+public:
+    IwTA() = default;
+    explicit IwTA(ULONG reserve) { items.reserve(reserve); }
+    void Add(const T& v) { items.push_back(v); }
+    ULONG GetSize() const { return ULONG(items.size()); }
+    void RemoveAll() { items.clear(); }
+    void ReSize(ULONG n) { items.resize(n); }
+    T& operator[](ULONG i) { return items[i]; }
+    const T& operator[](ULONG i) const { return items[i]; }
+    T* GetData() { return items.data(); }
+    const T* GetData() const { return items.data(); }
+
+private:
+    std::vector<T> items;
+};
+
+struct IwVector3d {
+    double x = 0, y = 0, z = 0;
+    IwVector3d() = default;
+    IwVector3d(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
+};
+using IwPoint3d = IwVector3d;
+
+struct IwVector2d {
+    double x = 0, y = 0;
+    IwVector2d() = default;
+    IwVector2d(double ax, double ay) : x(ax), y(ay) {}
+};
+using IwPoint2d = IwVector2d;
+
+struct IwExtent1d {
+    double min = 0, max = 0;
+    IwExtent1d() = default;
+    IwExtent1d(double a, double b) : min(a), max(b) {}
+    double GetMin() const { return min; }
+    double GetMax() const { return max; }
+    double GetLength() const { return max - min; }
+    double Evaluate(double f) const { return min + f * (max - min); }
+};
+
+// Minimum and maximum corners of a parameter box; an empty extent has its minimum above its
+// maximum in both coordinates.
+struct IwExtent2d {
+    IwVector2d min{1e20, 1e20}, max{-1e20, -1e20};
+    IwExtent2d() = default;
+    IwExtent2d(double u0, double v0, double u1, double v1) : min(u0, v0), max(u1, v1) {}
+    bool IsEmpty() const { return min.x > max.x || min.y > max.y; }
+    IwExtent1d GetUInterval() const { return {min.x, max.x}; }
+    IwExtent1d GetVInterval() const { return {min.y, max.y}; }
+};
+
+// Object kinds for IwObject::IsKindOf.
+enum IwTypeId : long {
+    IwObject_TYPE = 10000,
+    IwCurve_TYPE = 14000,
+    IwBSplineCurve_TYPE = 14001,
+    IwSurface_TYPE = 15000,
+    IwBSplineSurface_TYPE = 15002,
+    IwFace_TYPE = 16000,
+};
+
+class IwObject {
+public:
+    virtual ~IwObject() = default;
+    // True for the object's own kind and every kind it derives from.
+    virtual bool IsKindOf(long type) const { return type == IwObject_TYPE; }
+
+protected:
+    IwObject() = default;
+    IwObject(const IwObject&) = default;
+    IwObject& operator=(const IwObject&) = default;
+};

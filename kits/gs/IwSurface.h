@@ -1,0 +1,68 @@
+// Surfaces of the geometry kit: the abstract surface and the B-spline surface that holds a
+// numerics record and evaluates through an engine surface built from it on demand.
+#pragma once
+
+#include "kits/gs/IwCurve.h"
+
+class IwSurface : public IwObject {
+public:
+    bool IsKindOf(long type) const override {
+        return type == IwSurface_TYPE || IwObject::IsKindOf(type);
+    }
+
+    virtual IwExtent2d GetNaturalUVDomain() const = 0;
+    virtual IwStatus EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const = 0;
+    // A new curve of constant first parameter (type 0) or constant second parameter (type 1)
+    // at value, over the other parameter's natural interval or the given part of it.
+    virtual IwStatus CreateIsoParametricCurve(IwContext& ctx, int type, double value, double tol,
+                                              IwCurve*& out,
+                                              const IwExtent1d* interval = nullptr) const = 0;
+};
+
+class IwBSplineSurface : public IwSurface {
+public:
+    ~IwBSplineSurface() override;
+    IwBSplineSurface(const IwBSplineSurface&) = delete;
+    IwBSplineSurface& operator=(const IwBSplineSurface&) = delete;
+
+    bool IsKindOf(long type) const override {
+        return type == IwBSplineSurface_TYPE || IwSurface::IsKindOf(type);
+    }
+
+    // A new surface from distinct knots with multiplicities (first direction u, second v); the
+    // poles run with v fastest: pole (i, j) is item i x (v pole count) + j. Weights may be null
+    // or empty for a non-rational surface. A non-empty domain inside the natural one restricts
+    // the surface to it; form and knotType describe the caller's data.
+    static IwStatus CreateCanonical(IwContext& ctx, ULONG uDegree, ULONG vDegree,
+                                    const IwTA<IwPoint3d>& poles, int form,
+                                    const IwTA<ULONG>& uMultiplicities,
+                                    const IwTA<ULONG>& vMultiplicities,
+                                    const IwTA<double>& uKnots, const IwTA<double>& vKnots,
+                                    int knotType, const IwTA<double>* weights,
+                                    const IwExtent2d& domain, IwBSplineSurface*& out);
+    IwStatus GetCanonical(ULONG& uDegree, ULONG& vDegree, IwTA<IwPoint3d>& poles, int& form,
+                          IwTA<ULONG>& uMultiplicities, IwTA<ULONG>& vMultiplicities,
+                          IwTA<double>& uKnots, IwTA<double>& vKnots, int& knotType,
+                          IwTA<double>& weights) const;
+    gwNLib::surface* GetGwNurbPointer() { return record; }
+    const gwNLib::surface* GetGwNurbPointer() const { return record; }
+
+    IwExtent2d GetNaturalUVDomain() const override;
+    IwStatus EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const override;
+    IwStatus CreateIsoParametricCurve(IwContext& ctx, int type, double value, double tol,
+                                      IwCurve*& out,
+                                      const IwExtent1d* interval = nullptr) const override;
+
+    struct Engine;
+    Engine* GetEngine() const;
+    IwStatus SetRecord(const gwNLib::surface& src);
+
+private:
+    IwBSplineSurface();
+    gwNLib::context ctx;
+    gwNLib::surface held{};
+    gwNLib::surface* record = nullptr;  // &held once the surface has data
+    mutable Engine* engine = nullptr;
+
+    void Forget();
+};

@@ -1,0 +1,126 @@
+// The numerics kit kgl_nl: NURBS curve and surface records that live in arena contexts, the
+// vector, point and matrix routines the geometry code calls, and the library's error state.
+//
+// Routines answer a 16-bit status, 0 for success; callers look at the low 16 bits only.
+// Everything a context hands out is released with the context, never piece by piece.
+#pragma once
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+
+namespace gwNLib {
+
+// A non-rational stored point carries this weight (read as 1); a z of NL_Z0 means "no z" (0).
+constexpr double NL_W0 = -DBL_MAX;
+constexpr double NL_Z0 = DBL_MAX;
+
+// Status values.
+constexpr short NL_OK = 0;
+constexpr short NL_FAIL = 1;
+
+// Error codes that routines written in the library's manner record.
+constexpr int NL_ERR_FLOAT = 11;        // a floating check by M_chkfop failed
+constexpr int NL_ERR_METHOD = 13;       // an unsupported method
+constexpr int NL_ERR_OUT_OF_RANGE = 14; // an input out of range
+
+// A point or direction of three doubles, and a stored control point of four: rational points
+// hold (w x, w y, w z, w), non-rational ones (x, y, z, NL_W0).
+struct point {
+    double x, y, z;
+};
+using vector = point;
+struct hpoint {
+    double x, y, z, w;
+};
+
+// Control polygon: n is the index of the last point.
+struct polygon {
+    int32_t n;
+    hpoint* Pw;
+};
+// Knot vector: m is the index of the last knot.
+struct knotvector {
+    int32_t m;
+    double* U;
+};
+// Control net: n and m are the last indices in u and v; point (i, j) is Pw[i][j].
+struct ctrlnet {
+    int32_t n, m;
+    hpoint** Pw;
+};
+
+// Valid when pol->n + p + 1 == knt->m.
+struct curve {
+    polygon* pol;
+    int16_t p;
+    knotvector* knt;
+};
+struct surface {
+    ctrlnet* net;
+    int16_t p, q;
+    knotvector* knu;
+    knotvector* knv;
+};
+
+// Derivative table of a surface point: row k holds the derivatives of order k in u, entry l of
+// a row those of order l in v; (0, 0) is the point.
+using surder = vector**;
+
+struct arena;
+// The workspace every record lives in; held by value by its owner, started by N_inurbs and
+// ended by N_enurbs.
+struct context {
+    arena* mem = nullptr;
+};
+
+}  // namespace gwNLib
+
+// Context bracketing.
+short N_inurbs(gwNLib::context* ctx);
+short N_enurbs(gwNLib::context* ctx);
+gwNLib::context* kglNLibInit(gwNLib::context* ctx);
+void kglNLibExit(gwNLib::context* ctx);
+void kglNLibReset(gwNLib::context* ctx);
+
+// Storage in a context: null when the context is not started, a size is negative or memory
+// fails. S_getpol(n) holds n + 1 points, S_getknt(m) m + 1 knots, S_getnet(n, m) (n + 1) x
+// (m + 1) points; S_getr1d(n) gives n doubles and S_getr2d(rows, cols) rows pointers to cols
+// doubles each. Items are zeroed.
+gwNLib::polygon* S_getpol(int32_t n, gwNLib::context* ctx);
+gwNLib::knotvector* S_getknt(int32_t m, gwNLib::context* ctx);
+gwNLib::ctrlnet* S_getnet(int32_t n, int32_t m, gwNLib::context* ctx);
+double* S_getr1d(int32_t n, gwNLib::context* ctx);
+double** S_getr2d(int32_t rows, int32_t cols, gwNLib::context* ctx);
+
+// Errors: the last one recorded in the process, with the tag of the routine that found it.
+void E_seterr(int code, const char* routine);
+int E_geterr(const char** routine);
+void E_clrerr();
+
+// Point accumulators.
+void A_initpo(gwNLib::point* p);
+gwNLib::point A_sumpoi(const gwNLib::point* a, const gwNLib::point* b);
+gwNLib::point A_scapoi(const gwNLib::point* p, double s);
+
+// Vectors. G_vecdir is b - a; G_vecang the angle between two vectors in degrees (0 when one is
+// null); G_veccro the cross product a x b; G_vecnor normalises in place and answers 1 for a null
+// vector (left unchanged), 0 otherwise.
+gwNLib::vector G_vecdir(const gwNLib::point* a, const gwNLib::point* b);
+double G_vecang(const gwNLib::vector* a, const gwNLib::vector* b);
+gwNLib::vector G_veccro(const gwNLib::vector* a, const gwNLib::vector* b);
+short G_vecnor(gwNLib::vector* v);
+gwNLib::vector G_vecsum(const gwNLib::vector* a, const gwNLib::vector* b);
+double G_vecdot(const gwNLib::vector* a, const gwNLib::vector* b);
+gwNLib::vector G_vecsca(double s, const gwNLib::vector* v);
+
+// Floating check of n operands ending in x: 1 when x is not finite, or for mode 4 (a value that
+// will divide) when |x| is below the smallest normal double; 0 when x is usable.
+short M_chkfop(int n, double x, int mode);
+
+// Singular value decomposition of the rows x cols matrix a (cols <= rows): a is replaced by U,
+// w receives the cols singular values and v the cols x cols matrix V. M_svdsbf solves
+// a x = b in the least-squares sense from that decomposition (b: rows values, x: cols values).
+short M_svdcpf(double** a, int32_t rows, int32_t cols, double* w, double** v);
+short M_svdsbf(double** u, const double* w, double** v, int32_t rows, int32_t cols,
+               const double* b, double* x);

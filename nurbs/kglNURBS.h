@@ -1,0 +1,181 @@
+// kglNURBS: the program's own NURBS curve or surface record, with its arrays and their ownership,
+// draw settings, preparation and evaluation, periodic closing and domain extraction.
+//
+// A record is a surface when both its u count and its v count are at least 2, else a curve.
+// Control points are Cartesian x, y, z with a separate weight w; surface point (i, j) is item
+// i + j x u count. Arrays are owned (made by the record, freed by FreeData) or borrowed
+// (attached by the caller, never freed). While prepared, the fills refuse.
+#pragma once
+
+#include <cstdint>
+
+#include "core/kglFastMesh.h"
+#include "core/kglVector.h"
+#include "nurbs/kglNURBSDrawCallback.h"
+
+class kglLKLD_NurbsCurveDesc;
+class kglLKLD_NurbsSurfDesc;
+class kglTexInverseMap;
+struct kglNURBSTrimData;
+
+// The largest order evaluation supports: the basis scratch arrays hold this many values.
+inline constexpr uint32_t KGL_NURBS_MAX_ORDER = 20;
+
+class kglNURBS {
+public:
+    kglNURBS();
+    kglNURBS(const kglNURBS&) = delete;
+    kglNURBS& operator=(const kglNURBS&) = delete;
+
+    // Virtual operations in the order of the record's operation table; the operations of later
+    // groups (knot tools, drawing, constructions) take their places in it.
+    virtual kglFastMesh<kglVector4>* GetPoints();
+    virtual kglFastMesh<double>* GetUKnots();
+    virtual void FreeData();
+    virtual void FreeVKnots();
+    // The p + 1 non-zero basis values N(span - p, p) .. N(span, p) at t into out.
+    virtual void ComputeBasis(uint32_t span, double t, uint32_t p, const double* knots, double* out);
+    // N(i, k) at t by the Cox-de Boor recursion; knotCount is the length of knots.
+    virtual double BasisFunction(uint32_t i, uint32_t k, double t, const double* knots,
+                                 uint32_t knotCount);
+    virtual double Binomial(uint32_t k, uint32_t n);
+    // Span of t searching forward from start; count is the number of control points.
+    virtual uint32_t FindSpan(uint32_t start, double t, const double* knots, uint32_t count);
+    virtual int EvaluateSurface(uint32_t* uHint, uint32_t* vHint, double u, double v, kglVector4* out);
+    virtual int EvaluateCurve(uint32_t* hint, double t, kglVector4* out);
+    virtual ~kglNURBS();
+    virtual void Reset();
+    virtual void Delete();
+    virtual void Clear();
+    virtual int SetFromSurfDesc(kglLKLD_NurbsSurfDesc* desc, int attach);
+    virtual int SetFromCurveDesc(kglLKLD_NurbsCurveDesc* desc, int attach);
+    virtual int Attach(kglFastMesh<kglVector4>* points, kglFastMesh<double>* uKnots, uint32_t uOrder,
+                       uint32_t vCount, kglFastMesh<double>* vKnots, uint32_t vOrder);
+    virtual int Set(const kglVector4* points, const double* uKnots, uint32_t uOrder, uint32_t uCount,
+                    uint32_t vCount, const double* vKnots, uint32_t vOrder);
+    virtual int Copy(const kglNURBS& other);
+    virtual void GetSurfaceData(int detach, kglFastMesh<kglVector4>** points,
+                                kglFastMesh<double>** uKnots, uint32_t* uOrder,
+                                kglFastMesh<double>** vKnots, uint32_t* vOrder, uint32_t* uCount,
+                                uint32_t* vCount);
+    virtual uint32_t GetCurveData(int detach, kglFastMesh<kglVector4>** points,
+                                  kglFastMesh<double>** uKnots, uint32_t* uOrder);
+    virtual void SetTrimData(kglNURBSTrimData* trims);
+    virtual int IsEmpty();
+    virtual int IsDegenerate();
+    virtual void ResetDrawSettings();
+    virtual void SetCurveSteps(uint32_t steps);
+    virtual void SetUSegments(uint32_t n);
+    virtual void SetVSegments(uint32_t n);
+    virtual void SetRational(int rational);
+    virtual void SetDrawFlags(uint32_t flags);
+    virtual void SetTextureScale(double u, double v);
+    virtual void SetTextureOffset(double u, double v);
+    virtual void SetTextureRotation(double degrees);
+    virtual void SetUDomain(double a, double b);
+    virtual void SetVDomain(double a, double b);
+    virtual uint32_t GetCurveSteps();
+    virtual uint32_t GetUSegments();
+    virtual uint32_t GetVSegments();
+    // 1 with the explicit domain, or 0 with the knot domain (0, 0 without knots).
+    virtual int GetUDomain(double* a, double* b);
+    virtual int GetVDomain(double* a, double* b);
+    virtual void SetDrawCallback(kglNURBS_IDrawCallback* callback);
+    virtual void Prepare();
+    virtual void Unprepare();
+    virtual int EvaluateSurfacePoint(double u, double v, kglVector4* out);
+    virtual int EvaluateCurvePoint(double t, kglVector4* out);
+    virtual double* LockUKnots();
+    virtual void UnlockUKnots();
+    virtual uint32_t GetUKnotsSize();
+    virtual double* LockVKnots();
+    virtual void UnlockVKnots();
+    virtual uint32_t GetVKnotsSize();
+    virtual kglVector4* LockPoints();
+    virtual void UnlockPoints();
+    virtual uint32_t GetPointsSize();
+    virtual uint32_t GetNumU();
+    virtual uint32_t GetNumV();
+    virtual uint32_t GetNumUKnots();
+    virtual uint32_t GetNumVKnots();
+    virtual uint32_t GetUOrder();
+    virtual uint32_t GetVOrder();
+    // Closes the record periodically in u (0) or v (other; curves always u).
+    virtual int MakePeriodic(int direction);
+    // Reopens a surface closed in u, keeping the spans that cover [a, b].
+    virtual int Unwrap(int direction, double a, double b);
+    // Cuts the record down to the sub-domain through the geometry kit.
+    virtual int ExtractDomain(double u0, double u1, double v0, double v1);
+
+    bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
+
+    // The record, in its order. Callers read bPrepared after Prepare and assign the texture
+    // mapping and the two tolerance pointers directly; Reset clears them.
+    kglFastMesh<kglVector4>* pPoints = nullptr;
+    kglFastMesh<double>* pUKnots = nullptr;
+    uint32_t nUOrder = 3;
+    uint32_t nUCount = 0;
+    uint32_t nVCount = 0;
+    kglFastMesh<double>* pVKnots = nullptr;
+    uint32_t nVOrder = 3;
+    int bOwnsPointsAndUKnots = 0;
+    int bOwnsVKnots = 0;
+    double dUDomain[2] = {0, 0};  // explicit domains; equal ends: the knot range
+    double dVDomain[2] = {0, 0};
+    int bPrepared = 0;
+    double dU0 = 0, dU1 = 0;
+    double dUStep = 0;
+    double dV0 = 0, dV1 = 0;
+    double dVStep = 0;
+    double dUIsoStep = 0, dVIsoStep = 0;
+    double rgUBasis[KGL_NURBS_MAX_ORDER];
+    double rgVBasis[KGL_NURBS_MAX_ORDER];
+    double dPolylineScale = 0;
+    uint32_t nCurveSteps = 100;
+    uint32_t nUSegments = 20, nVSegments = 20;
+    int bRational = 1;
+    uint32_t nDrawFlags = 25;
+    double dTexScale[2] = {1.0, 1.0};
+    double dTexOffset[2] = {0, 0};
+    double dTexRotation = 0;
+    kglNURBSTrimData* pTrimData = nullptr;
+    kglTexInverseMap* pTexMapping = nullptr;
+    double* pKitChordTolerance = nullptr;
+    double* pDrawingTolerance = nullptr;
+    kglNURBS_IDrawCallback* pDrawCallback = nullptr;
+
+private:
+    // The record's own arrays, created when missing (owned); false when memory fails.
+    bool EnsureOwnedArrays();
+    void PrepareCurve();
+    void PrepareSurface();
+    // The domain in use: the explicit one, or the knot range.
+    void DomainOf(const double* explicitDomain, const kglFastMesh<double>* knots, uint32_t order,
+                  double& a, double& b);
+    int MakePeriodicCurve();
+    int MakePeriodicSurface(int direction);
+    int ExtractCurveDomain(double u0, double u1);
+    int ExtractSurfaceDomain(double u0, double u1, double v0, double v1);
+};
+
+// The section record of the pipe construction: section and path curves (owned) and the frame
+// the pipe tool fills.
+class kglNURBS_Swung {
+public:
+    kglNURBS_Swung();
+    kglNURBS_Swung(const kglNURBS_Swung&) = delete;
+    kglNURBS_Swung& operator=(const kglNURBS_Swung&) = delete;
+    virtual ~kglNURBS_Swung();
+    virtual void Delete();
+
+    kglNURBS* pSection;
+    kglNURBS* pPath;
+    kglVector4 vOrigin{0, 0, 0, 1};
+    kglVector4 vPlaneNormal{0, 0, 0, 1};
+    kglVector4 vTurnAxis{0, 0, 0, 1};
+    kglVector4 vFrameX{1, 0, 0, 1};
+    kglVector4 vFrameY{0, 1, 0, 1};
+    kglVector4 vStartTangent{0, 0, 0, 1};
+    kglVector4 vEndTangent{0, 0, 0, 1};
+    int32_t nFlag = 0;
+};

@@ -1,0 +1,25 @@
+// Conversions between kglNURBS records and the geometry kit's B-spline curves and surfaces.
+// A kit surface made from a record has the record's v as its first parameter direction and u
+// as its second; kit objects made here belong to the caller.
+#pragma once
+
+#include "core/kglFastMesh.h"
+#include "core/kglVector.h"
+
+class kglNURBS;
+class IwBSplineCurve;
+class IwBSplineSurface;
+
+// 1 and a new kit curve in *out, or 0 (an empty record leaves *out alone; a refused one nulls it).
+int kglNurbsToIwCurve(kglNURBS* nurbs, IwBSplineCurve** out);
+// 1 and a new kit surface over the record's u and v domains, or 0.
+int kglNurbsToIwSurface(kglNURBS* nurbs, IwBSplineSurface** out);
+// The kit curve's control points (x and y exchanged for a two-dimensional curve), full knot
+// vector and order; 0 with everything unchanged when the kit gives no canonical form.
+int kglNurbsFromIwCurve(const IwBSplineCurve* curve, kglFastMesh<kglVector4>* points,
+                        kglFastMesh<double>* knots, int* order);
+// The kit surface back in the record's directions: u knots from the kit's second direction,
+// v knots and v count from its first; zero weights come back as 1.
+int kglNurbsFromIwSurface(const IwBSplineSurface* surface, kglFastMesh<kglVector4>* points,
+                          kglFastMesh<double>* uKnots, int* uOrder, int* vCount,
+                          kglFastMesh<double>* vKnots, int* vOrder);
