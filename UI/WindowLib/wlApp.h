@@ -2,6 +2,7 @@
 // (hot keys, accelerator tables, message filters), the module handles and the resource texts.
 #pragma once
 
+#include "UI/WindowLib/calc/wlHotKeyCalc.h"
 #include "UI/WindowLib/wlWin32.h"
 #include "core/kglFastMesh.h"
 
