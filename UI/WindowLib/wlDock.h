@@ -3,6 +3,7 @@
 // side that faces the inner frame's middle.
 #pragma once
 
+#include "UI/WindowLib/calc/wlDockCalc.h"
 #include "UI/WindowLib/wlWindow.h"
 #include "core/kglFastMesh.h"
 

@@ -2,7 +2,11 @@
 #include "UI/WindowLib/wlDockingView.h"
 
 #include <cstdlib>
+
+// Wine's uxtheme.h declares its functions without C linkage for C++.
+extern "C" {
 #include <uxtheme.h>
+}
 
 #include "UI/WindowLib/calc/wlDockCalc.h"
 #include "UI/WindowLib/wlDock.h"
