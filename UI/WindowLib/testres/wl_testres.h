@@ -8,6 +8,7 @@
 #define IDC_TEST 103
 #define IDD_NUMBERS 200
 #define IDD_HELP 201
+#define IDD_OWNCLASS 202
 #define IDC_EDIT 1000
 #define IDC_CHECK 1001
 #define IDC_HELPBUTTON 999
