@@ -129,7 +129,9 @@ LRESULT CALLBACK wlSharedWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 wlWindow* wlWindowFromHandle(HWND hwnd) {
-    if (!hwnd || GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(wlSharedWndProc))
+    // Windows of other classes keep their own data in the user data; a subclassed window of ours
+    // is still ours.
+    if (!hwnd || GetClassLongPtrW(hwnd, GCLP_WNDPROC) != reinterpret_cast<LONG_PTR>(wlSharedWndProc))
         return nullptr;
     return reinterpret_cast<wlWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }

@@ -76,6 +76,26 @@ TEST_F(wlDocking, TopBarSharesLayoutAndSplitter) {
     EXPECT_EQ(RectIn(views[0].window, bar->window), wlRect(0, 0, 297, 97));
     EXPECT_EQ(RectIn(views[1].window, bar->window), wlRect(300, 0, 600, 97));
 
+    // The sizing edge's inner line and the raised splitter.
+    wlTestDib dib(600, 100, 0x123456);
+    SendMessageW(bar->window, WM_PRINTCLIENT, WPARAM(dib.dc), PRF_CLIENT);
+    COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    EXPECT_EQ(dib.At(50, 97), uint32_t(GetRValue(shadow)) << 16 | GetGValue(shadow) << 8 | GetBValue(shadow));
+    EXPECT_NE(dib.At(298, 50), 0x123456u);
+    EXPECT_NE(dib.At(50, 50), 0x123456u);  // the gradient behind the views
+
+    // The pointer's shape over the splitter and the edge.
+    POINT over = {298, 50};
+    ClientToScreen(bar->window, &over);
+    SetCursorPos(over.x, over.y);
+    SendMessageW(bar->window, WM_SETCURSOR, WPARAM(bar->window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
+    over = {50, 98};
+    ClientToScreen(bar->window, &over);
+    SetCursorPos(over.x, over.y);
+    SendMessageW(bar->window, WM_SETCURSOR, WPARAM(bar->window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
+
     SendMessageW(bar->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(298, 50));
     EXPECT_EQ(bar->dragIndex, 0);
     SendMessageW(bar->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(338, 20));
@@ -192,6 +212,23 @@ TEST_F(wlDocking, ShownFlagKeyboardCloseAndContent) {
     views[0].SetShown(1);
     EXPECT_TRUE(IsWindowVisible(views[0].window));
 
+    // Floating views leave with the application and come back with it.
+    SendMessageW(views[0].window, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(IsWindowVisible(views[0].window));
+    SendMessageW(views[0].window, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(IsWindowVisible(views[0].window));
+    EXPECT_EQ(SendMessageW(views[0].window, WM_NCACTIVATE, FALSE, 0), 1);
+
+    // A press on the caption starts the library's own drag.
+    wlTestDrain();
+    wlRect f = ScreenRect(views[0].window);
+    SendMessageW(views[0].window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(f.left + 20, f.top + 5));
+    MSG press;
+    ASSERT_TRUE(PeekMessageW(&press, views[0].window, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    POINT client = {f.left + 20, f.top + 5};
+    ScreenToClient(views[0].window, &client);
+    EXPECT_EQ(press.lParam, MAKELPARAM(client.x, client.y));
+
     // Alt+F4 in a floating view asks the frame to close.
     wlTestDrain();
     SendMessageW(views[0].window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -223,6 +260,36 @@ TEST_F(wlDocking, ShownFlagKeyboardCloseAndContent) {
     SendMessageW(views[0].window, WM_PRINTCLIENT, WPARAM(dib.dc), PRF_CLIENT);
     EXPECT_EQ(dib.At(5, 2), 0xFFFFFFu);
     EXPECT_EQ(dib.At(5, 4), 0x808080u);
+}
+
+// A view with a strip of its own above its content and drawing of its own.
+class ContentView : public wlWndDockingView {
+public:
+    int GetContentTop() override { return 5; }
+    void PaintContent(HDC dc) override { GetViewportOrgEx(dc, &origin); }
+    POINT origin = {-1, -1};
+};
+
+TEST_F(wlDocking, ContentBesideTheGripperOfATopBar) {
+    ContentView view;
+    ASSERT_TRUE(view.CreateIn(inner));
+    HWND child = CreateWindowW(L"static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, view.window,
+                               nullptr, wlTestModule(), nullptr);
+    auto* bar = new wlWndDock(inner, wlSideTop, 0);
+    bar->InsertView(&view, 0, 0);
+    inner->Layout();
+    wlRect c;
+    GetClientRect(view.window, wlAsRect(&c));
+    EXPECT_EQ(RectIn(child, view.window), wlRect(11, 6, c.right - 1, c.bottom - 1));
+    wlTestDib dib(c.right, c.bottom);
+    SendMessageW(view.window, WM_PRINTCLIENT, WPARAM(dib.dc), PRF_CLIENT);
+    EXPECT_EQ(view.origin.x, 10);
+    EXPECT_EQ(view.origin.y, 1);
+    POINT after;
+    GetViewportOrgEx(dib.dc, &after);
+    EXPECT_EQ(after.x, 0);
+    EXPECT_EQ(dib.At(2, 5), 0xFFFFFFu);  // the gripper's lines run down the left
+    view.Undock();
 }
 
 }  // namespace

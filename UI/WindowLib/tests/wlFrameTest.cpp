@@ -135,6 +135,15 @@ TEST(wlFrame, OwnMessages) {
     EXPECT_EQ(GetWindowLongW(frame.window, GWL_STYLE) & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
               LONG(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
     EXPECT_EQ(SendMessageW(frame.window, WM_QUERYNEWPALETTE, 0, 0), 0);
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[1];
+    } lp = {{0x300, 2, {{255, 0, 0, 0}}}, {{0, 0, 255, 0}}};
+    frame.palette = CreatePalette(&lp.head);
+    ASSERT_TRUE(frame.palette);
+    EXPECT_EQ(SendMessageW(frame.window, WM_QUERYNEWPALETTE, 0, 0), 1);
+    DeleteObject(frame.palette);
+    frame.palette = nullptr;
     EXPECT_EQ(SendMessageW(frame.window, WM_COMMAND, 5, 0), 0);
     wlWndInnerFrame orphan;
     EXPECT_EQ(orphan.CreateIn(nullptr), nullptr);
