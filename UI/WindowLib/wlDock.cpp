@@ -80,6 +80,7 @@ int wlWndDock::IndexOf(const wlWndDockingView* view) const {
 }
 
 void wlWndDock::InsertView(wlWndDockingView* view, int position, int evenShare) {
+    if (!window || !innerFrame) return;
     HWND old = view->window;
     GetWindowTextW(old, gTitle, 256);
     wlDockRecreating = 1;
@@ -132,7 +133,7 @@ void wlWndDock::InsertViewAt(wlWndDockingView* view, int x, int y) {
 
 int wlWndDock::RemoveView(wlWndDockingView* view) {
     int index = IndexOf(view);
-    if (index < 0) return int(views.GetCount());
+    if (index < 0 || !innerFrame) return int(views.GetCount());
     HWND old = view->window;
     GetWindowTextW(old, gTitle, 256);
     wlDockRecreating = 1;
@@ -155,17 +156,24 @@ int wlWndDock::RemoveView(wlWndDockingView* view) {
     if (fresh && innerFrame->frame && wlIsFrameShown(innerFrame->frame->window))
         ShowWindow(fresh, SW_SHOW);
     wlDockRecreating = 0;
+    TakeRecord(uint32_t(index));
+    return int(views.GetCount());
+}
 
-    double removed = views[uint32_t(index)].share;
-    views.Remove(uint32_t(index), 1);
+void wlWndDock::DropView(wlWndDockingView* view) {
+    int index = IndexOf(view);
+    if (index >= 0) TakeRecord(uint32_t(index));
+}
+
+void wlWndDock::TakeRecord(uint32_t index) {
+    double removed = views[index].share;
+    views.Remove(index, 1);
     int n = int(views.GetCount());
-    if (n) {
-        kglFastMesh<double> shares = Shares();
-        wlSpreadShare(shares.GetItems(), n, removed);
-        SetShares(shares);
-        Relayout();
-    }
-    return n;
+    if (!n) return;
+    kglFastMesh<double> shares = Shares();
+    wlSpreadShare(shares.GetItems(), n, removed);
+    SetShares(shares);
+    if (window) Relayout();
 }
 
 void wlWndDock::Relayout() { SendClientSize(window); }

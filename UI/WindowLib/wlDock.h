@@ -38,6 +38,8 @@ public:
     // Makes a docked view float again; answers the number of views left.
     int RemoveView(wlWndDockingView* view);
     int IndexOf(const wlWndDockingView* view) const;
+    // Takes the record of a view whose object is going away, its share spread over the rest.
+    void DropView(wlWndDockingView* view);
 
     int side = 0;
     wlWndInnerFrame* innerFrame = nullptr;
@@ -51,6 +53,7 @@ public:
 
 private:
     void Relayout();
+    void TakeRecord(uint32_t index);
     void LayoutViews();
     kglFastMesh<double> Shares() const;
     void SetShares(const kglFastMesh<double>& shares);

@@ -49,6 +49,12 @@ wlWndDockingView::wlWndDockingView()
     : backColour(GetSysColor(COLOR_BTNFACE)),
       dockedSize{GetSystemMetrics(SM_CXSCREEN) / 6, GetSystemMetrics(SM_CYSCREEN) / 8} {}
 
+wlWndDockingView::~wlWndDockingView() {
+    // Neither its bar nor its inner frame may keep a view that is gone.
+    if (bar) bar->DropView(this);
+    if (innerFrame) innerFrame->views.FindAndRemove(this, 0);
+}
+
 UINT wlWndDockingView::GetClassStyle() { return CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW; }
 INT_PTR wlWndDockingView::GetClassBrush() { return 0; }
 const WCHAR* wlWndDockingView::GetClassName() { return L"wlWndDockingView"; }
@@ -95,7 +101,7 @@ void wlWndDockingView::LeaveBar() {
 
 void wlWndDockingView::Undock() {
     rememberedBar = nullptr;
-    if (!bar) {
+    if (!bar || !innerFrame) {
         remembered = 0;
         return;
     }
@@ -307,7 +313,7 @@ LRESULT wlWndDockingView::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
-        if (msg != WM_LBUTTONDOWN && !tracking) break;
+        if ((msg != WM_LBUTTONDOWN && !tracking) || !innerFrame) break;
         wlPoint c;
         wlPointFromLParam(lParam, &c);
         POINT s = {c.x, c.y};

@@ -12,6 +12,7 @@ class wlWndInnerFrame;
 class wlWndDockingView : public wlWindow {
 public:
     wlWndDockingView();
+    ~wlWndDockingView() override;
 
     UINT GetClassStyle() override;
     INT_PTR GetClassBrush() override;

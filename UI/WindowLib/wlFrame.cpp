@@ -82,6 +82,13 @@ int wlWndFrame::Layout() {
 wlWndInnerFrame::~wlWndInnerFrame() {
     delete client;
     client = nullptr;
+    // Views and bars outlive it; they must not reach back to it.
+    for (wlWndDockingView* view : views) view->innerFrame = nullptr;
+    for (kglFastMesh<wlWndDock*>& side : docks)
+        for (wlWndDock* bar : side) {
+            for (wlDockingViewInfo& info : bar->views) info.view->innerFrame = nullptr;
+            bar->innerFrame = nullptr;
+        }
     // The bars take themselves out of the lists as their windows go, so the window goes while
     // the lists are still here.
     if (window) DestroyWindow(window);

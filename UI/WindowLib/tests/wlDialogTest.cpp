@@ -105,6 +105,15 @@ TEST_F(wlDialogs, ModalEndCodes) {
         EXPECT_NE(std::find(d.commands.begin(), d.commands.end(), MAKEWPARAM(IDOK, EN_CHANGE)),
                   d.commands.end());
     }
+    {
+        // The template from the stand-in resource module, the class module the owner's.
+        HMODULE resources = LoadLibraryW(L"wl_testres.dll.so");
+        ASSERT_TRUE(resources);
+        Script s({IDCANCEL});
+        TestDialog d(IDD_NUMBERS);
+        EXPECT_EQ(d.DoModal(owner.window, resources, nullptr), 2);
+        FreeLibrary(resources);
+    }
     TestDialog unknown(4711);
     EXPECT_EQ(unknown.DoModal(owner.window, wlTestModule(), nullptr), -1);
     TestDialog orphan(IDD_NUMBERS);

@@ -262,6 +262,40 @@ TEST_F(wlDocking, ShownFlagKeyboardCloseAndContent) {
     EXPECT_EQ(dib.At(5, 4), 0x808080u);
 }
 
+TEST_F(wlDocking, ViewsAndInnerFramesLetGoOfEachOther) {
+    auto* bar = new wlWndDock(inner, wlSideBottom, 0);
+    auto* going = new wlWndDockingView;
+    ASSERT_TRUE(going->CreateIn(inner));
+    bar->InsertView(going, 0, 0);
+    bar->InsertView(&views[0], 1, 0);
+    delete going;  // its record leaves the bar, its share goes to the rest
+    ASSERT_EQ(bar->views.GetCount(), 1u);
+    EXPECT_DOUBLE_EQ(bar->views[0].share, 1.0);
+    auto* floating = new wlWndDockingView;
+    ASSERT_TRUE(floating->CreateIn(inner));
+    delete floating;
+    EXPECT_EQ(inner->views.Find(floating, 0), -1);
+
+    // An inner frame that goes first leaves its views without it.
+    auto* other = new wlWndInnerFrame;
+    ASSERT_TRUE(other->CreateIn(&frame));
+    wlWndDockingView orphan, dockedOrphan;
+    ASSERT_TRUE(orphan.CreateIn(other));
+    ASSERT_TRUE(dockedOrphan.CreateIn(other));
+    auto* otherBar = new wlWndDock(other, wlSideLeft, 0);
+    otherBar->InsertView(&dockedOrphan, 0, 0);
+    delete other;
+    EXPECT_EQ(orphan.innerFrame, nullptr);
+    EXPECT_EQ(dockedOrphan.innerFrame, nullptr);
+    EXPECT_EQ(otherBar->innerFrame, nullptr);
+    dockedOrphan.Undock();
+    dockedOrphan.Dock();
+    SendMessageW(orphan.window, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(orphan.tracking, 0);
+    dockedOrphan.bar = nullptr;
+    delete otherBar;
+}
+
 // A view with a strip of its own above its content and drawing of its own.
 class ContentView : public wlWndDockingView {
 public:
