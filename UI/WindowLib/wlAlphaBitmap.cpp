@@ -70,7 +70,8 @@ int wlCreateHalftonePalette(HPALETTE* palette, HDC dc) {
 void wlRotateBlt(HDC target, int x, int y, float degrees, HDC source, int sourceX, int sourceY,
                  int width, int height) {
     // Wine's PlgBlt reports success for quarter turns but garbles them, so those are copied
-    // pixel by pixel: at 270 degrees source (j, i) lands at (x + i, y - j), at 90 at (x - i, y + j).
+    // pixel by pixel: at 270 degrees source (j, i) lands at (x + i, y - j), at 90 at (x - i, y +
+    // j).
     if (degrees == 90 || degrees == 270) {
         int d = degrees == 270 ? 1 : -1;
         for (int i = 0; i < height; i++)
@@ -80,6 +81,7 @@ void wlRotateBlt(HDC target, int x, int y, float degrees, HDC source, int source
     }
     wlPoint corners[3];
     wlTurnedCorners(x, y, degrees, width, height, corners);
-    POINT p[3] = {{corners[0].x, corners[0].y}, {corners[1].x, corners[1].y}, {corners[2].x, corners[2].y}};
+    POINT p[3] = {
+        {corners[0].x, corners[0].y}, {corners[1].x, corners[1].y}, {corners[2].x, corners[2].y}};
     PlgBlt(target, p, source, sourceX, sourceY, width, height, nullptr, 0, 0);
 }

@@ -50,7 +50,9 @@ wlMsgFilter& wlMsgFilter::operator=(wlMsgFilter&& other) noexcept {
     return *this;
 }
 
-wlMsgFilter::~wlMsgFilter() { delete[] ranges; }
+wlMsgFilter::~wlMsgFilter() {
+    delete[] ranges;
+}
 
 wlApp::wlApp() = default;
 
@@ -60,7 +62,9 @@ wlApp::~wlApp() {
     hotKeys.Clear();
 }
 
-int wlApp::PreTranslateMessage(MSG*) { return 1; }
+int wlApp::PreTranslateMessage(MSG*) {
+    return 1;
+}
 
 void wlApp::OnIdle() {}
 
@@ -102,8 +106,10 @@ int wlApp::Run(int peekMode, HWND window, unsigned min, unsigned max, int count,
 // Answers 0 when PreTranslateMessage dropped the message, which then does not count.
 int wlApp::ProcessMessage(MSG* msg) {
     if (!PreTranslateMessage(msg)) return 0;
-    if (msg->message == WM_MOUSEMOVE) gLastMouseWindow = msg->hwnd;
-    else if (msg->message == WM_MOUSEWHEEL) msg->hwnd = gLastMouseWindow;
+    if (msg->message == WM_MOUSEMOVE)
+        gLastMouseWindow = msg->hwnd;
+    else if (msg->message == WM_MOUSEWHEEL)
+        msg->hwnd = gLastMouseWindow;
     if (!IsFiltered(msg) && !DispatchHotKeys(msg) && !TranslateAccelerators(msg)) {
         TranslateMessage(msg);
         DispatchMessageW(msg);
@@ -111,18 +117,26 @@ int wlApp::ProcessMessage(MSG* msg) {
     return 1;
 }
 
-int wlApp::AddHotKey(const wlHotKey& hotKey) { return hotKeys.Append(hotKey); }
+int wlApp::AddHotKey(const wlHotKey& hotKey) {
+    return hotKeys.Append(hotKey);
+}
 
 int wlApp::RemoveHotKey(int key, int modifiers) {
     for (uint32_t i = 0; i < hotKeys.GetCount();)
-        if (hotKeys[i].key == key && hotKeys[i].modifiers == modifiers) hotKeys.Remove(i, 1);
-        else i++;
+        if (hotKeys[i].key == key && hotKeys[i].modifiers == modifiers)
+            hotKeys.Remove(i, 1);
+        else
+            i++;
     return 1;
 }
 
-void wlApp::ClearHotKeys() { hotKeys.Clear(); }
+void wlApp::ClearHotKeys() {
+    hotKeys.Clear();
+}
 
-void wlApp::EnableHotKeys(int on) { hotKeysEnabled = on; }
+void wlApp::EnableHotKeys(int on) {
+    hotKeysEnabled = on;
+}
 
 int wlApp::DispatchHotKeys(MSG* msg) {
     UINT m = msg->message;
@@ -249,16 +263,22 @@ const WCHAR* wlApp::LoadString2(unsigned id, int fromResourceModule) {
     return LoadText(gText2, fromResourceModule ? resourceModule : instance, id);
 }
 
-HBITMAP wlApp::LoadBitmap(int id) { return LoadBitmapW(instance, MAKEINTRESOURCEW(id)); }
+HBITMAP wlApp::LoadBitmap(int id) {
+    return LoadBitmapW(instance, MAKEINTRESOURCEW(id));
+}
 
-HCURSOR wlApp::LoadCursor(int id) { return LoadCursorW(instance, MAKEINTRESOURCEW(id)); }
+HCURSOR wlApp::LoadCursor(int id) {
+    return LoadCursorW(instance, MAKEINTRESOURCEW(id));
+}
 
-HMENU wlApp::LoadMenu(int id) { return LoadMenuW(resourceModule, MAKEINTRESOURCEW(id)); }
+HMENU wlApp::LoadMenu(int id) {
+    return LoadMenuW(resourceModule, MAKEINTRESOURCEW(id));
+}
 
 HMODULE wlGetLibraryModule() {
     HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&wlGetLibraryModule), &module);
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&wlGetLibraryModule), &module);
     return module;
 }

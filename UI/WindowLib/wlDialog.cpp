@@ -12,7 +12,9 @@ WCHAR gItemText[256];
 const int kItemReadCapacity = 254;
 const int kHelpControl = 999;
 
-bool ShiftHeld() { return GetAsyncKeyState(VK_SHIFT) < 0; }
+bool ShiftHeld() {
+    return GetAsyncKeyState(VK_SHIFT) < 0;
+}
 
 wlDialog* DialogFromHandle(HWND hwnd) {
     return reinterpret_cast<wlDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -28,19 +30,35 @@ bool IsEdit(HWND hwnd) {
 
 bool (*wlIsShiftHeld)() = ShiftHeld;
 
-UINT wlDialog::GetClassStyle() { return CS_VREDRAW | CS_HREDRAW; }
-HICON wlDialog::GetClassIcon() { return nullptr; }
-HCURSOR wlDialog::GetClassCursor() { return LoadCursorW(nullptr, IDC_ARROW); }
-INT_PTR wlDialog::GetClassBrush() { return 0; }
-const WCHAR* wlDialog::GetClassMenuName() { return nullptr; }
-const WCHAR* wlDialog::GetClassName() { return nullptr; }
-int wlDialog::GetTemplate() { return 0; }
+UINT wlDialog::GetClassStyle() {
+    return CS_VREDRAW | CS_HREDRAW;
+}
+HICON wlDialog::GetClassIcon() {
+    return nullptr;
+}
+HCURSOR wlDialog::GetClassCursor() {
+    return LoadCursorW(nullptr, IDC_ARROW);
+}
+INT_PTR wlDialog::GetClassBrush() {
+    return 0;
+}
+const WCHAR* wlDialog::GetClassMenuName() {
+    return nullptr;
+}
+const WCHAR* wlDialog::GetClassName() {
+    return nullptr;
+}
+int wlDialog::GetTemplate() {
+    return 0;
+}
 
 wlDialog::~wlDialog() {
     if (window && IsWindow(window)) DestroyWindow(window);
 }
 
-int wlDialog::GetHelpContext() { return -1; }
+int wlDialog::GetHelpContext() {
+    return -1;
+}
 
 INT_PTR wlDialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_INITDIALOG) return 1;
@@ -55,9 +73,15 @@ LRESULT wlDialog::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefDlgProcW(hwnd, msg, wParam, lParam);
 }
 
-LONG wlDialog::SetStyle(LONG style) { return SetWindowLongW(window, GWL_STYLE, style); }
-LONG wlDialog::SetExStyle(LONG exStyle) { return SetWindowLongW(window, GWL_EXSTYLE, exStyle); }
-LONG_PTR wlDialog::SetId(LONG_PTR id) { return SetWindowLongPtrW(window, GWLP_ID, id); }
+LONG wlDialog::SetStyle(LONG style) {
+    return SetWindowLongW(window, GWL_STYLE, style);
+}
+LONG wlDialog::SetExStyle(LONG exStyle) {
+    return SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+}
+LONG_PTR wlDialog::SetId(LONG_PTR id) {
+    return SetWindowLongPtrW(window, GWLP_ID, id);
+}
 LONG_PTR wlDialog::SetInstance(LONG_PTR module) {
     return SetWindowLongPtrW(window, GWLP_HINSTANCE, module);
 }
@@ -98,8 +122,8 @@ INT_PTR wlDialog::DoModal(const wlWindow& parent, HINSTANCE templateModule, HINS
 
 HWND wlDialog::CreateModeless(HWND parent, HINSTANCE templateModule, HINSTANCE classModule) {
     if (!ModuleFor(parent, &classModule) || !RegisterClass(classModule)) return nullptr;
-    return CreateDialogParamW(templateModule, MAKEINTRESOURCEW(GetTemplate()), parent,
-                              wlDialogProc, reinterpret_cast<LPARAM>(this));
+    return CreateDialogParamW(templateModule, MAKEINTRESOURCEW(GetTemplate()), parent, wlDialogProc,
+                              reinterpret_cast<LPARAM>(this));
 }
 
 HWND wlDialog::CreateModeless(const wlWindow& parent, HINSTANCE templateModule,
@@ -107,23 +131,33 @@ HWND wlDialog::CreateModeless(const wlWindow& parent, HINSTANCE templateModule,
     return CreateModeless(parent.window, templateModule, classModule);
 }
 
-BOOL wlDialog::SetItemText(int id, const WCHAR* text) const { return SetDlgItemTextW(window, id, text); }
+BOOL wlDialog::SetItemText(int id, const WCHAR* text) const {
+    return SetDlgItemTextW(window, id, text);
+}
 
 UINT wlDialog::GetItemText(int id, WCHAR* buffer, int capacity) const {
     return GetDlgItemTextW(window, id, buffer, capacity);
 }
 
-void wlDialog::FocusItem(int id) const { SetFocus(GetItem(id)); }
+void wlDialog::FocusItem(int id) const {
+    SetFocus(GetItem(id));
+}
 
 LRESULT wlDialog::SendItemMessage(int id, UINT msg, WPARAM wParam, LPARAM lParam) const {
     return SendDlgItemMessageW(window, id, msg, wParam, lParam);
 }
 
-void wlDialog::CheckButton(int id, UINT state) const { CheckDlgButton(window, id, state); }
+void wlDialog::CheckButton(int id, UINT state) const {
+    CheckDlgButton(window, id, state);
+}
 
-UINT wlDialog::IsButtonChecked(int id) const { return IsDlgButtonChecked(window, id); }
+UINT wlDialog::IsButtonChecked(int id) const {
+    return IsDlgButtonChecked(window, id);
+}
 
-void wlDialog::EnableItem(int id, BOOL enable) const { EnableWindow(GetItem(id), enable); }
+void wlDialog::EnableItem(int id, BOOL enable) const {
+    EnableWindow(GetItem(id), enable);
+}
 
 void wlDialog::SetItemInt(int id, int value, const WCHAR* suffix) const {
     wlFormatInt(reinterpret_cast<char16_t*>(gItemText), 256, value,
@@ -152,7 +186,8 @@ int wlDialog::GetItemDouble(int id, double* value) const {
 void wlDialog::SubclassItem(int id) const {
     HWND item = GetItem(id);
     if (!item || GetPropW(item, L"WndProc")) return;
-    LONG_PTR previous = SetWindowLongPtrW(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(wlDialogItemProc));
+    LONG_PTR previous =
+        SetWindowLongPtrW(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(wlDialogItemProc));
     SetPropW(item, L"WndProc", reinterpret_cast<HANDLE>(previous));
 }
 
@@ -184,36 +219,36 @@ LRESULT CALLBACK wlDialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK wlDialogItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, L"WndProc"));
     switch (msg) {
-    case WM_SETFOCUS:
-        CallWindowProcW(previous, hwnd, msg, wParam, lParam);
-        if (IsEdit(hwnd)) CallWindowProcW(previous, hwnd, EM_SETSEL, 0, -1);
-        return 0;
-    case WM_MOUSEACTIVATE:
-        if (GetFocus() == hwnd) return MA_ACTIVATE;
-        SetFocus(hwnd);
-        if (!IsEdit(hwnd)) return MA_ACTIVATE;
-        // The click must not move the caret out of the selected text.
-        CallWindowProcW(previous, hwnd, EM_SETSEL, 0, -1);
-        return MA_ACTIVATEANDEAT;
-    case WM_CHAR:
-        if (wParam == VK_TAB) {
-            SetFocus(GetNextDlgTabItem(GetParent(hwnd), hwnd, wlIsShiftHeld()));
+        case WM_SETFOCUS:
+            CallWindowProcW(previous, hwnd, msg, wParam, lParam);
+            if (IsEdit(hwnd)) CallWindowProcW(previous, hwnd, EM_SETSEL, 0, -1);
             return 0;
-        }
-        if (wParam == VK_RETURN) {
-            // Losing and regaining the focus lets the owner take the edited value.
-            SetFocus(nullptr);
+        case WM_MOUSEACTIVATE:
+            if (GetFocus() == hwnd) return MA_ACTIVATE;
             SetFocus(hwnd);
-            return 0;
-        }
-        break;
-    case WM_NCDESTROY:
-        // Hand the control back to its own procedure before it goes.
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        RemovePropW(hwnd, L"WndProc");
-        break;
-    default:
-        break;
+            if (!IsEdit(hwnd)) return MA_ACTIVATE;
+            // The click must not move the caret out of the selected text.
+            CallWindowProcW(previous, hwnd, EM_SETSEL, 0, -1);
+            return MA_ACTIVATEANDEAT;
+        case WM_CHAR:
+            if (wParam == VK_TAB) {
+                SetFocus(GetNextDlgTabItem(GetParent(hwnd), hwnd, wlIsShiftHeld()));
+                return 0;
+            }
+            if (wParam == VK_RETURN) {
+                // Losing and regaining the focus lets the owner take the edited value.
+                SetFocus(nullptr);
+                SetFocus(hwnd);
+                return 0;
+            }
+            break;
+        case WM_NCDESTROY:
+            // Hand the control back to its own procedure before it goes.
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+            RemovePropW(hwnd, L"WndProc");
+            break;
+        default:
+            break;
     }
     return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
 }

@@ -38,12 +38,6 @@ void SendClientSize(HWND hwnd) {
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
 }
 
-wlRect ScreenRect(HWND hwnd) {
-    wlRect r;
-    GetWindowRect(hwnd, wlAsRect(&r));
-    return r;
-}
-
 }  // namespace
 
 bool wlIsFrameShown(HWND frame) {
@@ -65,9 +59,15 @@ wlWndDock::~wlWndDock() {
     if (window) DestroyWindow(window);
 }
 
-INT_PTR wlWndDock::GetClassBrush() { return COLOR_APPWORKSPACE + 1; }
-const WCHAR* wlWndDock::GetClassName() { return L"wlWndDock"; }
-DWORD wlWndDock::GetStyle() { return WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; }
+INT_PTR wlWndDock::GetClassBrush() {
+    return COLOR_APPWORKSPACE + 1;
+}
+const WCHAR* wlWndDock::GetClassName() {
+    return L"wlWndDock";
+}
+DWORD wlWndDock::GetStyle() {
+    return WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+}
 
 HWND wlWndDock::Create(HWND parent, const WCHAR*, int, int, int, int, HMENU, HINSTANCE) {
     return wlWindow::Create(parent, nullptr, 0, 0, 0, 0, nullptr, nullptr);
@@ -85,11 +85,10 @@ void wlWndDock::InsertView(wlWndDockingView* view, int position, int evenShare) 
     GetWindowTextW(old, gTitle, 256);
     wlDockRecreating = 1;
     HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(old, GWLP_HINSTANCE));
-    HWND fresh = CreateWindowExW(view->GetDockedExStyle(), view->GetClassName(), gTitle,
-                                 view->GetDockedStyle() | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS |
-                                     WS_CLIPCHILDREN,
-                                 0, 0, view->dockedSize.cx, view->dockedSize.cy, window, nullptr,
-                                 module, view);
+    HWND fresh = CreateWindowExW(
+        view->GetDockedExStyle(), view->GetClassName(), gTitle,
+        view->GetDockedStyle() | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+        view->dockedSize.cx, view->dockedSize.cy, window, nullptr, module, view);
     if (!fresh) {
         // The view stays floating as it was.
         view->window = old;
@@ -127,7 +126,7 @@ void wlWndDock::InsertView(wlWndDockingView* view, int position, int evenShare) 
 
 void wlWndDock::InsertViewAt(wlWndDockingView* view, int x, int y) {
     kglFastMesh<wlRect> rects;
-    for (const wlDockingViewInfo& v : views) rects.Append(ScreenRect(v.view->window));
+    for (const wlDockingViewInfo& v : views) rects.Append(wlGetWindowRect(v.view->window, nullptr));
     InsertView(view, wlInsertPosition(side, rects.GetItems(), int(rects.GetCount()), {x, y}), 0);
 }
 
@@ -176,7 +175,9 @@ void wlWndDock::TakeRecord(uint32_t index) {
     if (window) Relayout();
 }
 
-void wlWndDock::Relayout() { SendClientSize(window); }
+void wlWndDock::Relayout() {
+    SendClientSize(window);
+}
 
 kglFastMesh<double> wlWndDock::Shares() const {
     kglFastMesh<double> shares;
@@ -200,7 +201,8 @@ kglFastMesh<wlRect> wlWndDock::ViewRects(wlRect* edge) const {
 
 void wlWndDock::LayoutViews() {
     kglFastMesh<wlRect> rects = ViewRects(&edgeRect);
-    for (uint32_t i = 0; i < views.GetCount(); i++) wlSetWindowRect(views[i].view->window, rects[i]);
+    for (uint32_t i = 0; i < views.GetCount(); i++)
+        wlSetWindowRect(views[i].view->window, rects[i]);
 }
 
 void wlWndDock::OnPaint(HDC dc, const RECT*) {
@@ -209,10 +211,22 @@ void wlWndDock::OnPaint(HDC dc, const RECT*) {
     HGDIOBJ old = SelectObject(dc, pen);
     const wlRect& e = edgeRect;
     switch (side) {
-    case wlSideLeft: MoveToEx(dc, e.left, e.top, nullptr); LineTo(dc, e.left, e.bottom); break;
-    case wlSideRight: MoveToEx(dc, e.right - 1, e.top, nullptr); LineTo(dc, e.right - 1, e.bottom); break;
-    case wlSideTop: MoveToEx(dc, e.left, e.top, nullptr); LineTo(dc, e.right, e.top); break;
-    default: MoveToEx(dc, e.left, e.bottom - 1, nullptr); LineTo(dc, e.right, e.bottom - 1); break;
+        case wlSideLeft:
+            MoveToEx(dc, e.left, e.top, nullptr);
+            LineTo(dc, e.left, e.bottom);
+            break;
+        case wlSideRight:
+            MoveToEx(dc, e.right - 1, e.top, nullptr);
+            LineTo(dc, e.right - 1, e.bottom);
+            break;
+        case wlSideTop:
+            MoveToEx(dc, e.left, e.top, nullptr);
+            LineTo(dc, e.right, e.top);
+            break;
+        default:
+            MoveToEx(dc, e.left, e.bottom - 1, nullptr);
+            LineTo(dc, e.right, e.bottom - 1);
+            break;
     }
     SelectObject(dc, old);
     DeleteObject(pen);
@@ -223,7 +237,8 @@ void wlWndDock::OnPaint(HDC dc, const RECT*) {
         const wlRect& v = rects[i];
         RECT gap = across ? RECT{v.right, v.top, v.right + wlDockGap, v.bottom}
                           : RECT{v.left, v.bottom, v.right, v.bottom + wlDockGap};
-        DrawEdge(dc, &gap, EDGE_RAISED, BF_MIDDLE | (across ? BF_LEFT | BF_RIGHT : BF_TOP | BF_BOTTOM));
+        DrawEdge(dc, &gap, EDGE_RAISED,
+                 BF_MIDDLE | (across ? BF_LEFT | BF_RIGHT : BF_TOP | BF_BOTTOM));
     }
 }
 
@@ -252,7 +267,8 @@ void wlWndDock::Drag(wlPoint p) {
     POINT screen = {p.x, p.y};
     ClientToScreen(window, &screen);
     wlInvertDragRect(nullptr, &ghost, nullptr);
-    ghost = wlMoveDockGhost(side, dragIndex, ghostStart, screen.x - dragStart.x, screen.y - dragStart.y);
+    ghost = wlMoveDockGhost(side, dragIndex, ghostStart, screen.x - dragStart.x,
+                            screen.y - dragStart.y);
     wlInvertDragRect(nullptr, &ghost, nullptr);
 }
 
@@ -261,7 +277,7 @@ void wlWndDock::Release() {
     dragging = 0;
     wlInvertDragRect(nullptr, &ghost, nullptr);
     if (dragIndex == -1) {
-        wlRect w = ScreenRect(window);
+        wlRect w = wlGetWindowRect(window, nullptr);
         int t = wlEdgeDropThickness(side, w, ghost);
         bool across = wlIsHorizontalBar(side);
         SetWindowPos(window, nullptr, 0, 0, across ? w.Width() : t, across ? t : w.Height(),
@@ -275,9 +291,10 @@ void wlWndDock::Release() {
     GetClientRect(window, wlAsRect(&client));
     bool across = wlIsHorizontalBar(side);
     kglFastMesh<double> shares = Shares();
-    wlSplitterDrop(side, shares.GetItems(), int(views.GetCount()), int(i),
-                   across ? client.Width() : client.Height(), ScreenRect(views[i].view->window),
-                   ScreenRect(views[i + 1].view->window), across ? ghost.left : ghost.top);
+    wlSplitterDrop(
+        side, shares.GetItems(), int(views.GetCount()), int(i),
+        across ? client.Width() : client.Height(), wlGetWindowRect(views[i].view->window, nullptr),
+        wlGetWindowRect(views[i + 1].view->window, nullptr), across ? ghost.left : ghost.top);
     SetShares(shares);
     Relayout();
 }
@@ -285,42 +302,43 @@ void wlWndDock::Release() {
 LRESULT wlWndDock::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     wlPoint p;
     switch (msg) {
-    case WM_SIZE:
-        LayoutViews();
-        return 0;
-    case WM_SETCURSOR: {
-        POINT c;
-        GetCursorPos(&c);
-        ScreenToClient(hwnd, &c);
-        kglFastMesh<wlRect> rects = ViewRects(nullptr);
-        int hit = wlDockHitTest(side, edgeRect, rects.GetItems(), int(rects.GetCount()), {c.x, c.y});
-        if (hit == -2) break;
-        bool northSouth = (hit == -1) == wlIsHorizontalBar(side);
-        SetCursor(LoadCursorW(nullptr, northSouth ? IDC_SIZENS : IDC_SIZEWE));
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        wlPointFromLParam(lParam, &p);
-        Press(p);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (!dragging) break;
-        wlPointFromLParam(lParam, &p);
-        Drag(p);
-        return 0;
-    case WM_LBUTTONUP:
-        if (!dragging) break;
-        Release();
-        return 0;
-    case WM_CREATE:
-        dragging = 0;
-        break;
-    case WM_DESTROY:
-        if (innerFrame) innerFrame->docks[side].FindAndRemove(this, 0);
-        innerFrame = nullptr;
-        break;
-    default:
-        break;
+        case WM_SIZE:
+            LayoutViews();
+            return 0;
+        case WM_SETCURSOR: {
+            POINT c;
+            GetCursorPos(&c);
+            ScreenToClient(hwnd, &c);
+            kglFastMesh<wlRect> rects = ViewRects(nullptr);
+            int hit =
+                wlDockHitTest(side, edgeRect, rects.GetItems(), int(rects.GetCount()), {c.x, c.y});
+            if (hit == -2) break;
+            bool northSouth = (hit == -1) == wlIsHorizontalBar(side);
+            SetCursor(LoadCursorW(nullptr, northSouth ? IDC_SIZENS : IDC_SIZEWE));
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+            wlPointFromLParam(lParam, &p);
+            Press(p);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (!dragging) break;
+            wlPointFromLParam(lParam, &p);
+            Drag(p);
+            return 0;
+        case WM_LBUTTONUP:
+            if (!dragging) break;
+            Release();
+            return 0;
+        case WM_CREATE:
+            dragging = 0;
+            break;
+        case WM_DESTROY:
+            if (innerFrame) innerFrame->docks[side].FindAndRemove(this, 0);
+            innerFrame = nullptr;
+            break;
+        default:
+            break;
     }
     return wlWindow::DefProc(hwnd, msg, wParam, lParam);
 }

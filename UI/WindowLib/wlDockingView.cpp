@@ -21,12 +21,6 @@ int gDragStarted = 0;
 const int kDragThreshold = 8;
 const int kGripper = 10;
 
-wlRect ScreenRect(HWND hwnd) {
-    wlRect r;
-    GetWindowRect(hwnd, wlAsRect(&r));
-    return r;
-}
-
 void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ old = SelectObject(dc, pen);
@@ -55,19 +49,31 @@ wlWndDockingView::~wlWndDockingView() {
     if (innerFrame) innerFrame->views.FindAndRemove(this, 0);
 }
 
-UINT wlWndDockingView::GetClassStyle() { return CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW; }
-INT_PTR wlWndDockingView::GetClassBrush() { return 0; }
-const WCHAR* wlWndDockingView::GetClassName() { return L"wlWndDockingView"; }
+UINT wlWndDockingView::GetClassStyle() {
+    return CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW;
+}
+INT_PTR wlWndDockingView::GetClassBrush() {
+    return 0;
+}
+const WCHAR* wlWndDockingView::GetClassName() {
+    return L"wlWndDockingView";
+}
 DWORD wlWndDockingView::GetStyle() {
     return WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
            WS_THICKFRAME;
 }
-DWORD wlWndDockingView::GetExStyle() { return WS_EX_TOOLWINDOW; }
+DWORD wlWndDockingView::GetExStyle() {
+    return WS_EX_TOOLWINDOW;
+}
 DWORD wlWndDockingView::GetDockedStyle() {
     return WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 }
-DWORD wlWndDockingView::GetDockedExStyle() { return 0; }
-int wlWndDockingView::GetContentTop() { return 0; }
+DWORD wlWndDockingView::GetDockedExStyle() {
+    return 0;
+}
+int wlWndDockingView::GetContentTop() {
+    return 0;
+}
 void wlWndDockingView::PaintContent(HDC) {}
 
 HWND wlWndDockingView::CreateIn(wlWndInnerFrame* inner) {
@@ -78,7 +84,8 @@ HWND wlWndDockingView::CreateIn(wlWndInnerFrame* inner) {
 
 int wlWndDockingView::SetShown(int show) {
     shown = show;
-    if (!show) ShowWindow(window, SW_HIDE);
+    if (!show)
+        ShowWindow(window, SW_HIDE);
     else if (innerFrame && innerFrame->frame && wlIsFrameShown(innerFrame->frame->window))
         ShowWindow(window, SW_SHOW);
     return show;
@@ -126,8 +133,10 @@ void wlWndDockingView::Dock() {
             target->InsertView(this, rememberedIndex, 0);
         } else {
             target = new wlWndDock(innerFrame, rememberedSide, targetPosition);
-            if (target->window) target->InsertView(this, 0, 0);
-            else delete target;
+            if (target->window)
+                target->InsertView(this, 0, 0);
+            else
+                delete target;
         }
     }
     innerFrame->Layout();
@@ -146,7 +155,7 @@ void wlWndDockingView::Size(int width, int height) {
         area.Inflate(-1, -1);
         area.top += GetContentTop();
     } else if (!wlDockRecreating) {
-        floatRect = ScreenRect(window);
+        floatRect = wlGetWindowRect(window, nullptr);
     }
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         wlSetWindowRect(child, area);
@@ -170,13 +179,17 @@ void wlWndDockingView::PaintGripper(HDC dc) {
     // Lines across the strip at 2 and 6 (white) and 4 and 8 (grey), with their end pixels.
     int end = horizontalBar ? r.bottom - 1 : r.right - 1;
     auto at = [&](int along, int across, COLORREF c) {
-        if (horizontalBar) SetPixel(dc, across, along, c);
-        else SetPixel(dc, along, across, c);
+        if (horizontalBar)
+            SetPixel(dc, across, along, c);
+        else
+            SetPixel(dc, along, across, c);
     };
     for (int across : {2, 4, 6, 8}) {
         COLORREF c = across % 4 == 2 ? white : grey;
-        if (horizontalBar) Line(dc, across, 1, across, end, c);
-        else Line(dc, 1, across, end, across, c);
+        if (horizontalBar)
+            Line(dc, across, 1, across, end, c);
+        else
+            Line(dc, 1, across, end, across, c);
     }
     at(1, 3, white);
     at(1, 7, white);
@@ -187,8 +200,10 @@ void wlWndDockingView::OnPaint(HDC dc, const RECT*) {
     if (!bar) return;
     PaintGripper(dc);
     POINT old;
-    if (wlIsHorizontalBar(bar->side)) SetViewportOrgEx(dc, kGripper, 1, &old);
-    else SetViewportOrgEx(dc, 1, kGripper, &old);
+    if (wlIsHorizontalBar(bar->side))
+        SetViewportOrgEx(dc, kGripper, 1, &old);
+    else
+        SetViewportOrgEx(dc, 1, kGripper, &old);
     PaintContent(dc);
     SetViewportOrgEx(dc, old.x, old.y, nullptr);
 }
@@ -198,7 +213,7 @@ void wlWndDockingView::Press(wlPoint screen) {
     gDragStarted = 0;
     SetCapture(window);
     pressPoint = screen;
-    pressRect = ScreenRect(window);
+    pressRect = wlGetWindowRect(window, nullptr);
     ghost = pressRect;
 }
 
@@ -222,11 +237,13 @@ void wlWndDockingView::Drag(wlPoint p) {
         kglFastMesh<wlRect> rects[4];
         wlDockBarRects bars;
         for (int side = 0; side < 4; side++) {
-            for (wlWndDock* b : innerFrame->docks[side]) rects[side].Append(ScreenRect(b->window));
+            for (wlWndDock* b : innerFrame->docks[side])
+                rects[side].Append(wlGetWindowRect(b->window, nullptr));
             bars.bars[side] = rects[side].GetItems();
             bars.count[side] = int(rects[side].GetCount());
         }
-        wlDockPlace place = wlFindDockPlace(p, ghost, innerRect, bars, dockedSize.cx, dockedSize.cy);
+        wlDockPlace place =
+            wlFindDockPlace(p, ghost, innerRect, bars, dockedSize.cx, dockedSize.cy);
         targetSide = place.side;
         targetPosition = place.position;
         newBar = place.newBar;
@@ -251,8 +268,10 @@ void wlWndDockingView::Release(wlPoint p) {
         wlSetWindowRect(window, ghost);
     } else if (newBar) {
         auto* fresh = new wlWndDock(innerFrame, targetSide, targetPosition);
-        if (fresh->window) fresh->InsertViewAt(this, p.x, p.y);
-        else delete fresh;
+        if (fresh->window)
+            fresh->InsertViewAt(this, p.x, p.y);
+        else
+            delete fresh;
     } else if (uint32_t(targetPosition) < innerFrame->docks[targetSide].GetCount()) {
         wlWndDock* target = innerFrame->docks[targetSide][uint32_t(targetPosition)];
         if (target != bar) {
@@ -265,66 +284,69 @@ void wlWndDockingView::Release(wlPoint p) {
 
 LRESULT wlWndDockingView::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_SIZE:
-        Size(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_ERASEBKGND: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        if (hasBackColour) {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH brush = CreateSolidBrush(backColour);
-            FillRect(dc, &r, brush);
-            DeleteObject(brush);
-        } else {
-            wlFillGradient(hwnd, dc, nullptr);
+        case WM_SIZE:
+            Size(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_ERASEBKGND: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            if (hasBackColour) {
+                RECT r;
+                GetClientRect(hwnd, &r);
+                HBRUSH brush = CreateSolidBrush(backColour);
+                FillRect(dc, &r, brush);
+                DeleteObject(brush);
+            } else {
+                wlFillGradient(hwnd, dc, nullptr);
+            }
+            return 1;
         }
-        return 1;
-    }
-    case WM_MOVE:
-        if (!bar && !wlDockRecreating) {
-            floatRect = ScreenRect(hwnd);
-            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        case WM_MOVE:
+            if (!bar && !wlDockRecreating) {
+                floatRect = wlGetWindowRect(hwnd, nullptr);
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
+            return 0;
+        case WM_ACTIVATEAPP: {
+            bool visible = wParam && shown && innerFrame && innerFrame->IsActive() &&
+                           wlIsFrameShown(innerFrame->frame->window);
+            ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+            DefWindowProcW(hwnd, WM_NCACTIVATE, wParam, 0);
+            return 0;
         }
-        return 0;
-    case WM_ACTIVATEAPP: {
-        bool visible = wParam && shown && innerFrame && innerFrame->IsActive() &&
-                       wlIsFrameShown(innerFrame->frame->window);
-        ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
-        DefWindowProcW(hwnd, WM_NCACTIVATE, wParam, 0);
-        return 0;
-    }
-    case WM_NCACTIVATE:
-        DefWindowProcW(hwnd, WM_NCACTIVATE, TRUE, lParam);
-        return 1;
-    case WM_NCLBUTTONDOWN:
-        if (wParam != HTCAPTION) break;
-        {
-            POINT c = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-            ScreenToClient(hwnd, &c);
-            PostMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(c.x, c.y));
+        case WM_NCACTIVATE:
+            DefWindowProcW(hwnd, WM_NCACTIVATE, TRUE, lParam);
+            return 1;
+        case WM_NCLBUTTONDOWN:
+            if (wParam != HTCAPTION) break;
+            {
+                POINT c = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+                ScreenToClient(hwnd, &c);
+                PostMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(c.x, c.y));
+            }
+            return 0;
+        case WM_SYSCOMMAND:
+            // Alt+F4 in a floating view closes the program, not the view.
+            if ((wParam & 0xFFF0) != SC_CLOSE || lParam != 0) break;
+            PostMessageW(GetWindow(hwnd, GW_OWNER), msg, wParam, lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP: {
+            if ((msg != WM_LBUTTONDOWN && !tracking) || !innerFrame) break;
+            wlPoint c;
+            wlPointFromLParam(lParam, &c);
+            POINT s = {c.x, c.y};
+            ClientToScreen(hwnd, &s);
+            if (msg == WM_LBUTTONDOWN)
+                Press({s.x, s.y});
+            else if (msg == WM_MOUSEMOVE)
+                Drag({s.x, s.y});
+            else
+                Release({s.x, s.y});
+            return 0;
         }
-        return 0;
-    case WM_SYSCOMMAND:
-        // Alt+F4 in a floating view closes the program, not the view.
-        if ((wParam & 0xFFF0) != SC_CLOSE || lParam != 0) break;
-        PostMessageW(GetWindow(hwnd, GW_OWNER), msg, wParam, lParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP: {
-        if ((msg != WM_LBUTTONDOWN && !tracking) || !innerFrame) break;
-        wlPoint c;
-        wlPointFromLParam(lParam, &c);
-        POINT s = {c.x, c.y};
-        ClientToScreen(hwnd, &s);
-        if (msg == WM_LBUTTONDOWN) Press({s.x, s.y});
-        else if (msg == WM_MOUSEMOVE) Drag({s.x, s.y});
-        else Release({s.x, s.y});
-        return 0;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return wlWindow::DefProc(hwnd, msg, wParam, lParam);
 }

@@ -5,43 +5,38 @@
 #include "UI/WindowLib/wlDock.h"
 #include "UI/WindowLib/wlDockingView.h"
 
-namespace {
-
-wlRect WindowRectIn(HWND hwnd, HWND parent) {
-    wlRect r;
-    GetWindowRect(hwnd, wlAsRect(&r));
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
+INT_PTR wlWndFrame::GetClassBrush() {
+    return 0;
 }
-
-}  // namespace
-
-INT_PTR wlWndFrame::GetClassBrush() { return 0; }
-const WCHAR* wlWndFrame::GetClassName() { return L"wlWndFrame"; }
-DWORD wlWndFrame::GetStyle() { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
+const WCHAR* wlWndFrame::GetClassName() {
+    return L"wlWndFrame";
+}
+DWORD wlWndFrame::GetStyle() {
+    return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+}
 
 LRESULT wlWndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_SIZE:
-        Layout();
-        return 0;
-    case WM_COMMAND:
-        return OnCommand(wParam, lParam);
-    case WM_QUERYNEWPALETTE: {
-        if (!palette) return 0;
-        HDC dc = ::GetDC(hwnd);
-        HPALETTE old = SelectPalette(dc, palette, FALSE);
-        RealizePalette(dc);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if (old) SelectPalette(dc, old, FALSE);
-        ::ReleaseDC(hwnd, dc);
-        return 1;
-    }
-    default:
-        return wlWindow::DefProc(hwnd, msg, wParam, lParam);
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_COMMAND:
+            return OnCommand(wParam, lParam);
+        case WM_QUERYNEWPALETTE: {
+            if (!palette) return 0;
+            HDC dc = ::GetDC(hwnd);
+            HPALETTE old = SelectPalette(dc, palette, FALSE);
+            RealizePalette(dc);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            if (old) SelectPalette(dc, old, FALSE);
+            ::ReleaseDC(hwnd, dc);
+            return 1;
+        }
+        default:
+            return wlWindow::DefProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -60,7 +55,8 @@ void wlWndFrame::SetActiveInnerFrame(unsigned n) {
     if (inner->menu) SetMenu(window, inner->menu);
     ShowWindow(inner->window, SW_SHOW);
     // While the frame is hidden or minimised its floating views stay hidden.
-    if (inner->frame && inner->frame->window && (GetWindowLongW(inner->frame->window, GWL_STYLE) & WS_VISIBLE))
+    if (inner->frame && inner->frame->window &&
+        (GetWindowLongW(inner->frame->window, GWL_STYLE) & WS_VISIBLE))
         for (wlWndDockingView* view : inner->views)
             if (view->shown) ShowWindow(view->window, SW_SHOW);
 }
@@ -94,9 +90,15 @@ wlWndInnerFrame::~wlWndInnerFrame() {
     if (window) DestroyWindow(window);
 }
 
-INT_PTR wlWndInnerFrame::GetClassBrush() { return COLOR_APPWORKSPACE + 1; }
-const WCHAR* wlWndInnerFrame::GetClassName() { return L"wlWndInnerFrame"; }
-DWORD wlWndInnerFrame::GetStyle() { return WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; }
+INT_PTR wlWndInnerFrame::GetClassBrush() {
+    return COLOR_APPWORKSPACE + 1;
+}
+const WCHAR* wlWndInnerFrame::GetClassName() {
+    return L"wlWndInnerFrame";
+}
+DWORD wlWndInnerFrame::GetStyle() {
+    return WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+}
 
 LRESULT wlWndInnerFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SIZE) {
@@ -125,7 +127,7 @@ void wlWndInnerFrame::Layout() {
     wlRect* out[4];
     for (int side = 0; side < 4; side++) {
         for (wlWndDock* bar : docks[side]) {
-            wlRect w = WindowRectIn(bar->window, window);
+            wlRect w = wlGetWindowRect(bar->window, window);
             thickness[side].Append(wlIsHorizontalBar(side) ? w.Height() : w.Width());
         }
         count[side] = int(thickness[side].GetCount());
@@ -144,5 +146,9 @@ int wlWndInnerFrame::IsActive() const {
     return frame->GetInnerFrame(unsigned(frame->active)) == this;
 }
 
-const WCHAR* wlWndClient::GetClassName() { return L"wlWndClient"; }
-DWORD wlWndClient::GetStyle() { return WS_CHILD; }
+const WCHAR* wlWndClient::GetClassName() {
+    return L"wlWndClient";
+}
+DWORD wlWndClient::GetStyle() {
+    return WS_CHILD;
+}

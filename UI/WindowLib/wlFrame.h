@@ -50,7 +50,7 @@ public:
     int IsActive() const;
 
     wlWndFrame* frame = nullptr;
-    wlWindow* client = nullptr;  // owned
+    wlWindow* client = nullptr;        // owned
     kglFastMesh<wlWndDock*> docks[4];  // left, top, right, bottom; outermost first
     HMENU menu = nullptr;              // shown by the frame while this one is active
     kglString name;

@@ -23,9 +23,13 @@ void wlHelpSetFile(const WCHAR* path) {
     if (path && lstrlenW(path) < 256) lstrcpynW(gHelpFile, path, 256);
 }
 
-void wlHelpSetOwner(HWND owner) { gHelpOwner = owner; }
+void wlHelpSetOwner(HWND owner) {
+    gHelpOwner = owner;
+}
 
-void wlHelpPushContext(int id) { gContexts.Append((unsigned long)(long)id); }
+void wlHelpPushContext(int id) {
+    gContexts.Append((unsigned long)(long)id);
+}
 
 int wlHelpPopContext() {
     uint32_t n = gContexts.GetCount();
@@ -40,8 +44,10 @@ void wlHelpShow() {
     if (!gHelpFile[0]) return;
     uint32_t n = gContexts.GetCount();
     int top = n ? int(long(gContexts[n - 1])) : -1;
-    if (top != -1) wlHelpViewer(gHelpOwner, gHelpFile, HELP_CONTEXT, ULONG_PTR(top));
-    else wlHelpViewer(gHelpOwner, gHelpFile, HELP_INDEX, 0);
+    if (top != -1)
+        wlHelpViewer(gHelpOwner, gHelpFile, HELP_CONTEXT, ULONG_PTR(top));
+    else
+        wlHelpViewer(gHelpOwner, gHelpFile, HELP_INDEX, 0);
     gHelpOpened = 1;
 }
 

@@ -77,36 +77,36 @@ void wlDrawEdge(HDC dc, RECT* r, unsigned type) {
     const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), black = RGB(0, 0, 0);
     switch (type) {
-    case 0: {
-        HPEN pen = CreatePen(PS_SOLID, 1, face);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, r->left, r->top, r->right, r->bottom);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-        InflateRect(r, -1, -1);
-        break;
-    }
-    case 1:
-    case 2:
-        TopLeft(dc, *r, type == 1 ? shadow : light);
-        BottomRight(dc, *r, type == 1 ? light : shadow);
-        InflateRect(r, -1, -1);
-        break;
-    case 3:
-        TwoEdges(dc, r, light, face, shadow, black);
-        InflateRect(r, -2, -2);
-        break;
-    case 4:
-        TwoEdges(dc, r, black, shadow, face, light);
-        r->left += 2;
-        r->top += 2;
-        r->right -= 1;
-        r->bottom -= 1;
-        break;
-    default:
-        break;
+        case 0: {
+            HPEN pen = CreatePen(PS_SOLID, 1, face);
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, r->left, r->top, r->right, r->bottom);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+            InflateRect(r, -1, -1);
+            break;
+        }
+        case 1:
+        case 2:
+            TopLeft(dc, *r, type == 1 ? shadow : light);
+            BottomRight(dc, *r, type == 1 ? light : shadow);
+            InflateRect(r, -1, -1);
+            break;
+        case 3:
+            TwoEdges(dc, r, light, face, shadow, black);
+            InflateRect(r, -2, -2);
+            break;
+        case 4:
+            TwoEdges(dc, r, black, shadow, face, light);
+            r->left += 2;
+            r->top += 2;
+            r->right -= 1;
+            r->bottom -= 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -116,7 +116,8 @@ void wlInvertDragRect(HDC dc, const wlRect* rect, const SIZE* thickness) {
     if (thickness) {
         wlRect blocks[4];
         wlDragFrameBlocks(*rect, thickness->cx, thickness->cy, blocks);
-        for (const wlRect& b : blocks) PatBlt(target, b.left, b.top, b.Width(), b.Height(), PATINVERT);
+        for (const wlRect& b : blocks)
+            PatBlt(target, b.left, b.top, b.Width(), b.Height(), PATINVERT);
     } else {
         PatBlt(target, rect->left, rect->top, rect->Width(), rect->Height(), PATINVERT);
     }
@@ -144,9 +145,13 @@ void wlMoveDragRect(HDC dc, const RECT* rect, const SIZE* thickness, const wlRec
     if (!dc) ::ReleaseDC(nullptr, target);
 }
 
-void wlDrawDottedVLine(HDC dc, int x, int y1, int y2) { DottedLine(dc, x, y1, 1, y2 - y1); }
+void wlDrawDottedVLine(HDC dc, int x, int y1, int y2) {
+    DottedLine(dc, x, y1, 1, y2 - y1);
+}
 
-void wlDrawDottedHLine(HDC dc, int x1, int x2, int y) { DottedLine(dc, x1, y, x2 - x1, 1); }
+void wlDrawDottedHLine(HDC dc, int x1, int x2, int y) {
+    DottedLine(dc, x1, y, x2 - x1, 1);
+}
 
 HFONT wlCreateScaledFont(HFONT font, float factor, int weight) {
     HDC screen = ::GetDC(nullptr);

@@ -25,14 +25,30 @@ LRESULT wlWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefProc(hwnd, msg, wParam, lParam);
 }
 
-UINT wlWindow::GetClassStyle() { return CS_VREDRAW | CS_HREDRAW; }
-HICON wlWindow::GetClassIcon() { return LoadIconW(nullptr, IDI_APPLICATION); }
-HCURSOR wlWindow::GetClassCursor() { return LoadCursorW(nullptr, IDC_ARROW); }
-INT_PTR wlWindow::GetClassBrush() { return COLOR_WINDOW + 1; }
-const WCHAR* wlWindow::GetClassMenuName() { return nullptr; }
-const WCHAR* wlWindow::GetClassName() { return L"wlWindow"; }
-DWORD wlWindow::GetStyle() { return 0; }
-DWORD wlWindow::GetExStyle() { return 0; }
+UINT wlWindow::GetClassStyle() {
+    return CS_VREDRAW | CS_HREDRAW;
+}
+HICON wlWindow::GetClassIcon() {
+    return LoadIconW(nullptr, IDI_APPLICATION);
+}
+HCURSOR wlWindow::GetClassCursor() {
+    return LoadCursorW(nullptr, IDC_ARROW);
+}
+INT_PTR wlWindow::GetClassBrush() {
+    return COLOR_WINDOW + 1;
+}
+const WCHAR* wlWindow::GetClassMenuName() {
+    return nullptr;
+}
+const WCHAR* wlWindow::GetClassName() {
+    return L"wlWindow";
+}
+DWORD wlWindow::GetStyle() {
+    return 0;
+}
+DWORD wlWindow::GetExStyle() {
+    return 0;
+}
 void wlWindow::OnPaint(HDC, const RECT*) {}
 void wlWindow::OnReserved(LPARAM) {}
 void wlWindow::OnPaintDone() {}
@@ -43,7 +59,8 @@ wlWindow::~wlWindow() {
 
 HWND wlWindow::Create(HWND parent, const WCHAR* title, int x, int y, int width, int height,
                       HMENU menu, HINSTANCE module) {
-    if (!module && parent) module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    if (!module && parent)
+        module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     if (!module) return nullptr;
     RegisterClass(module);
     window = CreateWindowExW(GetExStyle(), GetClassName(), title, GetStyle(), x, y, width, height,
@@ -51,9 +68,15 @@ HWND wlWindow::Create(HWND parent, const WCHAR* title, int x, int y, int width, 
     return window;
 }
 
-LONG wlWindow::SetStyle(LONG style) { return SetWindowLongW(window, GWL_STYLE, style); }
-LONG wlWindow::SetExStyle(LONG exStyle) { return SetWindowLongW(window, GWL_EXSTYLE, exStyle); }
-LONG_PTR wlWindow::SetId(LONG_PTR id) { return SetWindowLongPtrW(window, GWLP_ID, id); }
+LONG wlWindow::SetStyle(LONG style) {
+    return SetWindowLongW(window, GWL_STYLE, style);
+}
+LONG wlWindow::SetExStyle(LONG exStyle) {
+    return SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+}
+LONG_PTR wlWindow::SetId(LONG_PTR id) {
+    return SetWindowLongPtrW(window, GWLP_ID, id);
+}
 LONG_PTR wlWindow::SetInstance(LONG_PTR module) {
     return SetWindowLongPtrW(window, GWLP_HINSTANCE, module);
 }
@@ -67,13 +90,15 @@ LRESULT wlWindow::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     LONG type = GetWindowLongW(control, GWL_STYLE) & 0xF;
     WCHAR name[129] = {};
     GetClassNameW(control, name, 128);
-    bool check = lstrcmpiW(name, L"button") == 0 && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
+    bool check =
+        lstrcmpiW(name, L"button") == 0 && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
     if (check || lstrcmpiW(name, L"edit") == 0) {
         wlFillGradient(control, dc, nullptr);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
     // Track bars keep the system colours.
-    if (lstrcmpiW(name, L"msctls_trackbar32") == 0) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (lstrcmpiW(name, L"msctls_trackbar32") == 0)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
 
@@ -109,13 +134,18 @@ HWND wlWindow::GetOwner() const {
     return reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_HWNDPARENT));
 }
 
-HBITMAP wlWindow::LoadBitmap(int id) const { return LoadBitmapW(GetInstance(), MAKEINTRESOURCEW(id)); }
+HBITMAP wlWindow::LoadBitmap(int id) const {
+    return LoadBitmapW(GetInstance(), MAKEINTRESOURCEW(id));
+}
 
-HCURSOR wlWindow::LoadCursor(int id) const { return LoadCursorW(GetInstance(), MAKEINTRESOURCEW(id)); }
+HCURSOR wlWindow::LoadCursor(int id) const {
+    return LoadCursorW(GetInstance(), MAKEINTRESOURCEW(id));
+}
 
 LRESULT CALLBACK wlSharedWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* self = static_cast<wlWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self =
+            static_cast<wlWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         if (self) {
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
             self->window = hwnd;
@@ -131,13 +161,21 @@ LRESULT CALLBACK wlSharedWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 wlWindow* wlWindowFromHandle(HWND hwnd) {
     // Windows of other classes keep their own data in the user data; a subclassed window of ours
     // is still ours.
-    if (!hwnd || GetClassLongPtrW(hwnd, GCLP_WNDPROC) != reinterpret_cast<LONG_PTR>(wlSharedWndProc))
+    if (!hwnd ||
+        GetClassLongPtrW(hwnd, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(wlSharedWndProc))
         return nullptr;
     return reinterpret_cast<wlWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 void wlSetWindowRect(HWND hwnd, const wlRect& r) {
     SetWindowPos(hwnd, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER);
+}
+
+wlRect wlGetWindowRect(HWND hwnd, HWND in) {
+    wlRect r;
+    GetWindowRect(hwnd, wlAsRect(&r));
+    if (in) MapWindowPoints(nullptr, in, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 BOOL wlSetWindowPosLTRB(HWND hwnd, int left, int top, int right, int bottom) {
@@ -168,8 +206,10 @@ void wlGetGradientColors(HWND hwnd, const int* y1, const int* y2, double colour1
 
 void wlFillGradient(HWND hwnd, HDC dc, const RECT* rect) {
     RECT r;
-    if (rect) r = *rect;
-    else GetClientRect(hwnd, &r);
+    if (rect)
+        r = *rect;
+    else
+        GetClientRect(hwnd, &r);
     double top[3], bottom[3];
     int y1 = r.top, y2 = r.bottom;
     wlGetGradientColors(hwnd, &y1, &y2, top, bottom);

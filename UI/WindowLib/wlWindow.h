@@ -9,8 +9,12 @@
 
 static_assert(sizeof(wlRect) == sizeof(RECT) && sizeof(wlPoint) == sizeof(POINT));
 
-inline RECT* wlAsRect(wlRect* r) { return reinterpret_cast<RECT*>(r); }
-inline const RECT* wlAsRect(const wlRect* r) { return reinterpret_cast<const RECT*>(r); }
+inline RECT* wlAsRect(wlRect* r) {
+    return reinterpret_cast<RECT*>(r);
+}
+inline const RECT* wlAsRect(const wlRect* r) {
+    return reinterpret_cast<const RECT*>(r);
+}
 
 class wlWindow {
 public:
@@ -62,6 +66,8 @@ LRESULT CALLBACK wlSharedWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 wlWindow* wlWindowFromHandle(HWND hwnd);
 
 void wlSetWindowRect(HWND hwnd, const wlRect& r);
+// A window's rectangle in the client coordinates of another window (the screen's for NULL).
+wlRect wlGetWindowRect(HWND hwnd, HWND in);
 BOOL wlSetWindowPosLTRB(HWND hwnd, int left, int top, int right, int bottom);
 
 // The gradient's colours (0 to 1) at the heights y1 and y2 of a window's client area. The

@@ -30,13 +30,24 @@ wlRect wlLayoutDockBars(wlRect r, const int* const thickness[4], const int count
     return r;
 }
 
-void wlLayoutDockBar(int side, wlRect r, const double* shares, int n, wlRect* edge,
-                     wlRect* views) {
+void wlLayoutDockBar(int side, wlRect r, const double* shares, int n, wlRect* edge, wlRect* views) {
     switch (side) {
-    case wlSideLeft: *edge = wlRect(r.right - wlDockGap, r.top, r.right, r.bottom); r.right -= wlDockGap; break;
-    case wlSideRight: *edge = wlRect(r.left, r.top, r.left + wlDockGap, r.bottom); r.left += wlDockGap; break;
-    case wlSideTop: *edge = wlRect(r.left, r.bottom - wlDockGap, r.right, r.bottom); r.bottom -= wlDockGap; break;
-    default: *edge = wlRect(r.left, r.top, r.right, r.top + wlDockGap); r.top += wlDockGap; break;
+        case wlSideLeft:
+            *edge = wlRect(r.right - wlDockGap, r.top, r.right, r.bottom);
+            r.right -= wlDockGap;
+            break;
+        case wlSideRight:
+            *edge = wlRect(r.left, r.top, r.left + wlDockGap, r.bottom);
+            r.left += wlDockGap;
+            break;
+        case wlSideTop:
+            *edge = wlRect(r.left, r.bottom - wlDockGap, r.right, r.bottom);
+            r.bottom -= wlDockGap;
+            break;
+        default:
+            *edge = wlRect(r.left, r.top, r.right, r.top + wlDockGap);
+            r.top += wlDockGap;
+            break;
     }
     bool across = wlIsHorizontalBar(side);
     int start = across ? r.left : r.top;
@@ -85,10 +96,14 @@ wlRect wlMoveDockGhost(int side, int hit, wlRect start, int dx, int dy) {
 
 int wlEdgeDropThickness(int side, const wlRect& bar, const wlRect& ghost) {
     switch (side) {
-    case wlSideLeft: return ghost.right - bar.left;
-    case wlSideRight: return bar.right - ghost.left;
-    case wlSideTop: return ghost.bottom - bar.top;
-    default: return bar.bottom - ghost.top;
+        case wlSideLeft:
+            return ghost.right - bar.left;
+        case wlSideRight:
+            return bar.right - ghost.left;
+        case wlSideTop:
+            return ghost.bottom - bar.top;
+        default:
+            return bar.bottom - ghost.top;
     }
 }
 
@@ -120,7 +135,9 @@ namespace {
 
 const int kSnap = 4;
 
-bool Near(int a, int b) { return std::abs(a - b) < kSnap; }
+bool Near(int a, int b) {
+    return std::abs(a - b) < kSnap;
+}
 
 void NewBar(wlDockPlace& place, int side, int position, const wlRect& ghost) {
     place = {side, position, 1, ghost, 1};
@@ -148,7 +165,8 @@ wlDockPlace wlFindDockPlace(wlPoint p, const wlRect& g, const wlRect& inner,
     }
 
     if (Near(p.x, inner.right))
-        NewBar(place, wlSideRight, 0, wlRect(g.left, inner.top, g.left + dockedWidth, inner.bottom));
+        NewBar(place, wlSideRight, 0,
+               wlRect(g.left, inner.top, g.left + dockedWidth, inner.bottom));
     for (int i = 0; i < bars.count[wlSideRight]; i++) {
         const wlRect& b = bars.bars[wlSideRight][i];
         if (Near(p.x, b.left)) {
@@ -172,7 +190,8 @@ wlDockPlace wlFindDockPlace(wlPoint p, const wlRect& g, const wlRect& inner,
     }
 
     if (Near(p.y, inner.bottom))
-        NewBar(place, wlSideBottom, 0, wlRect(inner.left, g.top, inner.right, g.top + dockedHeight));
+        NewBar(place, wlSideBottom, 0,
+               wlRect(inner.left, g.top, inner.right, g.top + dockedHeight));
     for (int i = 0; i < bars.count[wlSideBottom]; i++) {
         const wlRect& b = bars.bars[wlSideBottom][i];
         if (Near(p.y, b.top)) {

@@ -12,7 +12,9 @@ enum { wlSideLeft = 0, wlSideTop = 1, wlSideRight = 2, wlSideBottom = 3 };
 // Splitters between views and the sizing edge of a bar are this many pixels thick.
 const int wlDockGap = 3;
 
-inline bool wlIsHorizontalBar(int side) { return side == wlSideTop || side == wlSideBottom; }
+inline bool wlIsHorizontalBar(int side) {
+    return side == wlSideTop || side == wlSideBottom;
+}
 
 // Places the bars of each side inside r: left and right bars span the full height, top and
 // bottom bars lie between them. thickness[s][i] is the width (left, right) or height (top,

@@ -6,8 +6,12 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Numbers are converted without the C library's locale, so a decimal comma of the process's locale
 // never changes them.
@@ -78,6 +82,7 @@ void wlFormatInt(char16_t* out, size_t capacity, int value, const char16_t* suff
 void wlFormatDouble(char16_t* out, size_t capacity, double value, const char16_t* suffix) {
     // Six significant digits, exponent form below 1e-4 and from 1e6 on, no trailing zeros.
     char number[32];
-    *std::to_chars(number, number + sizeof number - 1, value, std::chars_format::general, 6).ptr = 0;
+    *std::to_chars(number, number + sizeof number - 1, value, std::chars_format::general, 6).ptr =
+        0;
     WriteText(out, capacity, number, suffix);
 }

@@ -22,13 +22,17 @@ void wlHalftoneEntries(unsigned char entries[256][4]) {
         entries[i][3] = 0;
     }
     // The system's standard colours, red in the low byte.
-    static const struct { int index; uint32_t colour; } standard[] = {
+    static const struct {
+        int index;
+        uint32_t colour;
+    } standard[] = {
         {3, 0x000080},   {24, 0x008000},  {27, 0x008080},  {64, 0x800000},
         {67, 0x800080},  {88, 0x808000},  {173, 0xC0C0C0}, {181, 0xC0DCC0},
         {236, 0xF0CAA6}, {247, 0xF0FBFF}, {164, 0xA4A0A0}, {91, 0x808080},
     };
     for (const auto& s : standard)
-        for (int byte = 0; byte < 4; byte++) entries[s.index][byte] = (s.colour >> (8 * byte)) & 0xFF;
+        for (int byte = 0; byte < 4; byte++)
+            entries[s.index][byte] = (s.colour >> (8 * byte)) & 0xFF;
 }
 
 void wlDragFrameBlocks(const wlRect& r, int cx, int cy, wlRect blocks[4]) {
@@ -41,10 +45,14 @@ void wlDragFrameBlocks(const wlRect& r, int cx, int cy, wlRect blocks[4]) {
 
 void wlTurnedCorners(int x, int y, float degrees, int width, int height, wlPoint corners[3]) {
     float c, s;
-    if (degrees == 0) c = 1, s = 0;
-    else if (degrees == 90) c = 0, s = 1;
-    else if (degrees == 180) c = -1, s = 0;
-    else if (degrees == 270) c = 0, s = -1;
+    if (degrees == 0)
+        c = 1, s = 0;
+    else if (degrees == 90)
+        c = 0, s = 1;
+    else if (degrees == 180)
+        c = -1, s = 0;
+    else if (degrees == 270)
+        c = 0, s = -1;
     else {
         double radians = degrees * 0.01745329251994;
         c = float(std::cos(radians));

@@ -32,8 +32,9 @@ public:
     HWND Open(wlWndInnerFrame* inner) {
         if (!CreateIn(inner)) return nullptr;
         SetWindowTextW(window, title);
-        HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"listbox", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
-                                    0, 0, 10, 10, window, nullptr, GetInstance(), nullptr);
+        HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"listbox", L"",
+                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0,
+                                    10, 10, window, nullptr, GetInstance(), nullptr);
         SendMessageW(list, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), 0);
         for (const WCHAR* const* item = items; *item; item++)
             SendMessageW(list, LB_ADDSTRING, 0, LPARAM(*item));
@@ -43,7 +44,8 @@ public:
     const WCHAR* const* items;
 };
 
-const WCHAR* const kBrowser[] = {L"World", L"  Layer 1", L"    Curve 1", L"    Surface 2", L"  Layer 2", nullptr};
+const WCHAR* const kBrowser[] = {L"World",         L"  Layer 1", L"    Curve 1",
+                                 L"    Surface 2", L"  Layer 2", nullptr};
 const WCHAR* const kTools[] = {L"Extrude", L"Revolve", L"Loft", L"Sweep", nullptr};
 const WCHAR* const kMaterials[] = {L"Steel", L"Glass", L"Oak", nullptr};
 const WCHAR* const kConsole[] = {L"Ready.", nullptr};

@@ -2,4 +2,6 @@
 // which a test can tell that it loaded this module.
 #include <windows.h>
 
-extern "C" int WINAPI wlTestResourceVersion() { return 1; }
+extern "C" int WINAPI wlTestResourceVersion() {
+    return 1;
+}

@@ -56,12 +56,15 @@ TEST(wlTurnedBlits, QuarterTurnsCopyPixels) {
     wlTestDib source(6, 3);
     for (int y = 0; y < 3; y++)
         for (int x = 0; x < 6; x++) SetPixel(source.dc, x, y, RGB(10 * x + 1, 20 * y + 1, 7));
-    auto colour = [](int x, int y) { return uint32_t(10 * x + 1) << 16 | uint32_t(20 * y + 1) << 8 | 7; };
+    auto colour = [](int x, int y) {
+        return uint32_t(10 * x + 1) << 16 | uint32_t(20 * y + 1) << 8 | 7;
+    };
 
     wlTestDib target(20, 20);
     wlRotateBlt(target.dc, 5, 10, 270, source.dc, 0, 0, 6, 3);
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 6; j++) EXPECT_EQ(target.At(5 + i, 10 - j), colour(j, i)) << i << "," << j;
+        for (int j = 0; j < 6; j++)
+            EXPECT_EQ(target.At(5 + i, 10 - j), colour(j, i)) << i << "," << j;
     EXPECT_EQ(target.Count(0), 400 - 18);
 
     wlTestDib turned(20, 20);

@@ -142,7 +142,11 @@ TEST_F(wlAppLoop, WheelGoesToTheLastMouseWindow) {
 
 TEST_F(wlAppLoop, HotKeyOnCtrlAlone) {
     app.AddHotKey(wlHotKey(b.window, VK_CONTROL, 0));
-    struct Case { std::initializer_list<int> keys; UINT msg; int handled; } cases[] = {
+    struct Case {
+        std::initializer_list<int> keys;
+        UINT msg;
+        int handled;
+    } cases[] = {
         {{VK_CONTROL}, WM_KEYDOWN, 1},
         {{}, WM_KEYUP, 1},
         {{VK_CONTROL, VK_SHIFT}, WM_KEYDOWN, 0},
@@ -154,7 +158,9 @@ TEST_F(wlAppLoop, HotKeyOnCtrlAlone) {
         b.seen.clear();
         EXPECT_EQ(app.DispatchHotKeys(&m), k.handled) << k.msg;
         EXPECT_EQ(b.seen.size(), size_t(k.handled)) << k.msg;
-        if (k.handled) EXPECT_EQ(b.seen[0], k.msg);
+        if (k.handled) {
+            EXPECT_EQ(b.seen[0], k.msg);
+        }
         EXPECT_TRUE(a.seen.empty());
     }
     // Through the loop: the key goes to b, not to the focus window.

@@ -140,8 +140,14 @@ TEST_F(wlDialogs, ItemNumbers) {
     ASSERT_TRUE(w);
     EXPECT_EQ(d.window, w);
 
-    struct IntCase { const WCHAR* text; int ok, value; } ints[] = {
-        {L"42 mm", 1, 42}, {L"abc", 0, 0}, {L"", 0, 0}, {L" -7", 1, -7},
+    struct IntCase {
+        const WCHAR* text;
+        int ok, value;
+    } ints[] = {
+        {L"42 mm", 1, 42},
+        {L"abc", 0, 0},
+        {L"", 0, 0},
+        {L" -7", 1, -7},
     };
     for (const IntCase& c : ints) {
         d.SetItemText(IDC_EDIT, c.text);

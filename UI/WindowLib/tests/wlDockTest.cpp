@@ -80,7 +80,8 @@ TEST_F(wlDocking, TopBarSharesLayoutAndSplitter) {
     wlTestDib dib(600, 100, 0x123456);
     SendMessageW(bar->window, WM_PRINTCLIENT, WPARAM(dib.dc), PRF_CLIENT);
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    EXPECT_EQ(dib.At(50, 97), uint32_t(GetRValue(shadow)) << 16 | GetGValue(shadow) << 8 | GetBValue(shadow));
+    EXPECT_EQ(dib.At(50, 97),
+              uint32_t(GetRValue(shadow)) << 16 | GetGValue(shadow) << 8 | GetBValue(shadow));
     EXPECT_NE(dib.At(298, 50), 0x123456u);
     EXPECT_NE(dib.At(50, 50), 0x123456u);  // the gradient behind the views
 
@@ -88,12 +89,14 @@ TEST_F(wlDocking, TopBarSharesLayoutAndSplitter) {
     POINT over = {298, 50};
     ClientToScreen(bar->window, &over);
     SetCursorPos(over.x, over.y);
-    SendMessageW(bar->window, WM_SETCURSOR, WPARAM(bar->window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageW(bar->window, WM_SETCURSOR, WPARAM(bar->window),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
     over = {50, 98};
     ClientToScreen(bar->window, &over);
     SetCursorPos(over.x, over.y);
-    SendMessageW(bar->window, WM_SETCURSOR, WPARAM(bar->window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageW(bar->window, WM_SETCURSOR, WPARAM(bar->window),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
 
     SendMessageW(bar->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(298, 50));

@@ -23,7 +23,8 @@ wlRect RectIn(HWND hwnd, HWND parent) {
 
 void SetThickness(wlWndDock* bar, int t) {
     bool across = wlIsHorizontalBar(bar->side);
-    SetWindowPos(bar->window, nullptr, 0, 0, across ? 10 : t, across ? t : 10, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(bar->window, nullptr, 0, 0, across ? 10 : t, across ? t : 10,
+                 SWP_NOMOVE | SWP_NOZORDER);
 }
 
 class wlFrames : public testing::Test {

@@ -37,8 +37,13 @@ TEST(wlDragFrames, MovingAFrameErasesTheLastOne) {
 
 TEST(wlEdges, TypesAndTheRectangleLeft) {
     const uint32_t light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
-    auto rgb = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); };
-    struct Case { unsigned type; RECT after; } cases[] = {
+    auto rgb = [](COLORREF c) {
+        return uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+    };
+    struct Case {
+        unsigned type;
+        RECT after;
+    } cases[] = {
         {0, {11, 11, 49, 29}}, {1, {11, 11, 49, 29}}, {2, {11, 11, 49, 29}},
         {3, {12, 12, 48, 28}}, {4, {12, 12, 49, 29}}, {5, {10, 10, 50, 30}},
     };
@@ -59,7 +64,9 @@ TEST(wlEdges, TypesAndTheRectangleLeft) {
             EXPECT_EQ(dib.At(11, 15), rgb(shadow));
             EXPECT_EQ(dib.At(49, 15), rgb(light));
         }
-        if (c.type == 5) EXPECT_EQ(dib.Count(0x123456), 60 * 40);
+        if (c.type == 5) {
+            EXPECT_EQ(dib.Count(0x123456), 60 * 40);
+        }
     }
 }
 

@@ -19,7 +19,8 @@ public:
         bi.bmiHeader.biPlanes = 1;
         bi.bmiHeader.biBitCount = 32;
         dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        bitmap =
+            CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
         old = SelectObject(dc, bitmap);
         for (int i = 0; i < width * height; i++) bits[i] = fill;
     }
@@ -54,7 +55,9 @@ public:
     uint32_t* bits = nullptr;
 };
 
-inline HINSTANCE wlTestModule() { return GetModuleHandleW(nullptr); }
+inline HINSTANCE wlTestModule() {
+    return GetModuleHandleW(nullptr);
+}
 
 // Removes every message waiting for this thread.
 inline void wlTestDrain() {

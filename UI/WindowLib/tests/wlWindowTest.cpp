@@ -75,7 +75,8 @@ TEST(wlWindowBinding, BoundFromNcCreateToNcDestroy) {
     EXPECT_NE(std::find(p.seen.begin(), p.seen.end(), UINT(WM_CREATE)), p.seen.end());
     EXPECT_EQ(p.GetInstance(), wlTestModule());
 
-    HWND button = CreateWindowW(L"button", L"b", WS_CHILD, 0, 0, 10, 10, w, nullptr, wlTestModule(), nullptr);
+    HWND button =
+        CreateWindowW(L"button", L"b", WS_CHILD, 0, 0, 10, 10, w, nullptr, wlTestModule(), nullptr);
     EXPECT_EQ(wlWindowFromHandle(button), nullptr);
     EXPECT_EQ(wlWindowFromHandle(nullptr), nullptr);
 

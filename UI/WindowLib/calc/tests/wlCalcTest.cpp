@@ -87,11 +87,23 @@ std::string Narrow(const char16_t* s) {
 }
 
 TEST(wlNumbers, IntegersReadLikeTheCLibrary) {
-    struct Case { const char16_t* text; int ok, value; } cases[] = {
-        {u"42 mm", 1, 42}, {u"abc", 0, 0}, {u"", 0, 0}, {u" -7", 1, -7}, {u"+8x", 1, 8},
-        {u"\t 12", 1, 12}, {u"-", 0, 0}, {u"2147483647", 1, 2147483647},
-        {u"-2147483648", 1, -2147483647 - 1}, {u"2147483648", 0, 0}, {u"99999999999999999999", 0, 0},
-        {u"0x10", 1, 0}, {u"1.5", 1, 1},
+    struct Case {
+        const char16_t* text;
+        int ok, value;
+    } cases[] = {
+        {u"42 mm", 1, 42},
+        {u"abc", 0, 0},
+        {u"", 0, 0},
+        {u" -7", 1, -7},
+        {u"+8x", 1, 8},
+        {u"\t 12", 1, 12},
+        {u"-", 0, 0},
+        {u"2147483647", 1, 2147483647},
+        {u"-2147483648", 1, -2147483647 - 1},
+        {u"2147483648", 0, 0},
+        {u"99999999999999999999", 0, 0},
+        {u"0x10", 1, 0},
+        {u"1.5", 1, 1},
     };
     for (const auto& c : cases) {
         int v = 123;
@@ -101,11 +113,16 @@ TEST(wlNumbers, IntegersReadLikeTheCLibrary) {
 }
 
 TEST(wlNumbers, DoublesReadLikeTheCLibraryWithoutInfOrNan) {
-    struct Case { const char16_t* text; int ok; double value; } cases[] = {
-        {u"1e-3", 1, 0.001}, {u"3,5", 1, 3}, {u" -2.5 mm", 1, -2.5}, {u".5", 1, 0.5},
-        {u"5.", 1, 5}, {u"1e", 1, 1}, {u"1e+", 1, 1}, {u"2E2", 1, 200}, {u".", 0, 0},
-        {u"inf", 0, 0}, {u"nan", 0, 0}, {u"-infinity", 0, 0}, {u"1e999", 0, 0},
-        {u"0x1p3", 1, 0}, {u"", 0, 0},
+    struct Case {
+        const char16_t* text;
+        int ok;
+        double value;
+    } cases[] = {
+        {u"1e-3", 1, 0.001}, {u"3,5", 1, 3},   {u" -2.5 mm", 1, -2.5},
+        {u".5", 1, 0.5},     {u"5.", 1, 5},    {u"1e", 1, 1},
+        {u"1e+", 1, 1},      {u"2E2", 1, 200}, {u".", 0, 0},
+        {u"inf", 0, 0},      {u"nan", 0, 0},   {u"-infinity", 0, 0},
+        {u"1e999", 0, 0},    {u"0x1p3", 1, 0}, {u"", 0, 0},
     };
     for (const auto& c : cases) {
         double v = 123;
@@ -166,7 +183,8 @@ TEST(wlPixels, DragFrameBlocksCoverTheFrameOnce) {
             int n = 0;
             for (const wlRect& b : blocks) n += b.Contains(x, y);
             EXPECT_LE(n, 1);
-            bool inFrame = wlRect(10, 20, 110, 70).Contains(x, y) && !wlRect(14, 23, 106, 67).Contains(x, y);
+            bool inFrame =
+                wlRect(10, 20, 110, 70).Contains(x, y) && !wlRect(14, 23, 106, 67).Contains(x, y);
             EXPECT_EQ(n, int(inFrame)) << x << "," << y;
             covered += n;
         }

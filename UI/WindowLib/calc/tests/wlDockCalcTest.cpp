@@ -72,7 +72,10 @@ TEST(wlDockBarLayout, TopBarTwoHalvesAndSplitterDrag) {
 TEST(wlDockBarLayout, EdgeFacesTheMiddleOnEverySide) {
     double share = 1.0;
     wlRect edge, view;
-    struct Case { int side; wlRect edge, view; } cases[] = {
+    struct Case {
+        int side;
+        wlRect edge, view;
+    } cases[] = {
         {wlSideLeft, {97, 0, 100, 50}, {0, 0, 97, 50}},
         {wlSideRight, {0, 0, 3, 50}, {3, 0, 100, 50}},
         {wlSideTop, {0, 47, 100, 50}, {0, 0, 100, 47}},
@@ -130,9 +133,11 @@ TEST(wlDockDrags, EdgeOfALeftBarWidens) {
     wlRect ghost = wlMoveDockGhost(wlSideLeft, -1, wlRect(267, 100, 270, 700), 40, 9);
     EXPECT_EQ(ghost, wlRect(307, 100, 310, 700));
     EXPECT_EQ(wlEdgeDropThickness(wlSideLeft, bar, ghost), 210);
-    EXPECT_EQ(wlEdgeDropThickness(wlSideRight, wlRect(500, 0, 600, 10), wlRect(480, 0, 483, 10)), 120);
+    EXPECT_EQ(wlEdgeDropThickness(wlSideRight, wlRect(500, 0, 600, 10), wlRect(480, 0, 483, 10)),
+              120);
     EXPECT_EQ(wlEdgeDropThickness(wlSideTop, wlRect(0, 0, 10, 50), wlRect(0, 60, 10, 63)), 63);
-    EXPECT_EQ(wlEdgeDropThickness(wlSideBottom, wlRect(0, 500, 10, 600), wlRect(0, 450, 10, 453)), 150);
+    EXPECT_EQ(wlEdgeDropThickness(wlSideBottom, wlRect(0, 500, 10, 600), wlRect(0, 450, 10, 453)),
+              150);
     // Splitters of a left bar move vertically.
     EXPECT_EQ(wlMoveDockGhost(wlSideLeft, 0, wlRect(0, 50, 97, 53), 7, 9), wlRect(0, 59, 97, 62));
 }
@@ -151,14 +156,15 @@ TEST(wlDockPlaces, PointerNamesThePlace) {
     wlRect left(100, 100, 270, 700);
     wlDockBarRects bars = {{&left, nullptr, nullptr, nullptr}, {1, 0, 0, 0}};
     wlRect ghost(0, 0, 200, 150);
-    struct Case { int x, y, side, position, newBar; } cases[] = {
+    struct Case {
+        int x, y, side, position, newBar;
+    } cases[] = {
         {103, 400, wlSideLeft, 0, 1},  // the frame's left edge: a new outermost bar
         {104, 400, -1, 0, 1},          // neither edge nor the bar's middle: floating
         {272, 400, wlSideLeft, 1, 1},  // the bar's inner border: a new bar inside it
         {200, 400, wlSideLeft, 0, 0},  // the bar's middle: into it
         {102, 102, wlSideTop, 0, 1},   // the top edge overrides the left edge
-        {500, 697, wlSideBottom, 0, 1},
-        {898, 400, wlSideRight, 0, 1},
+        {500, 697, wlSideBottom, 0, 1}, {898, 400, wlSideRight, 0, 1},
     };
     for (const Case& c : cases) {
         wlDockPlace p = wlFindDockPlace({c.x, c.y}, ghost, inner, bars, 213, 128);
