@@ -80,7 +80,8 @@ int wlWndDock::IndexOf(const wlWndDockingView* view) const {
 }
 
 void wlWndDock::InsertView(wlWndDockingView* view, int position, int evenShare) {
-    if (!window || !innerFrame) return;
+    // Only a floating view enters: a docked one leaves its bar first.
+    if (!window || !innerFrame || view->bar) return;
     HWND old = view->window;
     GetWindowTextW(old, gTitle, 256);
     wlDockRecreating = 1;

@@ -77,6 +77,7 @@ int wlWndDockingView::GetContentTop() {
 void wlWndDockingView::PaintContent(HDC) {}
 
 HWND wlWndDockingView::CreateIn(wlWndInnerFrame* inner) {
+    if (!inner) return nullptr;
     innerFrame = inner;
     inner->views.Append(this);
     return Create(inner->window, nullptr, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr);
