@@ -88,10 +88,9 @@ int wlApp::Run(int peekMode, HWND window, unsigned min, unsigned max, int count,
                 continue;
             }
         } else {
-            BOOL got = GetMessageW(&msg, window, min, max);
-            // A failure (an invalid window, say) would otherwise repeat without end.
-            if (got == -1) return -1;
-            if (!got) msg.message = WM_QUIT;
+            // A failure (an invalid window, say) would otherwise repeat without end; on 0 the
+            // message is WM_QUIT.
+            if (GetMessageW(&msg, window, min, max) == -1) return -1;
         }
         if (msg.message == WM_QUIT) {
             quitCode = int(msg.wParam);
