@@ -50,8 +50,3 @@ TEST_F(WindowChain, FoundationStringsCrossAsUtf16) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,7 @@
+// Entry of the window library tests.
+#include "UI/testing/wine_gtest.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
