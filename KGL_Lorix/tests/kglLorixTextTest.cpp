@@ -1,9 +1,13 @@
 // Fonts and text on software OpenGL: fonts made without a view, the selected font, measured
 // strings, the glyph atlas, and text drawn into a view through the object's own primitives.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "KGL_Lorix/kglGL.h"
@@ -109,6 +113,34 @@ TEST_F(LorixTextTest, UnknownFacesFallBack)
     EXPECT_EQ(0, std::memcmp(other->advances, font->advances, sizeof font->advances));
     EXPECT_EQ(0, std::memcmp(other->bitmap, font->bitmap, sizeof font->bitmap));
     lorix.DeleteFont(other);
+}
+
+// With no font files to be found, no font is made and the face is logged.
+TEST_F(LorixTextTest, NoFontFileGivesNoFont)
+{
+    const char* configured = std::getenv("FONTCONFIG_FILE");
+    std::string saved = configured ? configured : "";
+    std::string empty = std::string(::testing::TempDir()) + "/no-fonts.conf";
+    std::FILE* file = std::fopen(empty.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", file);
+    std::fclose(file);
+    setenv("FONTCONFIG_FILE", empty.c_str(), 1);
+    FcInitReinitialize();
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lorix.FontCreate(u"Arial"), nullptr);
+    EXPECT_EQ(lorix.GetLastError(), kglLX_BadArgument);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("'Arial'"), std::string::npos);
+
+    if (configured)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    FcInitReinitialize();
+    kglLX_Font* again = lorix.FontCreate(u"Arial");
+    EXPECT_NE(again, nullptr);
+    lorix.DeleteFont(again);
 }
 
 TEST_F(LorixTextTest, TheSelectedFontIsKeptUntilUnselected)
