@@ -2,6 +2,8 @@
 // material, wrap, filter and blend modes, sphere-mapped reflections and the zebra stripes.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "KGL_Lorix/kglLorixLibrary.h"
@@ -36,8 +38,8 @@ void WhiteMaterial(float shininess)
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, white);
 }
 
-// The stripe texture's pixels, rows from the bottom: stripe texture 0 is light below row 128,
-// stripe texture 1 light left of column 128.
+// The stripes' pixels, rows from the bottom: the row stripes are light below row 128, the
+// column stripes left of column 128.
 std::vector<uint8_t> StripePixels(bool columns)
 {
     std::vector<uint8_t> pixels(size_t(StripeSize) * StripeSize * 4);
