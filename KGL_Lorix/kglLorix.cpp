@@ -223,6 +223,8 @@ int kglLorix::Close()
     lib.feedback = nullptr;
     lib.nurbsReceiver = nullptr;
     lib.lastNurbs = nullptr;
+    for (auto& stripes : lib.zebra)
+        stripes = {};
     engine = kglLX_EngineNone;
     return Error(kglLX_OK);
 }

@@ -132,6 +132,21 @@ public:
     virtual int DisableAllLights();
     virtual int SetAmbientLight(kglVector4 colour);
 
+    // Textures. Bit 0 of CreateTexture's flags resizes with filtering, else with the nearest
+    // pixels; the caller owns the handle until DeleteTexture.
+    virtual kglLX_Texture CreateTexture(const kglImage& image, unsigned maxSize, unsigned flags);
+    virtual int SetTexture(kglLX_Texture texture);
+    virtual int DeleteTexture(kglLX_Texture texture);
+    virtual int SetTextureAddressMode(kglLX_TexAddr s, kglLX_TexAddr t);
+    virtual int SetTextureFiltering(kglLX_TexFilter minification, kglLX_TexFilter magnification);
+    virtual int SetTexturePerspective(int on);
+    virtual int SetTextureBlend(const kglVector4* colour);
+    // Only the mode is read; the other arguments are the callers' and not used.
+    virtual int SetTextureEnvironmentMode(kglLX_EnvMode mode, const kglMatrix44* matrix, const kglVector4* eye,
+                                          const kglVector4* up, int options, const kglMatrix44* second);
+    virtual int EnableCameraEnvironmentMode(int on);
+    virtual int SetCameraZebraMode(kglLX_Zebra mode);
+
     // Display lists: recorded geometry in client memory, owned by the caller.
     virtual kglLX_DisplayList* CreateDisplayList(unsigned sizeHint);
     virtual int AppendDisplayList(kglLX_DisplayList* list, unsigned sizeHint);
@@ -208,6 +223,19 @@ public:
     virtual int TessEndPolygon(kglLX_Tesselator* tess);
     virtual int DeleteTesselator(kglLX_Tesselator* tess);
 
+    // Text drawn as textured cells of one glyph texture. Strings are converted to Windows-1252
+    // (characters it lacks become '?'); a length of 0xFFFFFFFF runs to the terminator. Fonts
+    // need an open engine but no view; the caller owns a font until DeleteFont.
+    virtual kglLX_Font* FontCreate(const char16_t* face);
+    virtual kglLX_Font* SelectFont(kglLX_Font* font);
+    // Lays the string out from the position along the two directions, one cell height up the
+    // second; nothing is measured in bounding-box mode.
+    virtual int Text(const kglVector4& position, const kglVector4& xDirection, const kglVector4& yDirection,
+                     const char16_t* text, unsigned length);
+    virtual int DeleteFont(kglLX_Font* font);
+    // The string's width in pixels.
+    virtual int GetTextExtents(const char16_t* text, unsigned length);
+
     // The address pushed as a name by PushNamePtr; null for 0 or an unknown name.
     const void* GetNamePtr(uint32_t name) const;
 
@@ -257,6 +285,9 @@ private:
     int ColorValue(const kglVector4& c);
     int NormalValue(double x, double y, double z);
     int TexCoordValue(double u, double v);
+    // CreateTexture's work after its checks, in whatever context is current.
+    kglLX_Texture MakeTexture(const kglImage& image, unsigned maxSize, unsigned flags);
+    void SphereMapping(bool on);
 
     kglLX_Engine engine = kglLX_EngineNone;
     kglLX_Error lastError = kglLX_OK;

@@ -115,6 +115,15 @@ struct kglLX_Library {
     GLUnurbs* lastNurbs = nullptr;
     int nurbsKind = -1;
 
+    kglLX_Font* selectedFont = nullptr;
+
+    // The zebra stripe textures, made on first use: 0 the row stripes, 1 the column stripes.
+    // Their names belong to the display, so they are made anew after it is closed.
+    struct Stripes {
+        std::vector<uint8_t> pixels;
+        GLuint name = 0;
+    } zebra[2];
+
     kglFastMesh<kglMatrix44>& Stack(kglLX_MatrixMode mode)
     {
         return mode == kglLX_Projection ? projectionStack : modelViewStack;

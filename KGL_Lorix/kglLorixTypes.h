@@ -83,6 +83,17 @@ struct kglLX_FeedbackGeom;
 struct kglLX_Tesselator;
 class kglLX_EnumDListCB;
 class kglLX_TessCallback;
+struct kglLX_Font;
+
+// A texture handle is the OpenGL texture name itself carried in a pointer; null is no texture.
+using kglLX_Texture = void*;
+
+enum kglLX_TexAddr : uint32_t { kglLX_TexRepeat = 0, kglLX_TexClamp = 1 };
+enum kglLX_TexFilter : uint32_t { kglLX_TexNearest = 0, kglLX_TexLinear = 1 };
+// Zebra stripes: 2 shows the column stripes, any other non-zero value the row stripes.
+enum kglLX_Zebra : uint32_t { kglLX_ZebraOff = 0, kglLX_ZebraRows = 1, kglLX_ZebraColumns = 2 };
+// Environment mapping: any non-zero value maps a sphere.
+enum kglLX_EnvMode : uint32_t { kglLX_EnvOff = 0, kglLX_EnvSphere = 1 };
 
 // Capability flag bits of kglLX_Caps::flags.
 enum kglLX_CapsFlags : uint32_t {

@@ -8,6 +8,7 @@ ORDALIS_PACKAGES=(
   libpng-dev libjpeg-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation
 )
 
 # apt-get only when something is missing; as root, or through sudo.

@@ -51,11 +51,12 @@ public:
 }  // namespace
 
 // The software driver keeps the drawing module it builds for feedback and selection modes past
-// the destruction of its context; the leak checker is told to pass over memory allocated inside
-// the driver. Allocations of ours never have the driver on their stack.
+// the destruction of its context, and fontconfig loses a few blocks while it parses its
+// configuration files; the leak checker is told to pass over memory allocated inside either.
+// Allocations of ours never have them on their stack.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:swrast_dri.so\n";
+    return "leak:swrast_dri.so\nleak:libfontconfig.so\n";
 }
 
 void LorixTest::SetUp()
