@@ -146,9 +146,15 @@ IniFile Load(const std::string& path)
 
 bool Save(const std::string& path, const IniFile& file)
 {
-    std::string bytes = file.preamble;
+    std::string body;
     for (const Line& line : file.lines)
-        bytes += line.bytes;
+        body += line.bytes;
+    // An 8-bit file whose edit took away every byte that was not UTF-8 would read as UTF-8 next
+    // time, its other characters changed: it is written as UTF-8 instead, the same text.
+    if (file.encoding == Encoding::Ansi && kglIsValidUtf8(body) &&
+        std::any_of(body.begin(), body.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+        body = kglUtf16ToUtf8(kglAnsiToUtf16(body));
+    std::string bytes = file.preamble + body;
     return kglWriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
@@ -195,15 +201,17 @@ bool ReadValue(const IniFile& file, const char16_t* section, const char16_t* key
     return true;
 }
 
-// Makes sure a line ends, so that another line can follow it.
+// Makes sure a line ends, so that another line can follow it. A last line that ends with a
+// carriage return alone gets its line feed, so that the return stays out of the line's text.
 void EndLine(IniFile& file, size_t index)
 {
     std::string& bytes = file.lines[index].bytes;
-    bool ended = file.encoding == Encoding::Utf16 ? bytes.size() >= 2 && bytes[bytes.size() - 2] == '\n' &&
-                                                        bytes.back() == 0
-                                                  : !bytes.empty() && bytes.back() == '\n';
-    if (!ended)
-        bytes += Encode(file.encoding, u"\r\n");
+    size_t unit = file.encoding == Encoding::Utf16 ? 2 : 1;
+    auto endsWith = [&](char c) {
+        return bytes.size() >= unit && bytes[bytes.size() - unit] == c && (unit == 1 || bytes.back() == 0);
+    };
+    if (!endsWith('\n'))
+        bytes += Encode(file.encoding, endsWith('\r') ? u"\n" : u"\r\n");
 }
 
 // The default of a read, without its trailing blanks.
