@@ -4,17 +4,19 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 // work(slot, fd) runs in the child and never returns; check(slot, lines) runs in the parent once
 // that child is dead, with everything it wrote. kills children in all, parallel at a time, each
-// killed within maxDelayUs of the first line of the batch's children.
+// killed within maxDelayUs of its first line.
 inline void KillChildrenAtRandom(int kills, int parallel, unsigned maxDelayUs,
                                  const std::function<void(int slot, int fd)>& work,
                                  const std::function<void(int slot, const std::string& lines)>& check) {
@@ -43,11 +45,16 @@ inline void KillChildrenAtRandom(int kills, int parallel, unsigned maxDelayUs,
             if (got > 0) lines[size_t(slot)].append(buffer, size_t(got));
             return got > 0;
         };
-        for (int slot = 0; slot < n; slot++)
+        // Each child dies at its own random moment after its first line.
+        std::vector<std::pair<std::chrono::steady_clock::time_point, int>> deaths;
+        for (int slot = 0; slot < n; slot++) {
             while (lines[size_t(slot)].find('\n') == std::string::npos && readSome(slot)) {
             }
-        for (int slot = 0; slot < n; slot++) {
-            usleep(random() % maxDelayUs);
+            deaths.push_back({std::chrono::steady_clock::now() + std::chrono::microseconds(random() % maxDelayUs), slot});
+        }
+        std::sort(deaths.begin(), deaths.end());
+        for (const auto& [moment, slot] : deaths) {
+            std::this_thread::sleep_until(moment);
             kill(children[size_t(slot)], SIGKILL);
         }
         for (int slot = 0; slot < n; slot++) {
