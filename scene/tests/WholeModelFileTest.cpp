@@ -62,7 +62,7 @@ TEST_F(WholeModelFileTest, TheModelChunkSizeMustCoverItsBody) {
     BuildModel(world);
     Bytes model = Save(world);
     Bytes sizeNeverWritten = model;  // as a writer killed before it patched the size leaves it
-    std::fill(sizeNeverWritten.begin() + 28, sizeNeverWritten.begin() + 32, 0);
+    Put32At(sizeNeverWritten, 28, 0);
     Bytes pastTheEnd = model;
     Put32At(pastTheEnd, 28, Le32(model, 28) + 1);
     for (const Bytes* refused : {&sizeNeverWritten, &pastTheEnd}) {
