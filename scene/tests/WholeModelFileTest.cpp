@@ -23,7 +23,7 @@ namespace {
 const char kErrorLine[] = "[FF_Native] *** Error ***\r\n";
 
 void Put32At(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; i++) b.at(at + size_t(i)) = uint8_t(v >> (8 * i));
 }
 
 class WholeModelFileTest : public NativeFileTest {
@@ -61,6 +61,7 @@ TEST_F(WholeModelFileTest, TheModelChunkSizeMustCoverItsBody) {
     Bytes emptyModel = Save(empty);
     BuildModel(world);
     Bytes model = Save(world);
+    ASSERT_GT(model.size(), 32u);
     Bytes sizeNeverWritten = model;  // as a writer killed before it patched the size leaves it
     Put32At(sizeNeverWritten, 28, 0);
     Bytes pastTheEnd = model;
