@@ -4,6 +4,7 @@
 #include "core/tests/kglTestFolder.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -66,8 +67,8 @@ TEST_F(kglSettingsTest, ReadsLikeTheProfileFunctions)
         {nullptr, nullptr, 10, "General|||", 8},
         {nullptr, nullptr, 12, "General|Pa||", 10},
         {u"general", nullptr, 64, "Name|Quoted|Empty|Count|Hex|Word||", 33},
-        {u"EMPTY", nullptr, 64, "|", 0},
-        {u"missing", nullptr, 64, "|", 0},
+        {u"EMPTY", nullptr, 64, "dflt|", 4},
+        {u"missing", nullptr, 64, "dflt|", 4},
         {u"GENERAL", u"name", 64, "My Model|", 8},
         {u"General", u"Name", 4, "My |", 3},
         {u"General", u"Quoted", 64, "x|", 1},
@@ -90,6 +91,51 @@ TEST_F(kglSettingsTest, ReadsLikeTheProfileFunctions)
     char16_t buffer[8];
     EXPECT_EQ(kglGetPrivateProfileString(u"S", u"K", u"def", buffer, 8, absent.c_str()), 3u);
     EXPECT_EQ(std::u16string(buffer), u"def");
+}
+
+// Listing sections and keys of files of one, two and three names into buffers of every size from
+// 0 to two past the whole list, each buffer exactly as large as it claims (a sanitized run sees
+// any write past it). The expected buffers and answers are those Wine's GetPrivateProfileStringW
+// gives on the same files (UI/tests/profile_listing_test.cpp compares the two under Wine); '#'
+// marks a character left alone.
+TEST_F(kglSettingsTest, ListsAsTheWindowsProfileFunctionsForEveryBufferSize)
+{
+    struct Case {
+        const char* text;
+        const char16_t* section;
+        std::vector<std::string> shown; // by buffer size
+        std::vector<uint32_t> answers;
+    };
+    const Case cases[] = {
+        {"[ab]\r\n", nullptr,
+         {"", "|", "||", "a||", "ab||", "ab||#", "ab||##"},
+         {0, 0, 0, 1, 2, 3, 3}},
+        {"[ab]\r\n[c]\r\n", nullptr,
+         {"", "|", "||", "a||", "ab||", "ab|||", "ab|c||", "ab|c||#", "ab|c||##"},
+         {0, 0, 0, 1, 2, 3, 4, 5, 5}},
+        {"[ab]\r\n[c]\r\n[def]\r\n", nullptr,
+         {"", "|", "||", "a||", "ab||", "ab|||", "ab|c||", "ab|c|||", "ab|c|d||", "ab|c|de||", "ab|c|def||", "ab|c|def||#", "ab|c|def||##"},
+         {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}},
+        {"[s]\r\nab=1\r\n", u"s",
+         {"", "|", "d|", "a||", "ab||", "ab||#", "ab||##"},
+         {0, 0, 1, 1, 2, 3, 3}},
+        {"[s]\r\nab=1\r\nc=2\r\n", u"s",
+         {"", "|", "d|", "a||", "ab||", "ab||#", "ab|c||", "ab|c||#", "ab|c||##"},
+         {0, 0, 1, 1, 2, 3, 4, 5, 5}},
+        {"[s]\r\nab=1\r\nc=2\r\ndef=3\r\n", u"s",
+         {"", "|", "d|", "a||", "ab||", "ab||#", "ab|c||", "ab|c||#", "ab|c|d||", "ab|c|de||", "ab|c|def||", "ab|c|def||#", "ab|c|def||##"},
+         {0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        kglTestFolder::Write(Path(), c.text);
+        for (uint32_t size = 0; size < c.shown.size(); size++) {
+            std::unique_ptr<char16_t[]> buffer(size ? new char16_t[size] : nullptr);
+            std::fill_n(buffer.get(), size, u'#');
+            uint32_t answer = kglGetPrivateProfileString(c.section, nullptr, u"dflt", buffer.get(), size, File().c_str());
+            EXPECT_EQ(Shown(buffer.get(), size), c.shown[size]) << c.text << " into " << size;
+            EXPECT_EQ(answer, c.answers[size]) << c.text << " into " << size;
+        }
+    }
 }
 
 TEST_F(kglSettingsTest, Integers)
@@ -169,6 +215,45 @@ TEST_F(kglSettingsTest, EncodingsAreKept)
         EXPECT_EQ(kglTestFolder::Read(Path()), c.after);
         EXPECT_EQ(Get(u"S", u"n").first, "€|");
     }
+}
+
+// Files whose last bytes a plain edit would misread: half a UTF-16 character, a last line ended by
+// a carriage return alone, and an 8-bit file that an edit leaves with UTF-8 bytes only. Every
+// write that answers 1 reads back, and rewriting a key keeps one section.
+TEST_F(kglSettingsTest, WritesReadBackWhateverTheFileEndsWith)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        const char16_t* section;
+        const char* keptKey; // a key of the file that keeps its value, or null
+        const char* keptValue;
+    };
+    const Case cases[] = {
+        {"UTF-16 with an odd last byte", std::string("\xFF\xFE\x41", 3), u"S", nullptr, nullptr},
+        {"UTF-16 key, then half a character", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0\x31\0\x0A", 19), u"S", "a", "1"},
+        {"a lone carriage return at the end", "[S]\r\na=1\r", u"S", "a", "1"},
+        {"8-bit text an edit turns into UTF-8", "[\xEF\xBF\xBDS]\r\nk=\xC1\r\n", u"\u00EF\u00BF\u00BDS", nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglTestFolder::Write(Path(), c.before);
+        for (const char16_t* value : {u"v", u"w", u"x"}) {
+            ASSERT_EQ(kglWritePrivateProfileString(c.section, u"k", value, File().c_str()), 1);
+            EXPECT_EQ(Get(c.section, u"k").first, kglUtf16ToUtf8(value) + "|");
+        }
+        std::vector<char16_t> sections(64);
+        EXPECT_EQ(kglGetPrivateProfileString(nullptr, nullptr, u"", sections.data(), 64, File().c_str()),
+                  std::u16string_view(c.section).size() + 1);
+        if (c.keptKey)
+            EXPECT_EQ(Get(c.section, kglWide(c.keptKey).c_str()).first, std::string(c.keptValue) + "|");
+    }
+    // The mark and one section of three writes, in whole characters.
+    kglTestFolder::Write(Path(), std::string("\xFF\xFE\x41", 3));
+    for (const char16_t* value : {u"v", u"w", u"v"})
+        kglWritePrivateProfileString(u"S", u"k", value, File().c_str());
+    EXPECT_EQ(kglTestFolder::Read(Path()), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22));
 }
 
 TEST_F(kglSettingsTest, WritersOnOneFileLoseNothing)

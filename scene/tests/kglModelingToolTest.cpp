@@ -80,6 +80,7 @@ TEST_F(ToolTest, AttachMakesALeafOfItsKindComputesItWithoutPropagationAndRuns)
             EXPECT_EQ(m.propagate, 0);
         }
     EXPECT_EQ(tool.Count(MT_MSG_CHANGING), 0);
+    world.Reset(); // the leaves go while the tool they point at lives
 }
 
 TEST_F(ToolTest, AFailedOrRefusedAttachLeavesNothingBehind)
@@ -113,6 +114,7 @@ TEST_F(ToolTest, AttachTakesOverAGivenLeafWithoutAddingOrRenamingIt)
     EXPECT_EQ(leaf->parent, group);
     EXPECT_EQ(std::u16string(leaf->name.View()), u"Saved");
     EXPECT_EQ(tool.Count(MT_MSG_CHANGED), 1);
+    world.Reset(); // the leaves go while the tool they point at lives
 }
 
 TEST_F(ToolTest, CopyInputPlacementGivesTheResultItsInputsGlobalPlacement)
@@ -138,6 +140,7 @@ TEST_F(ToolTest, CopyInputPlacementGivesTheResultItsInputsGlobalPlacement)
     tool.resultLeaf->GetGlobalMatrix(&got, 0);
     for (int i = 0; i < 16; i++)
         EXPECT_NEAR(got.m[i], want.m[i], 1e-12) << "element " << i;
+    world.Reset(); // the leaves go while the tool they point at lives
 }
 
 TEST_F(ToolTest, CopyInputPlacementWithoutAnInputGivesTheIdentity)
@@ -153,6 +156,7 @@ TEST_F(ToolTest, CopyInputPlacementWithoutAnInputGivesTheIdentity)
         EXPECT_EQ(tool.CopyInputPlacement(), 1);
         EXPECT_EQ(result->matrix, kglMatrix44());
     }
+    world.Reset(); // the leaves go while the tool they point at lives
 }
 
 TEST_F(ToolTest, ResultChangedMarksTheLeafAndPassesTheChangeOnOnlyWhenAsked)
@@ -180,6 +184,7 @@ TEST_F(ToolTest, ResultChangedMarksTheLeafAndPassesTheChangeOnOnlyWhenAsked)
 
     kglTestTool empty;
     EXPECT_EQ(empty.ResultChanged(MT_MSG_CHANGED, 1), 0);
+    world.Reset(); // the leaves go while the tools they point at live
 }
 
 TEST_F(ToolTest, LeafFiltersAcceptByNodeTypeAndKind)
