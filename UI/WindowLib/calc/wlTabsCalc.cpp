@@ -21,7 +21,8 @@ void wlTabsSpans(int t, const int* widths, size_t count, wlRect* spans) {
 int wlTabsHit(int side, int t, const int* widths, size_t count, int selected, int x, int y) {
     // Back from the window to the bitmap: along the strip from its start, across from the tabs'
     // tops. Bottom and right strips are the top and left ones mirrored.
-    int along = side == wlTabsTop || side == wlTabsBottom ? x : y;
+    // The left strip's bitmap runs upward from the bottom row, one pixel past its length.
+    int along = side == wlTabsTop || side == wlTabsBottom ? x : side == wlTabsLeft ? y - 1 : y;
     int across = side == wlTabsTop      ? y - wlTabsInset
                  : side == wlTabsBottom ? t - 1 - y - wlTabsInset
                  : side == wlTabsLeft   ? x - wlTabsInset
