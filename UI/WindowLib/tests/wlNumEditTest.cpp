@@ -1,6 +1,6 @@
 // The numeric edit: values in both modes, drag and wheel steps, painting, and the edit box with
 // its nested loop driven by keys that a hook posts once the box has the focus.
-#include "UI/WindowLib/tests/wlControlsTestSupport.h"
+#include "UI/WindowLib/tests/wlOwnerTestSupport.h"
 #include "UI/WindowLib/wlNumEdit.h"
 
 #include <cmath>

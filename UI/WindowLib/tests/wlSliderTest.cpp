@@ -1,5 +1,5 @@
 // The slider: range handling, knob placement in paint, and the relative drag with its codes.
-#include "UI/WindowLib/tests/wlControlsTestSupport.h"
+#include "UI/WindowLib/tests/wlOwnerTestSupport.h"
 #include "UI/WindowLib/wlSlider.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The tab strip: measures from its font, clicks on tabs of unequal width on every side, painting,
 // and the frame's strip with one tab per inner frame.
-#include "UI/WindowLib/tests/wlControlsTestSupport.h"
+#include "UI/WindowLib/tests/wlOwnerTestSupport.h"
 #include "UI/WindowLib/wlFrame.h"
 #include "UI/WindowLib/wlTabs.h"
 
