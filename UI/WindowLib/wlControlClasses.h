@@ -8,6 +8,12 @@
 // (the later ones stay unregistered) or for a NULL instance, else 1.
 int wlRegisterControls(HINSTANCE hInstance);
 
+// Registers one control class: no class extra bytes, icon or menu; extraBytes 0 or
+// sizeof(LONG_PTR) for the control's state, the system cursor (NULL for none) and a system colour
+// index + 1 for the background (0 for none). Nonzero on success.
+BOOL wlRegisterControlClass(HINSTANCE hInstance, const WCHAR* name, UINT style, int extraBytes,
+                            const WCHAR* cursor, int background, WNDPROC proc);
+
 // Each registers one class for hInstance with RegisterClassW and answers nonzero on success.
 BOOL wlRegisterListboxXTextClass(HINSTANCE hInstance); // "wlListboxXText"
 BOOL wlRegisterButtonClass(HINSTANCE hInstance);       // "WL_Button"
