@@ -3,7 +3,7 @@
 // and a click opens an edit box in its place whose message loop runs until the box closes.
 #pragma once
 
-#include "UI/WindowLib/wlWin32.h"
+#include "UI/WindowLib/wlControlClasses.h"
 
 // Messages of the control.
 enum : UINT {
@@ -28,6 +28,3 @@ enum {
     wlNumEditClosed = 104,
     wlNumEditTabbed = 105,
 };
-
-// Registers the class for the module; nonzero on success.
-BOOL wlRegisterNumEditClass(HINSTANCE hInstance);

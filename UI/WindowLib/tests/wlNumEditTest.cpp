@@ -1,5 +1,6 @@
 // The numeric edit: values in both modes, drag and wheel steps, painting, and the edit box with
 // its nested loop driven by keys that a hook posts once the box has the focus.
+#include "UI/WindowLib/tests/wlControlsTestSupport.h"
 #include "UI/WindowLib/tests/wlOwnerTestSupport.h"
 #include "UI/WindowLib/wlNumEdit.h"
 
@@ -28,7 +29,10 @@ LRESULT CALLBACK TypeIntoEditBox(int code, WPARAM wParam, LPARAM lParam) {
 class wlNumEdits : public testing::Test {
 protected:
     void SetUp() override {
-        wlRegisterNumEditClass(wlTestModule());
+        ASSERT_EQ(wlTestControlsRegistered(), 1);
+        WNDCLASSW known;
+        if (!GetClassInfoW(wlTestModule(), L"WL_NumEdit", &known))
+            ASSERT_TRUE(wlRegisterNumEditClass(wlTestModule()));
         ASSERT_TRUE(owner.CreateTopLevel(wlTestModule(), L"owner"));
         ShowWindow(owner.window, SW_SHOW);
         control = CreateWindowExW(0, L"WL_NumEdit", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 80, 20,
