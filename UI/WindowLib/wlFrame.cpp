@@ -4,6 +4,13 @@
 #include "UI/WindowLib/calc/wlDockCalc.h"
 #include "UI/WindowLib/wlDock.h"
 #include "UI/WindowLib/wlDockingView.h"
+#include "UI/WindowLib/wlTabs.h"
+
+#include <new>
+
+wlWndFrame::~wlWndFrame() {
+    delete tabs;
+}
 
 INT_PTR wlWndFrame::GetClassBrush() {
     return 0;
@@ -24,6 +31,11 @@ LRESULT wlWndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Layout();
             return 0;
         case WM_COMMAND:
+            // A tab picked in the strip shows its inner frame.
+            if (tabs && HWND(lParam) == tabs->window && HIWORD(wParam) == wlTabsSelected) {
+                SetActiveInnerFrame(unsigned(tabs->selected));
+                return 0;
+            }
             return OnCommand(wParam, lParam);
         case WM_QUERYNEWPALETTE: {
             if (!palette) return 0;
@@ -68,11 +80,48 @@ wlWndInnerFrame* wlWndFrame::GetInnerFrame(unsigned n) const {
 int wlWndFrame::Layout() {
     wlRect r;
     GetClientRect(window, wlAsRect(&r));
+    if (tabs && tabs->window) {
+        int t = tabs->GetThickness();
+        wlRect strip = r;
+        switch (tabs->side) {
+            case wlTabsTop:
+                strip.bottom = r.top += t;
+                break;
+            case wlTabsBottom:
+                strip.top = r.bottom -= t;
+                break;
+            case wlTabsLeft:
+                strip.right = r.left += t;
+                break;
+            default:
+                strip.left = r.right -= t;
+                break;
+        }
+        wlSetWindowRect(tabs->window, strip);
+    }
     for (wlWndInnerFrame* inner : innerFrames) {
         wlSetWindowRect(inner->window, r);
         inner->Layout();
     }
     return 1;
+}
+
+int wlWndFrame::SetTabs(int placement) {
+    delete tabs;
+    tabs = nullptr;
+    if (placement >= 1 && placement <= 4) {
+        auto* strip = new (std::nothrow) wlWndTabs;
+        if (!strip) return 0;
+        strip->SetSide(placement - 1);
+        if (!strip->CreateChild(window)) {
+            delete strip;
+            return 0;
+        }
+        for (wlWndInnerFrame* inner : innerFrames) strip->AddTab(inner->name);
+        if (active >= 0) strip->Select(active);
+        tabs = strip;
+    }
+    return Layout();
 }
 
 wlWndInnerFrame::~wlWndInnerFrame() {

@@ -11,9 +11,11 @@
 class wlWndDock;
 class wlWndDockingView;
 class wlWndInnerFrame;
+class wlWndTabs;
 
 class wlWndFrame : public wlWindow {
 public:
+    ~wlWndFrame() override;
     INT_PTR GetClassBrush() override;
     const WCHAR* GetClassName() override;
     DWORD GetStyle() override;
@@ -26,11 +28,15 @@ public:
     wlWndInnerFrame* GetInnerFrame(unsigned n) const;
     // Every inner frame (not only the shown one) covers the client area.
     int Layout();
+    // 0 removes the tab strip; 1 to 4 put one at the top, bottom, left or right, with one tab per
+    // inner frame named after it, and lay the frame out.
+    int SetTabs(int placement);
 
     // Appended by the frame's creator, which then activates one; the list owns them.
     kglPtrMesh<wlWndInnerFrame*> innerFrames;
     int active = -1;
     HPALETTE palette = nullptr;  // realised when the frame gets the focus
+    wlWndTabs* tabs = nullptr;   // owned
 };
 
 class wlWndInnerFrame : public wlWindow {

@@ -1,0 +1,3 @@
+/* Ids of the own-control test resources. */
+#define IDD_OWNBUTTON 300
+#define IDC_OWNBUTTON 1100
