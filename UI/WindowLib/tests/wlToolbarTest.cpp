@@ -226,4 +226,29 @@ TEST_F(wlXToolbars, RightClickReachesTheButtonAndRightDragScrolls) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(wlXToolbars, ColoursReachTheBarsAndTabsPaintTheirTitle) {
+    wlXToolbarColors colours;
+    SendMessageW(xtb, wlXtbGetColors, 0, reinterpret_cast<LPARAM>(&colours));
+    EXPECT_EQ(colours.face, 0xC0C0C0u);
+    EXPECT_EQ(colours.highlight, 0xFF8000u);
+    EXPECT_EQ(colours.cursor, LoadCursorW(nullptr, IDC_ARROW));
+    int info[2];
+    SendMessageW(bars[1], wlTbGetInfo, 0, reinterpret_cast<LPARAM>(info));
+    EXPECT_EQ(info[1], 0xC0C0C0);
+    colours.face = 0x123456;
+    SendMessageW(xtb, wlXtbSetColors, 0, reinterpret_cast<LPARAM>(&colours));
+    SendMessageW(bars[1], wlTbGetInfo, 0, reinterpret_cast<LPARAM>(info));
+    EXPECT_EQ(info[1], 0x123456);
+    EXPECT_EQ(info[0], 8);
+
+    RECT r;
+    GetClientRect(tabs[0], &r);
+    wlTestDib dib(r.right, r.bottom);
+    SendMessageW(tabs[0], WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.dc), PRF_CLIENT);
+    EXPECT_EQ(dib.At(0, 0), 0xD5D5D5u);
+    EXPECT_LT(dib.Count(0xD5D5D5), r.right * r.bottom);  // the title is drawn over it
+    wlDockedBar none;
+    EXPECT_EQ(SendMessageW(xtb, wlXtbGetSection, 2, reinterpret_cast<LPARAM>(&none)), 0);
+}
+
 }  // namespace
