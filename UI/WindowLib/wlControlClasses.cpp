@@ -17,8 +17,9 @@ BOOL wlRegisterControlClass(HINSTANCE hInstance, const WCHAR* name, UINT style, 
 int wlRegisterControls(HINSTANCE hInstance) {
     if (!hInstance) return 0;
     BOOL (*const registrations[])(HINSTANCE) = {
-        wlRegisterListboxXTextClass, wlRegisterButtonClass,     wlRegisterButtonGroupClass,
-        wlRegisterColorClass,        wlRegisterCaptionBoxClass, wlRegisterLabelEditClass,
+        wlRegisterListboxXTextClass, wlRegisterButtonClass,      wlRegisterToolbarClass,
+        wlRegisterXToolbarClass,     wlRegisterXToolbarTabClass, wlRegisterButtonGroupClass,
+        wlRegisterColorClass,        wlRegisterCaptionBoxClass,  wlRegisterLabelEditClass,
     };
     for (auto registration : registrations)
         if (!registration(hInstance)) return 0;

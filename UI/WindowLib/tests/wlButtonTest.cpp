@@ -116,6 +116,24 @@ TEST_F(wlButtons, BitmapTokenWinsOverTheImageList) {
     ImageList_Destroy(list);
 }
 
+TEST_F(wlButtons, HandleTokenDrawsOnlyARealBitmap) {
+    wlTestDib source(4, 4, 0x00FF00);
+    SelectObject(source.dc, source.old);
+    WCHAR title[40];
+    wsprintfW(title, L"~H%lu", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(source.bitmap)));
+    HWND b = Button(title, wlBtnPush, 0, 0);
+    wlTestDib dib(24, 24);
+    SendMessageW(b, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.dc), PRF_CLIENT);
+    EXPECT_EQ(dib.Count(0x00FF00), 16);
+    EXPECT_NE(GetObjectType(source.bitmap), 0u);  // the caller's bitmap stays
+
+    HWND bogus = Button(L"~H12345", wlBtnPush, 30, 0);
+    wlTestDib other(24, 24);
+    SendMessageW(bogus, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(other.dc), PRF_CLIENT);
+    EXPECT_EQ(other.Count(0x00FF00), 0);
+    SelectObject(source.dc, source.bitmap);
+}
+
 TEST_F(wlButtons, DisabledImageIsEmbossedGrey) {
     HIMAGELIST list = FourImages();
     HWND b = Button(L"~I2", wlBtnPush | WS_DISABLED, 0, 0);
