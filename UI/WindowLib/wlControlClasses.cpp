@@ -19,7 +19,8 @@ int wlRegisterControls(HINSTANCE hInstance) {
     BOOL (*const registrations[])(HINSTANCE) = {
         wlRegisterListboxXTextClass, wlRegisterButtonClass,      wlRegisterToolbarClass,
         wlRegisterXToolbarClass,     wlRegisterXToolbarTabClass, wlRegisterButtonGroupClass,
-        wlRegisterColorClass,        wlRegisterCaptionBoxClass,  wlRegisterLabelEditClass,
+        wlRegisterColorClass,        wlRegisterCaptionBoxClass,  wlRegisterNumEditClass,
+        wlRegisterLabelEditClass,
     };
     for (auto registration : registrations)
         if (!registration(hInstance)) return 0;

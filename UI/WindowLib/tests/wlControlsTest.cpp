@@ -14,12 +14,34 @@ TEST(wlRegisterControls, OnceForEachModule) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(wlRegisterControls(other), 1);
     EXPECT_EQ(wlRegisterControls(other), 0);
-    WNDCLASSW wc = {};
-    ASSERT_TRUE(GetClassInfoW(other, L"WL_LabelEdit", &wc));
-    EXPECT_EQ(wc.cbWndExtra, 0);
-    ASSERT_TRUE(GetClassInfoW(other, L"WL_Color", &wc));
-    EXPECT_EQ(wc.cbWndExtra, int(sizeof(LONG_PTR)));
-    EXPECT_EQ(wc.style, UINT(CS_VREDRAW | CS_HREDRAW));
+    // The ten classes with their styles, state bytes and backgrounds.
+    struct Row {
+        const WCHAR* name;
+        UINT style;
+        int extra;
+        INT_PTR background;
+    };
+    const int state = int(sizeof(LONG_PTR));
+    const Row rows[] = {
+        {L"wlListboxXText", 0, state, 0},
+        {L"WL_Button", CS_VREDRAW | CS_HREDRAW, state, 0},
+        {L"WL_Toolbar", CS_VREDRAW | CS_HREDRAW, state, 0},
+        {L"WL_XToolbar", CS_VREDRAW | CS_HREDRAW, state, COLOR_BTNFACE + 1},
+        {L"WL_XTB_Tab", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, state, 0},
+        {L"WL_Btn_Group", CS_VREDRAW | CS_HREDRAW | CS_SAVEBITS, state, COLOR_BTNFACE + 1},
+        {L"WL_Color", CS_VREDRAW | CS_HREDRAW, state, 0},
+        {L"WL_CBox", CS_VREDRAW | CS_HREDRAW, state, 0},
+        {L"WL_NumEdit", 0, 0, 0},
+        {L"WL_LabelEdit", 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(wlTestNarrow(row.name));
+        WNDCLASSW wc = {};
+        ASSERT_TRUE(GetClassInfoW(other, row.name, &wc));
+        EXPECT_EQ(wc.style, row.style);
+        EXPECT_EQ(wc.cbWndExtra, row.extra);
+        EXPECT_EQ(INT_PTR(wc.hbrBackground), row.background);
+    }
 }
 
 // A bitmap of three 16 x 16 images, red, green and blue, each with a magenta pixel at (5, 5).

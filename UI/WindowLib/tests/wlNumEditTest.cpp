@@ -30,9 +30,6 @@ class wlNumEdits : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(wlTestControlsRegistered(), 1);
-        WNDCLASSW known;
-        if (!GetClassInfoW(wlTestModule(), L"WL_NumEdit", &known))
-            ASSERT_TRUE(wlRegisterNumEditClass(wlTestModule()));
         ASSERT_TRUE(owner.CreateTopLevel(wlTestModule(), L"owner"));
         ShowWindow(owner.window, SW_SHOW);
         control = CreateWindowExW(0, L"WL_NumEdit", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 80, 20,
