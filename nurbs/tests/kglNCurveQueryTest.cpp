@@ -55,10 +55,10 @@ TEST(kglNCurveQuery, DomainClampAndRationalTest) {
     double a = -1, b = -1;
     EXPECT_EQ(c.GetDomain(&a, &b), c.knt->U);
     EXPECT_EQ(a, 0);
-    EXPECT_EQ(b, 3);
+    EXPECT_EQ(b, 4);
     double t = 5;
     c.ClampParameter(t);
-    EXPECT_EQ(t, 3);
+    EXPECT_EQ(t, 4);
     EXPECT_EQ(c.IsRational(), 0);
     SetQuarterCircle(c);
     EXPECT_EQ(c.IsRational(), 1);
@@ -76,9 +76,9 @@ TEST(kglNCurveQuery, TessellateAtEqualStepsAndOfALine) {
     ASSERT_EQ(c.Tessellate(0, 0, 1, &params, &points), 1);
     ASSERT_EQ(params.GetCount(), 2u);
     EXPECT_EQ(params[0], 0);
-    EXPECT_EQ(params[1], 3);
+    EXPECT_EQ(params[1], 4);
     EXPECT_EQ(points[1].x, 6);
-    ASSERT_EQ(c.Tessellate(0, 0, 7, &params, &points), 1);
+    ASSERT_EQ(c.Tessellate(0, 0, 9, &params, &points), 1);
     EXPECT_EQ(params[3], 1.5);
     EXPECT_LT(Distance(points[3], PointAt(c, 1.5)), 1e-15);
     EXPECT_EQ(points[3].w, 1);

@@ -25,11 +25,11 @@ inline void SetUnitCircle(kglNCurve& c) {
     c.Set(pts, 9, knots, 3, 0);
 }
 
-// A cubic of seven points with a double knot, the knot range [0, 3].
+// A cubic of seven points with a double knot, the knot range [0, 4].
 inline void SetCubic(kglNCurve& c) {
     const kglVector4 pts[7] = {{0, 0, 0, 1}, {1, 2, 0, 1}, {2, 2, 1, 1}, {3, 0, 1, 1},
                                {4, -1, 0, 1}, {5, 1, 2, 1}, {6, 0, 0, 1}};
-    const double knots[11] = {0, 0, 0, 0, 1, 1, 2, 3, 3, 3, 3};
+    const double knots[11] = {0, 0, 0, 0, 1, 1, 2, 4, 4, 4, 4};
     c.Set(pts, 7, knots, 4, 0);
 }
 
