@@ -106,6 +106,16 @@ public:
     virtual int Unwrap(int direction, double a, double b);
     // Cuts the record down to the sub-domain through the geometry kit.
     virtual int ExtractDomain(double u0, double u1, double v0, double v1);
+    // Circle of the given radius about the centre (its w unused), parallel to the XY plane,
+    // parameter 0 .. 1 starting at +x.
+    virtual int SetCircle(kglVector4 centre, double radius);
+    // Counter-clockwise arc about the origin in z = 0, angles in degrees. count <= 2: exact
+    // rational segments; count >= 3: a non-rational quadratic with at least count points. closed
+    // arranges the ends for MakePeriodic.
+    virtual int SetArc(double start, double end, double radius, uint32_t count, int closed);
+    // The same arc on the ellipse with semi-axes xRadius along x and yRadius along y.
+    virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count,
+                         int closed);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
 
@@ -156,6 +166,11 @@ private:
     int MakePeriodicSurface(int direction);
     int ExtractCurveDomain(double u0, double u1);
     int ExtractSurfaceDomain(double u0, double u1, double v0, double v1);
+    // The three forms of an arc from angle a (radians) over sweepDegrees.
+    int SetExactArc(double rx, double ry, double a, double sweepDegrees, int closed);
+    int SetClosedArcPolygon(double rx, double ry, double a, double sweepDegrees, uint32_t count);
+    int SetOpenArcPolygon(double rx, double ry, double a, double b, double sweepDegrees,
+                          uint32_t count);
 };
 
 // The section record of the pipe construction: section and path curves (owned) and the frame
