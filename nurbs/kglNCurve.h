@@ -58,6 +58,9 @@ public:
     virtual int Trim(double t0, double t1);
     // Both targets are cleared; at or beyond a domain end one of them receives the whole curve.
     virtual int Split(double t, kglNCurve* first, kglNCurve* second);
+    // Circles and arcs are built as in-house records and stored open; a failed build leaves the
+    // curve as it was. Angles in degrees.
+    virtual int SetArc(double start, double end, double radius, uint32_t count, int closed);
     virtual int IsRational();
     // Within tol by a non-rational cubic; the curve holds the last attempt's result on failure.
     virtual int Approximate(double tol);
@@ -77,6 +80,10 @@ public:
     // than maxDist), else over the whole curve.
     virtual int FindClosestPoint(const kglVector4& point, double* start, double maxDist, double tol,
                                  double* param, double* dist);
+    // The centre's w is not used.
+    virtual int SetCircle(kglVector4 centre, double radius);
+    // Never closed, whatever the caller wanted.
+    virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count);
     // Weights into [0.01, 10]; the stored homogeneous coordinates stay, so the points move.
     virtual int ClampWeights();
     // A line strip on the display object with a chord tolerance of relTol times the box diagonal.
