@@ -8,6 +8,7 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kits/nl/nlCurveWork.h"
@@ -15,6 +16,9 @@
 using namespace gwNLib;
 
 namespace {
+
+// The piece budget never falls below this, so a curve of few spans can still be met closely.
+constexpr int kLeastSegments = 100;
 
 Handle(Geom_BSplineCurve) ToEngine(const WorkCurve& w) {
     std::vector<double> values;
@@ -74,7 +78,7 @@ short N_appgca(const curve* in, double tol, int maxDegree, int segmentsPerSpan, 
     WorkCurve result;
     try {
         GeomConvert_ApproxCurve approx(ToEngine(w), tol, mode == 1 ? GeomAbs_C1 : GeomAbs_C0,
-                                       std::min(spans * segmentsPerSpan, 10000), maxDegree);
+                                       std::clamp(spans * segmentsPerSpan, kLeastSegments, 10000), maxDegree);
         if (!approx.IsDone() || !approx.HasResult() || !(approx.MaxError() <= tol)) {
             E_seterr(NL_ERR_METHOD, "N_appgca");
             return NL_FAIL;

@@ -105,9 +105,16 @@ void BasisDerivatives(int k, double t, int p, const double* U, int d, double der
     }
 }
 
+// Evaluation checks only the shape of the record, which is all that bounds its reads: it runs
+// millions of times, and bad values give bad points, never reads outside the arrays.
+bool Shaped(const curve* c) {
+    return c && c->pol && c->pol->Pw && c->knt && c->knt->U && c->p >= 1 && c->pol->n >= 0 &&
+           int64_t(c->pol->n) + c->p + 1 == c->knt->m;
+}
+
 short Derivatives(const curve* c, double t, short side, int order, vector* out) {
-    if (N_igscsk(c) != NL_OK || !std::isfinite(t) || order < 0 || order > kMaxOrder ||
-        c->p > kMaxDegree || !(c->knt->U[c->pol->n + 1] > c->knt->U[c->p])) {
+    if (!Shaped(c) || !std::isfinite(t) || order < 0 || order > kMaxOrder || c->p > kMaxDegree ||
+        c->p > c->pol->n || !(c->knt->U[c->pol->n + 1] > c->knt->U[c->p])) {
         E_seterr(NL_ERR_OUT_OF_RANGE, "N_curder");
         return NL_FAIL;
     }
