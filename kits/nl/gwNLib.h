@@ -158,7 +158,6 @@ short N_toocrf(const gwNLib::curve* in, const double* x, int r, gwNLib::curve* o
 short N_currev(const gwNLib::curve* in, gwNLib::curve* out, gwNLib::context* ctx);
 // N_appgca approximates the curve within tol by a non-rational one of degree at most maxDegree
 // with at most segmentsPerSpan pieces for each knot span of the input (never fewer than 100 in
-// all); mode 1 asks for a
-// tangent-continuous result, mode 0 for a merely continuous one.
+// all); mode 1 asks for a tangent-continuous result, mode 0 for a merely continuous one.
 short N_appgca(const gwNLib::curve* in, double tol, int maxDegree, int segmentsPerSpan, int mode,
                gwNLib::curve* out, gwNLib::context* ctx);

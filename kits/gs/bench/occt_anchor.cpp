@@ -1,5 +1,4 @@
-// The engine's B-spline curve for the benchmarks: evaluation, knot insertion and degree
-// elevation called directly.
+// The engine's B-spline curve evaluated directly for the benchmarks.
 #include "kits/gs/bench/occt_anchor.h"
 
 #include <Geom_BSplineCurve.hxx>
@@ -36,10 +35,6 @@ Curve* MakeCurve(const double* xyzw, int count, const double* knots, int order) 
     return new Curve{new Geom_BSplineCurve(poles, weights, k, m, order - 1)};
 }
 
-Curve* CopyCurve(const Curve* curve) {
-    return new Curve{Handle(Geom_BSplineCurve)::DownCast(curve->c->Copy())};
-}
-
 void Free(Curve* curve) {
     delete curve;
 }
@@ -62,18 +57,6 @@ double EvaluateMany(const Curve* curve, int n, int order) {
         sum += p.X() + d1.X() + d2.X();
     }
     return sum;
-}
-
-void InsertKnots(Curve* curve, const double* values, int n) {
-    for (int i = 0; i < n; i++) curve->c->InsertKnot(values[i]);
-}
-
-void IncreaseDegree(Curve* curve, int by) {
-    curve->c->IncreaseDegree(curve->c->Degree() + by);
-}
-
-int PoleCount(const Curve* curve) {
-    return curve->c->NbPoles();
 }
 
 }  // namespace gs_anchor
