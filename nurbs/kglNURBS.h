@@ -112,6 +112,11 @@ public:
     virtual int RefineKnots(double* values, uint32_t count, int direction, double snap);
     // Removes the knot at index (the last of its run) when the shape moves by at most the tolerance.
     virtual int RemoveKnot(uint32_t index, double tolerance, int direction);
+    // 1 when some weight is not 1.
+    virtual int IsRational();
+    // Joins the other curve to this one's end, its first point taken as this one's last; the
+    // lower order is raised first (the other only in a copy).
+    virtual int AppendCurve(const kglNURBS& other);
     // Closes the record periodically in u (0) or v (other; curves always u).
     virtual int MakePeriodic(int direction);
     // Reopens a surface closed in u, keeping the spans that cover [a, b].
@@ -122,6 +127,10 @@ public:
     virtual int ExtractDomain(double u0, double u1, double v0, double v1);
     // Knots of u (any direction but 1) or v within 1e-7 of the value.
     virtual int KnotMultiplicity(double value, int direction);
+    // Reverses a curve; its knots then start at 0.
+    virtual int Reverse(int unused);
+    // Reverses a surface in u (0) or v (other), its knot range kept.
+    virtual int ReverseSurface(int direction);
     // 1 when the inner knots of a curve rise strictly.
     virtual int HasSimpleInnerKnots();
     // Uniform clamped knots 0, 1, 2, ... for a curve.
@@ -138,6 +147,9 @@ public:
     // The same arc on the ellipse with semi-axes xRadius along x and yRadius along y.
     virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count,
                          int closed);
+    // Adds a control row next to boundary 0 (u start), 1 (u end), 2 (v start) or 3 (v end) of a
+    // surface, at fraction a of the way to the old neighbour, which moves to fraction b.
+    virtual int AddBoundaryRow(int boundary, double a, double b);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
 
