@@ -89,6 +89,14 @@ public:
     virtual void Unprepare();
     virtual int EvaluateSurfacePoint(double u, double v, kglVector4* out);
     virtual int EvaluateCurvePoint(double t, kglVector4* out);
+    // Length of a prepared curve as the polyline through its curve steps; 0 when unprepared.
+    virtual double GetLength();
+    // Unit normal of a prepared surface along dS/dv x dS/du; 0 when there is none.
+    virtual int EvaluateNormal(double u, double v, kglVector4* normal);
+    // Point and right-handed frame (tangent, normal towards the turn, binormal) of a prepared
+    // curve at t; each output may be null. 0 when unprepared.
+    virtual int EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kglVector4* normal,
+                              kglVector4* binormal);
     virtual double* LockUKnots();
     virtual void UnlockUKnots();
     virtual uint32_t GetUKnotsSize();
@@ -133,6 +141,12 @@ public:
     virtual int ReverseSurface(int direction);
     // 1 when the inner knots of a curve rise strictly.
     virtual int HasSimpleInnerKnots();
+    // The curve point closest to the point (x, y, z) within the tolerance; outputs may be null.
+    virtual int FindClosestPoint(kglVector4 point, double tolerance, double* parameter,
+                                 double* distance, kglVector4* closest);
+    // Unit 3D direction at t of the curve lying in this surface's (u, v) plane (x = u, y = v);
+    // curve and surface are prepared for the call when they are not.
+    virtual int CurveOnSurfaceTangent(kglNURBS& curve, double t, kglVector4* direction);
     // Uniform clamped knots 0, 1, 2, ... for a curve.
     virtual void MakeUniformKnots();
     // Maps a curve's knots linearly onto [a, b].
