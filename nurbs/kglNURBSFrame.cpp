@@ -19,8 +19,8 @@ kglVector4 Cross(const kglVector4& a, const kglVector4& b) {
 
 int kglNURBS::EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kglVector4* normal,
                             kglVector4* binormal) {
-    // The prepared domain, step and arrays are read below.
-    if (!bPrepared || pPoints->GetCount() < 2) return 0;
+    // The prepared domain, step and arrays of a curve are read below.
+    if (!bPrepared || IsSurface() || pPoints->GetCount() < 2) return 0;
     const kglVector4* P = pPoints->GetItems();
     const uint32_t N = pPoints->GetCount();
     const double s = nCurveSteps;
@@ -128,7 +128,7 @@ int kglNURBS::EvaluateNormal(double u, double v, kglVector4* normal) {
 }
 
 double kglNURBS::GetLength() {
-    if (!bPrepared || pPoints->GetCount() < 2 || pPoints->GetCount() < nUOrder) return 0;
+    if (!bPrepared || IsSurface() || pPoints->GetCount() < 2 || pPoints->GetCount() < nUOrder) return 0;
     uint32_t hint = nUOrder - 1;
     kglVector4 p{0, 0, 0, 1}, q{0, 0, 0, 1};
     EvaluateCurve(&hint, dU0, &p);
@@ -145,7 +145,7 @@ double kglNURBS::GetLength() {
 }
 
 int kglNURBS::CurveOnSurfaceTangent(kglNURBS& curve, double t, kglVector4* direction) {
-    if (!IsSurface() || &curve == this) return 0;
+    if (!IsSurface() || curve.IsSurface() || &curve == this) return 0;
     double t0 = 0, t1 = 0;
     curve.GetUDomain(&t0, &t1);
     const bool curveWasPrepared = curve.bPrepared;

@@ -52,6 +52,13 @@ TEST(kglNURBSFrame, LengthOfAStraightSegmentAndRefusals) {
     EXPECT_EQ(n.EvaluateFrame(0.5, &p, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(p.x, 7);
     EXPECT_EQ(empty.EvaluateFrame(0.5, &p, nullptr, nullptr, nullptr), 0);
+    // A prepared surface is no curve to walk.
+    kglNURBS surface;
+    SetBicubic(surface, false);
+    surface.Prepare();
+    ASSERT_EQ(surface.bPrepared, 1);
+    EXPECT_EQ(surface.GetLength(), 0);
+    EXPECT_EQ(surface.EvaluateFrame(0.5, &p, nullptr, nullptr, nullptr), 0);
 }
 
 TEST(kglNURBSFrame, FrameOfTheCircleTurnsTowardsTheCentre) {
@@ -155,6 +162,7 @@ TEST(kglNURBSFrame, CurveOnSurfaceTangent) {
     badSurface.pVKnots->SetCount(3, 0);
     EXPECT_EQ(badSurface.CurveOnSurfaceTangent(c, 0.5, &d), 0);
     EXPECT_EQ(c.CurveOnSurfaceTangent(c, 0.5, &d), 0);
+    EXPECT_EQ(s.CurveOnSurfaceTangent(badSurface, 0.5, &d), 0);
 }
 
 TEST(kglNURBSFrame, ClosestPointOnTheCircle) {
