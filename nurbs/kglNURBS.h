@@ -89,6 +89,14 @@ public:
     virtual void Unprepare();
     virtual int EvaluateSurfacePoint(double u, double v, kglVector4* out);
     virtual int EvaluateCurvePoint(double t, kglVector4* out);
+    // Length of a prepared curve as the polyline through its curve steps; 0 when unprepared.
+    virtual double GetLength();
+    // Unit normal of a prepared surface along dS/dv x dS/du; 0 when there is none.
+    virtual int EvaluateNormal(double u, double v, kglVector4* normal);
+    // Point and right-handed frame (tangent, normal towards the turn, binormal) of a prepared
+    // curve at t; each output may be null. 0 when unprepared.
+    virtual int EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kglVector4* normal,
+                              kglVector4* binormal);
     virtual double* LockUKnots();
     virtual void UnlockUKnots();
     virtual uint32_t GetUKnotsSize();
@@ -112,6 +120,11 @@ public:
     virtual int RefineKnots(double* values, uint32_t count, int direction, double snap);
     // Removes the knot at index (the last of its run) when the shape moves by at most the tolerance.
     virtual int RemoveKnot(uint32_t index, double tolerance, int direction);
+    // 1 when some weight is not 1.
+    virtual int IsRational();
+    // Joins the other curve to this one's end, its first point taken as this one's last; the
+    // lower order is raised first (the other only in a copy).
+    virtual int AppendCurve(const kglNURBS& other);
     // Closes the record periodically in u (0) or v (other; curves always u).
     virtual int MakePeriodic(int direction);
     // Reopens a surface closed in u, keeping the spans that cover [a, b].
@@ -122,8 +135,18 @@ public:
     virtual int ExtractDomain(double u0, double u1, double v0, double v1);
     // Knots of u (any direction but 1) or v within 1e-7 of the value.
     virtual int KnotMultiplicity(double value, int direction);
+    // Reverses a curve; its knots then start at 0.
+    virtual int Reverse(int unused);
+    // Reverses a surface in u (0) or v (other), its knot range kept.
+    virtual int ReverseSurface(int direction);
     // 1 when the inner knots of a curve rise strictly.
     virtual int HasSimpleInnerKnots();
+    // The curve point closest to the point (x, y, z) within the tolerance; outputs may be null.
+    virtual int FindClosestPoint(kglVector4 point, double tolerance, double* parameter,
+                                 double* distance, kglVector4* closest);
+    // Unit 3D direction at t of the curve lying in this surface's (u, v) plane (x = u, y = v);
+    // curve and surface are prepared for the call when they are not.
+    virtual int CurveOnSurfaceTangent(kglNURBS& curve, double t, kglVector4* direction);
     // Uniform clamped knots 0, 1, 2, ... for a curve.
     virtual void MakeUniformKnots();
     // Maps a curve's knots linearly onto [a, b].
@@ -138,6 +161,9 @@ public:
     // The same arc on the ellipse with semi-axes xRadius along x and yRadius along y.
     virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count,
                          int closed);
+    // Adds a control row next to boundary 0 (u start), 1 (u end), 2 (v start) or 3 (v end) of a
+    // surface, at fraction a of the way to the old neighbour, which moves to fraction b.
+    virtual int AddBoundaryRow(int boundary, double a, double b);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
 

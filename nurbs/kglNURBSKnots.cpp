@@ -215,7 +215,8 @@ int kglNURBS::RefineKnots(double* values, uint32_t count, int direction, double 
     kglRemapValues(values, int(count), first, last);
 
     std::vector<double> list(values, values + count);
-    if (snap > 0) {
+    // A step too small or too large to round by is no step.
+    if (snap >= 1e-12 && std::isfinite(snap)) {
         auto snapped = [snap](double v) { return snap * std::floor(v * (1 / snap) + 0.5); };
         for (uint32_t i = 0; i < K; i++) U[i] = snapped(U[i]);
         for (uint32_t i = 0; i < count; i++) values[i] = snapped(values[i]);

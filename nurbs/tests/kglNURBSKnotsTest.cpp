@@ -2,6 +2,7 @@
 // and rewrites, with the shape of rational curves kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "nurbs/tests/kglNURBSTestData.h"
@@ -227,6 +228,12 @@ TEST(kglNURBSKnots, RefineKnots) {
     EXPECT_EQ(m.RefineKnots(ends.data(), 2, 0, 0), 1);
     EXPECT_EQ(Knots(m), knots);
     EXPECT_EQ(m.RefineKnots(nullptr, 2, 0, 0), 1);
+    // Steps that cannot round leave the knots alone.
+    for (double snap : {1e-300, double(INFINITY)}) {
+        std::vector<double> mid{0, 0.6, 1};
+        ASSERT_EQ(m.RefineKnots(mid.data(), 3, 0, snap), 1);
+        EXPECT_TRUE(std::all_of(m.GetUKnots()->begin(), m.GetUKnots()->end(), [](double k) { return std::isfinite(k); }));
+    }
 }
 
 TEST(kglNURBSKnots, ElevateDegreeOfTheQuarterCircle) {
