@@ -103,6 +103,9 @@ public:
     virtual int IsDegenerate(double tol);
     // One piece per knot span of non-zero length, owned by the list.
     virtual int SplitAtKnots(int unused, kglPtrMesh<kglNCurve*>* pieces);
+    // Joins the other curve to this one's end (an empty curve becomes a copy of it). The joined
+    // curve is built aside: when the join or its storing fails this curve stays as it was.
+    virtual int Append(kglNCurve* other);
     virtual int PointAtLength(double length, double* point, double tol);
 
     // A copy of a bare numerics record.
@@ -115,4 +118,6 @@ public:
 private:
     // The standard knot clean-up that ends every edit.
     void CleanKnots();
+    // Exchanges records and contexts; nothing is allocated.
+    void Swap(kglNCurve& other);
 };

@@ -1,6 +1,9 @@
-// kglNCurve circles and arcs, built by the in-house record and stored back as open curves.
+// kglNCurve circles, arcs and joins, built by the in-house record and stored back as open
+// curves.
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNURBS.h"
+
+#include <utility>
 
 namespace {
 
@@ -26,4 +29,23 @@ int kglNCurve::SetCircle(kglVector4 centre, double radius) {
 int kglNCurve::SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count) {
     kglNURBS built;
     return StoreBuilt(*this, built, built.SetArcEx(start, end, xRadius, yRadius, count, 0));
+}
+
+void kglNCurve::Swap(kglNCurve& other) {
+    std::swap(ctx, other.ctx);
+    std::swap(pol, other.pol);
+    std::swap(knt, other.knt);
+    std::swap(p, other.p);
+}
+
+int kglNCurve::Append(kglNCurve* other) {
+    if (!other) return 0;
+    if (!IsValid()) return Copy(*other);
+    kglNURBS head, tail;
+    if (!ToNURBS(&head) || !other->ToNURBS(&tail) || !head.AppendCurve(tail)) return 0;
+    kglNCurve joined;
+    if (!joined.SetFromArrays(head.GetPoints(), head.GetUKnots(), head.GetUOrder(), 0) || !joined.IsValid())
+        return 0;
+    Swap(joined);
+    return 1;
 }

@@ -80,4 +80,35 @@ TEST(kglNCurveArc, UnitCircleLengthAndPosition) {
     }
 }
 
+TEST(kglNCurveArc, AppendJoinsOrKeepsTheCurve) {
+    kglNCurve a, b;
+    ASSERT_EQ(a.SetArc(0, 90, 1, 0, 0), 1);
+    ASSERT_EQ(b.SetArc(90, 180, 1, 0, 0), 1);
+    kglNCurve copy;
+    ASSERT_EQ(copy.Append(&b), 1);  // an empty curve becomes a copy
+    EXPECT_EQ(Knots(copy), Knots(b));
+    ASSERT_EQ(a.Append(&b), 1);
+    double t0, t1;
+    a.GetDomain(&t0, &t1);
+    kglVector4 end = PointAt(a, t1);
+    EXPECT_NEAR(end.x, -1, 1e-12);
+    EXPECT_NEAR(end.y, 0, 1e-12);
+    for (int i = 0; i <= 40; i++) {
+        kglVector4 p = PointAt(a, t0 + (t1 - t0) * i / 40);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 1, 1e-12);
+    }
+    // A joined curve that cannot be stored (a point beyond the doubles once the weight is
+    // divided out) leaves the curve as it was.
+    std::vector<double> before = Knots(a);
+    gwNLib::hpoint first = a.pol->Pw[0];
+    kglNCurve bad;
+    ASSERT_EQ(bad.SetArc(180, 270, 1, 0, 0), 1);
+    bad.pol->Pw[2] = {1e308, 0, 0, 1e-3};
+    ASSERT_EQ(bad.IsValid(), 1);
+    EXPECT_EQ(a.Append(&bad), 0);
+    EXPECT_EQ(Knots(a), before);
+    EXPECT_EQ(a.pol->Pw[0].x, first.x);
+    EXPECT_EQ(a.IsValid(), 1);
+}
+
 }  // namespace
