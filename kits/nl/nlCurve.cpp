@@ -120,7 +120,7 @@ short Derivatives(const curve* c, double t, short side, int order, vector* out) 
     }
     const int p = c->p, k = SpanOf(c, t, side);
     const int d = std::min(order, p);
-    double ders[kMaxOrder + 1][kMaxDegree + 1] = {};
+    double ders[kMaxOrder + 1][kMaxDegree + 1];  // rows 0..d written below
     BasisDerivatives(k, t, p, c->knt->U, d, ders);
     bool rational = false;
     for (int i = k - p; i <= k; i++) rational |= c->pol->Pw[i].w != NL_W0;
