@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
@@ -43,6 +44,9 @@ public:
     virtual uint32_t FindSpan(uint32_t start, double t, const double* knots, uint32_t count);
     virtual int EvaluateSurface(uint32_t* uHint, uint32_t* vHint, double u, double v, kglVector4* out);
     virtual int EvaluateCurve(uint32_t* hint, double t, kglVector4* out);
+    // One removal of the knot U[r] of multiplicity s from the curve of points P[0 .. n] and degree
+    // p, when the curve moves by at most the tolerance; shifts U and P down by one on success.
+    virtual int RemoveKnotCore(int n, int p, double* U, kglVector4* P, int r, int s, double tolerance);
     virtual ~kglNURBS();
     virtual void Reset();
     virtual void Delete();
@@ -85,6 +89,14 @@ public:
     virtual void Unprepare();
     virtual int EvaluateSurfacePoint(double u, double v, kglVector4* out);
     virtual int EvaluateCurvePoint(double t, kglVector4* out);
+    // Length of a prepared curve as the polyline through its curve steps; 0 when unprepared.
+    virtual double GetLength();
+    // Unit normal of a prepared surface along dS/dv x dS/du; 0 when there is none.
+    virtual int EvaluateNormal(double u, double v, kglVector4* normal);
+    // Point and right-handed frame (tangent, normal towards the turn, binormal) of a prepared
+    // curve at t; each output may be null. 0 when unprepared.
+    virtual int EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kglVector4* normal,
+                              kglVector4* binormal);
     virtual double* LockUKnots();
     virtual void UnlockUKnots();
     virtual uint32_t GetUKnotsSize();
@@ -100,12 +112,58 @@ public:
     virtual uint32_t GetNumVKnots();
     virtual uint32_t GetUOrder();
     virtual uint32_t GetVOrder();
+    // Raises a curve's order by times, keeping its shape.
+    virtual int ElevateDegree(int times);
+    // Inserts the values, given over the list's own range (its first and last entries map onto
+    // the knot range), into u (direction 0) or v; snap > 0 rounds knots and values to its
+    // multiples first.
+    virtual int RefineKnots(double* values, uint32_t count, int direction, double snap);
+    // Removes the knot at index (the last of its run) when the shape moves by at most the tolerance.
+    virtual int RemoveKnot(uint32_t index, double tolerance, int direction);
+    // 1 when some weight is not 1.
+    virtual int IsRational();
+    // Joins the other curve to this one's end, its first point taken as this one's last; the
+    // lower order is raised first (the other only in a copy).
+    virtual int AppendCurve(const kglNURBS& other);
     // Closes the record periodically in u (0) or v (other; curves always u).
     virtual int MakePeriodic(int direction);
     // Reopens a surface closed in u, keeping the spans that cover [a, b].
     virtual int Unwrap(int direction, double a, double b);
     // Cuts the record down to the sub-domain through the geometry kit.
+    // Inserts the value x (inside the knot domain) r times, up to the degree.
+    virtual int InsertKnot(double x, int r, uint32_t unused);
     virtual int ExtractDomain(double u0, double u1, double v0, double v1);
+    // Knots of u (any direction but 1) or v within 1e-7 of the value.
+    virtual int KnotMultiplicity(double value, int direction);
+    // Reverses a curve; its knots then start at 0.
+    virtual int Reverse(int unused);
+    // Reverses a surface in u (0) or v (other), its knot range kept.
+    virtual int ReverseSurface(int direction);
+    // 1 when the inner knots of a curve rise strictly.
+    virtual int HasSimpleInnerKnots();
+    // The curve point closest to the point (x, y, z) within the tolerance; outputs may be null.
+    virtual int FindClosestPoint(kglVector4 point, double tolerance, double* parameter,
+                                 double* distance, kglVector4* closest);
+    // Unit 3D direction at t of the curve lying in this surface's (u, v) plane (x = u, y = v);
+    // curve and surface are prepared for the call when they are not.
+    virtual int CurveOnSurfaceTangent(kglNURBS& curve, double t, kglVector4* direction);
+    // Uniform clamped knots 0, 1, 2, ... for a curve.
+    virtual void MakeUniformKnots();
+    // Maps a curve's knots linearly onto [a, b].
+    virtual void ReparametrizeKnots(double a, double b);
+    // Circle of the given radius about the centre (its w unused), parallel to the XY plane,
+    // parameter 0 .. 1 starting at +x.
+    virtual int SetCircle(kglVector4 centre, double radius);
+    // Counter-clockwise arc about the origin in z = 0, angles in degrees. count <= 2: exact
+    // rational segments; count >= 3: a non-rational quadratic with at least count points. closed
+    // arranges the ends for MakePeriodic.
+    virtual int SetArc(double start, double end, double radius, uint32_t count, int closed);
+    // The same arc on the ellipse with semi-axes xRadius along x and yRadius along y.
+    virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count,
+                         int closed);
+    // Adds a control row next to boundary 0 (u start), 1 (u end), 2 (v start) or 3 (v end) of a
+    // surface, at fraction a of the way to the old neighbour, which moves to fraction b.
+    virtual int AddBoundaryRow(int boundary, double a, double b);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
 
@@ -156,6 +214,17 @@ private:
     int MakePeriodicSurface(int direction);
     int ExtractCurveDomain(double u0, double u1);
     int ExtractSurfaceDomain(double u0, double u1, double v0, double v1);
+    // A curve whose knot count is its point count plus its order.
+    bool IsConsistentCurve() const;
+    int RemoveSurfaceKnot(uint32_t index, double tolerance, int direction);
+    int RefineCurveKnots(const std::vector<double>& inserted);
+    int ElevatePolyline(uint32_t times);
+    int ElevateCurve(uint32_t times);
+    // The three forms of an arc from angle a (radians) over sweepDegrees.
+    int SetExactArc(double rx, double ry, double a, double sweepDegrees, int closed);
+    int SetClosedArcPolygon(double rx, double ry, double a, double sweepDegrees, uint32_t count);
+    int SetOpenArcPolygon(double rx, double ry, double a, double b, double sweepDegrees,
+                          uint32_t count);
 };
 
 // The section record of the pipe construction: section and path curves (owned) and the frame

@@ -26,6 +26,12 @@ IwBSplineCurve::IwBSplineCurve(IwContext&, ULONG dim) : dimension(dim == 2 ? 2 :
     N_inurbs(&ctx);
 }
 
+IwBSplineCurve::IwBSplineCurve(IwContext&, gwNLib::curve* borrowed, ULONG dim)
+    : dimension(dim == 2 ? 2 : 3) {
+    N_inurbs(&ctx);
+    if (N_igscsk(borrowed) == gwNLib::NL_OK) record = borrowed;
+}
+
 IwBSplineCurve::~IwBSplineCurve() {
     Forget();
     N_enurbs(&ctx);

@@ -6,6 +6,16 @@
 #include "kits/gs/IwKit.h"
 #include "kits/nl/gwNLib.h"
 
+// One answer of a point solve: the curve parameter and the distance of the point there.
+struct IwSolution {
+    double param = 0;
+    double distance = 0;
+};
+using IwSolutionArray = IwTA<IwSolution>;
+
+// Kinds of point solve: only the nearest solutions are looked for.
+constexpr int IW_SO_MINIMIZE = 3;
+
 class IwCurve : public IwObject {
 public:
     bool IsKindOf(long type) const override { return type == IwCurve_TYPE || IwObject::IsKindOf(type); }
@@ -26,6 +36,22 @@ public:
     IwStatus TessellateByBisection(const IwExtent1d& interval, double chordTol, double angleTolDeg,
                                    double maxLength, IwTA<IwPoint3d>* points,
                                    IwTA<double>* params) const;
+
+    // Points along the interval by the curve's turning: a chord may stray from the curve by at
+    // most chordTol and turn by at most angleTol radians (0: no such test), with at least
+    // `segments` pieces; parameters rising, ends included.
+    virtual IwStatus Tessellate(const IwExtent1d& interval, double chordTol, double angleTol,
+                                ULONG segments, IwTA<double>* params, IwTA<IwPoint3d>* points) const = 0;
+    // The nearest point to `point` found by descending from the start parameter.
+    virtual IwStatus LocalPointSolve(const IwExtent1d& interval, const IwPoint3d& point, double start,
+                                     int type, IwSolutionArray& solutions) const = 0;
+    // The nearest points over the whole interval, its end points included, nearest first.
+    virtual IwStatus GlobalPointSolve(const IwExtent1d& interval, const IwPoint3d& point, double tol,
+                                      int type, IwSolutionArray& solutions) const = 0;
+    virtual IwStatus Length(const IwExtent1d& interval, double tol, double& length) const = 0;
+    // The parameter where the arc from start reaches the given length (negative: backwards).
+    virtual IwStatus FindEndParameterByLength(double start, double length, double& end,
+                                              double tol = 1e-7) const = 0;
 };
 
 class IwBSplineCurve : public IwCurve {
@@ -35,6 +61,9 @@ public:
 
     // An empty curve of dimension 3 (space) or 2 (parameter plane).
     explicit IwBSplineCurve(IwContext& ctx, ULONG dimension = 3);
+    // A curve on the caller's record, which stays the caller's and must outlive the curve; a
+    // record that N_igscsk refuses gives an empty curve.
+    IwBSplineCurve(IwContext& ctx, gwNLib::curve* borrowed, ULONG dimension);
     ~IwBSplineCurve() override;
     IwBSplineCurve(const IwBSplineCurve&) = delete;
     IwBSplineCurve& operator=(const IwBSplineCurve&) = delete;
@@ -72,6 +101,15 @@ public:
     IwStatus EvaluatePoint(double t, IwPoint3d& point) const override;
     IwStatus Evaluate(double t, ULONG n, IwTA<IwVector3d>& derivs) const override;
     void GetBreakParameters(const IwExtent1d& interval, IwTA<double>& params) const override;
+    IwStatus Tessellate(const IwExtent1d& interval, double chordTol, double angleTol, ULONG segments,
+                        IwTA<double>* params, IwTA<IwPoint3d>* points) const override;
+    IwStatus LocalPointSolve(const IwExtent1d& interval, const IwPoint3d& point, double start,
+                             int type, IwSolutionArray& solutions) const override;
+    IwStatus GlobalPointSolve(const IwExtent1d& interval, const IwPoint3d& point, double tol,
+                              int type, IwSolutionArray& solutions) const override;
+    IwStatus Length(const IwExtent1d& interval, double tol, double& length) const override;
+    IwStatus FindEndParameterByLength(double start, double length, double& end,
+                                      double tol = 1e-7) const override;
 
     // The engine's curve, built from the record when first asked and kept until the record is
     // replaced (kit sources only).

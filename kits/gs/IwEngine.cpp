@@ -44,15 +44,11 @@
 #include <memory>
 #include <vector>
 
+#include "kits/gs/IwEngineCurve.h"
 #include "kits/gs/IwFace.h"
 #include "kits/gs/IwMatrix.h"
 
 using gwNLib::hpoint;
-
-struct IwBSplineCurve::Engine {
-    Handle(Geom_BSplineCurve) c3;
-    Handle(Geom2d_BSplineCurve) c2;
-};
 
 struct IwBSplineSurface::Engine {
     Handle(Geom_BSplineSurface) s;
@@ -63,16 +59,6 @@ struct IwFace::Engine {
 };
 
 namespace {
-
-// Runs an engine call; an engine exception becomes IW_ERR_KERNEL.
-template <class F>
-IwStatus Guarded(F&& f) {
-    try {
-        return f();
-    } catch (const Standard_Failure&) {
-        return IW_ERR_KERNEL;
-    }
-}
 
 // Distinct knots and their multiplicities from a full knot vector; knots closer than the
 // engine can tell apart count as one.

@@ -124,3 +124,40 @@ short M_chkfop(int n, double x, int mode);
 short M_svdcpf(double** a, int32_t rows, int32_t cols, double* w, double** v);
 short M_svdsbf(double** u, const double* w, double** v, int32_t rows, int32_t cols,
                const double* b, double* x);
+
+// Curve records. U_inicur empties a record (no polygon, no knots). N_igscsk checks one: 0 when
+// the polygon and knots are present, n + p + 1 == m, p >= 1, the knots are finite and never
+// decrease and every coordinate is finite.
+void U_inicur(gwNLib::curve* c);
+short N_igscsk(const gwNLib::curve* c);
+
+// Evaluation. side 1 takes the limit from below at a knot, 2 from above; at a domain end the
+// side that exists is taken. N_curevn gives the point; N_curder the point and the derivatives
+// up to order (at most 2) in d[0..order]. Parameters outside the domain extend the end spans.
+short N_curevn(const gwNLib::curve* c, double t, short side, gwNLib::point* p);
+short N_curder(const gwNLib::curve* c, double t, short side, int order, gwNLib::vector* d);
+// Box of the Cartesian control points, which encloses the curve: x0, x1, y0, y1, z0, z1.
+short N_curbox(const gwNLib::curve* c, double box[6]);
+// Arc length over [t0, t1] by Gauss-Legendre quadrature on each knot span; mode 0 uses one
+// five-point rule per span, any other mode halves pieces until two levels agree within tol.
+short N_gprcle(const gwNLib::curve* c, double t0, double t1, double tol, int mode, double* length);
+
+// Knot and degree tools. Each reads `in` and writes `out` (which may be `in`), allocating the
+// result in ctx; on failure out is unchanged.
+// N_toocra removes every interior knot whose removal moves the curve by at most tol.
+short N_toocra(const gwNLib::curve* in, double tol, gwNLib::curve* out, gwNLib::context* ctx);
+// N_toocsg cuts out the piece over [t0, t1] (clamped to the domain) as a clamped curve; the
+// input's end knots need not be clamped.
+short N_toocsg(const gwNLib::curve* in, double t0, double t1, gwNLib::curve* out,
+               gwNLib::context* ctx);
+// N_toocde raises the degree by `by`; N_toocrf inserts the r rising values x[0..r-1].
+short N_toocde(const gwNLib::curve* in, int by, gwNLib::curve* out, gwNLib::context* ctx);
+short N_toocrf(const gwNLib::curve* in, const double* x, int r, gwNLib::curve* out,
+               gwNLib::context* ctx);
+// N_currev reverses the direction: knots mirrored in the knot range, points in reverse order.
+short N_currev(const gwNLib::curve* in, gwNLib::curve* out, gwNLib::context* ctx);
+// N_appgca approximates the curve within tol by a non-rational one of degree at most maxDegree
+// with at most segmentsPerSpan pieces for each knot span of the input (never fewer than 100 in
+// all); mode 1 asks for a tangent-continuous result, mode 0 for a merely continuous one.
+short N_appgca(const gwNLib::curve* in, double tol, int maxDegree, int segmentsPerSpan, int mode,
+               gwNLib::curve* out, gwNLib::context* ctx);

@@ -1,0 +1,94 @@
+// Speed of kglNURBS knot insertion and degree elevation beside the engine's own B-spline curve
+// (InsertKnot and IncreaseDegree of Open CASCADE, called directly) on the same rational cubic of
+// 40 points: each repetition copies the curve, then inserts 100 knots one by one or raises the
+// degree by one. The counters give both times per repetition and their ratio (ours / engine's).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "kits/bench/occt_nurbs_anchor.h"
+#include "nurbs/kglNURBS.h"
+
+namespace {
+
+constexpr int kPoints = 40, kOrder = 4, kInserted = 100;
+
+struct Data {
+    std::vector<kglVector4> points;
+    std::vector<double> knots, inserted;
+    Data() {
+        for (int i = 0; i < kPoints; i++) {
+            double s = std::sin(1.7 * i);
+            points.push_back({double(i), std::sin(0.4 * i), std::cos(0.3 * i), 0.75 + 0.5 * s * s});
+        }
+        for (int i = 0; i < kPoints + kOrder; i++) knots.push_back(std::clamp(i - kOrder + 1, 0, kPoints - kOrder + 1));
+        // New values spread over the domain, none on an existing knot.
+        for (int i = 0; i < kInserted; i++) inserted.push_back((i + 0.37) * (kPoints - kOrder + 1) / kInserted);
+    }
+};
+
+template <class F>
+double Seconds(F&& f) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Report(benchmark::State& state, int reps, double own, double engine) {
+    state.counters["ours_us"] = own * 1e6 / reps;
+    state.counters["engine_us"] = engine * 1e6 / reps;
+    state.counters["ratio"] = own / engine;
+}
+
+nurbs_anchor::Curve* EngineCurve(const Data& d) {
+    return nurbs_anchor::MakeCurve(&d.points[0].x, kPoints, d.knots.data(), kOrder - 1);
+}
+
+void BM_InsertKnots(benchmark::State& state) {
+    const int reps = 2000;
+    Data d;
+    kglNURBS proto;
+    proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
+    nurbs_anchor::Curve* engine = EngineCurve(d);
+    for (auto _ : state) {
+        double own = Seconds([&] {
+            for (int r = 0; r < reps; r++) {
+                kglNURBS n;
+                n.Copy(proto);
+                for (double x : d.inserted) n.InsertKnot(x, 1, 0);
+                benchmark::DoNotOptimize(n.GetPointsSize());
+            }
+        });
+        double theirs = Seconds([&] { nurbs_anchor::InsertKnots(engine, d.inserted.data(), kInserted, reps); });
+        Report(state, reps, own, theirs);
+    }
+    nurbs_anchor::Free(engine);
+}
+BENCHMARK(BM_InsertKnots)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ElevateDegree(benchmark::State& state) {
+    const int reps = 20000;
+    Data d;
+    kglNURBS proto;
+    proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
+    nurbs_anchor::Curve* engine = EngineCurve(d);
+    for (auto _ : state) {
+        double own = Seconds([&] {
+            for (int r = 0; r < reps; r++) {
+                kglNURBS n;
+                n.Copy(proto);
+                n.ElevateDegree(1);
+                benchmark::DoNotOptimize(n.GetPointsSize());
+            }
+        });
+        double theirs = Seconds([&] { nurbs_anchor::IncreaseDegree(engine, reps); });
+        Report(state, reps, own, theirs);
+    }
+    nurbs_anchor::Free(engine);
+}
+BENCHMARK(BM_ElevateDegree)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,123 @@
+// kglNCurve: a NURBS curve held in the numerics kit's own curve record, allocated in a numerics
+// context the object owns, so that every numerics routine works on it in place.
+//
+// Inside the record a rational point is (w x, w y, w z, w) and a non-rational one (x, y, z, W0);
+// outside it points are Cartesian with the weight in w (W0: no weight, read as 1; Z0 as z: no
+// z, read as 0). Every assignment starts by emptying the curve, so a failed one leaves it empty.
+// There is no periodic state: periodic input is stored as the equivalent clamped curve.
+#pragma once
+
+#include <cstdint>
+
+#include "core/kglFastMesh.h"
+#include "core/kglPtrMesh.h"
+#include "core/kglVector.h"
+#include "kits/nl/gwNLib.h"
+
+class kglBBox;
+class kglLKLD_NurbsCurveDesc;
+class kglMatrix44;
+class kglNURBS;
+
+// The interface base of the numerics curve; it carries no data.
+class kglNCurveBase {};
+
+class kglNCurve : public kglNCurveBase, public gwNLib::curve {
+public:
+    kglNCurve();
+    kglNCurve(const kglNCurve&) = delete;
+    kglNCurve& operator=(const kglNCurve&) = delete;
+
+    // The operations in the order of the operation table, which other modules rely on.
+    virtual ~kglNCurve();
+    // Empties the curve and releases everything its context held.
+    virtual int Clear();
+    // Destroys and frees the object.
+    virtual void Delete();
+    // An invalid other curve leaves this one empty and answers 1.
+    virtual int Copy(const kglNCurve& other);
+    virtual int SetFromCurveDesc(kglLKLD_NurbsCurveDesc* desc);
+    virtual int SetFromArrays(kglFastMesh<kglVector4>* points, kglFastMesh<double>* knots,
+                              uint32_t order, int periodic);
+    // count points and count + order knots; null arrays leave the curve empty (1), an order below
+    // 2 fails. End knots that are not clamped are cut to the domain [U[p], U[m - p]].
+    virtual int Set(const kglVector4* points, uint32_t count, const double* knots, uint32_t order,
+                    int periodic);
+    virtual int GetCurveDesc(kglLKLD_NurbsCurveDesc* desc);
+    // Cartesian points (weight 1 for points without a usable weight), knots and order; an
+    // invalid curve gives empty arrays and order 2.
+    virtual int GetArrays(kglFastMesh<kglVector4>* points, kglFastMesh<double>* knots, int* order);
+    virtual int ElevateDegree(int by);
+    virtual void Dump();
+    // Into the knot range.
+    virtual void ClampParameter(double& t);
+    // [U[p], U[m - p]] into the outputs given; the knot array, or null without knots.
+    virtual double* GetDomain(double* start, double* end);
+    // The piece over [t0, t1] into target (not cleared first); this curve is unchanged.
+    virtual int ExtractSegment(double t0, double t1, kglNCurve* target);
+    virtual int Trim(double t0, double t1);
+    // Both targets are cleared; at or beyond a domain end one of them receives the whole curve.
+    virtual int Split(double t, kglNCurve* first, kglNCurve* second);
+    // Circles and arcs are built as in-house records and stored open; a failed build leaves the
+    // curve as it was. Angles in degrees.
+    virtual int SetArc(double start, double end, double radius, uint32_t count, int closed);
+    virtual int IsRational();
+    // Within tol by a non-rational cubic; the curve holds the last attempt's result on failure.
+    virtual int Approximate(double tol);
+    virtual int Reverse();
+    // 0 for an invalid curve.
+    virtual double GetLength(double tol);
+    // Maps the knots linearly onto [a, b]; the points stay.
+    virtual void ReparametrizeKnots(double a, double b);
+    virtual void Transform(const kglMatrix44& m);
+    // Samples into the outputs given (at least one): by the curve's turning when a tolerance is
+    // given, else count samples at equal parameter steps; weights 1.
+    virtual int Tessellate(double chordTol, double angleTol, uint32_t count,
+                           kglFastMesh<double>* params, kglFastMesh<kglVector4>* points);
+    // Point and first two derivatives at t (clamped), three doubles each, for the outputs given.
+    virtual int Evaluate(double t, double* point, double* d1, double* d2);
+    // From the start parameter when given (accepted when maxDist is 0 or the answer is nearer
+    // than maxDist), else over the whole curve.
+    virtual int FindClosestPoint(const kglVector4& point, double* start, double maxDist, double tol,
+                                 double* param, double* dist);
+    // The centre's w is not used.
+    virtual int SetCircle(kglVector4 centre, double radius);
+    // Never closed, whatever the caller wanted.
+    virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count);
+    // Weights into [0.01, 10]; the stored homogeneous coordinates stay, so the points move.
+    virtual int ClampWeights();
+    // A line strip on the display object with a chord tolerance of relTol times the box diagonal.
+    virtual int Draw(double relTol, double angleTol, int count);
+    virtual int IsValid();
+    virtual int SetFromCurveDescEx(kglLKLD_NurbsCurveDesc* desc, kglFastMesh<kglVector4>* offsets);
+    virtual int SetFromArraysEx(kglFastMesh<kglVector4>* points, kglFastMesh<double>* knots,
+                                uint32_t order, int periodic, kglFastMesh<kglVector4>* offsets);
+    // As Set, each of the first points moved by its offset (x, y, z) in Cartesian space.
+    virtual int SetEx(const kglVector4* points, uint32_t count, const double* knots, uint32_t order,
+                      int periodic, kglFastMesh<kglVector4>* offsets);
+    // The box of the control points, which encloses the curve.
+    virtual int GetBoundingBox(kglBBox* box);
+    // Knots mapped onto [0, 1] and snapped to multiples of step, every knot removable within
+    // tol removed, knots mapped back; 1 when the knot count changed.
+    virtual int RemoveKnots(double tol, double step);
+    virtual int IsDegenerate(double tol);
+    // One piece per knot span of non-zero length, owned by the list.
+    virtual int SplitAtKnots(int unused, kglPtrMesh<kglNCurve*>* pieces);
+    // Joins the other curve to this one's end (an empty curve becomes a copy of it). The joined
+    // curve is built aside: when the join or its storing fails this curve stays as it was.
+    virtual int Append(kglNCurve* other);
+    virtual int PointAtLength(double length, double* point, double tol);
+
+    // A copy of a bare numerics record.
+    int SetFromNLibCurve(const gwNLib::curve& src);
+    // The curve as an in-house record (an invalid curve resets it).
+    int ToNURBS(kglNURBS* target);
+
+    gwNLib::context ctx;
+
+private:
+    // The standard knot clean-up that ends every edit.
+    void CleanKnots();
+    // Exchanges records and contexts; nothing is allocated.
+    void Swap(kglNCurve& other);
+};
