@@ -138,6 +138,17 @@ TEST(kglNURBSKnots, InsertKnotRefusesWhatItCannotDo) {
     EXPECT_EQ(surface.GetUKnotsSize(), 8u);
 }
 
+TEST(kglNURBSKnots, RemoveKnotCoreRefusesIndicesOutsideItsArrays) {
+    kglNURBS n;
+    auto P = CubicPoints();
+    auto U = kCubicKnots;
+    // (n, p, r, s): knots and points the single removal would read outside of.
+    const int cases[][4] = {{6, 3, 3, 1}, {6, 3, 7, 1}, {6, 0, 4, 1}, {6, 3, 4, 0}, {6, 3, 10, 1}};
+    for (auto& c : cases) EXPECT_EQ(n.RemoveKnotCore(c[0], c[1], U.data(), P.data(), c[2], c[3], 1e9), 0);
+    EXPECT_EQ(n.RemoveKnotCore(6, 3, nullptr, P.data(), 4, 1, 1e9), 0);
+    EXPECT_EQ(U, kCubicKnots);
+}
+
 TEST(kglNURBSKnots, RemoveKnotRefusals) {
     kglNURBS n;
     SetCurve(n, CubicPoints(), kCubicKnots, 4);  // 0 0 0 0 1 2 2 4 4 4 4
