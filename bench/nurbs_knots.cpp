@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kits/bench/occt_nurbs_anchor.h"
+#include "kits/gs/bench/occt_anchor.h"
 #include "nurbs/kglNURBS.h"
 
 namespace {
@@ -43,8 +43,8 @@ void Report(benchmark::State& state, int reps, double own, double engine) {
     state.counters["ratio"] = own / engine;
 }
 
-nurbs_anchor::Curve* EngineCurve(const Data& d) {
-    return nurbs_anchor::MakeCurve(&d.points[0].x, kPoints, d.knots.data(), kOrder - 1);
+gs_anchor::Curve* EngineCurve(const Data& d) {
+    return gs_anchor::MakeCurve(&d.points[0].x, kPoints, d.knots.data(), kOrder);
 }
 
 void BM_InsertKnots(benchmark::State& state) {
@@ -52,7 +52,7 @@ void BM_InsertKnots(benchmark::State& state) {
     Data d;
     kglNURBS proto;
     proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
-    nurbs_anchor::Curve* engine = EngineCurve(d);
+    gs_anchor::Curve* engine = EngineCurve(d);
     for (auto _ : state) {
         double own = Seconds([&] {
             for (int r = 0; r < reps; r++) {
@@ -62,10 +62,10 @@ void BM_InsertKnots(benchmark::State& state) {
                 benchmark::DoNotOptimize(n.GetPointsSize());
             }
         });
-        double theirs = Seconds([&] { nurbs_anchor::InsertKnots(engine, d.inserted.data(), kInserted, reps); });
+        double theirs = Seconds([&] { gs_anchor::InsertKnots(engine, d.inserted.data(), kInserted, reps); });
         Report(state, reps, own, theirs);
     }
-    nurbs_anchor::Free(engine);
+    gs_anchor::Free(engine);
 }
 BENCHMARK(BM_InsertKnots)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +74,7 @@ void BM_ElevateDegree(benchmark::State& state) {
     Data d;
     kglNURBS proto;
     proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
-    nurbs_anchor::Curve* engine = EngineCurve(d);
+    gs_anchor::Curve* engine = EngineCurve(d);
     for (auto _ : state) {
         double own = Seconds([&] {
             for (int r = 0; r < reps; r++) {
@@ -84,10 +84,10 @@ void BM_ElevateDegree(benchmark::State& state) {
                 benchmark::DoNotOptimize(n.GetPointsSize());
             }
         });
-        double theirs = Seconds([&] { nurbs_anchor::IncreaseDegree(engine, reps); });
+        double theirs = Seconds([&] { gs_anchor::IncreaseDegree(engine, reps); });
         Report(state, reps, own, theirs);
     }
-    nurbs_anchor::Free(engine);
+    gs_anchor::Free(engine);
 }
 BENCHMARK(BM_ElevateDegree)->Iterations(1)->Unit(benchmark::kMillisecond);
 

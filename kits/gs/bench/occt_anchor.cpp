@@ -1,4 +1,4 @@
-// The engine's B-spline curve evaluated directly for the benchmarks.
+// The engine's B-spline curve evaluated and edited directly for the benchmarks.
 #include "kits/gs/bench/occt_anchor.h"
 
 #include <Geom_BSplineCurve.hxx>
@@ -57,6 +57,24 @@ double EvaluateMany(const Curve* curve, int n, int order) {
         sum += p.X() + d1.X() + d2.X();
     }
     return sum;
+}
+
+int PoleCount(const Curve* curve) {
+    return curve->c->NbPoles();
+}
+
+void InsertKnots(const Curve* curve, const double* values, int n, int reps) {
+    for (int r = 0; r < reps; r++) {
+        Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(curve->c->Copy());
+        for (int i = 0; i < n; i++) c->InsertKnot(values[i], 1, 0.0);
+    }
+}
+
+void IncreaseDegree(const Curve* curve, int reps) {
+    for (int r = 0; r < reps; r++) {
+        Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(curve->c->Copy());
+        c->IncreaseDegree(c->Degree() + 1);
+    }
 }
 
 }  // namespace gs_anchor

@@ -1,5 +1,5 @@
-// The engine's B-spline curve called directly, as the benchmarks' yardstick for the evaluation
-// of the numerics curve.
+// The engine's B-spline curve called directly, as the benchmarks' yardstick for evaluating and
+// editing our own curves.
 #pragma once
 
 namespace gs_anchor {
@@ -12,5 +12,11 @@ void Free(Curve* curve);
 // Evaluates n rising parameters over the domain with the point (order 0) or the derivatives up
 // to order 1 or 2; the sum of the x values, so that nothing is optimised away.
 double EvaluateMany(const Curve* curve, int n, int order);
+
+int PoleCount(const Curve* curve);
+// reps times: a copy of the curve, into which the values are inserted one by one (multiplicity 1).
+void InsertKnots(const Curve* curve, const double* values, int n, int reps);
+// reps times: a copy of the curve raised by one degree.
+void IncreaseDegree(const Curve* curve, int reps);
 
 }  // namespace gs_anchor
