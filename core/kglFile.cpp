@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,13 +44,84 @@ bool WriteAll(int fd, const void* bytes, size_t count)
     return true;
 }
 
-// A new file beside path ("<folder>/.<name>.XXXXXX"), returned open; -1 on failure.
-int CreateBeside(const std::string& path, std::string& tempPath)
+std::string FolderOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    tempPath = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." + name + ".XXXXXX";
-    return mkostemp(tempPath.data(), O_CLOEXEC);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+timespec Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Removes the files of folder whose names match that no running save holds locked and that were
+// last written before since: what failed or killed saves left behind.
+template <class Match>
+void RemoveStaleTemporaries(const std::string& folder, Match matches, const timespec& since)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        if (!matches(std::string_view(entry->d_name)))
+            continue;
+        std::string path = folder + entry->d_name;
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && Before(held.st_mtim, since) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Locks a temporary just made for its save; false when a cleanup of another save removed it
+// before the lock was taken (the caller makes another).
+bool Hold(int fd)
+{
+    struct stat st;
+    return flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// "<folder>/.<name>.XXXXXX" for a target <folder>/<name>.
+bool IsBesideName(std::string_view entry, const std::string& targetName)
+{
+    return entry.size() == targetName.size() + 8 && entry[0] == '.' && entry.substr(1, targetName.size()) == targetName &&
+           entry[targetName.size() + 1] == '.';
+}
+
+// A new file beside path ("<folder>/.<name>.XXXXXX"), returned open and held; -1 on failure.
+// Such files that earlier saves of path left behind are removed.
+int CreateBeside(const std::string& path, std::string& tempPath)
+{
+    timespec start = Now();
+    std::string folder = FolderOf(path), name = NameOf(path);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        tempPath = folder + "." + name + ".XXXXXX";
+        int fd = mkostemp(tempPath.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (Hold(fd)) {
+            RemoveStaleTemporaries(folder, [&](std::string_view entry) { return IsBesideName(entry, name); }, start);
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
 }
 
 // The permissions a replacing file takes: those of the file it replaces, else the usual ones.
@@ -222,6 +296,8 @@ bool kglFile::Flush() { return fsync(fd) == 0; }
 
 bool kglReplaceFile(const std::string& source, const std::string& target)
 {
+    // A temporary is made private; the file it replaces decides who may read the result.
+    chmod(source.c_str(), ModeFor(target));
     if (rename(source.c_str(), target.c_str()) == 0)
         return true;
     if (errno != EXDEV)
@@ -231,13 +307,13 @@ bool kglReplaceFile(const std::string& source, const std::string& target)
     if (fd < 0)
         return false;
     bool ok = CopyFileTo(source, fd) && fchmod(fd, ModeFor(target)) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(tempPath.c_str(), target.c_str()) == 0) {
+    ok = ok && rename(tempPath.c_str(), target.c_str()) == 0;
+    if (!ok)
+        unlink(tempPath.c_str());
+    close(fd);
+    if (ok)
         unlink(source.c_str());
-        return true;
-    }
-    unlink(tempPath.c_str());
-    return false;
+    return ok;
 }
 
 bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count)
@@ -249,11 +325,59 @@ bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count
     // No fsync: the rename already keeps a crashed writer's bytes out of sight, and settings are
     // written often enough that a flush per write would be felt.
     bool ok = WriteAll(fd, bytes, count) && fchmod(fd, ModeFor(path)) == 0;
+    ok = ok && rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(tempPath.c_str());
+    // The lock goes last, so no cleanup takes the temporary for a stale one while it is renamed.
     ok = close(fd) == 0 && ok;
-    if (ok && rename(tempPath.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(tempPath.c_str());
-    return false;
+    return ok;
+}
+
+kglSaveTemporary::kglSaveTemporary(const std::string& targetPath, const char16_t* prefix) : target(targetPath)
+{
+    timespec start = Now();
+    std::string folder = FolderOf(target);
+    std::string head = kglUtf16ToUtf8(std::u16string(prefix ? prefix : u"").substr(0, 3));
+    for (int attempt = 0; attempt < 8 && lockFd < 0; ++attempt) {
+        path = kglMakeTempFile(folder, prefix);
+        int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && Hold(fd))
+            lockFd = fd;
+        else if (fd >= 0)
+            close(fd);
+    }
+    if (lockFd < 0) {
+        path.clear();
+        return;
+    }
+    // "<prefix><1 to 4 hex digits>.tmp", as kglMakeTempFile names them.
+    RemoveStaleTemporaries(
+        folder,
+        [&](std::string_view entry) {
+            if (entry.size() < head.size() + 5 || entry.size() > head.size() + 8 ||
+                !kglWildcardMatch(head + "*.tmp", entry))
+                return false;
+            std::string_view hex = entry.substr(head.size(), entry.size() - head.size() - 4);
+            return hex.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+        },
+        start);
+}
+
+kglSaveTemporary::~kglSaveTemporary()
+{
+    if (lockFd < 0)
+        return;
+    unlink(path.c_str());
+    close(lockFd);
+}
+
+bool kglSaveTemporary::Commit()
+{
+    if (lockFd < 0 || fsync(lockFd) != 0 || !kglReplaceFile(path, target))
+        return false;
+    close(lockFd);
+    lockFd = -1;
+    return true;
 }
 
 bool kglWildcardMatch(std::string_view pattern, std::string_view name)

@@ -72,13 +72,41 @@ std::string kglNativePath(const kglString& path);
 std::string kglMakeTempFile(const std::string& folder, const char16_t* prefix);
 
 // Puts source in place of target without ever deleting target first: a rename when both lie on
-// one file system, otherwise a flushed copy beside target renamed over it. Source is gone after
-// success. False on failure, target then unchanged.
+// one file system, otherwise a flushed copy beside target renamed over it. The target keeps its
+// permission bits (a new one gets the usual ones). Source is gone after success. False on
+// failure, target then unchanged.
 bool kglReplaceFile(const std::string& source, const std::string& target);
 
 // Writes bytes to path through a temporary file in the same folder renamed over it, so a failed
 // write never leaves a half-written file in place of a good one.
 bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count);
+
+// The temporary file a save writes in its target's folder before it takes the target's place.
+// It is held locked until the save ends, so a later save can tell a running save's temporary
+// from one that a failed or killed save left behind: every temporary of the same naming that
+// nobody holds and that is older than this save is removed when this one is made. Temporaries of
+// kglReplaceFile and kglWriteFileAtomic are named and cleaned up the same way.
+class kglSaveTemporary {
+public:
+    // A new file kglMakeTempFile names in target's folder with prefix (pick one that no other
+    // kind of file in such folders begins with).
+    kglSaveTemporary(const std::string& target, const char16_t* prefix);
+    // Removes the temporary unless it took the target's place.
+    ~kglSaveTemporary();
+    kglSaveTemporary(const kglSaveTemporary&) = delete;
+    kglSaveTemporary& operator=(const kglSaveTemporary&) = delete;
+
+    // Empty when no temporary could be made.
+    const std::string& Path() const { return path; }
+    // Flushes what was written to the temporary to disk and puts it in the target's place.
+    // False leaves the target as it was.
+    bool Commit();
+
+private:
+    std::string target;
+    std::string path;
+    int lockFd = -1;
+};
 
 // Case-insensitive wildcard match ('*' any run, '?' any one character) over UTF-8 names.
 bool kglWildcardMatch(std::string_view pattern, std::string_view name);

@@ -118,6 +118,10 @@ IniFile Split(std::string bytes)
     std::string_view body = std::string_view(bytes).substr(file.preamble.size());
     if (file.encoding == Encoding::Utf8 && !kglIsValidUtf8(body))
         file.encoding = Encoding::Ansi;
+    // An odd last byte of UTF-16 text is half a character: it reads as absent and is not written
+    // back, so every line written after it stays aligned.
+    if (file.encoding == Encoding::Utf16)
+        body.remove_suffix(body.size() % 2);
     size_t unit = file.encoding == Encoding::Utf16 ? 2 : 1;
     size_t start = 0;
     while (start < body.size()) {
@@ -142,9 +146,15 @@ IniFile Load(const std::string& path)
 
 bool Save(const std::string& path, const IniFile& file)
 {
-    std::string bytes = file.preamble;
+    std::string body;
     for (const Line& line : file.lines)
-        bytes += line.bytes;
+        body += line.bytes;
+    // An 8-bit file whose edit took away every byte that was not UTF-8 would read as UTF-8 next
+    // time, its other characters changed: it is written as UTF-8 instead, the same text.
+    if (file.encoding == Encoding::Ansi && kglIsValidUtf8(body) &&
+        std::any_of(body.begin(), body.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+        body = kglUtf16ToUtf8(kglAnsiToUtf16(body));
+    std::string bytes = file.preamble + body;
     return kglWriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
@@ -191,15 +201,26 @@ bool ReadValue(const IniFile& file, const char16_t* section, const char16_t* key
     return true;
 }
 
-// Makes sure a line ends, so that another line can follow it.
+// Makes sure a line ends, so that another line can follow it. A last line that ends with a
+// carriage return alone gets its line feed, so that the return stays out of the line's text.
 void EndLine(IniFile& file, size_t index)
 {
     std::string& bytes = file.lines[index].bytes;
-    bool ended = file.encoding == Encoding::Utf16 ? bytes.size() >= 2 && bytes[bytes.size() - 2] == '\n' &&
-                                                        bytes.back() == 0
-                                                  : !bytes.empty() && bytes.back() == '\n';
-    if (!ended)
-        bytes += Encode(file.encoding, u"\r\n");
+    size_t unit = file.encoding == Encoding::Utf16 ? 2 : 1;
+    auto endsWith = [&](char c) {
+        return bytes.size() >= unit && bytes[bytes.size() - unit] == c && (unit == 1 || bytes.back() == 0);
+    };
+    if (!endsWith('\n'))
+        bytes += Encode(file.encoding, endsWith('\r') ? u"\n" : u"\r\n");
+}
+
+// The default of a read, without its trailing blanks.
+std::u16string Default(const char16_t* defaultValue)
+{
+    std::u16string value = defaultValue ? defaultValue : u"";
+    while (!value.empty() && value.back() == ' ')
+        value.pop_back();
+    return value;
 }
 
 uint32_t CopyValue(std::u16string_view value, char16_t* buffer, uint32_t size)
@@ -210,28 +231,58 @@ uint32_t CopyValue(std::u16string_view value, char16_t* buffer, uint32_t size)
     return n;
 }
 
-// Names as a double-null-terminated list; a list cut to size ends with two zeros and answers size - 2.
-uint32_t CopyList(const std::vector<std::u16string>& names, char16_t* buffer, uint32_t size)
+// Section names as the Windows profile functions list them into size (at least 1) characters:
+// each name and its zero, the list ended by one more zero. A name that leaves no room for that
+// last zero (one ending exactly at size - 1 included) is cut so that it and two zeros fill the
+// buffer, and the answer is size - 2.
+uint32_t ListSections(const std::vector<std::u16string>& names, char16_t* buffer, uint32_t size)
 {
-    if (size < 2) {
-        buffer[0] = 0;
+    char16_t* out = buffer;
+    uint32_t room = size - 1; // stays above 0: a name is copied whole only with room to spare
+    if (room == 0) {
+        *buffer = 0;
         return 0;
     }
-    uint32_t pos = 0;
     for (const std::u16string& name : names) {
-        if (pos + name.size() + 1 < size) {
-            std::copy(name.begin(), name.end(), buffer + pos);
-            pos += uint32_t(name.size());
-            buffer[pos++] = 0;
+        if (name.empty())
             continue;
+        if (name.size() + 1 >= room) {
+            out = std::copy_n(name.begin(), room - 1, out);
+            out[0] = 0;
+            out[1] = 0;
+            return size - 2;
         }
-        std::copy_n(name.begin(), size - 2 - pos, buffer + pos);
-        buffer[size - 2] = 0;
-        buffer[size - 1] = 0;
-        return size - 2;
+        out = std::copy(name.begin(), name.end(), out);
+        *out++ = 0;
+        room -= uint32_t(name.size()) + 1;
     }
-    buffer[pos] = 0;
-    return pos;
+    *out = 0;
+    return uint32_t(out - buffer);
+}
+
+// Key names as the Windows profile functions list them into size (at least 1) characters: names
+// are copied while more than two characters are left, each cut to leave two; a list that ran out
+// of room ends with two zeros and answers size - 2.
+uint32_t ListKeys(const std::vector<std::u16string>& names, char16_t* buffer, uint32_t size)
+{
+    char16_t* out = buffer;
+    uint32_t left = size;
+    for (const std::u16string& name : names) {
+        if (left <= 2)
+            break;
+        uint32_t n = uint32_t(std::min<size_t>(name.size(), left - 2));
+        out = std::copy_n(name.begin(), n, out);
+        *out++ = 0;
+        left -= n + 1;
+        if (left < 2)
+            break;
+    }
+    *out = 0;
+    if (left > 1)
+        return size - left;
+    if (out > buffer)
+        out[-1] = 0;
+    return size < 2 ? 0 : size - 2;
 }
 
 // Serialises every read-modify-write of files in one folder, across threads and processes.
@@ -270,7 +321,7 @@ uint32_t kglGetPrivateProfileString(const char16_t* section, const char16_t* key
         for (const Line& line : ini.lines)
             if (Entry entry = Parse(line.text); entry.kind == Entry::Section)
                 names.push_back(entry.name);
-        return CopyList(names, buffer, size);
+        return ListSections(names, buffer, size);
     }
     if (!key) {
         std::vector<std::u16string> names;
@@ -278,14 +329,15 @@ uint32_t kglGetPrivateProfileString(const char16_t* section, const char16_t* key
         for (int i = header + 1, end = header < 0 ? 0 : SectionEnd(ini, header); i < end; ++i)
             if (Entry entry = Parse(ini.lines[size_t(i)].text); entry.kind == Entry::Key)
                 names.push_back(entry.name);
-        return CopyList(names, buffer, size);
+        uint32_t listed = ListKeys(names, buffer, size);
+        // A listing that holds nothing (no such section, no keys, or no room) gives the default.
+        if (buffer[0] == 0)
+            return CopyValue(Default(defaultValue), buffer, size);
+        return listed;
     }
     std::u16string value;
-    if (!ReadValue(ini, section, key, value)) {
-        value = defaultValue ? defaultValue : u"";
-        while (!value.empty() && value.back() == ' ')
-            value.pop_back();
-    }
+    if (!ReadValue(ini, section, key, value))
+        value = Default(defaultValue);
     return CopyValue(value, buffer, size);
 }
 

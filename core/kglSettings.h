@@ -11,8 +11,10 @@
 
 // The value of key in section (surrounding blanks and one pair of matching quotes removed), or
 // the default (trailing blanks removed). A null section lists the section names, a null key the
-// keys of the section, each followed by a zero, the list by one more. Returns the characters
-// copied without the final zero; a text cut to size returns size - 1 (lists: size - 2).
+// keys of the section, each followed by a zero, the list by one more; a key listing that comes
+// out empty gives the default instead. Returns the characters copied without the final zero; a
+// text cut to size returns size - 1, a list cut to size ends with two zeros and returns size - 2,
+// as the Windows profile functions do for every buffer size. Nothing is written past size.
 uint32_t kglGetPrivateProfileString(const char16_t* section, const char16_t* key, const char16_t* defaultValue,
                                     char16_t* buffer, uint32_t size, const char16_t* file);
 // A decimal or "0x" hexadecimal integer at the start of the value (sign allowed); 0 when the value

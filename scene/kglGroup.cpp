@@ -19,7 +19,6 @@ namespace {
 
 // Each nested "grp " chunk is read one level deeper on the stack; a damaged file must not nest
 // deeply enough to exhaust it.
-constexpr int kMaxLoadDepth = 2000;
 int loadDepth = 0;
 
 // Binding a node to a world (or none) clears a leaf's layer when the world changes; moving
@@ -336,45 +335,87 @@ kglNode* kglGroup::ReplaceChildMsg(uint32_t index, kglNode* node)
 
 // A selected-only save writes an unselected group's children in its place, so that only what
 // is selected lands in the file, placed as it was.
-intptr_t kglGroup::SaveMsg(kglStream* stream)
+bool kglGroup::WrappedOnSave() const
 {
     uint32_t saveFlags = world ? world->saveFlags : 0;
-    bool wrap = !(saveFlags & WORLD_SAVE_SELECTED_ONLY) || (flags & NODE_FLAG_SELECTED) || !parent;
-    kglChunk group(kglChunkGroup);
-    if (wrap) {
-        kglChunk info(kglChunkInfo);
-        if (!group.BeginWrite(stream) || !info.BeginWrite(stream))
-            return Fail();
-        nodeId = kglNextNodeId(this);
-        if (!kglStreamWriteInt32(stream, nodeId))
-            return Fail();
-        kglStreamWriteString(stream, name, 1, 4);
-        kglMatrix44 m = kglSavedMatrix(this, saveFlags);
-        if (!kglWriteDoubles(stream, m.m, 16))
-            return Fail();
-        if (!kglWritePivot(stream, this))
-            return 0;
-        if (!info.EndWrite(stream))
-            return Fail();
-        if ((saveFlags & WORLD_SAVE_CLIPBOARD) && !kglWriteClipChunk(stream))
-            return Fail();
-        properties.Write(stream);
-        anim.Write(stream);
-    }
-    for (uint32_t i = 0; i < children.GetCount(); i++) {
-        if (world)
-            world->NotifyEvent(1, int32_t(kglStreamTell(stream)), 0);
-        if (!children[i]->Send(NODE_MSG_SAVE, stream))
-            return Fail();
-    }
-    if (wrap && !group.EndWrite(stream))
+    return !(saveFlags & WORLD_SAVE_SELECTED_ONLY) || (flags & NODE_FLAG_SELECTED) || !parent;
+}
+
+int kglGroup::SaveHead(kglStream* stream, kglChunk& group)
+{
+    uint32_t saveFlags = world ? world->saveFlags : 0;
+    kglChunk info(kglChunkInfo);
+    if (!group.BeginWrite(stream) || !info.BeginWrite(stream))
         return Fail();
+    nodeId = kglNextNodeId(this);
+    if (!kglStreamWriteInt32(stream, nodeId))
+        return Fail();
+    kglStreamWriteString(stream, name, 1, 4);
+    kglMatrix44 m = kglSavedMatrix(this, saveFlags);
+    if (!kglWriteDoubles(stream, m.m, 16))
+        return Fail();
+    if (!kglWritePivot(stream, this))
+        return 0;
+    if (!info.EndWrite(stream))
+        return Fail();
+    if ((saveFlags & WORLD_SAVE_CLIPBOARD) && !kglWriteClipChunk(stream))
+        return Fail();
+    properties.Write(stream);
+    anim.Write(stream);
+    return 1;
+}
+
+// The groups being written are kept on a list rather than the stack, so that depth costs no
+// recursion; a tree nested deeper than the reader accepts is refused before it is written.
+intptr_t kglGroup::SaveMsg(kglStream* stream)
+{
+    struct Level {
+        kglGroup* group;
+        bool wrapped;
+        kglChunk chunk;
+        uint32_t next;
+    };
+    std::vector<Level> levels;
+    int depth = 0;
+    auto enter = [&](kglGroup* group) {
+        levels.push_back({group, group->WrappedOnSave(), kglChunk(kglChunkGroup), 0});
+        Level& level = levels.back();
+        if (!level.wrapped)
+            return 1;
+        if (++depth > kglMaxGroupDepth)
+            return Fail();
+        return group->SaveHead(stream, level.chunk);
+    };
+    if (!enter(this))
+        return 0;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        kglGroup* group = level.group;
+        if (level.next == group->children.GetCount()) {
+            if (level.wrapped) {
+                depth--;
+                if (!level.chunk.EndWrite(stream))
+                    return Fail();
+            }
+            levels.pop_back();
+            continue;
+        }
+        kglNode* child = group->children[level.next++];
+        if (group->world)
+            group->world->NotifyEvent(1, int32_t(kglStreamTell(stream)), 0);
+        if (auto* inner = dynamic_cast<kglGroup*>(child)) {
+            if (!enter(inner))
+                return 0;
+        } else if (!child->Send(NODE_MSG_SAVE, stream)) {
+            return Fail();
+        }
+    }
     return 1;
 }
 
 intptr_t kglGroup::LoadMsg(kglStream* stream)
 {
-    if (loadDepth >= kMaxLoadDepth)
+    if (loadDepth >= kglMaxGroupDepth)
         return Fail();
     loadDepth++;
     uint32_t build = world ? world->fileVersion & 0xFFFF : 0;

@@ -9,6 +9,10 @@ class kglDrawGDIInfo;
 struct kglChunk;
 struct kglStream;
 
+// The deepest nesting of "grp " chunks a file may have, the saved group's own included: the
+// reader refuses deeper files, so the writer refuses to write them.
+inline constexpr int kglMaxGroupDepth = 2000;
+
 class kglGroup : public kglNode {
 public:
     kglGroup() = default;
@@ -42,6 +46,10 @@ private:
     void DeleteChildren();
     void DeleteLastChild();
     intptr_t SaveMsg(kglStream* stream);
+    // Whether a save writes this group as a "grp " chunk, or only its children in its place.
+    bool WrappedOnSave() const;
+    // Opens the group's "grp " chunk and writes everything before its children.
+    int SaveHead(kglStream* stream, kglChunk& group);
     intptr_t LoadMsg(kglStream* stream);
     int LoadInfo(kglStream* stream, uint32_t build);
     int LoadGroup(kglStream* stream, const kglChunk& chunk);

@@ -114,6 +114,8 @@ void kglLeaf::UnlinkReferences()
     if (producer && producer->resultLeaf == this)
         producer->resultLeaf = nullptr;
     for (kglModelingTool* tool : consumers) {
+        if (!tool)
+            continue;
         tool->Send(MT_MSG_INPUT_DELETED, kglMsgArg(this));
         for (uint32_t i = 0; i < tool->inputCount; i++) {
             if (tool->inputNodes && tool->inputNodes[i] == this)
@@ -147,6 +149,8 @@ int kglLeaf::IsVisible(int checkLayer)
 void kglLeaf::UpdateInputFlag()
 {
     for (kglModelingTool* tool : consumers) {
+        if (!tool)
+            continue;
         if (ToolConsumes(tool, this))
             leafFlags |= LEAF_FLAG_CONSUMED;
         else
@@ -395,7 +399,7 @@ intptr_t kglLeaf::DependsOnMsg(kglNode* node)
         if (leaf == node)
             return 1;
         for (kglModelingTool* tool : leaf->consumers) {
-            kglLeaf* result = tool->resultLeaf;
+            kglLeaf* result = tool ? tool->resultLeaf : nullptr;
             if (result && std::find(seen.begin(), seen.end(), result) == seen.end()) {
                 seen.push_back(result);
                 pending.push_back(result);

@@ -9,12 +9,16 @@
 #include "core/kglStream.h"
 #include "core/kglUuid.h"
 #include "core/kglVersion.h"
+#include "scene/kglFFError.h"
+#include "scene/kglModelingServer.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldFile.h"
+#include "scene/kglWorldSave.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +71,27 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
     for (size_t i = 0; i < prefix.size(); ++i)
         if (kglCharLower(text[i]) != kglCharLower(prefix[i])) return false;
     return true;
+}
+
+// Opens a snapshot and reads the identity of the callback that wrote it; null, after the error
+// line, when the file is missing, cannot be read or is shorter than that.
+kglStream* OpenSnapshot(const char16_t* path, uint32_t* identity) {
+    kglStream* stream = kglStreamOpen(path, KGL_GENERIC_READ, KGL_OPEN_EXISTING,
+                                      KGL_FILE_SHARE_READ, KGL_FILE_ATTRIBUTE_NORMAL);
+    if (stream && kglStreamRead(stream, identity, 4)) return stream;
+    kglStreamClose(stream);
+    kglFFErrorReport();
+    return nullptr;
+}
+
+// Reads the world of any snapshot, whatever callback wrote it; 1 when it was read to its end.
+int ReadSnapshotFile(kglWorld* world, const char16_t* path, int replace) {
+    uint32_t identity = 0;
+    kglStream* stream = OpenSnapshot(path, &identity);
+    if (!stream) return 0;
+    int read = kglLoadWorld(world, stream, replace);
+    kglStreamClose(stream);
+    return read;
 }
 
 }  // namespace
@@ -180,24 +205,21 @@ int kglUndoStore::SaveSnapshot(kglUndoCallback* callback) {
     kglWritePrivateProfileString(directorySection, folder.GetBuffer(), u"1",
                                  kglUndoListFile().GetBuffer());
 
+    // The snapshot's name is taken first; its contents arrive whole or not at all.
     std::string name = kglMakeTempFile(kglNativePath(folder), GetPrefix());
     if (name.empty()) return 0;
     kglString path;
     path.SetUtf8(name.c_str());
-    kglStream* stream = kglStreamOpen(path.GetBuffer(), KGL_GENERIC_READ | KGL_GENERIC_WRITE,
-                                      KGL_CREATE_ALWAYS, 0, KGL_FILE_ATTRIBUTE_NORMAL);
-    if (!stream) {
-        DeleteSnapshotFile(path.GetBuffer());
-        return 0;
-    }
     uint32_t identity = callback ? callback->Identity() : 0;
-    bool written = kglStreamWrite(stream, &identity, 4) &&
-                   (!callback || callback->BeforeWrite(stream)) && world->Write(stream) &&
-                   (!callback || callback->AfterWrite(stream));
-    uint32_t length = kglStreamTell(stream);
-    // The close writes the last window back: a snapshot counts only when that succeeded too.
-    bool closed = kglStreamClose(stream) != 0;
-    if (!written || !closed || !Insert(path.GetBuffer(), GetCount())) {
+    uint32_t length = 0;
+    int saved = kglSaveWholeFile(path.GetBuffer(), [&](kglStream* stream) {
+        bool written = kglStreamWrite(stream, &identity, 4) &&
+                       (!callback || callback->BeforeWrite(stream)) && world->Write(stream) &&
+                       (!callback || callback->AfterWrite(stream));
+        length = kglStreamTell(stream);
+        return written ? 1 : 0;
+    });
+    if (!saved || !Insert(path.GetBuffer(), GetCount())) {
         DeleteSnapshotFile(path.GetBuffer());
         return 0;
     }
@@ -209,15 +231,14 @@ int kglUndoStore::SaveSnapshot(kglUndoCallback* callback) {
 
 int kglUndoStore::ReadSnapshot(uint32_t index) {
     if (!world || index >= GetCount()) return 0;
-    kglStream* stream = kglStreamOpen(GetAt(index), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
-                                      KGL_FILE_SHARE_READ, KGL_FILE_ATTRIBUTE_NORMAL);
+    uint32_t identity = 0;
+    kglStream* stream = OpenSnapshot(GetAt(index), &identity);
     if (!stream) return 0;
     ++suspendLevel;
-    uint32_t identity = 0;
-    int ok = kglStreamRead(stream, &identity, 4);
     kglUndoCallback* callback = kglUndoCallback::FromIdentity(identity);
+    int ok = 1;
     int read = 0;
-    if (ok && (!callback || callback->BeforeRead(stream))) {
+    if (!callback || callback->BeforeRead(stream)) {
         world->loadFlags = undoLoadFlags;
         ok = read = kglLoadWorld(world, stream, 1);
     }
@@ -243,13 +264,45 @@ int kglUndoStore::Redo() {
 
 int kglUndoStore::LoadSnapshot(const char16_t* path) {
     if (!world || !path) return 0;
-    kglStream* stream = kglStreamOpen(path, KGL_GENERIC_READ, KGL_OPEN_EXISTING,
-                                      KGL_FILE_SHARE_READ, KGL_FILE_ATTRIBUTE_NORMAL);
-    if (!stream) return 0;
     ++suspendLevel;
-    uint32_t identity;
-    int read = kglStreamRead(stream, &identity, 4) && kglLoadWorld(world, stream, 0);
-    kglStreamClose(stream);
+    int read = ReadSnapshotFile(world, path, 0);
     Step(1);
     return read;
+}
+
+kglString kglFindRecoverySnapshot(const char16_t* folder) {
+    if (!folder) return kglString();
+    struct Snapshot {
+        timespec written;
+        std::string path;
+    };
+    std::vector<Snapshot> snapshots;
+    std::string native = kglNativePath(folder);
+    if (!native.empty() && native.back() != '/') native += '/';
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(native, ignored)) {
+        std::string name = entry.path().filename().string();
+        struct stat st;
+        if (kglWildcardMatch("qmu*.tmp", name) && lstat(entry.path().c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            snapshots.push_back({st.st_mtim, entry.path().string()});
+    }
+    std::sort(snapshots.begin(), snapshots.end(), [](const Snapshot& a, const Snapshot& b) {
+        return a.written.tv_sec != b.written.tv_sec ? a.written.tv_sec > b.written.tv_sec
+                                                    : a.written.tv_nsec > b.written.tv_nsec;
+    });
+    // Each candidate is read into a world nobody sees; its history tools recompute there without
+    // reaching the user interface.
+    static MyFakeModelingServer quietServer;
+    kglWorld probe;
+    probe.modelingServer = &quietServer;
+    for (const Snapshot& snapshot : snapshots) {
+        kglString path;
+        path.SetUtf8(snapshot.path.c_str());
+        probe.Reset();
+        int whole = ReadSnapshotFile(&probe, path.GetBuffer(), 1);
+        probe.Reset();
+        if (whole) return path;
+    }
+    return kglString();
 }

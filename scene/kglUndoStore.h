@@ -53,7 +53,8 @@ public:
     int Redo();
     int CanUndo() const { return position > 1; }
     int CanRedo() const { return position < int32_t(GetCount()); }
-    // Reloads the world from any snapshot file, whatever callback wrote it; 1 or 0.
+    // Reloads the world from any snapshot file, whatever callback wrote it; 1 or 0 (a file that
+    // is missing, unreadable, short or damaged also leaves the error line in the debug log).
     int LoadSnapshot(const char16_t* path);
 
     // Flag 0 suspends snapshots one level deeper, non-zero lifts one level; the new level.
@@ -97,3 +98,6 @@ void kglDeleteFile(const char16_t* path);
 // one buffer of 8192 characters that the next call overwrites. Keys that are not undo folders are
 // left out, so crash recovery never offers to delete anything else.
 const char16_t* kglReadDirectorySettings();
+// Crash recovery: of the snapshots ("qmu*.tmp") in an undo folder, the newest by last-write time
+// that loads whole; empty when none does.
+kglString kglFindRecoverySnapshot(const char16_t* folder);

@@ -9,6 +9,9 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMTMessage.h"
 #include "scene/kglModelingTool.h"
+#include "scene/kglTreeWalker.h"
+
+#include <unordered_set>
 
 intptr_t kglWorld_EventHandler::Notify(int32_t code, ...)
 {
@@ -41,12 +44,46 @@ kglWorld::~kglWorld()
     delete root;
 }
 
+namespace {
+
+void Unlink(kglLeaf* leaf, const std::unordered_set<kglModelingTool*>& tools)
+{
+    if (tools.count(leaf->producer))
+        leaf->producer = nullptr;
+    for (uint32_t i = leaf->consumers.GetCount(); i-- > 0;)
+        if (tools.count(leaf->consumers[i]))
+            leaf->consumers.Remove(i, 1);
+}
+
+// Cuts every link between leaves and the tools about to be released, in the tree and from the
+// tools' own ends, so that neither side reaches the other once it is freed, whichever goes first.
+void UnlinkLeaves(kglGroup* root, const kglFastMesh<kglModelingTool*>& released)
+{
+    std::unordered_set<kglModelingTool*> tools(released.begin(), released.end());
+    tools.erase(nullptr);
+    kglTreeWalker walk;
+    walk.Start(root);
+    for (kglNode* node = root; node; node = walk.Next())
+        if (auto* leaf = dynamic_cast<kglLeaf*>(node))
+            Unlink(leaf, tools);
+    for (kglModelingTool* tool : tools) {
+        if (tool->resultLeaf)
+            Unlink(tool->resultLeaf, tools);
+        for (uint32_t i = 0; tool->inputNodes && i < tool->inputCount; i++)
+            if (auto* leaf = dynamic_cast<kglLeaf*>(tool->inputNodes[i]))
+                Unlink(leaf, tools);
+    }
+}
+
+} // namespace
+
 // Each tool once, even when listed twice; a tool gone is no longer told of frame changes.
 void kglWorld::ReleaseHistory()
 {
     kglFastMesh<kglModelingTool*> tools(history);
     history.Clear();
     tools.RemoveDuplicates();
+    UnlinkLeaves(root, tools);
     for (kglModelingTool* tool : tools) {
         if (!tool)
             continue;

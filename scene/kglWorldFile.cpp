@@ -765,8 +765,11 @@ int kglWorld::ReadChunks(kglStream* stream) {
 }
 
 int kglLoadWorld(kglWorld* world, kglStream* stream, int replace) {
+    // The writer's "QMWD" always holds "VNFO" and the rest: a size of 0 with bytes after the
+    // header is a size that was never written, and a size past the file's end a file cut short.
     kglChunk chunk;
-    if (!world || !chunk.BeginRead(stream) || chunk.id != kglWorld::ChunkId()) {
+    if (!world || !chunk.BeginRead(stream) || chunk.id != kglWorld::ChunkId() ||
+        (chunk.size == 0 && !kglStreamAtEnd(stream))) {
         kglFFErrorReport();
         return 0;
     }

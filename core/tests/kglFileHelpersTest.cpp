@@ -5,9 +5,12 @@
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -226,6 +229,78 @@ TEST(kglFileHelpers, AtomicWriteLeavesTheOldFileOnFailure)
     EXPECT_EQ(fs::status(folder / "keep").permissions(), fs::perms(0640));
     EXPECT_FALSE(kglWriteFileAtomic(folder / "no/such/file", "x", 1));
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"keep"});
+}
+
+TEST(kglFileHelpers, ReplacedFilesKeepTheirPermissionBits)
+{
+    kglTestFolder folder;
+    kglTestFolder::Write(folder / "model.ord", "old");
+    chmod((folder / "model.ord").c_str(), 0644);
+    std::string made = kglMakeTempFile(folder.Path(), u"~or"); // a private 0600 file
+    kglTestFolder::Write(made, "new");
+    ASSERT_TRUE(kglReplaceFile(made, folder / "model.ord"));
+    EXPECT_EQ(kglTestFolder::Read(folder / "model.ord"), "new");
+    EXPECT_EQ(fs::status(folder / "model.ord").permissions(), fs::perms(0644));
+
+    // A new target gets the permissions of any new file.
+    mode_t mask = umask(022);
+    made = kglMakeTempFile(folder.Path(), u"~or");
+    ASSERT_TRUE(kglReplaceFile(made, folder / "fresh.ord"));
+    umask(mask);
+    EXPECT_EQ(fs::status(folder / "fresh.ord").permissions(), fs::perms(0644));
+}
+
+// A temporary as a save that was killed or failed leaves it: written an hour ago, held by nobody.
+void LeaveStale(const std::string& path)
+{
+    kglTestFolder::Write(path, "half");
+    timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST(kglFileHelpers, StaleTemporariesGoWithTheNextSave)
+{
+    kglTestFolder folder;
+    // Stale temporaries of both namings, one held by a save that is still running, and files
+    // that only look alike.
+    for (const char* name : {".s.ini.Ab3x9Z", "~or1A2B.tmp", "~orF.tmp", ".s.ini.held01", "~or77.tmp", "~orZZ.tmp",
+                             ".s.ini.bak", "qmu12.tmp", ".t.ini.Ab3x9Z"})
+        LeaveStale(folder / name);
+    int heldAtomic = open((folder / ".s.ini.held01").c_str(), O_RDONLY);
+    int heldModel = open((folder / "~or77.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(heldAtomic, LOCK_EX), 0);
+    ASSERT_EQ(flock(heldModel, LOCK_EX), 0);
+
+    ASSERT_TRUE(kglWriteFileAtomic(folder / "s.ini", "[S]\r\n", 5));
+    {
+        kglSaveTemporary save(folder / "model.ord", u"~or");
+        ASSERT_FALSE(save.Path().empty());
+        kglTestFolder::Write(save.Path(), "model");
+        ASSERT_TRUE(save.Commit());
+    }
+    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{".s.ini.bak", ".s.ini.held01", ".t.ini.Ab3x9Z",
+                                                               "model.ord", "qmu12.tmp", "s.ini", "~or77.tmp",
+                                                               "~orZZ.tmp"}));
+    EXPECT_EQ(kglTestFolder::Read(folder / "model.ord"), "model");
+
+    // A save killed while it writes leaves its temporary; the next save of the target removes it.
+    pid_t child = fork();
+    if (child == 0) {
+        kglSaveTemporary save(folder / "model.ord", u"~or");
+        kglTestFolder::Write(save.Path(), "half");
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Names(folder.Path()).size(), 9u);
+    kglSaveTemporary save(folder / "model.ord", u"~or");
+    kglTestFolder::Write(save.Path(), "whole");
+    ASSERT_TRUE(save.Commit());
+    EXPECT_EQ(Names(folder.Path()).size(), 8u);
+    EXPECT_EQ(kglTestFolder::Read(folder / "model.ord"), "whole");
+    close(heldAtomic);
+    close(heldModel);
 }
 
 } // namespace

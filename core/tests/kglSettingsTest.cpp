@@ -66,8 +66,8 @@ TEST_F(kglSettingsTest, ReadsLikeTheProfileFunctions)
         {nullptr, nullptr, 10, "General|||", 8},
         {nullptr, nullptr, 12, "General|Pa||", 10},
         {u"general", nullptr, 64, "Name|Quoted|Empty|Count|Hex|Word||", 33},
-        {u"EMPTY", nullptr, 64, "|", 0},
-        {u"missing", nullptr, 64, "|", 0},
+        {u"EMPTY", nullptr, 64, "dflt|", 4},
+        {u"missing", nullptr, 64, "dflt|", 4},
         {u"GENERAL", u"name", 64, "My Model|", 8},
         {u"General", u"Name", 4, "My |", 3},
         {u"General", u"Quoted", 64, "x|", 1},
@@ -169,6 +169,45 @@ TEST_F(kglSettingsTest, EncodingsAreKept)
         EXPECT_EQ(kglTestFolder::Read(Path()), c.after);
         EXPECT_EQ(Get(u"S", u"n").first, "€|");
     }
+}
+
+// Files whose last bytes a plain edit would misread: half a UTF-16 character, a last line ended by
+// a carriage return alone, and an 8-bit file that an edit leaves with UTF-8 bytes only. Every
+// write that answers 1 reads back, and rewriting a key keeps one section.
+TEST_F(kglSettingsTest, WritesReadBackWhateverTheFileEndsWith)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        const char16_t* section;
+        const char* keptKey; // a key of the file that keeps its value, or null
+        const char* keptValue;
+    };
+    const Case cases[] = {
+        {"UTF-16 with an odd last byte", std::string("\xFF\xFE\x41", 3), u"S", nullptr, nullptr},
+        {"UTF-16 key, then half a character", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0\x31\0\x0A", 19), u"S", "a", "1"},
+        {"a lone carriage return at the end", "[S]\r\na=1\r", u"S", "a", "1"},
+        {"8-bit text an edit turns into UTF-8", "[\xEF\xBF\xBDS]\r\nk=\xC1\r\n", u"\u00EF\u00BF\u00BDS", nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglTestFolder::Write(Path(), c.before);
+        for (const char16_t* value : {u"v", u"w", u"x"}) {
+            ASSERT_EQ(kglWritePrivateProfileString(c.section, u"k", value, File().c_str()), 1);
+            EXPECT_EQ(Get(c.section, u"k").first, kglUtf16ToUtf8(value) + "|");
+        }
+        std::vector<char16_t> sections(64);
+        EXPECT_EQ(kglGetPrivateProfileString(nullptr, nullptr, u"", sections.data(), 64, File().c_str()),
+                  std::u16string_view(c.section).size() + 1);
+        if (c.keptKey)
+            EXPECT_EQ(Get(c.section, kglWide(c.keptKey).c_str()).first, std::string(c.keptValue) + "|");
+    }
+    // The mark and one section of three writes, in whole characters.
+    kglTestFolder::Write(Path(), std::string("\xFF\xFE\x41", 3));
+    for (const char16_t* value : {u"v", u"w", u"v"})
+        kglWritePrivateProfileString(u"S", u"k", value, File().c_str());
+    EXPECT_EQ(kglTestFolder::Read(Path()), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22));
 }
 
 TEST_F(kglSettingsTest, WritersOnOneFileLoseNothing)

@@ -20,9 +20,6 @@ kglTestTool::kglTestTool(int32_t toolId, int32_t leafKind) : toolId(toolId), lea
 
 kglTestTool::~kglTestTool()
 {
-    SetInputs({});
-    if (resultLeaf && resultLeaf->producer == this)
-        resultLeaf->producer = nullptr;
     live--;
 }
 

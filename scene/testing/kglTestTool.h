@@ -29,7 +29,7 @@ public:
     };
 
     explicit kglTestTool(int32_t toolId = 9000, int32_t leafKind = 0);
-    // Leaves the inputs' lists of users and unlinks the result leaf.
+    // Like any tool, it leaves its links to leaves as they are: whoever releases it unlinks.
     ~kglTestTool();
 
     intptr_t MessageProc(uint32_t message, intptr_t a, intptr_t b) override;

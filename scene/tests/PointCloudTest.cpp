@@ -8,6 +8,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"
+#include "scene/testing/kglTestPointMesh.h"
 #include "scene/tests/StreamFile.h"
 
 #include <gtest/gtest.h>
@@ -84,40 +85,10 @@ TEST(PointCloudLines, AnyBreakAnyLength) {
 
 namespace {
 
-// A point-mesh kernel holding the point-mesh data, in the built-in place of the point mesh.
-class PointMeshKernel final : public kglLeafKernel {
-public:
-    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override {
-        switch (message) {
-            case LK_MSG_RELEASE:
-                delete this;
-                return 0;
-            case LK_MSG_CLONE:
-                return kglMsgArg(new PointMeshKernel);
-            case LK_MSG_GET_DATA:
-                return kglMsgArg(&data);
-            case LK_MSG_GET_KIND:
-                return 9;
-            case LK_MSG_GET_CLASS:
-                return LEAF_CLASS_GEOMETRY;
-            case LK_MSG_DEFAULT_NAME:
-                return kglMsgArg(u"PointMesh");
-            default:
-                return DefaultProc(message, a, b);
-        }
-    }
-    kglLKLD_PointMesh data;
-};
-
 class PointCloudImport : public ::testing::Test {
 protected:
     PointCloudImport() {
-        kglInitTestLeafKinds();
-        static PointMeshKernel pointMesh;
-        kglLeafKernel* builtIns[kglBuiltInLeafKinds];
-        for (int i = 0; i < kglBuiltInLeafKinds; i++) builtIns[i] = kglTestPrototype(i);
-        builtIns[7] = &pointMesh;
-        kglInitLeafKernels(builtIns);
+        kglInitTestLeafKindsWithPointMesh();
         world.Reset();
     }
     ~PointCloudImport() override { world.Reset(); }

@@ -54,8 +54,12 @@ protected:
         return std::any_of(leaves.begin(), leaves.end(), [](kglLeaf* l) { return l->leafFlags & LEAF_FLAG_UPDATE_PENDING; });
     }
 
-    // Tools go before the world and its leaves.
-    void TearDown() override { tools.clear(); }
+    // The tools are not the world's: its leaves go first, while the tools they point at live.
+    void TearDown() override
+    {
+        world.Reset();
+        tools.clear();
+    }
 
     kglWorld world;
     std::vector<kglLeaf*> leaves;
@@ -185,7 +189,6 @@ TEST_F(HistoryTest, ALongChainNeedsNoDeepStack)
     ASSERT_EQ(journal.size(), tools.size());
     for (size_t i = 0; i < tools.size(); i++)
         ASSERT_EQ(journal[i].tool, tools[i].get()) << i;
-    tools.clear();
 }
 
 namespace {
@@ -240,6 +243,8 @@ TEST_F(HistoryTest, RandomGraphsAreToldInTheOrderOfThePlainPasses)
 {
     for (unsigned seed = 1; seed <= 300; seed++) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        world.Reset();
+        leaves.clear();
         tools.clear();
         journal.clear();
         std::mt19937 random(seed);

@@ -269,6 +269,22 @@ TEST_F(LeafTest, DeletedLeavesAreDroppedFromTheHistory)
     delete b;
 }
 
+TEST_F(LeafTest, NullEntriesInTheListOfUsersAreSkipped)
+{
+    kglLeaf* a = TestLeaf();
+    kglLeaf* result = TestLeaf();
+    InputTool* user = Link({a}, result);
+    a->consumers.Insert(0, nullptr);
+    a->consumers.Append(nullptr);
+    EXPECT_EQ(a->DependsOn(result), 1);
+    a->UpdateInputFlag();
+    user->messages.clear();
+    delete a;
+    EXPECT_EQ(user->messages, std::vector<uint32_t>{MT_MSG_INPUT_DELETED});
+    EXPECT_EQ(user->inputs[0], nullptr);
+    delete result;
+}
+
 TEST_F(LeafTest, DependsOnFollowsTheHistoryDownstreamAndEndsOnCycles)
 {
     kglLeaf* a = TestLeaf();

@@ -180,6 +180,7 @@ TEST_F(ToolTest, ResultChangedMarksTheLeafAndPassesTheChangeOnOnlyWhenAsked)
 
     kglTestTool empty;
     EXPECT_EQ(empty.ResultChanged(MT_MSG_CHANGED, 1), 0);
+    world.Reset(); // the leaves go while the tools they point at live
 }
 
 TEST_F(ToolTest, LeafFiltersAcceptByNodeTypeAndKind)

@@ -704,25 +704,48 @@ TEST(WorldHistory, DestroyingAWorldReleasesItsHistoryOnce)
         EXPECT_EQ(times, 1);
 }
 
+// The tools leave their links to leaves as they are, as nothing in the tool interface asks a tool
+// to clear them: a chain a -> t1 -> b -> t2 -> c, t2 also reading a leaf outside the world. The
+// world goes by a reset or its destructor, with or without a leaf deleted first; a sanitized run
+// sees no freed tool or leaf touched.
 TEST(WorldHistory, ToolsLinkedToLeavesGoCleanlyWithResetAndWithTheWorld)
 {
     kglInitTestLeafKinds();
     for (bool reset : {true, false}) {
-        int before = kglTestTool::live;
-        kglWorld world;
-        kglLeaf* input = kglNewLeafByKind(kglTestKind);
-        kglLeaf* result = kglNewLeafByKind(kglTestKind);
-        world.GetRootGroup()->AddChild(input);
-        world.GetRootGroup()->AddChild(result);
-        auto* tool = new kglTestTool;
-        tool->SetInputs({input});
-        tool->SetResult(result);
-        world.history.Append(tool);
-        world.AddAnimationTool(tool, 3);
-        if (reset) {
-            world.Reset();
+        for (bool leafFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "reset " << reset << ", a leaf deleted first " << leafFirst);
+            int before = kglTestTool::live;
+            kglLeaf* outside = kglNewLeafByKind(kglTestKind);
+            {
+                kglWorld world;
+                kglLeaf* leaves[3];
+                for (kglLeaf*& leaf : leaves) {
+                    leaf = kglNewLeafByKind(kglTestKind);
+                    world.GetRootGroup()->AddChild(leaf);
+                }
+                auto* t1 = new kglTestTool;
+                auto* t2 = new kglTestTool;
+                t1->SetInputs({leaves[0]});
+                t1->SetResult(leaves[1]);
+                t2->SetInputs({leaves[1], outside});
+                t2->SetResult(leaves[2]);
+                world.history.Append(t1);
+                world.history.Append(t2);
+                world.AddAnimationTool(t1, 3);
+                if (leafFirst) {
+                    leaves[1]->Delete();
+                    EXPECT_EQ(t2->Count(MT_MSG_INPUT_DELETED), 1);
+                    EXPECT_EQ(t1->resultLeaf, nullptr);
+                }
+                if (reset) {
+                    world.Reset();
+                    EXPECT_EQ(kglTestTool::live, before);
+                    world.SetCurrentFrame(9); // nothing left to tell
+                }
+            }
             EXPECT_EQ(kglTestTool::live, before);
-            world.SetCurrentFrame(9);  // nothing left to tell
+            EXPECT_EQ(outside->consumers.GetCount(), 0u);
+            delete outside;
         }
     }
 }

@@ -1,4 +1,4 @@
-// Replays the model-file fuzz corpus through the fuzz target without libFuzzer, so every build
+// Replays a fuzz corpus through its fuzz target without libFuzzer, so every build
 // (the sanitized one above all) reads each saved input once.
 #include <cstdint>
 #include <cstdio>

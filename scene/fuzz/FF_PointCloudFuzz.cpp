@@ -1,0 +1,48 @@
+// libFuzzer target of the point-cloud importer: any bytes as a point file are imported into a
+// world without a crash, a hang or a leak, with and without the import's own layer.
+#include "core/kglFile.h"
+#include "core/kglStream.h"
+#include "scene/FF_PointCloud.h"
+#include "scene/kglGroup.h"
+#include "scene/kglWorld.h"
+#include "scene/testing/kglTestPointMesh.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Harness {
+    Harness() {
+        kglInitTestLeafKindsWithPointMesh();
+        char folder[] = "/tmp/ordalis-fuzz-XXXXXX";
+        if (!mkdtemp(folder)) abort();
+        path = std::string(folder) + "/input.txt";
+        wide.SetUtf8(path.c_str());
+        world.Reset();
+    }
+    std::string path;
+    kglString wide;
+    kglWorld world;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Harness h;
+    int fd = open(h.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || write(fd, data, size) != ssize_t(size)) abort();
+    close(fd);
+    // Load flag 0x1 leaves the layer out.
+    h.world.loadFlags = size % 2;
+    kglStream* stream = kglStreamOpen(h.wide.GetBuffer(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
+                                      KGL_FILE_SHARE_READ, KGL_FILE_ATTRIBUTE_NORMAL);
+    if (!stream) abort();
+    FF_PointCloud::Import(h.world.GetRootGroup(), stream);
+    kglStreamClose(stream);
+    h.world.Reset();
+    return 0;
+}

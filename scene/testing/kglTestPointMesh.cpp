@@ -1,0 +1,44 @@
+// The point-mesh kind for tests.
+#include "scene/testing/kglTestPointMesh.h"
+
+#include "scene/kglLKLD_PointMesh.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/testing/kglTestLeafKinds.h"
+
+namespace {
+
+class PointMeshKernel final : public kglLeafKernel {
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override {
+        switch (message) {
+            case LK_MSG_RELEASE:
+                delete this;
+                return 0;
+            case LK_MSG_CLONE:
+                return kglMsgArg(new PointMeshKernel);
+            case LK_MSG_GET_DATA:
+                return kglMsgArg(&data);
+            case LK_MSG_GET_KIND:
+                return 9;
+            case LK_MSG_GET_CLASS:
+                return LEAF_CLASS_GEOMETRY;
+            case LK_MSG_DEFAULT_NAME:
+                return kglMsgArg(u"PointMesh");
+            default:
+                return DefaultProc(message, a, b);
+        }
+    }
+    kglLKLD_PointMesh data;
+};
+
+}  // namespace
+
+void kglInitTestLeafKindsWithPointMesh() {
+    kglInitTestLeafKinds();
+    static PointMeshKernel pointMesh;
+    kglLeafKernel* builtIns[kglBuiltInLeafKinds];
+    for (int i = 0; i < kglBuiltInLeafKinds; i++) builtIns[i] = kglTestPrototype(i);
+    builtIns[7] = &pointMesh;
+    kglInitLeafKernels(builtIns);
+}
