@@ -1,7 +1,8 @@
 // A model that exercises every part of the tree writer with fixed GUIDs, so that the bytes a
 // save writes are the same in every run: nested groups, leaves of the test kinds on two layers,
 // names beyond ASCII, properties, renderer records, animated nodes with keys and camera tracks.
-// scene/tests/data/byte-identity.ord holds what the model file writer wrote for it.
+// scene/tests/data/byte-identity.ord holds what the model file writer wrote for 120 leaves,
+// byte-identity-resaved.ord what it wrote after reading that file back.
 #pragma once
 
 #include "scene/kglGroup.h"

@@ -1,0 +1,30 @@
+// Counts the allocations of this test program, for tests that bound what an object costs.
+#include "scene/tests/AllocationCount.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool counting = false;
+thread_local long counted = 0;
+}  // namespace
+
+long AllocationsDuring(const std::function<void()>& work) {
+    counted = 0;
+    counting = true;
+    work();
+    counting = false;
+    return counted;
+}
+
+void* operator new(size_t size) {
+    if (counting) counted++;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
