@@ -35,14 +35,12 @@ bool FileWrite(kglStream* stream, uint32_t offset, const void* bytes, uint32_t c
     return true;
 }
 
-// Reads what the file holds of [offset, offset + count); the rest reads as zeros. Nothing is
-// read past what the file holds, which spares appending writers every read.
-bool FileRead(kglStream* stream, uint32_t offset, uint8_t* bytes, uint32_t count)
+// Reads what the file holds of [offset, offset + count) and answers how many bytes came. Nothing
+// is read past what the file holds, which spares appending writers every read.
+bool FileRead(kglStream* stream, uint32_t offset, uint8_t* bytes, uint32_t count, uint32_t& got)
 {
-    uint32_t got = 0;
-    bool ok = offset >= stream->fileSize || stream->file->ReadAt(offset, bytes, count, got);
-    std::fill(bytes + got, bytes + count, uint8_t(0));
-    return ok;
+    got = 0;
+    return offset >= stream->fileSize || stream->file->ReadAt(offset, bytes, count, got);
 }
 
 uint64_t BlockEnd(const kglStreamBlock& b) { return uint64_t(b.start) + b.size; }
@@ -69,7 +67,7 @@ bool PlaceBlock(kglStream* stream, uint32_t offset)
     bool flushed = FlushBlock(stream);
     b.start = offset - offset % b.size;
     uint32_t count = uint32_t(std::min<uint64_t>(b.size, kMaxOffset + 1 - b.start));
-    b.loaded = FileRead(stream, b.start, b.bytes.get(), count);
+    b.loaded = FileRead(stream, b.start, b.bytes.get(), count, b.known);
     return flushed && b.loaded;
 }
 
@@ -85,6 +83,24 @@ void MarkBlock(kglStreamBlock& b, uint32_t from, uint32_t to)
     b.dirtyTo = std::max(b.dirtyTo, to);
 }
 
+// Bytes of the block below `to` that hold nothing yet become zeros.
+void ClearBlockTo(kglStreamBlock& b, uint32_t to)
+{
+    if (to <= b.known)
+        return;
+    std::memset(b.bytes.get() + b.known, 0, to - b.known);
+    b.known = to;
+}
+
+// Bytes [from, to) of the block were written: they are pending, and what lies before them reads
+// as zeros.
+void WroteBlock(kglStreamBlock& b, uint32_t from, uint32_t to)
+{
+    ClearBlockTo(b, from);
+    b.known = std::max(b.known, to);
+    MarkBlock(b, from, to);
+}
+
 // Loads the window from the block, or from the file without one.
 bool LoadWindow(kglStream* stream)
 {
@@ -92,11 +108,17 @@ bool LoadWindow(kglStream* stream)
     kglStreamBlock& b = stream->block;
     c.reload = false;
     c.dirty = false;
-    if (!b.size)
-        return FileRead(stream, c.windowStart, c.window.get(), c.windowSize);
+    if (!b.size) {
+        uint32_t got = 0;
+        bool ok = FileRead(stream, c.windowStart, c.window.get(), c.windowSize, got);
+        std::fill(c.window.get() + got, c.window.get() + c.windowSize, uint8_t(0));
+        return ok;
+    }
     if (!PlaceBlock(stream, c.windowStart) && !b.loaded)
         return false;
-    std::memcpy(c.window.get(), b.bytes.get() + (c.windowStart - b.start), c.windowSize);
+    uint32_t at = c.windowStart - b.start;
+    ClearBlockTo(b, at + c.windowSize);
+    std::memcpy(c.window.get(), b.bytes.get() + at, c.windowSize);
     return true;
 }
 
@@ -114,7 +136,7 @@ bool WriteBack(kglStream* stream)
         return FileWrite(stream, c.windowStart, c.window.get(), count);
     uint32_t at = c.windowStart - b.start;
     std::memcpy(b.bytes.get() + at, c.window.get(), count);
-    MarkBlock(b, at, at + count);
+    WroteBlock(b, at, at + count);
     return !stream->writeFailed;
 }
 
@@ -143,7 +165,7 @@ bool Patch(kglStream* stream, uint32_t offset, const uint8_t* bytes, uint32_t co
             c.dirty = true;
         } else if (InBlock(b, offset)) {
             std::memcpy(b.bytes.get() + (offset - b.start), bytes, piece);
-            MarkBlock(b, offset - b.start, offset - b.start + piece);
+            WroteBlock(b, offset - b.start, offset - b.start + piece);
         } else {
             ok = FileWrite(stream, offset, bytes, piece) && ok;
         }

@@ -42,6 +42,9 @@ struct kglStreamBlock {
     std::unique_ptr<uint8_t[]> bytes;
     uint32_t start = 0;
     bool loaded = false;
+    // Bytes from here on hold nothing yet (they read as zeros once asked for): appending writers
+    // fill blocks without clearing them first.
+    uint32_t known = 0;
     // Bytes [dirtyFrom, dirtyTo) of the block are not in the file yet.
     uint32_t dirtyFrom = 0;
     uint32_t dirtyTo = 0;
