@@ -371,9 +371,9 @@ kglSaveTemporary::~kglSaveTemporary()
     close(lockFd);
 }
 
-bool kglSaveTemporary::Commit()
+bool kglSaveTemporary::Commit(bool toDisk)
 {
-    if (lockFd < 0 || fsync(lockFd) != 0 || !kglReplaceFile(path, target))
+    if (lockFd < 0 || (toDisk && fsync(lockFd) != 0) || !kglReplaceFile(path, target))
         return false;
     close(lockFd);
     lockFd = -1;

@@ -98,9 +98,10 @@ public:
 
     // Empty when no temporary could be made.
     const std::string& Path() const { return path; }
-    // Flushes what was written to the temporary to disk and puts it in the target's place.
-    // False leaves the target as it was.
-    bool Commit();
+    // Flushes what was written to the temporary to disk (unless the file need only outlive the
+    // program, not the system) and puts it in the target's place. False leaves the target as it
+    // was.
+    bool Commit(bool toDisk = true);
 
 private:
     std::string target;

@@ -94,6 +94,31 @@ int ReadSnapshotFile(kglWorld* world, const char16_t* path, int replace) {
     return read;
 }
 
+// The snapshots ("qmu*.tmp") of an undo folder, newest first by last-write time.
+std::vector<kglString> SnapshotsNewestFirst(const char16_t* folder) {
+    struct Snapshot {
+        timespec written;
+        std::string path;
+    };
+    std::vector<Snapshot> found;
+    std::string native = folder ? kglNativePath(folder) : std::string();
+    if (!native.empty() && native.back() != '/') native += '/';
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(native, ignored)) {
+        struct stat st;
+        if (kglWildcardMatch("qmu*.tmp", entry.path().filename().string()) &&
+            lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.push_back({st.st_mtim, entry.path().string()});
+    }
+    std::sort(found.begin(), found.end(), [](const Snapshot& a, const Snapshot& b) {
+        return a.written.tv_sec != b.written.tv_sec ? a.written.tv_sec > b.written.tv_sec
+                                                    : a.written.tv_nsec > b.written.tv_nsec;
+    });
+    std::vector<kglString> paths(found.size());
+    for (size_t i = 0; i < found.size(); i++) paths[i].SetUtf8(found[i].path.c_str());
+    return paths;
+}
+
 }  // namespace
 
 kglUndoCallback::kglUndoCallback() {
@@ -205,7 +230,8 @@ int kglUndoStore::SaveSnapshot(kglUndoCallback* callback) {
     kglWritePrivateProfileString(directorySection, folder.GetBuffer(), u"1",
                                  kglUndoListFile().GetBuffer());
 
-    // The snapshot's name is taken first; its contents arrive whole or not at all.
+    // The snapshot's name is taken first; its contents arrive whole or not at all. A snapshot
+    // serves a restart after the program died, so it is not flushed to disk after every change.
     std::string name = kglMakeTempFile(kglNativePath(folder), GetPrefix());
     if (name.empty()) return 0;
     kglString path;
@@ -218,7 +244,7 @@ int kglUndoStore::SaveSnapshot(kglUndoCallback* callback) {
                        (!callback || callback->AfterWrite(stream));
         length = kglStreamTell(stream);
         return written ? 1 : 0;
-    });
+    }, false);
     if (!saved || !Insert(path.GetBuffer(), GetCount())) {
         DeleteSnapshotFile(path.GetBuffer());
         return 0;
@@ -270,35 +296,19 @@ int kglUndoStore::LoadSnapshot(const char16_t* path) {
     return read;
 }
 
+kglString kglUndoStore::Recover(const char16_t* folder) {
+    for (const kglString& path : SnapshotsNewestFirst(folder))
+        if (LoadSnapshot(path.GetBuffer())) return path;
+    return kglString();
+}
+
 kglString kglFindRecoverySnapshot(const char16_t* folder) {
-    if (!folder) return kglString();
-    struct Snapshot {
-        timespec written;
-        std::string path;
-    };
-    std::vector<Snapshot> snapshots;
-    std::string native = kglNativePath(folder);
-    if (!native.empty() && native.back() != '/') native += '/';
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(native, ignored)) {
-        std::string name = entry.path().filename().string();
-        struct stat st;
-        if (kglWildcardMatch("qmu*.tmp", name) && lstat(entry.path().c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode))
-            snapshots.push_back({st.st_mtim, entry.path().string()});
-    }
-    std::sort(snapshots.begin(), snapshots.end(), [](const Snapshot& a, const Snapshot& b) {
-        return a.written.tv_sec != b.written.tv_sec ? a.written.tv_sec > b.written.tv_sec
-                                                    : a.written.tv_nsec > b.written.tv_nsec;
-    });
     // Each candidate is read into a world nobody sees; its history tools recompute there without
     // reaching the user interface.
     static MyFakeModelingServer quietServer;
     kglWorld probe;
     probe.modelingServer = &quietServer;
-    for (const Snapshot& snapshot : snapshots) {
-        kglString path;
-        path.SetUtf8(snapshot.path.c_str());
+    for (const kglString& path : SnapshotsNewestFirst(folder)) {
         probe.Reset();
         int whole = ReadSnapshotFile(&probe, path.GetBuffer(), 1);
         probe.Reset();

@@ -56,6 +56,9 @@ public:
     // Reloads the world from any snapshot file, whatever callback wrote it; 1 or 0 (a file that
     // is missing, unreadable, short or damaged also leaves the error line in the debug log).
     int LoadSnapshot(const char16_t* path);
+    // Crash recovery: reloads the world, as LoadSnapshot does, from the newest snapshot of an undo
+    // folder that loads whole; its path, or empty when none does.
+    kglString Recover(const char16_t* folder);
 
     // Flag 0 suspends snapshots one level deeper, non-zero lifts one level; the new level.
     int Step(int flag);

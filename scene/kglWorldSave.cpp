@@ -16,7 +16,8 @@ constexpr char16_t kTemporaryPrefix[] = u"~or";
 
 }  // namespace
 
-int kglSaveWholeFile(const char16_t* path, const std::function<int(kglStream*)>& write) {
+int kglSaveWholeFile(const char16_t* path, const std::function<int(kglStream*)>& write,
+                     bool toDisk) {
     if (!path) return 0;
     kglSaveTemporary temporary(kglNativePath(path), kTemporaryPrefix);
     kglStream* stream =
@@ -32,7 +33,7 @@ int kglSaveWholeFile(const char16_t* path, const std::function<int(kglStream*)>&
     int written = write(stream);
     // The close writes the last window back; only then is the temporary whole.
     int closed = kglStreamClose(stream);
-    if (written && closed && temporary.Commit()) return 1;
+    if (written && closed && temporary.Commit(toDisk)) return 1;
     // A writer that failed reported it already.
     if (written) kglFFErrorReport();
     return 0;

@@ -10,9 +10,12 @@ class kglWorld;
 struct kglStream;
 
 // Writes the file at path through a temporary file of its folder: write gets the temporary open
-// for reading and writing at its start and answers 1 when it wrote everything. 1 when the file
-// took path's place; 0 (and the file at path as it was) otherwise.
-int kglSaveWholeFile(const char16_t* path, const std::function<int(kglStream*)>& write);
+// for reading and writing at its start and answers 1 when it wrote everything; the temporary is
+// flushed to disk unless the file need only outlive the program (undo snapshots, which are taken
+// after every change). 1 when the file took path's place; 0 (and the file at path as it was)
+// otherwise.
+int kglSaveWholeFile(const char16_t* path, const std::function<int(kglStream*)>& write,
+                     bool toDisk = true);
 
 // Saves the world as a native model file (magic, then "QMWD") at path, with saveFlags as the
 // world's save flags for this save; 1 or 0.

@@ -4,6 +4,7 @@
 #include "core/tests/kglTestFolder.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -90,6 +91,51 @@ TEST_F(kglSettingsTest, ReadsLikeTheProfileFunctions)
     char16_t buffer[8];
     EXPECT_EQ(kglGetPrivateProfileString(u"S", u"K", u"def", buffer, 8, absent.c_str()), 3u);
     EXPECT_EQ(std::u16string(buffer), u"def");
+}
+
+// Listing sections and keys of files of one, two and three names into buffers of every size from
+// 0 to two past the whole list, each buffer exactly as large as it claims (a sanitized run sees
+// any write past it). The expected buffers and answers are those Wine's GetPrivateProfileStringW
+// gives on the same files (UI/tests/profile_listing_test.cpp compares the two under Wine); '#'
+// marks a character left alone.
+TEST_F(kglSettingsTest, ListsAsTheWindowsProfileFunctionsForEveryBufferSize)
+{
+    struct Case {
+        const char* text;
+        const char16_t* section;
+        std::vector<std::string> shown; // by buffer size
+        std::vector<uint32_t> answers;
+    };
+    const Case cases[] = {
+        {"[ab]\r\n", nullptr,
+         {"", "|", "||", "a||", "ab||", "ab||#", "ab||##"},
+         {0, 0, 0, 1, 2, 3, 3}},
+        {"[ab]\r\n[c]\r\n", nullptr,
+         {"", "|", "||", "a||", "ab||", "ab|||", "ab|c||", "ab|c||#", "ab|c||##"},
+         {0, 0, 0, 1, 2, 3, 4, 5, 5}},
+        {"[ab]\r\n[c]\r\n[def]\r\n", nullptr,
+         {"", "|", "||", "a||", "ab||", "ab|||", "ab|c||", "ab|c|||", "ab|c|d||", "ab|c|de||", "ab|c|def||", "ab|c|def||#", "ab|c|def||##"},
+         {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}},
+        {"[s]\r\nab=1\r\n", u"s",
+         {"", "|", "d|", "a||", "ab||", "ab||#", "ab||##"},
+         {0, 0, 1, 1, 2, 3, 3}},
+        {"[s]\r\nab=1\r\nc=2\r\n", u"s",
+         {"", "|", "d|", "a||", "ab||", "ab||#", "ab|c||", "ab|c||#", "ab|c||##"},
+         {0, 0, 1, 1, 2, 3, 4, 5, 5}},
+        {"[s]\r\nab=1\r\nc=2\r\ndef=3\r\n", u"s",
+         {"", "|", "d|", "a||", "ab||", "ab||#", "ab|c||", "ab|c||#", "ab|c|d||", "ab|c|de||", "ab|c|def||", "ab|c|def||#", "ab|c|def||##"},
+         {0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        kglTestFolder::Write(Path(), c.text);
+        for (uint32_t size = 0; size < c.shown.size(); size++) {
+            std::unique_ptr<char16_t[]> buffer(size ? new char16_t[size] : nullptr);
+            std::fill_n(buffer.get(), size, u'#');
+            uint32_t answer = kglGetPrivateProfileString(c.section, nullptr, u"dflt", buffer.get(), size, File().c_str());
+            EXPECT_EQ(Shown(buffer.get(), size), c.shown[size]) << c.text << " into " << size;
+            EXPECT_EQ(answer, c.answers[size]) << c.text << " into " << size;
+        }
+    }
 }
 
 TEST_F(kglSettingsTest, Integers)
