@@ -1,8 +1,11 @@
-// Throughput of a 100 MB chunk tree of mixed numbers and strings written and read through the
-// chunk stream, beside a plain write and read of the same bytes.
+// Throughput of a 96 MB chunk tree of mixed numbers and strings written and read through the
+// chunk stream, each beside a POSIX write and read of the same bytes from a buffer touched
+// beforehand in the same iteration (x_raw is the ratio); files are unlinked before each write.
+// NameBuilding times what the writer spends making its 1.5 M names, which is the benchmark's own.
 #include "core/kglStream.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -11,7 +14,7 @@
 
 namespace {
 
-constexpr int kItems = 1500000; // about 100 MB
+constexpr int kItems = 1500000; // about 96 MB
 
 std::string TreePath()
 {
@@ -96,58 +99,89 @@ struct RemoveTreeAtExit {
     ~RemoveTreeAtExit() { unlink(TreePath().c_str()); }
 } removeTreeAtExit;
 
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+template <class Work>
+double Seconds(Work work)
+{
+    double start = Now();
+    work();
+    return Now() - start;
+}
+
+bool RawWrite(const std::vector<char>& bytes)
+{
+    unlink(TreePath().c_str());
+    int fd = open(TreePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    return close(fd) == 0 && ok;
+}
+
+bool RawRead(std::vector<char>& buffer)
+{
+    int fd = open(TreePath().c_str(), O_RDONLY);
+    bool ok = fd >= 0 && read(fd, buffer.data(), buffer.size()) == ssize_t(buffer.size());
+    close(fd);
+    return ok;
+}
+
 void ChunkTreeWrite(benchmark::State& state)
 {
+    const std::vector<char>& bytes = Bytes();
+    double tree = 0, raw = 0;
     for (auto _ : state) {
-        kglStream* s = kglStreamOpen(WidePath().c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        if (!s || !WriteTree(s) || !kglStreamClose(s))
-            state.SkipWithError("write failed");
+        raw += Seconds([&] { RawWrite(bytes); });
+        double t = Seconds([&] {
+            unlink(TreePath().c_str());
+            kglStream* s = kglStreamOpen(WidePath().c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
+            if (!s || !WriteTree(s) || !kglStreamClose(s))
+                state.SkipWithError("write failed");
+        });
+        state.SetIterationTime(t);
+        tree += t;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes().size()));
+    state.counters["raw_write_ms"] = raw * 1000 / double(state.iterations());
+    state.counters["x_raw_write"] = tree / raw;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 void ChunkTreeRead(benchmark::State& state)
 {
-    Bytes();
+    std::vector<char> buffer(Bytes().size(), 1);
+    double tree = 0, raw = 0;
     for (auto _ : state) {
-        kglStream* s = kglStreamOpen(WidePath().c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-        int64_t sum = ReadTree(s);
-        kglStreamClose(s);
-        if (sum != int64_t(kItems) * (kItems - 1) / 2)
-            state.SkipWithError("read failed");
+        raw += Seconds([&] { RawRead(buffer); });
+        double t = Seconds([&] {
+            kglStream* s = kglStreamOpen(WidePath().c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+            int64_t sum = ReadTree(s);
+            kglStreamClose(s);
+            if (sum != int64_t(kItems) * (kItems - 1) / 2)
+                state.SkipWithError("read failed");
+        });
+        state.SetIterationTime(t);
+        tree += t;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes().size()));
+    state.counters["raw_read_ms"] = raw * 1000 / double(state.iterations());
+    state.counters["x_raw_read"] = tree / raw;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
 }
 
-void RawWrite(benchmark::State& state)
+// The names WriteTree builds, alone.
+void NameBuilding(benchmark::State& state)
 {
-    const std::vector<char>& bytes = Bytes();
+    kglString name;
     for (auto _ : state) {
-        int fd = open(TreePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-            state.SkipWithError("write failed");
-        close(fd);
+        for (int i = 0; i < kItems; ++i)
+            name.Set(kglUtf8ToUtf16("Élément " + std::to_string(i)));
+        benchmark::DoNotOptimize(name.GetBuffer());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-void RawRead(benchmark::State& state)
-{
-    const std::vector<char>& bytes = Bytes();
-    std::vector<char> buffer(bytes.size());
-    for (auto _ : state) {
-        int fd = open(TreePath().c_str(), O_RDONLY);
-        if (fd < 0 || read(fd, buffer.data(), buffer.size()) != ssize_t(buffer.size()))
-            state.SkipWithError("read failed");
-        close(fd);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-}
-
-BENCHMARK(ChunkTreeWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChunkTreeRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChunkTreeWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ChunkTreeRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NameBuilding)->Unit(benchmark::kMillisecond);
 
 } // namespace

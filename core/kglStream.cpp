@@ -1,9 +1,11 @@
-// The chunk stream: the write-back window, the read limit, chunks and strings.
+// The chunk stream: the write-back window, the block below it, the read limit, chunks and strings.
 //
 // The window holds the W bytes at a multiple of W around the position; bytes are copied in and
-// out of it and the file is touched once per window. Offsets are computed in 64 bits so that
-// nothing wraps at 4 GiB, and a chunk that claims more bytes than its parent or the file holds is
-// refused before anything is read or allocated.
+// out of it. Windows are loaded from and written back to a block of about 1 MiB, which alone
+// touches the file: loaded with one read, written in one piece when the position leaves it and at
+// the close. Offsets are computed in 64 bits so that nothing wraps at 4 GiB, and a chunk that
+// claims more bytes than its parent or the file holds is refused before anything is read or
+// allocated.
 #include "core/kglStream.h"
 
 #include <algorithm>
@@ -21,6 +23,8 @@ constexpr uint64_t kMaxOffset = 0xFFFFFFFFull;
 std::atomic<uint32_t> windowSizeSetting{4096};
 std::atomic<int> codePage{KGL_CP_UTF8};
 
+constexpr uint32_t kBlockBytes = 1u << 20;
+
 bool FileWrite(kglStream* stream, uint32_t offset, const void* bytes, uint32_t count)
 {
     if (stream->writeFailed || !stream->file->WriteAt(offset, bytes, count)) {
@@ -31,28 +35,145 @@ bool FileWrite(kglStream* stream, uint32_t offset, const void* bytes, uint32_t c
     return true;
 }
 
-// Loads the window from the file; bytes past the file's end read as zeros. A window that lies
-// wholly past what the file holds is not read at all, which spares appending writers a read.
+// Reads what the file holds of [offset, offset + count) and answers how many bytes came. Nothing
+// is read past what the file holds, which spares appending writers every read.
+bool FileRead(kglStream* stream, uint32_t offset, uint8_t* bytes, uint32_t count, uint32_t& got)
+{
+    got = 0;
+    return offset >= stream->fileSize || stream->file->ReadAt(offset, bytes, count, got);
+}
+
+uint64_t BlockEnd(const kglStreamBlock& b) { return uint64_t(b.start) + b.size; }
+
+bool InBlock(const kglStreamBlock& b, uint64_t offset) { return b.loaded && offset >= b.start && offset < BlockEnd(b); }
+
+// Writes the block's pending bytes; a failure stays with the stream.
+bool FlushBlock(kglStream* stream)
+{
+    kglStreamBlock& b = stream->block;
+    if (b.dirtyFrom >= b.dirtyTo)
+        return !stream->writeFailed;
+    uint32_t from = b.dirtyFrom, to = b.dirtyTo;
+    b.dirtyFrom = b.dirtyTo = 0;
+    return FileWrite(stream, b.start + from, b.bytes.get() + from, to - from);
+}
+
+// Makes the block the one holding offset, loading it from the file.
+bool PlaceBlock(kglStream* stream, uint32_t offset)
+{
+    kglStreamBlock& b = stream->block;
+    if (InBlock(b, offset))
+        return true;
+    bool flushed = FlushBlock(stream);
+    b.start = offset - offset % b.size;
+    uint32_t count = uint32_t(std::min<uint64_t>(b.size, kMaxOffset + 1 - b.start));
+    b.loaded = FileRead(stream, b.start, b.bytes.get(), count, b.known);
+    return flushed && b.loaded;
+}
+
+// Marks [from, to) of the block as pending.
+void MarkBlock(kglStreamBlock& b, uint32_t from, uint32_t to)
+{
+    if (b.dirtyFrom >= b.dirtyTo) {
+        b.dirtyFrom = from;
+        b.dirtyTo = to;
+        return;
+    }
+    b.dirtyFrom = std::min(b.dirtyFrom, from);
+    b.dirtyTo = std::max(b.dirtyTo, to);
+}
+
+// Bytes of the block below `to` that hold nothing yet become zeros.
+void ClearBlockTo(kglStreamBlock& b, uint32_t to)
+{
+    if (to <= b.known)
+        return;
+    std::memset(b.bytes.get() + b.known, 0, to - b.known);
+    b.known = to;
+}
+
+// Bytes [from, to) of the block were written: they are pending, and what lies before them reads
+// as zeros.
+void WroteBlock(kglStreamBlock& b, uint32_t from, uint32_t to)
+{
+    ClearBlockTo(b, from);
+    b.known = std::max(b.known, to);
+    MarkBlock(b, from, to);
+}
+
+// Loads the window from the block, or from the file without one.
 bool LoadWindow(kglStream* stream)
 {
     kglStreamCache& c = stream->cache;
-    uint32_t got = 0;
-    bool ok = c.windowStart >= stream->fileSize ||
-              stream->file->ReadAt(c.windowStart, c.window.get(), c.windowSize, got);
-    std::fill(c.window.get() + got, c.window.get() + c.windowSize, uint8_t(0));
+    kglStreamBlock& b = stream->block;
     c.reload = false;
     c.dirty = false;
-    return ok;
+    if (!b.size) {
+        uint32_t got = 0;
+        bool ok = FileRead(stream, c.windowStart, c.window.get(), c.windowSize, got);
+        std::fill(c.window.get() + got, c.window.get() + c.windowSize, uint8_t(0));
+        return ok;
+    }
+    if (!PlaceBlock(stream, c.windowStart) && !b.loaded)
+        return false;
+    uint32_t at = c.windowStart - b.start;
+    ClearBlockTo(b, at + c.windowSize);
+    std::memcpy(c.window.get(), b.bytes.get() + at, c.windowSize);
+    return true;
 }
 
 bool WriteBack(kglStream* stream)
 {
     kglStreamCache& c = stream->cache;
     if (c.reload || !c.dirty)
-        return true;
+        return !stream->writeFailed;
     c.dirty = false;
     uint32_t count = c.fileEnd > c.windowStart ? std::min(c.windowSize, c.fileEnd - c.windowStart) : 0;
-    return FileWrite(stream, c.windowStart, c.window.get(), count);
+    kglStreamBlock& b = stream->block;
+    if (!b.size)
+        return FileWrite(stream, c.windowStart, c.window.get(), count);
+    if (!PlaceBlock(stream, c.windowStart) && !b.loaded)
+        return FileWrite(stream, c.windowStart, c.window.get(), count);
+    uint32_t at = c.windowStart - b.start;
+    std::memcpy(b.bytes.get() + at, c.window.get(), count);
+    WroteBlock(b, at, at + count);
+    return !stream->writeFailed;
+}
+
+// The window moved to a new start: a block it left goes to the file.
+bool WindowMoved(kglStream* stream)
+{
+    const kglStreamBlock& b = stream->block;
+    if (b.loaded && b.dirtyFrom < b.dirtyTo && !InBlock(b, stream->cache.windowStart))
+        return FlushBlock(stream);
+    return !stream->writeFailed;
+}
+
+// Writes bytes below the position where they live now: the loaded window, the block, or the file.
+bool Patch(kglStream* stream, uint32_t offset, const uint8_t* bytes, uint32_t count)
+{
+    kglStreamCache& c = stream->cache;
+    kglStreamBlock& b = stream->block;
+    bool ok = true;
+    while (count > 0) {
+        // Window and block boundaries are multiples of the window size.
+        uint32_t piece = count;
+        if (c.windowSize)
+            piece = std::min(count, c.windowSize - offset % c.windowSize);
+        if (!c.reload && offset >= c.windowStart && offset - c.windowStart < c.windowSize) {
+            std::memcpy(c.window.get() + (offset - c.windowStart), bytes, piece);
+            c.dirty = true;
+        } else if (InBlock(b, offset)) {
+            std::memcpy(b.bytes.get() + (offset - b.start), bytes, piece);
+            WroteBlock(b, offset - b.start, offset - b.start + piece);
+        } else {
+            ok = FileWrite(stream, offset, bytes, piece) && ok;
+        }
+        offset += piece;
+        bytes += piece;
+        count -= piece;
+    }
+    return ok && !stream->writeFailed;
 }
 
 uint64_t WindowEnd(const kglStreamCache& c) { return uint64_t(c.windowStart) + c.windowSize; }
@@ -65,6 +186,7 @@ void MoveTo(kglStream* stream, uint32_t position)
         WriteBack(stream);
         c.windowStart = position - position % c.windowSize;
         c.reload = true;
+        WindowMoved(stream);
     }
 }
 
@@ -77,7 +199,7 @@ bool AdvanceWindow(kglStream* stream)
     bool ok = WriteBack(stream);
     c.windowStart += c.windowSize;
     c.reload = true;
-    return ok;
+    return WindowMoved(stream) && ok;
 }
 
 bool LimitApplies(const kglStream* stream, uint64_t count)
@@ -94,12 +216,41 @@ int WritePrefix(kglStream* stream, uint32_t count, int width)
 
 bool IsPrefixSize(int width) { return width == 1 || width == 2 || width == 4; }
 
+// Room for count bytes at the position inside the loaded window, taken as written; null when
+// the general write must run.
+uint8_t* TakeWindowRoom(kglStream* stream, uint32_t count)
+{
+    kglStreamCache& c = stream->cache;
+    uint32_t at = c.position;
+    if (c.reload || stream->writeFailed || uint64_t(at) + count >= WindowEnd(c))
+        return nullptr;
+    c.dirty = true;
+    c.position += count;
+    c.fileEnd = std::max(c.fileEnd, c.position);
+    return c.window.get() + (at - c.windowStart);
+}
+
 // Writes count (bytes, plus the terminator in mode 2) and the UTF-8 bytes, cut at a character
-// boundary when the prefix cannot hold the count.
-int WriteUtf8(kglStream* stream, std::string utf8, int mode, int width)
+// boundary when the prefix cannot hold the count. A text that fits the window is encoded
+// straight into it.
+int WriteUtf8(kglStream* stream, std::u16string_view text, int mode, int width)
 {
     uint64_t maxCount = width == 1 ? 0xFF : width == 2 ? 0xFFFF : kMaxOffset;
     uint64_t maxBytes = mode == 2 ? maxCount - 1 : maxCount;
+    size_t length = kglUtf8Length(text);
+    if (length <= maxBytes && length < stream->cache.windowSize) {
+        uint32_t count = uint32_t(length) + (mode == 2 ? 1 : 0);
+        uint32_t terminator = count && mode != 0 ? 1 : 0;
+        if (uint8_t* at = TakeWindowRoom(stream, uint32_t(width + length + terminator))) {
+            for (int i = 0; i < width; ++i)
+                at[i] = uint8_t(count >> (8 * i));
+            kglUtf16ToUtf8(text, reinterpret_cast<char*>(at + width));
+            if (terminator)
+                at[width + length] = 0;
+            return 1;
+        }
+    }
+    std::string utf8 = kglUtf16ToUtf8(text);
     if (utf8.size() > maxBytes) {
         size_t cut = size_t(maxBytes);
         while (cut > 0 && (uint8_t(utf8[cut]) & 0xC0) == 0x80)
@@ -117,15 +268,18 @@ int WriteUtf8(kglStream* stream, std::string utf8, int mode, int width)
     return (mode == 1 || mode == 2) ? kglStreamWrite(stream, &zero, 1) : 1;
 }
 
-// Reads a count and its bytes. present is false when nothing was stored or the bytes lie past
-// the read limit; a count larger than the rest of the file fails before anything is allocated.
-int ReadUtf8(kglStream* stream, int mode, int width, std::string& bytes, bool& present)
+// Reads a count and finds its bytes, up to the first zero byte: in the window when they lie
+// there, else copied into spill. present is false when nothing was stored; the bytes stay empty
+// when they lie past the read limit. A count larger than the rest of the file fails before
+// anything is allocated.
+int ReadStored(kglStream* stream, int mode, int width, std::string& spill, std::string_view& bytes, bool& present)
 {
     present = false;
+    bytes = std::string_view();
     if (!stream || !IsPrefixSize(width))
         return 0;
     uint8_t prefix[4] = {};
-    if (!kglStreamRead(stream, prefix, uint32_t(width), 1))
+    if (!kglStreamFastRead(stream, prefix, uint32_t(width)) && !kglStreamRead(stream, prefix, uint32_t(width), 1))
         return 0;
     uint32_t count = uint32_t(prefix[0]) | uint32_t(prefix[1]) << 8 | uint32_t(prefix[2]) << 16 |
                      uint32_t(prefix[3]) << 24;
@@ -137,22 +291,27 @@ int ReadUtf8(kglStream* stream, int mode, int width, std::string& bytes, bool& p
         present = true;
         return 1;
     }
-    const kglStreamCache& c = stream->cache;
+    kglStreamCache& c = stream->cache;
     if (uint64_t(c.position) + need > c.fileEnd) {
         MoveTo(stream, std::max(c.position, c.fileEnd));
         return 0;
     }
     present = true;
-    bytes.assign(size_t(need), '\0');
-    int result = kglStreamRead(stream, bytes.data(), uint32_t(need));
-    bytes.resize(std::strlen(bytes.c_str()));
+    const char* from;
+    int result = 1;
+    if (!c.reload && uint64_t(c.position) + need < WindowEnd(c)) {
+        from = reinterpret_cast<const char*>(c.window.get() + (c.position - c.windowStart));
+        c.position += uint32_t(need);
+    } else {
+        spill.assign(size_t(need), '\0');
+        result = kglStreamRead(stream, spill.data(), uint32_t(need));
+        from = spill.data();
+    }
+    bytes = std::string_view(from, strnlen(from, size_t(need)));
     return result;
 }
 
-std::u16string DecodeText(const std::string& bytes)
-{
-    return codePage.load() == KGL_CP_ANSI ? kglAnsiToUtf16(bytes) : kglUtf8ToUtf16(bytes);
-}
+bool AnsiStrings() { return codePage.load() == KGL_CP_ANSI; }
 
 } // namespace
 
@@ -174,6 +333,13 @@ kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposi
     }
     c.fileEnd = uint32_t(size);
     stream->fileSize = size;
+    kglStreamBlock& b = stream->block;
+    if (c.windowSize) {
+        b.size = std::max(c.windowSize, kBlockBytes - kBlockBytes % c.windowSize);
+        b.bytes.reset(new (std::nothrow) uint8_t[b.size]);
+        if (!b.bytes)
+            b.size = 0;
+    }
     return stream;
 }
 
@@ -181,8 +347,10 @@ int kglStreamClose(kglStream* stream)
 {
     if (!stream)
         return 0;
-    if (stream->cache.windowSize)
+    if (stream->cache.windowSize) {
         WriteBack(stream);
+        FlushBlock(stream);
+    }
     int ok = stream->writeFailed ? 0 : 1;
     delete stream;
     return ok;
@@ -310,33 +478,27 @@ int kglGetStreamCodePage() { return codePage; }
 
 void kglSetStreamWindowSize(uint32_t size) { windowSizeSetting = size; }
 
-int kglChunk::BeginWrite(kglStream* stream)
+int kglChunk::BeginWriteSlow(kglStream* stream)
 {
-    if (!stream)
-        return 0;
     start = stream->cache.position;
     return kglStreamWrite(stream, &id, 4, 1) && kglStreamWrite(stream, &size, 4, 1);
 }
 
-int kglChunk::EndWrite(kglStream* stream)
+int kglChunk::EndWriteSlow(kglStream* stream)
 {
-    if (!stream || stream->writeFailed)
-        return 0;
     uint32_t here = stream->cache.position;
     if (here < uint64_t(start) + 8)
         return 0;
     size = here - start - 8;
-    kglStreamSeek(stream, int32_t(start + 4), KGL_FILE_BEGIN);
-    if (!kglStreamWrite(stream, &size, 4, 1))
-        return 0;
-    kglStreamSeek(stream, int32_t(here), KGL_FILE_BEGIN);
-    return stream->writeFailed ? 0 : 1;
+    if (Patch(stream, start + 4, reinterpret_cast<const uint8_t*>(&size), 4))
+        return 1;
+    // As a failed write of the size field would have left it.
+    MoveTo(stream, start + 8);
+    return 0;
 }
 
-int kglChunk::BeginRead(kglStream* stream)
+int kglChunk::BeginReadSlow(kglStream* stream)
 {
-    if (!stream)
-        return 0;
     start = stream->cache.position;
     end = start;
     savedLimit = stream->limit;
@@ -348,6 +510,12 @@ int kglChunk::BeginRead(kglStream* stream)
         end = stream->limit;
         return 1;
     }
+    return Enter(stream);
+}
+
+int kglChunk::Enter(kglStream* stream)
+{
+    end = start;
     uint64_t chunkEnd = uint64_t(start) + 8 + size;
     if (chunkEnd > kMaxOffset || chunkEnd > stream->cache.fileEnd ||
         (stream->limit != KGL_STREAM_NO_LIMIT && chunkEnd > stream->limit))
@@ -357,32 +525,23 @@ int kglChunk::BeginRead(kglStream* stream)
     return 1;
 }
 
-int kglChunk::EndRead(kglStream* stream)
-{
-    if (!stream)
-        return 0;
-    MoveTo(stream, end);
-    stream->limit = savedLimit;
-    return 1;
-}
-
 int kglStreamWriteString(kglStream* stream, const kglString& text, int mode, int prefixSize)
 {
     if (!stream || !IsPrefixSize(prefixSize))
         return 0;
     if (text.IsEmpty())
         return WritePrefix(stream, 0, prefixSize);
-    return WriteUtf8(stream, text.ToUtf8(), mode, prefixSize);
+    return WriteUtf8(stream, text.View(), mode, prefixSize);
 }
 
 int kglStreamReadString(kglStream* stream, kglString& text, int mode, int prefixSize)
 {
-    text.Empty();
-    std::string bytes;
+    std::string spill;
+    std::string_view bytes;
     bool present = false;
-    int result = ReadUtf8(stream, mode, prefixSize, bytes, present);
-    if (present && !bytes.empty())
-        text.Set(DecodeText(bytes));
+    int result = ReadStored(stream, mode, prefixSize, spill, bytes, present);
+    if (bytes.empty() || !(AnsiStrings() ? text.SetFromAnsi(bytes) : text.SetFromUtf8(bytes)))
+        text.Empty();
     return result;
 }
 
@@ -392,7 +551,7 @@ int kglStreamWriteText(kglStream* stream, const char16_t* text, int mode)
         return 0;
     if (!text)
         return WritePrefix(stream, 0, 4);
-    return WriteUtf8(stream, kglUtf16ToUtf8(text), mode, 4);
+    return WriteUtf8(stream, text, mode, 4);
 }
 
 int kglStreamReadText(kglStream* stream, char16_t** text, int mode)
@@ -400,22 +559,19 @@ int kglStreamReadText(kglStream* stream, char16_t** text, int mode)
     if (!text)
         return 0;
     *text = nullptr;
-    std::string bytes;
+    std::string spill;
+    std::string_view bytes;
     bool present = false;
-    int result = ReadUtf8(stream, mode, 4, bytes, present);
+    int result = ReadStored(stream, mode, 4, spill, bytes, present);
     if (present) {
-        std::u16string decoded = DecodeText(bytes);
-        *text = new char16_t[decoded.size() + 1];
-        std::copy(decoded.begin(), decoded.end(), *text);
-        (*text)[decoded.size()] = 0;
+        bool ansi = AnsiStrings();
+        size_t length = ansi ? bytes.size() : kglUtf16Length(bytes);
+        *text = new char16_t[length + 1];
+        if (ansi)
+            kglAnsiToUtf16(bytes, *text);
+        else
+            kglUtf8ToUtf16(bytes, *text);
+        (*text)[length] = 0;
     }
     return result;
 }
-
-int kglStreamWriteInt32(kglStream* stream, int32_t value) { return kglStreamWrite(stream, &value, 4, 1); }
-
-int kglStreamReadInt32(kglStream* stream, int32_t* value) { return kglStreamRead(stream, value, 4, 1); }
-
-int kglStreamWriteDouble(kglStream* stream, double value) { return kglStreamWrite(stream, &value, 8, 1); }
-
-int kglStreamReadDouble(kglStream* stream, double* value) { return kglStreamRead(stream, value, 8, 1); }

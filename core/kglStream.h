@@ -33,6 +33,23 @@ struct kglStreamCache {
     bool dirty = false;
 };
 
+// A larger stretch of the file below the window, aligned to its own size (a multiple of the
+// window's): windows are loaded from it and written back into it, and it reaches the file in a
+// few large transfers, so a save or load costs a few hundred system calls however many windows
+// pass. Its bytes are what the file holds or will hold in its range.
+struct kglStreamBlock {
+    uint32_t size = 0;  // 0: no block, windows go straight to the file
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t start = 0;
+    bool loaded = false;
+    // Bytes from here on hold nothing yet (they read as zeros once asked for): appending writers
+    // fill blocks without clearing them first.
+    uint32_t known = 0;
+    // Bytes [dirtyFrom, dirtyTo) of the block are not in the file yet.
+    uint32_t dirtyFrom = 0;
+    uint32_t dirtyTo = 0;
+};
+
 struct kglStream {
     std::unique_ptr<kglFile> file;
     uint32_t limit = KGL_STREAM_NO_LIMIT;
@@ -41,8 +58,9 @@ struct kglStream {
     // Set by the first failed write to the file; every later write, chunk end and the close
     // then report failure, so no save can succeed after bytes were lost.
     bool writeFailed = false;
-    // What the file itself holds (the window may hold more).
+    // What the file itself holds (the window and the block may hold more).
     uint64_t fileSize = 0;
+    kglStreamBlock block;
 };
 
 kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposition, uint32_t share,
@@ -77,12 +95,20 @@ struct kglChunk {
     kglChunk() = default;
     explicit kglChunk(uint32_t chunkId) : id(chunkId) {}
 
-    int BeginWrite(kglStream* stream);
-    int EndWrite(kglStream* stream);
+    inline int BeginWrite(kglStream* stream);
+    // Patches the size where the header lies now (the window, the block below it, or the file)
+    // without moving the window.
+    inline int EndWrite(kglStream* stream);
     // 0 when the header cannot be read or the chunk would pass its parent's end or the file end.
     // A header cut off by the parent's end reads as an empty chunk ending there (result 1).
-    int BeginRead(kglStream* stream);
-    int EndRead(kglStream* stream);
+    inline int BeginRead(kglStream* stream);
+    inline int EndRead(kglStream* stream);
+
+private:
+    int BeginWriteSlow(kglStream* stream);
+    int EndWriteSlow(kglStream* stream);
+    int BeginReadSlow(kglStream* stream);
+    int Enter(kglStream* stream);
 };
 
 // Strings: terminator mode 0 (none), 1 (written, not counted), 2 (written and counted); prefix of
@@ -93,8 +119,110 @@ int kglStreamWriteText(kglStream* stream, const char16_t* text, int mode);
 // *text becomes a new[] array the caller deletes, or null when the stored count is 0.
 int kglStreamReadText(kglStream* stream, char16_t** text, int mode);
 
+// The moves inside the loaded window that every number and chunk header makes: one copy, when
+// the bytes lie before the window's end (so no other window is due), the read limit and the
+// file's end. False when the general routines must run.
+inline bool kglStreamFastRead(kglStream* stream, void* buffer, uint32_t count)
+{
+    if (!stream)
+        return false;
+    kglStreamCache& c = stream->cache;
+    uint64_t after = uint64_t(c.position) + count;
+    if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize || after > stream->limit || after > c.fileEnd)
+        return false;
+    __builtin_memcpy(buffer, c.window.get() + (c.position - c.windowStart), count);
+    c.position = uint32_t(after);
+    return true;
+}
+
+inline bool kglStreamFastWrite(kglStream* stream, const void* bytes, uint32_t count)
+{
+    if (!stream || stream->writeFailed)
+        return false;
+    kglStreamCache& c = stream->cache;
+    uint64_t after = uint64_t(c.position) + count;
+    if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize)
+        return false;
+    __builtin_memcpy(c.window.get() + (c.position - c.windowStart), bytes, count);
+    c.dirty = true;
+    c.position = uint32_t(after);
+    if (c.position > c.fileEnd)
+        c.fileEnd = c.position;
+    return true;
+}
+
 // Typed numbers.
-int kglStreamWriteInt32(kglStream* stream, int32_t value);
-int kglStreamReadInt32(kglStream* stream, int32_t* value);
-int kglStreamWriteDouble(kglStream* stream, double value);
-int kglStreamReadDouble(kglStream* stream, double* value);
+inline int kglStreamWriteInt32(kglStream* stream, int32_t value)
+{
+    return kglStreamFastWrite(stream, &value, 4) || kglStreamWrite(stream, &value, 4, 1);
+}
+
+inline int kglStreamReadInt32(kglStream* stream, int32_t* value)
+{
+    return kglStreamFastRead(stream, value, 4) || kglStreamRead(stream, value, 4, 1);
+}
+
+inline int kglStreamWriteDouble(kglStream* stream, double value)
+{
+    return kglStreamFastWrite(stream, &value, 8) || kglStreamWrite(stream, &value, 8, 1);
+}
+
+inline int kglStreamReadDouble(kglStream* stream, double* value)
+{
+    return kglStreamFastRead(stream, value, 8) || kglStreamRead(stream, value, 8, 1);
+}
+
+inline int kglChunk::BeginWrite(kglStream* stream)
+{
+    if (!stream)
+        return 0;
+    uint32_t header[2] = {id, size};
+    uint32_t at = stream->cache.position;
+    if (kglStreamFastWrite(stream, header, 8)) {
+        start = at;
+        return 1;
+    }
+    return BeginWriteSlow(stream);
+}
+
+inline int kglChunk::EndWrite(kglStream* stream)
+{
+    if (!stream || stream->writeFailed)
+        return 0;
+    kglStreamCache& c = stream->cache;
+    uint64_t field = uint64_t(start) + 4;
+    if (c.reload || field < c.windowStart || field + 4 > c.position)
+        return EndWriteSlow(stream);
+    size = c.position - start - 8;
+    __builtin_memcpy(c.window.get() + (field - c.windowStart), &size, 4);
+    c.dirty = true;
+    return 1;
+}
+
+inline int kglChunk::BeginRead(kglStream* stream)
+{
+    if (!stream)
+        return 0;
+    uint32_t at = stream->cache.position;
+    uint32_t header[2];
+    if (!kglStreamFastRead(stream, header, 8))
+        return BeginReadSlow(stream);
+    start = at;
+    savedLimit = stream->limit;
+    id = header[0];
+    size = header[1];
+    return Enter(stream);
+}
+
+inline int kglChunk::EndRead(kglStream* stream)
+{
+    if (!stream)
+        return 0;
+    kglStreamCache& c = stream->cache;
+    if (end >= c.windowStart && uint64_t(end) < uint64_t(c.windowStart) + c.windowSize)
+        c.position = end;
+    else
+        kglStreamSeek(stream, int32_t(end), KGL_FILE_BEGIN);
+    stream->limit = savedLimit;
+    return 1;
+}

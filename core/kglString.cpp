@@ -138,6 +138,33 @@ int kglString::SetUtf8(const char* text)
     return Set(kglUtf8ToUtf16(text));
 }
 
+int kglString::SetFromUtf8(std::string_view utf8)
+{
+    if (kglUtf8Equals(utf8, View()) && buffer)
+        return 1;
+    size_t n = kglUtf16Length(utf8);
+    char16_t* text = Alloc(int(n + 1));
+    if (!text)
+        return 0;
+    kglUtf8ToUtf16(utf8, text);
+    text[n] = 0;
+    Adopt(text, uint32_t(n));
+    return 1;
+}
+
+int kglString::SetFromAnsi(std::string_view ansi)
+{
+    if (kglAnsiEquals(ansi, View()) && buffer)
+        return 1;
+    char16_t* text = Alloc(int(ansi.size() + 1));
+    if (!text)
+        return 0;
+    kglAnsiToUtf16(ansi, text);
+    text[ansi.size()] = 0;
+    Adopt(text, uint32_t(ansi.size()));
+    return 1;
+}
+
 int kglString::SetFill(int n, char16_t ch)
 {
     Empty();

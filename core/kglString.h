@@ -29,6 +29,9 @@ public:
     int Set(std::u16string_view text);
     int SetAnsi(const char* text);
     int SetUtf8(const char* text);
+    // The decoded bytes with one allocation, and none when the text is already that text.
+    int SetFromUtf8(std::string_view utf8);
+    int SetFromAnsi(std::string_view ansi);
     int SetFill(int n, char16_t ch);
     kglString& operator=(const kglString& other);
     kglString& operator=(kglString&& other) noexcept;
@@ -131,6 +134,15 @@ std::u16string kglAnsiToUtf16(std::string_view ansi);
 // Characters without a Windows-1252 byte become '?'.
 std::string kglUtf16ToAnsi(std::u16string_view wide);
 bool kglIsValidUtf8(std::string_view bytes);
+// The same conversions into a caller's buffer, for readers that decode straight from a file's
+// bytes: the length first, then the units (no terminator), and a comparison that needs no buffer.
+size_t kglUtf16Length(std::string_view utf8);
+void kglUtf8ToUtf16(std::string_view utf8, char16_t* out);
+void kglAnsiToUtf16(std::string_view ansi, char16_t* out);
+bool kglUtf8Equals(std::string_view utf8, std::u16string_view wide);
+bool kglAnsiEquals(std::string_view ansi, std::u16string_view wide);
+size_t kglUtf8Length(std::u16string_view wide);
+void kglUtf16ToUtf8(std::u16string_view wide, char* out);
 
 // Case folding over ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic.
 char16_t kglCharLower(char16_t ch);

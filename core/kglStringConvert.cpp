@@ -59,25 +59,6 @@ char32_t DecodeOne(std::string_view text, size_t& i)
     return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | cp >> 6);
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | cp >> 12);
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | cp >> 18);
-        out += char(0x80 | (cp >> 12 & 0x3F));
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // Lower-case partner of an upper-case letter in the folded ranges, or 0.
 char16_t LowerOf(char16_t c)
 {
@@ -145,36 +126,125 @@ void AppendPadded(std::u16string& out, std::u16string_view text, bool leftAlign,
         out.append(pad, u' ');
 }
 
-} // namespace
-
-std::u16string kglUtf8ToUtf16(std::string_view utf8)
+// Calls put(unit) for each UTF-16 unit the bytes decode to, until it answers false.
+template <class Put>
+bool EachUtf16Unit(std::string_view utf8, Put put)
 {
-    std::u16string out;
-    out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
+        // Runs of ASCII, the common case, need no decoding.
+        if (uint8_t(utf8[i]) < 0x80) {
+            if (!put(char16_t(utf8[i++])))
+                return false;
+            continue;
+        }
         char32_t cp = DecodeOne(utf8, i);
         if (cp >= 0x10000) {
-            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(cp);
+            if (!put(char16_t(0xD800 + ((cp - 0x10000) >> 10))) || !put(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))))
+                return false;
+        } else if (!put(char16_t(cp))) {
+            return false;
         }
     }
-    return out;
+    return true;
 }
 
-std::string kglUtf16ToUtf8(std::u16string_view wide)
+char16_t AnsiUnit(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? kAnsiHigh[b - 0x80] : char16_t(b); }
+
+size_t Utf8Bytes(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// Calls put(code point) for each character of the text, unpaired surrogates as U+FFFD.
+template <class Put>
+void EachCodePoint(std::u16string_view wide, Put put)
 {
-    std::string out;
-    out.reserve(wide.size());
     for (size_t i = 0; i < wide.size(); ++i) {
         char32_t cp = wide[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
         else if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = kReplacement;
-        AppendUtf8(out, cp);
+        put(cp);
     }
+}
+
+} // namespace
+
+size_t kglUtf16Length(std::string_view utf8)
+{
+    size_t n = 0;
+    EachUtf16Unit(utf8, [&](char16_t) { return ++n; });
+    return n;
+}
+
+void kglUtf8ToUtf16(std::string_view utf8, char16_t* out)
+{
+    EachUtf16Unit(utf8, [&](char16_t unit) {
+        *out++ = unit;
+        return true;
+    });
+}
+
+void kglAnsiToUtf16(std::string_view ansi, char16_t* out)
+{
+    for (char b : ansi)
+        *out++ = AnsiUnit(uint8_t(b));
+}
+
+bool kglUtf8Equals(std::string_view utf8, std::u16string_view wide)
+{
+    size_t i = 0;
+    return EachUtf16Unit(utf8, [&](char16_t unit) { return i < wide.size() && wide[i++] == unit; }) &&
+           i == wide.size();
+}
+
+bool kglAnsiEquals(std::string_view ansi, std::u16string_view wide)
+{
+    if (ansi.size() != wide.size())
+        return false;
+    for (size_t i = 0; i < ansi.size(); ++i)
+        if (AnsiUnit(uint8_t(ansi[i])) != wide[i])
+            return false;
+    return true;
+}
+
+size_t kglUtf8Length(std::u16string_view wide)
+{
+    size_t n = 0;
+    EachCodePoint(wide, [&](char32_t cp) { n += Utf8Bytes(cp); });
+    return n;
+}
+
+void kglUtf16ToUtf8(std::u16string_view wide, char* out)
+{
+    EachCodePoint(wide, [&](char32_t cp) {
+        if (cp < 0x80) {
+            *out++ = char(cp);
+        } else if (cp < 0x800) {
+            *out++ = char(0xC0 | cp >> 6);
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *out++ = char(0xE0 | cp >> 12);
+            *out++ = char(0x80 | (cp >> 6 & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else {
+            *out++ = char(0xF0 | cp >> 18);
+            *out++ = char(0x80 | (cp >> 12 & 0x3F));
+            *out++ = char(0x80 | (cp >> 6 & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        }
+    });
+}
+
+std::u16string kglUtf8ToUtf16(std::string_view utf8)
+{
+    std::u16string out(kglUtf16Length(utf8), u'\0');
+    kglUtf8ToUtf16(utf8, out.data());
+    return out;
+}
+
+std::string kglUtf16ToUtf8(std::u16string_view wide)
+{
+    std::string out(kglUtf8Length(wide), '\0');
+    kglUtf16ToUtf8(wide, out.data());
     return out;
 }
 
@@ -191,10 +261,7 @@ bool kglIsValidUtf8(std::string_view bytes)
 std::u16string kglAnsiToUtf16(std::string_view ansi)
 {
     std::u16string out(ansi.size(), u'\0');
-    for (size_t i = 0; i < ansi.size(); ++i) {
-        uint8_t b = uint8_t(ansi[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? kAnsiHigh[b - 0x80] : char16_t(b);
-    }
+    kglAnsiToUtf16(ansi, out.data());
     return out;
 }
 

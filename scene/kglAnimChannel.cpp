@@ -2,6 +2,8 @@
 #include "scene/kglAnimChannel.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/kglStream.h"
@@ -24,19 +26,65 @@ bool SameName(const kglAnimKeyFrame* track, const char16_t* name)
     return kglWcsCmp(track->GetName() ? track->GetName() : u"", name) == 0;
 }
 
-}  // namespace
-
-kglAnimChannel::kglAnimChannel()
+// The index of a standard track's name; -1 for any other.
+int StandardIndex(const char16_t* name)
 {
-    for (int i = 0; i < ANIM_TRACK_STANDARD_COUNT; i++)
-        tracks.Append(NewTrack(kglAnimTrackNames[i], 0.0));
-    for (int i = ANIM_TRACK_SCALE_X; i < ANIM_TRACK_SCALE_X + 3; i++)
-        tracks[i]->SetDefaultValue(1.0);
+    for (int i = 0; i < ANIM_TRACK_STANDARD_COUNT; i++) {
+        if (kglWcsCmp(kglAnimTrackNames[i], name) == 0)
+            return i;
+    }
+    return -1;
 }
+
+double StandardDefault(int track)
+{
+    return track >= ANIM_TRACK_SCALE_X && track < ANIM_TRACK_SCALE_X + 3 ? 1.0 : 0.0;
+}
+
+// The "anim" payload of nine standard tracks with their defaults, the same for every node
+// without animation: the count, then per track "akfc" with the name, no keys, the default
+// value, linear keys, holding before and after, and easing off.
+const std::vector<uint8_t>& DefaultPayload()
+{
+    static const std::vector<uint8_t> payload = [] {
+        std::vector<uint8_t> bytes;
+        auto put = [&](const void* value, size_t n) {
+            auto* b = static_cast<const uint8_t*>(value);
+            bytes.insert(bytes.end(), b, b + n);
+        };
+        auto put32 = [&](uint32_t value) { put(&value, 4); };
+        put32(ANIM_TRACK_STANDARD_COUNT);
+        for (int i = 0; i < ANIM_TRACK_STANDARD_COUNT; i++) {
+            std::string name = kglUtf16ToUtf8(kglAnimTrackNames[i]);
+            double value = StandardDefault(i);
+            put32(kglChunkId("akfc"));
+            put32(uint32_t(32 + name.size()));
+            put32(uint32_t(name.size()));
+            put(name.data(), name.size());
+            put32(0);
+            put(&value, 8);
+            for (int32_t field : {int32_t(ANIM_KEY_LINEAR), int32_t(ANIM_RANGE_HOLD), int32_t(ANIM_RANGE_HOLD), int32_t(ANIM_EASE_OFF)})
+                put32(uint32_t(field));
+        }
+        return bytes;
+    }();
+    return payload;
+}
+
+}  // namespace
 
 kglAnimChannel::~kglAnimChannel()
 {
     DeleteTracks();
+}
+
+kglFastMesh<kglAnimKeyFrame*>& kglAnimChannel::Tracks() const
+{
+    if (IsLight()) {
+        for (int i = 0; i < ANIM_TRACK_STANDARD_COUNT; i++)
+            tracks.Append(NewTrack(kglAnimTrackNames[i], StandardDefault(i)));
+    }
+    return tracks;
 }
 
 kglAnimKeyFrame* kglAnimChannel::NewTrack(const char16_t* name, double defaultValue)
@@ -53,25 +101,30 @@ void kglAnimChannel::DeleteTracks()
     tracks.Clear();
 }
 
+double kglAnimChannel::Value(int track, int frame) const
+{
+    return IsLight() ? StandardDefault(track) : tracks[track]->Evaluate(frame);
+}
+
 int kglAnimChannel::IsSmooth() const
 {
-    return tracks[0]->GetDefaultType() == ANIM_KEY_TCB;
+    return !IsLight() && tracks[0]->GetDefaultType() == ANIM_KEY_TCB;
 }
 
 int kglAnimChannel::GetEaseMode() const
 {
-    return tracks[0]->GetEaseMode();
+    return IsLight() ? ANIM_EASE_OFF : tracks[0]->GetEaseMode();
 }
 
 void kglAnimChannel::SetSmooth(int smooth)
 {
-    for (kglAnimKeyFrame* track : tracks)
+    for (kglAnimKeyFrame* track : Tracks())
         track->SetKeyType(smooth ? ANIM_KEY_TCB : ANIM_KEY_LINEAR);
 }
 
 void kglAnimChannel::SetEaseMode(int mode)
 {
-    for (kglAnimKeyFrame* track : tracks)
+    for (kglAnimKeyFrame* track : Tracks())
         track->SetEaseMode(mode);
 }
 
@@ -79,7 +132,7 @@ int kglAnimChannel::AddTrack(const char16_t* name)
 {
     if (!name)
         return 0;
-    tracks.Append(NewTrack(name, 0.0));
+    Tracks().Append(NewTrack(name, 0.0));
     return 1;
 }
 
@@ -101,9 +154,9 @@ int kglAnimChannel::RemoveTrack(const char16_t* name)
 
 kglAnimKeyFrame* kglAnimChannel::FindTrack(const char16_t* name, int create)
 {
-    if (!name)
+    if (!name || (IsLight() && !create && StandardIndex(name) < 0))
         return nullptr;
-    for (kglAnimKeyFrame* track : tracks) {
+    for (kglAnimKeyFrame* track : Tracks()) {
         if (SameName(track, name))
             return track;
     }
@@ -137,7 +190,7 @@ int kglAnimChannel::GetKeyFrames(int* buffer, int* bytes, unsigned* count) const
 
 int kglAnimChannel::GetMatrix(int frame, kglMatrix44* out) const
 {
-    auto value = [&](int i) { return tracks[i]->Evaluate(frame); };
+    auto value = [&](int i) { return Value(i, frame); };
     kglMatrix44 m;
     m.Translate(kglVector4(value(0), value(1), value(2)));
     m.RotateXYZDeg(kglVector4(value(3), value(4), value(5)));
@@ -149,7 +202,7 @@ int kglAnimChannel::GetMatrix(int frame, kglMatrix44* out) const
 int kglAnimChannel::EvaluateTRS(int frame, kglVector4* translation, kglVector4* rotation,
                                 kglVector4* scale) const
 {
-    auto value = [&](int i) { return tracks[i]->Evaluate(frame); };
+    auto value = [&](int i) { return Value(i, frame); };
     auto scaleValue = [&](int i) { return std::max(value(i), kMinScale); };
     *translation = kglVector4(value(0), value(1), value(2));
     *rotation = kglVector4(value(3), value(4), value(5));
@@ -168,10 +221,12 @@ int kglAnimChannel::HasKeys() const
 
 double kglAnimChannel::GetTrackValue(const char16_t* name, int frame, double fallback)
 {
+    if (name && IsLight() && StandardIndex(name) >= 0)
+        return StandardDefault(StandardIndex(name));
     kglAnimKeyFrame* track = FindTrack(name, 0);
     if (!track && name) {
         track = NewTrack(name, fallback);
-        tracks.Append(track);
+        Tracks().Append(track);
     }
     return track ? track->Evaluate(frame) : fallback;
 }
@@ -181,8 +236,28 @@ uint32_t kglAnimChannel::GetChunkId() const
     return kChunkAnim;
 }
 
+// A payload of exactly the defaults' bytes leaves a light channel light; any other is read again
+// from its start.
+bool kglAnimChannel::ReadsAsDefaults(kglStream* stream)
+{
+    const std::vector<uint8_t>& defaults = DefaultPayload();
+    uint32_t at = kglStreamTell(stream);
+    if (uint64_t(kglStreamGetLimit(stream)) - at != defaults.size())
+        return false;
+    uint8_t bytes[512];
+    static_assert(sizeof bytes >= 454);
+    if (kglStreamRead(stream, bytes, uint32_t(defaults.size())) &&
+        std::memcmp(bytes, defaults.data(), defaults.size()) == 0)
+        return true;
+    kglStreamSeek(stream, int32_t(at), KGL_FILE_BEGIN);
+    return false;
+}
+
 int kglAnimChannel::Read(kglStream* stream, int size)
 {
+    if (IsLight() && ReadsAsDefaults(stream))
+        return 1;
+    Tracks();
     int32_t n = 0;
     if (!kglStreamReadInt32(stream, &n)) {
         kglFFErrorReport();
@@ -207,6 +282,16 @@ int kglAnimChannel::Read(kglStream* stream, int size)
 
 int kglAnimChannel::Write(kglStream* stream) const
 {
+    if (IsLight()) {
+        const std::vector<uint8_t>& defaults = DefaultPayload();
+        kglChunk chunk(kChunkAnim);
+        chunk.size = uint32_t(defaults.size());
+        if (!chunk.BeginWrite(stream) || !kglStreamWrite(stream, defaults.data(), chunk.size)) {
+            kglFFErrorReport();
+            return 0;
+        }
+        return 1;
+    }
     kglChunk chunk(kChunkAnim);
     if (!chunk.BeginWrite(stream) || !kglStreamWriteInt32(stream, int32_t(tracks.GetCount()))) {
         kglFFErrorReport();

@@ -1,6 +1,9 @@
 // The animation channel every node embeds: its named key-frame tracks (translation, rotation in
 // degrees and scale, then camera tracks as they are first used), their evaluation into the
 // node's animated transform, and the "anim" chunk inside every group and leaf chunk.
+//
+// Most nodes are never animated, so a channel makes its nine standard tracks only when something
+// asks for a track: until then it answers, writes and reads as those tracks with their defaults.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +31,8 @@ extern const char16_t* const kglAnimTrackNames[ANIM_TRACK_NAME_COUNT];
 
 class kglAnimChannel final {
 public:
-    kglAnimChannel();
+    // The nine standard tracks are made on first need (see Tracks).
+    kglAnimChannel() = default;
     ~kglAnimChannel();
     kglAnimChannel(const kglAnimChannel&) = delete;
     kglAnimChannel& operator=(const kglAnimChannel&) = delete;
@@ -62,12 +66,18 @@ public:
     virtual int Write(kglStream* stream) const;
     virtual kglAnimChannel* CopyFrom(const kglAnimChannel* other);
 
-    uint32_t GetTrackCount() const { return tracks.GetCount(); }
-    kglAnimKeyFrame* GetTrack(uint32_t i) const { return i < tracks.GetCount() ? tracks[i] : nullptr; }
+    uint32_t GetTrackCount() const { return IsLight() ? uint32_t(ANIM_TRACK_STANDARD_COUNT) : tracks.GetCount(); }
+    kglAnimKeyFrame* GetTrack(uint32_t i) const { return i < GetTrackCount() ? Tracks()[i] : nullptr; }
 
 private:
-    kglAnimKeyFrame* NewTrack(const char16_t* name, double defaultValue);
+    // No track made yet: the nine standard tracks hold their defaults.
+    bool IsLight() const { return tracks.GetCount() == 0; }
+    // The tracks, the standard ones made first when the channel is light.
+    kglFastMesh<kglAnimKeyFrame*>& Tracks() const;
+    double Value(int track, int frame) const;
+    bool ReadsAsDefaults(kglStream* stream);
+    static kglAnimKeyFrame* NewTrack(const char16_t* name, double defaultValue);
     void DeleteTracks();
 
-    kglFastMesh<kglAnimKeyFrame*> tracks;
+    mutable kglFastMesh<kglAnimKeyFrame*> tracks;
 };

@@ -494,11 +494,9 @@ int kglAnimKeyFrame::Read(kglStream* stream)
         chunk.EndRead(stream);
         return 1;
     }
-    char16_t* text = nullptr;
+    // Read in place: the name of a standard track read back into it costs no allocation.
     int32_t count = 0;
-    int ok = kglStreamReadText(stream, &text, 0);
-    name.Set(text);
-    delete[] text;
+    int ok = kglStreamReadString(stream, name, 0, 4);
     ok = ok && kglStreamReadInt32(stream, &count) && kglStreamReadDouble(stream, &defaultValue) &&
          kglStreamReadInt32(stream, &defaultType) && kglStreamReadInt32(stream, &beforeMode) &&
          kglStreamReadInt32(stream, &afterMode) && kglStreamReadInt32(stream, &easeMode);

@@ -12,6 +12,7 @@
 #include "core/kglPropertyList.h"
 #include "core/kglString.h"
 #include "scene/kglAnimChannel.h"
+#include "scene/kglNodeMemory.h"
 #include "scene/kglMessageArg.h"
 
 class kglWorld;
@@ -114,6 +115,9 @@ class kglNode {
 public:
     kglNode();
     virtual ~kglNode();
+    // Nodes live in the node memory, sized by their own class.
+    static void* operator new(size_t size) { return kglNodeAlloc(size); }
+    static void operator delete(void* node, size_t size) { kglNodeFree(node, size); }
     kglNode(const kglNode&) = delete;
     kglNode& operator=(const kglNode&) = delete;
 

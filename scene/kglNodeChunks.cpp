@@ -6,8 +6,12 @@
 #include "scene/kglNode.h"
 #include "scene/kglWorld.h"
 
+// All values inside the window and before the limit move in one copy; otherwise value by value,
+// so that a limit inside the run leaves the values past it as they were.
 int kglWriteDoubles(kglStream* stream, const double* values, int n)
 {
+    if (n > 0 && n < 65536 && kglStreamFastWrite(stream, values, uint32_t(n) * 8))
+        return 1;
     for (int i = 0; i < n; i++) {
         if (!kglStreamWriteDouble(stream, values[i]))
             return 0;
@@ -17,6 +21,8 @@ int kglWriteDoubles(kglStream* stream, const double* values, int n)
 
 int kglReadDoubles(kglStream* stream, double* values, int n)
 {
+    if (n > 0 && n < 65536 && kglStreamFastRead(stream, values, uint32_t(n) * 8))
+        return 1;
     for (int i = 0; i < n; i++) {
         if (!kglStreamReadDouble(stream, &values[i]))
             return 0;

@@ -500,11 +500,19 @@ int ReadChild(kglWorld& world, kglStream* stream, const kglChunk& chunk,
     return 1;
 }
 
-// A leaf hidden as the input of a tool that the file did not bring back becomes a plain hidden
-// leaf; a leaf no tool uses is no tool's input any more.
-int32_t ShowUnusedInputs(kglNode* node, void*) {
-    auto* leaf = dynamic_cast<kglLeaf*>(node);
-    if (!leaf || leaf->consumers.GetCount() != 0) return 1;
+// What a load does to every node of the document, in one pass over the tree: each node belongs
+// to the world (a model read into a staging world arrives with its layers); ids are cleared
+// unless kept; a leaf no tool produced is told so; a leaf hidden as the input of a tool that the
+// file did not bring back becomes a plain hidden leaf, and a leaf no tool uses is no tool's input
+// any more.
+int32_t SettleNode(kglNode* node, void* data) {
+    auto& world = *static_cast<kglWorld*>(data);
+    node->world = &world;
+    if (!(world.loadFlags & kLoadKeepNodeIds)) node->nodeId = 0;
+    if (node->IsGroup()) return 1;
+    auto* leaf = static_cast<kglLeaf*>(node);
+    if (!leaf->producer) leaf->SendKernel(LK_MSG_UNPRODUCED, 0, 0);
+    if (leaf->consumers.GetCount() != 0) return 1;
     if ((leaf->leafFlags & LEAF_FLAG_CONSUMED) && !(leaf->leafFlags & LEAF_FLAG_SHOWN_CONSUMED))
         leaf->leafFlags |= LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
     leaf->leafFlags &= ~(LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED);
@@ -512,9 +520,7 @@ int32_t ShowUnusedInputs(kglNode* node, void*) {
 }
 
 void AfterLoad(kglWorld& world) {
-    if (!(world.loadFlags & kLoadKeepNodeIds)) world.ClearNodeIds();
-    world.NotifyUnproducedLeaves();
-    world.ForEachNode(nullptr, ShowUnusedInputs, nullptr);
+    world.ForEachNode(nullptr, SettleNode, &world);
     if (world.worldServer) world.worldServer->SelectListed();
     if (world.modelingServer) world.modelingServer->RedrawBrowser();
 }
@@ -562,22 +568,20 @@ bool HoldsNoModel(kglWorld& world) {
            world.rndg.GetCount() == 0 && world.drawing.pages.GetCount() == 0;
 }
 
-// Gives the children of one root group to another: parent and world change, each leaf keeps its
-// layer (the layers change worlds with them).
-void Adopt(kglGroup* root, kglWorld* world) {
-    for (kglNode* child : root->children) {
-        child->Send(NODE_MSG_SET_PARENT, root);
-        auto** layer = reinterpret_cast<kglLayer**>(child->Send(NODE_MSG_LAYER_PTR));
-        kglLayer* kept = layer ? *layer : nullptr;
-        child->SetWorld(world);
-        if (layer) *layer = kept;
-    }
+// Gives the children of one root group to another. Their subtrees join the new world in the
+// pass after the load (SettleNode); each leaf keeps its layer, as the layers change worlds too.
+void Adopt(kglGroup* root) {
+    for (kglNode* child : root->children) child->parent = root;
 }
 
 void SwapRoots(kglWorld& a, kglWorld& b) {
     std::swap(a.root->children, b.root->children);
-    Adopt(a.root, &a);
-    Adopt(b.root, &b);
+    Adopt(a.root);
+    Adopt(b.root);
+    b.ForEachNode(nullptr, [](kglNode* node, void* world) {
+        node->world = static_cast<kglWorld*>(world);
+        return int32_t(1);
+    }, &b);
     std::swap(a.root->name, b.root->name);
     std::swap(a.root->matrix, b.root->matrix);
     std::swap(a.root->pivot, b.root->pivot);

@@ -229,7 +229,7 @@ TEST_F(kglStreamTest, WindowWritesExactBytes)
             chunk.BeginWrite(s);
             for (int32_t i = 0; i < 100000; ++i)
                 ASSERT_EQ(kglStreamWriteInt32(s, i), 1);
-            // The header's window went out long ago; patching reloads and rewrites it.
+            // The header's window went out long ago: the size goes where those bytes are now.
             EXPECT_EQ(chunk.EndWrite(s), 1);
         });
         ASSERT_EQ(bytes.size(), expected.size());
@@ -391,6 +391,9 @@ TEST_F(kglStreamTest, HostileStringCountsAllocateNothing)
     kglStreamClose(s);
 }
 
+// The file sees bytes when a block fills, when the position leaves it and at the close; the
+// first failure stays with the stream, every later write and chunk end answers 0, and the close
+// reports it whatever came before.
 TEST_F(kglStreamTest, FailedWriteBackIsSticky)
 {
     if (access("/dev/full", W_OK) != 0)
@@ -399,28 +402,37 @@ TEST_F(kglStreamTest, FailedWriteBackIsSticky)
         const char* name;
         std::function<void(kglStream*)> writes;
     };
+    const std::string piece(4096, 'x');
+    auto writeUntilRefused = [&](kglStream* s) {
+        int written = 0;
+        while (written < 1000 && kglStreamWrite(s, piece.data(), 4096))
+            ++written;
+        EXPECT_LT(written, 1000);
+    };
     const Case cases[] = {
-        {"a window that fills",
-         [](kglStream* s) {
-             std::string block(5000, 'x');
-             EXPECT_EQ(kglStreamWrite(s, block.data(), 5000), 0);
-             EXPECT_EQ(kglStreamWriteInt32(s, 1), 0);
-         }},
-        {"a seek away from a dirty window",
-         [](kglStream* s) {
-             EXPECT_EQ(kglStreamWriteInt32(s, 1), 1);
-             kglStreamSeek(s, 100000, KGL_FILE_BEGIN);
-             EXPECT_EQ(kglStreamWriteInt32(s, 1), 0);
-         }},
-        {"a chunk whose end patches a window that went out",
+        {"bytes only the close writes", [](kglStream* s) { EXPECT_EQ(kglStreamWriteInt32(s, 1), 1); }},
+        {"a chunk ended inside its window",
          [](kglStream* s) {
              kglChunk chunk(kglChunkId("full"));
+             EXPECT_EQ(chunk.BeginWrite(s), 1);
+             EXPECT_EQ(chunk.EndWrite(s), 1);
+         }},
+        {"a block that fills",
+         [&](kglStream* s) {
+             kglChunk chunk(kglChunkId("full"));
              chunk.BeginWrite(s);
-             std::string block(8000, 'x');
-             kglStreamWrite(s, block.data(), 8000);
+             writeUntilRefused(s);
+             EXPECT_EQ(kglStreamWriteInt32(s, 1), 0);
+             EXPECT_EQ(kglStreamWriteDouble(s, 1), 0);
+             EXPECT_EQ(kglStreamWriteString(s, kglString(u"abc"), 0, 4), 0);
              EXPECT_EQ(chunk.EndWrite(s), 0);
          }},
-        {"bytes only the close writes", [](kglStream* s) { EXPECT_EQ(kglStreamWriteInt32(s, 1), 1); }},
+        {"a seek away from a written block",
+         [](kglStream* s) {
+             EXPECT_EQ(kglStreamWriteInt32(s, 1), 1);
+             kglStreamSeek(s, 5 << 20, KGL_FILE_BEGIN);
+             EXPECT_EQ(kglStreamWriteInt32(s, 1), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -200,16 +200,27 @@ TEST_F(NativeFileTest, AToolRefusingItsResultIsDropped) {
     loaded.Reset();
 }
 
+// A stream whose file takes no bytes (one opened for reading): the export of a model larger
+// than what the stream holds back fails with the error line, and the close reports the failure
+// of any model, so no save built on them can succeed.
 TEST_F(NativeFileTest, AFailedWriteFailsTheExport) {
     BuildModel(world);
     kglTestFolder folder;
     kglTestFolder::Write(folder / "model.ord", "");
-    // A stream opened for reading takes no bytes: the model does not fit its first window.
-    kglStream* stream = kglStreamOpen(kglWide(folder / "model.ord").c_str(), KGL_GENERIC_READ,
-                                      KGL_OPEN_EXISTING, 0, KGL_FILE_ATTRIBUTE_NORMAL);
+    auto open = [&] {
+        return kglStreamOpen(kglWide(folder / "model.ord").c_str(), KGL_GENERIC_READ,
+                             KGL_OPEN_EXISTING, 0, KGL_FILE_ATTRIBUTE_NORMAL);
+    };
+    kglStream* stream = open();
     ASSERT_NE(stream, nullptr);
+    FF_Native().Do(FF_OP_EXPORT, uintptr_t(&world), uintptr_t(stream));
+    EXPECT_EQ(kglStreamClose(stream), 0);
+
+    for (int i = 0; i < 1500; i++) AddLeaf(world.GetRootGroup(), kglTestKind);
+    stream = open();
     DebugLogCapture log;
     EXPECT_EQ(FF_Native().Do(FF_OP_EXPORT, uintptr_t(&world), uintptr_t(stream)), 0u);
+    EXPECT_GE(kglStreamTell(stream), 1u << 20);
     EXPECT_EQ(kglStreamClose(stream), 0);
     EXPECT_NE(log.Read().find("[FF_Native] *** Error ***"), std::string::npos);
     EXPECT_EQ(FF_Native().Do(FF_OP_EXPORT, 0, 0), 0u);
