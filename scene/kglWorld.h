@@ -22,7 +22,7 @@
 #include "scene/kglFontDesc.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf_RendererData.h"
-#include "scene/kglSnap.h"
+#include "scene/draw/kglSnap.h"
 #include "scene/kglTessInfo.h"
 #include "scene/kglTexture.h"
 #include "scene/kglUnits.h"

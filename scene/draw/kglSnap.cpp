@@ -1,5 +1,5 @@
 // Defaults of the snapping engine.
-#include "scene/kglSnap.h"
+#include "scene/draw/kglSnap.h"
 
 void kglSnap::Init()
 {
