@@ -18,6 +18,7 @@
 #include "core/kglPtrMesh.h"
 #include "core/kglString.h"
 #include "core/kglVector.h"
+#include "KGL_Lorix/kglLorixTypes.h"
 #include "scene/kglDrawing.h"
 #include "scene/kglFontDesc.h"
 #include "scene/kglLayer.h"
@@ -143,6 +144,8 @@ public:
     virtual kglLeaf_RendererData* GetRndi(int32_t i) { return rndi.ItemPtr(uint32_t(i)); }  // unchecked
     virtual void RemoveRndi(kglLeaf_RendererData* record) {}
     virtual kglSnap* GetSnap() { return &snap; }
+    // Fills the snapping engine's screen lists for the view; 0 when a list cannot be sized.
+    int32_t ProjectSnapCandidates(const kglLX_ViewXform& xform);
     virtual kglVector4* GetColor20() { return &colors.color20; }
     virtual uint32_t* GetDisplayFlags() { return &displayFlags; }
     // The progress call-back's answer for (a, b, c), 0 without one: a = 0 opens a report
