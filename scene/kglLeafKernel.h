@@ -35,6 +35,9 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_UNPRODUCED = 60,     // 0, 0: after a read, to leaves no tool produced
     LK_MSG_DRAW_GDI = 69,       // kglDrawGDIInfo*
     LK_MSG_TIGHT_BOX = 76,      // kglBBox* to extend, kglMatrix44*
+    LK_MSG_SNAP_POINTS_2 = 80,  // further snapping point list (kinds 0x20, 0x40, 0x80)
+    LK_MSG_SNAP_SPECIAL = 81,   // snapping list of special points
+    LK_MSG_SNAP_SEGMENTS = 85,  // snapping segment list, world coordinates
 };
 
 enum kglLeafClass : int32_t {

@@ -144,6 +144,8 @@ public:
     virtual kglLeaf_RendererData* GetRndi(int32_t i) { return rndi.ItemPtr(uint32_t(i)); }  // unchecked
     virtual void RemoveRndi(kglLeaf_RendererData* record) {}
     virtual kglSnap* GetSnap() { return &snap; }
+    // Rebuilds the snapping engine's candidates from the scene, as its flags ask; always 1.
+    int32_t UpdateSnapCandidates();
     // Fills the snapping engine's screen lists for the view; 0 when a list cannot be sized.
     int32_t ProjectSnapCandidates(const kglLX_ViewXform& xform);
     virtual kglVector4* GetColor20() { return &colors.color20; }

@@ -21,6 +21,7 @@ enum kglSnapFlag : int32_t
     SNAP_STEP_B = 0x8,
     SNAP_STEP_C = 0x10,
     SNAP_SEGMENTS = 0x40,
+    SNAP_FURTHER_POINTS = 0x20 | 0x40 | 0x80,  // collected only while 0x2 is clear
     SNAP_SPECIAL_POINTS = 0x100,
 };
 

@@ -1,5 +1,9 @@
 // The snapping engine's operations and the screen positions of its candidates.
 #include "scene/draw/kglSnap.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLayer.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +143,89 @@ TEST(kglSnapTest, WorldProjectsCandidatesThroughTheView)
     ASSERT_EQ(snap->screenSegments.GetCount(), 2u);
     EXPECT_NEAR(snap->screenSegments[0].x, 48.64, 1e-9);
     EXPECT_NEAR(snap->screenSegments[1].x, -1.6, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A kind that answers each snapping list with one point whose x tells the message apart.
+class SnapKernel final : public kglLeafKernel
+{
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override
+    {
+        auto* list = reinterpret_cast<kglFastMesh<kglVector4>*>(a);
+        switch (message) {
+        case LK_MSG_RELEASE:
+            delete this;
+            return 1;
+        case LK_MSG_ENUM_POINTS:
+        case LK_MSG_SNAP_POINTS_2:
+        case LK_MSG_SNAP_SPECIAL:
+            list->Append({double(message), 0, 0, 1});
+            return 1;
+        case LK_MSG_SNAP_SEGMENTS:
+            list->Append({0, 0, 0, 1});
+            list->Append({1, 0, 0, 1});
+            return 2;
+        }
+        return DefaultProc(message, a, b);
+    }
+};
+
+class kglSnapCandidatesTest : public ::testing::Test
+{
+protected:
+    kglLeaf* AddLeaf(uint32_t flags)
+    {
+        auto* leaf = new kglLeaf;
+        leaf->kernel = new SnapKernel;
+        leaf->leafFlags = flags;
+        leaf->matrix.Translate({0, 10, 0, 1});
+        world.GetRootGroup()->AddChild(leaf);
+        return leaf;
+    }
+    std::vector<double> PointXs() const
+    {
+        std::vector<double> xs;
+        for (const auto& p : snap->points) xs.push_back(p.x);
+        return xs;
+    }
+
+    kglWorld world;
+    kglSnap* snap = world.GetSnap();
+};
+
+TEST_F(kglSnapCandidatesTest, ObjectPointsAndSegmentsComeFromShownLeaves)
+{
+    AddLeaf(0);
+    for (uint32_t skipped : {LEAF_FLAG_HIDDEN, LEAF_FLAG_GHOSTED, LEAF_FLAG_CONSUMED}) AddLeaf(skipped);
+    snap->flags = SNAP_OBJECT_POINTS | SNAP_SEGMENTS;
+    EXPECT_EQ(world.UpdateSnapCandidates(), 1);
+    // Every node's origin (root and four leaves), then the shown leaf's own point, moved by
+    // its matrix; no further points while object points are on.
+    EXPECT_EQ(PointXs(), (std::vector<double>{0, 0, LK_MSG_ENUM_POINTS, 0, 0, 0}));
+    EXPECT_EQ(snap->points[2].y, 10);
+    ASSERT_EQ(snap->segments.GetCount(), 2u);
+    EXPECT_EQ(snap->segments[1].y, 0);  // segments stay as the kind gave them
+
+    snap->flags = SNAP_SEGMENTS | SNAP_SPECIAL_POINTS;
+    world.UpdateSnapCandidates();
+    EXPECT_EQ(PointXs(), (std::vector<double>{LK_MSG_SNAP_POINTS_2, LK_MSG_SNAP_SPECIAL, 0}));
+}
+
+TEST_F(kglSnapCandidatesTest, LeavesOnHiddenLayersOfferNothing)
+{
+    kglLayer layer;
+    layer.hidden = 1;
+    kglLeaf* leaf = AddLeaf(0);
+    leaf->layer = &layer;
+    snap->flags = SNAP_SEGMENTS;
+    world.UpdateSnapCandidates();
+    EXPECT_EQ(snap->segments.GetCount(), 0u);
+    EXPECT_EQ(snap->points.GetCount(), 0u);
+    leaf->layer = nullptr;
 }
 
 }  // namespace
