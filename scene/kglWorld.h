@@ -32,6 +32,7 @@
 
 class kglGroup;
 class kglLeaf;
+class kglLorix;
 class kglModelingServer;
 class kglModelingTool;
 class kglNode;
@@ -144,6 +145,10 @@ public:
     virtual kglLeaf_RendererData* GetRndi(int32_t i) { return rndi.ItemPtr(uint32_t(i)); }  // unchecked
     virtual void RemoveRndi(kglLeaf_RendererData* record) {}
     virtual kglSnap* GetSnap() { return &snap; }
+    // The grid levels on the plane rectangle [x0, x1] x [y0, y1] of the frame, through the
+    // display's current view.
+    void DrawPlaneGrid(kglLorix& display, const kglVector4& origin, const kglVector4& xAxis, const kglVector4& yAxis,
+                       double x0, double y0, double x1, double y1);
     // Rebuilds the snapping engine's candidates from the scene, as its flags ask; always 1.
     int32_t UpdateSnapCandidates();
     // Fills the snapping engine's screen lists for the view; 0 when a list cannot be sized.
