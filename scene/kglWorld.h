@@ -149,6 +149,11 @@ public:
     // display's current view.
     void DrawPlaneGrid(kglLorix& display, const kglVector4& origin, const kglVector4& xAxis, const kglVector4& yAxis,
                        double x0, double y0, double x1, double y1);
+    // The extent the scene drawing adds to the scene box: lights, curvature plots and the
+    // origins of selected leaves; empty when there are none.
+    kglBBox& GetSceneExtent(kglBBox& box);
+    // The curvature plots' boxes united into box; 1 when any plot answered.
+    int32_t UnionListBounds(kglBBox& box);
     // Rebuilds the snapping engine's candidates from the scene, as its flags ask; always 1.
     int32_t UpdateSnapCandidates();
     // Fills the snapping engine's screen lists for the view; 0 when a list cannot be sized.
