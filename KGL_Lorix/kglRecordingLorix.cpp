@@ -106,3 +106,24 @@ std::vector<kglRecordingLorix::Primitive> kglRecordingLorix::Primitives() const
     }
     return primitives;
 }
+
+int kglRecordingLorix::State(kglLX_RecordState state, double value)
+{
+    kglLX_Record record{kglLX_RecordOp::State};
+    record.code = state;
+    record.value = {value, 0, 0, 0};
+    records.push_back(record);
+    return 1;
+}
+
+int kglRecordingLorix::GetViewXform(kglLX_ViewXform& xform)
+{
+    xform = viewXform;
+    return 1;
+}
+
+int kglRecordingLorix::SetViewXform(const kglLX_ViewXform& xform)
+{
+    viewXform = xform;
+    return 1;
+}

@@ -1,5 +1,6 @@
 // A display object that draws nothing and records what it is asked to draw: primitives with
-// their vertices and attributes, selection names and service changes. Drawing code of leaf
+// their vertices and attributes, selection names, service changes, line and point sizes, the
+// raster offset plane and the matrix stack calls. Drawing code of leaf
 // kinds and tools is tested against it without a context or pixels; it needs no Open.
 #pragma once
 
@@ -20,7 +21,13 @@ enum class kglLX_RecordOp {
     PushName,   // name: the number, or the address for PushNamePtr
     PopName,
     Service,    // code: the service bit; on: its new state
+    State,      // code: a kglLX_RecordState; value.x: its new value
+    PushMatrix,
+    PopMatrix,
+    MultMatrix,
 };
+
+enum kglLX_RecordState : uint32_t { kglLX_StateLineWidth, kglLX_StatePointSize, kglLX_StateRasterOffsetPlane };
 
 struct kglLX_Record {
     kglLX_RecordOp op;
@@ -73,6 +80,16 @@ public:
 
     int IsServiceEnabled(uint32_t service) override;
 
+    int SetLineWidth(float width) override { return State(kglLX_StateLineWidth, width); }
+    int SetPointSize(float size) override { return State(kglLX_StatePointSize, size); }
+    int SetRasterOffsetPlane(int plane) override { return State(kglLX_StateRasterOffsetPlane, plane); }
+    int PushMatrix() override { return Add(kglLX_RecordOp::PushMatrix, {0, 0, 0, 0}); }
+    int PopMatrix() override { return Add(kglLX_RecordOp::PopMatrix, {0, 0, 0, 0}); }
+    int MultMatrix(const kglMatrix44&) override { return Add(kglLX_RecordOp::MultMatrix, {0, 0, 0, 0}); }
+    // The view transform is whatever was last set; the matrix calls do not change it.
+    int GetViewXform(kglLX_ViewXform& xform) override;
+    int SetViewXform(const kglLX_ViewXform& xform) override;
+
 protected:
     // The service operations keep their rules and stacks; only the changes are recorded.
     kglLX_Services* ServiceTarget() override { return &services; }
@@ -83,8 +100,10 @@ private:
     int Vertex(double x, double y, double z) { return Add(kglLX_RecordOp::Vertex, {x, y, z, 1}); }
     int Color(const kglVector4& c);
     int Name(kglLX_RecordOp op, uintptr_t name);
+    int State(kglLX_RecordState state, double value);
 
     std::vector<kglLX_Record> records;
     kglLX_Services services;
     kglVector4 colour{1, 1, 1, 1};
+    kglLX_ViewXform viewXform;
 };

@@ -32,9 +32,14 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_COPY_FROM = 33,      // source kernel of the same kind
     LK_MSG_ENUM_POINTS = 37,    // snapping point list
     LK_MSG_VALIDATE = 53,
+    LK_MSG_LIGHT_BOX = 57,      // kglBBox* to fill with what a light reaches
     LK_MSG_UNPRODUCED = 60,     // 0, 0: after a read, to leaves no tool produced
     LK_MSG_DRAW_GDI = 69,       // kglDrawGDIInfo*
     LK_MSG_TIGHT_BOX = 76,      // kglBBox* to extend, kglMatrix44*
+    LK_MSG_PLOT_BOX = 78,       // kglBBox* to fill with the curvature plot's extent
+    LK_MSG_SNAP_POINTS_2 = 80,  // further snapping point list (kinds 0x20, 0x40, 0x80)
+    LK_MSG_SNAP_SPECIAL = 81,   // snapping list of special points
+    LK_MSG_SNAP_SEGMENTS = 85,  // snapping segment list, world coordinates
 };
 
 enum kglLeafClass : int32_t {

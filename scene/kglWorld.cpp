@@ -112,10 +112,7 @@ void kglWorld::Reset()
 
     RemoveLayers();
 
-    snap.points.Clear();
-    snap.screenPoints.Clear();
-    snap.segments.Clear();
-    snap.screenSegments.Clear();
+    UpdateSnapCandidates();
 
     fileVersion = 0;
     loadFlags = 0;

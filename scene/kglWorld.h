@@ -18,11 +18,12 @@
 #include "core/kglPtrMesh.h"
 #include "core/kglString.h"
 #include "core/kglVector.h"
+#include "KGL_Lorix/kglLorixTypes.h"
 #include "scene/kglDrawing.h"
 #include "scene/kglFontDesc.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf_RendererData.h"
-#include "scene/kglSnap.h"
+#include "scene/draw/kglSnap.h"
 #include "scene/kglTessInfo.h"
 #include "scene/kglTexture.h"
 #include "scene/kglUnits.h"
@@ -31,6 +32,7 @@
 
 class kglGroup;
 class kglLeaf;
+class kglLorix;
 class kglModelingServer;
 class kglModelingTool;
 class kglNode;
@@ -143,6 +145,19 @@ public:
     virtual kglLeaf_RendererData* GetRndi(int32_t i) { return rndi.ItemPtr(uint32_t(i)); }  // unchecked
     virtual void RemoveRndi(kglLeaf_RendererData* record) {}
     virtual kglSnap* GetSnap() { return &snap; }
+    // The grid levels on the plane rectangle [x0, x1] x [y0, y1] of the frame, through the
+    // display's current view.
+    void DrawPlaneGrid(kglLorix& display, const kglVector4& origin, const kglVector4& xAxis, const kglVector4& yAxis,
+                       double x0, double y0, double x1, double y1);
+    // The extent the scene drawing adds to the scene box: lights, curvature plots and the
+    // origins of selected leaves; empty when there are none.
+    kglBBox& GetSceneExtent(kglBBox& box);
+    // The curvature plots' boxes united into box; 1 when any plot answered.
+    int32_t UnionListBounds(kglBBox& box);
+    // Rebuilds the snapping engine's candidates from the scene, as its flags ask; always 1.
+    int32_t UpdateSnapCandidates();
+    // Fills the snapping engine's screen lists for the view; 0 when a list cannot be sized.
+    int32_t ProjectSnapCandidates(const kglLX_ViewXform& xform);
     virtual kglVector4* GetColor20() { return &colors.color20; }
     virtual uint32_t* GetDisplayFlags() { return &displayFlags; }
     // The progress call-back's answer for (a, b, c), 0 without one: a = 0 opens a report

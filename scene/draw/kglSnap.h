@@ -21,6 +21,7 @@ enum kglSnapFlag : int32_t
     SNAP_STEP_B = 0x8,
     SNAP_STEP_C = 0x10,
     SNAP_SEGMENTS = 0x40,
+    SNAP_FURTHER_POINTS = 0x20 | 0x40 | 0x80,  // collected only while 0x2 is clear
     SNAP_SPECIAL_POINTS = 0x100,
 };
 
@@ -55,5 +56,25 @@ public:
     int32_t flags = SNAP_STEP_A;
 
     kglSnap() { Init(); }
+    virtual ~kglSnap() = default;
     void Init();
+
+    // Each coordinate to the nearest line of the current grid level (flag 0x1).
+    virtual void SnapToGrid(double* x, double* y, double* z);
+    // The value to the nearest multiple of step A, B or C (flags 0x4, 0x8, 0x10).
+    virtual void SnapStepA(double* value);
+    virtual void SnapStepB(double* value);
+    virtual void SnapStepC(double* value);
+    // 1 and the first point candidate less than 16 pixels away on both axes, else 0.
+    virtual int32_t FindPointAtPixel(int32_t x, int32_t y, kglVector4* point);
+    // 1 and the point of the segment line whose screen line passes nearest the screen point
+    // (closer than 1024 pixels) that lies nearest the pick line (point, direction); 0 when no
+    // line qualifies or it runs parallel to the pick line. The segment's start goes to start
+    // when given.
+    virtual int32_t SnapToSegment(const kglVector2& screen, const kglVector4* pickLine, kglVector4* point,
+                                  kglVector4* start);
 };
+
+// v moved to the nearest multiple of the step counted from the origin; a value half a step
+// away moves away from the origin. Steps below 0.001 in magnitude leave it alone.
+double kglSnapToStep(double v, double step, double origin);
