@@ -9,36 +9,20 @@
 
 #include "KGL_Lorix/kglGL.h"
 #include "KGL_Lorix/kglLorix.h"
+#include "bench/kglLorixBenchView.h"
 #include "KGL_Lorix/kglLorixDisplayList.h"
-#include "core/kglFolders.h"
 
 namespace {
 
-constexpr unsigned Size = 256;
+constexpr unsigned Size = kglLorixBenchView::Size;
 constexpr unsigned Triangles = 1000000;
 
-class SquareTarget : public kglPresentTarget
-{
-public:
-    void GetClientSize(unsigned& width, unsigned& height) override { width = height = Size; }
-    void Present(const uint8_t*, unsigned, unsigned) override {}
-};
-
 // One view drawing a million small lit triangles spread over it, recorded once.
-struct Scene {
+struct Scene : kglLorixBenchView {
     Scene()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("EGL_PLATFORM", "surfaceless", 1);
-        kglEnvironment environment;
-        environment.debuggerAttached = true;
-        kglSetEnvironment(environment);
-        ready = lorix.Open(kglLX_EngineOpenGL) && lorix.AttachView(&target) && lorix.SetCurrentView(&target);
         if (!ready)
             return;
-        lorix.MatrixMode(kglLX_Projection);
-        lorix.SetOrtho(0, Size, 0, Size, -1, 1);
-        lorix.MatrixMode(kglLX_ModelView);
 
         std::vector<float> positions, normals;
         positions.reserve(size_t(Triangles) * 9);
@@ -57,12 +41,8 @@ struct Scene {
     ~Scene()
     {
         lorix.DeleteDisplayList(list);
-        lorix.Close();
     }
 
-    kglLorix lorix;
-    SquareTarget target;
-    bool ready = false;
     kglLX_DisplayList* list = nullptr;
     double vertexBufferRate = 0;
 };

@@ -13,35 +13,19 @@
 #include "KGL_Lorix/kglGL.h"
 #include "KGL_Lorix/kglLX_Font.h"
 #include "KGL_Lorix/kglLorix.h"
-#include "core/kglFolders.h"
+#include "bench/kglLorixBenchView.h"
 #include "kits/img/kglImage.h"
 
 namespace {
 
-constexpr unsigned Size = 256;
+constexpr unsigned Size = kglLorixBenchView::Size;
 constexpr unsigned Characters = 1000;
 
-class SquareTarget : public kglPresentTarget
-{
-public:
-    void GetClientSize(unsigned& width, unsigned& height) override { width = height = Size; }
-    void Present(const uint8_t*, unsigned, unsigned) override {}
-};
-
-struct Scene {
+struct Scene : kglLorixBenchView {
     Scene()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("EGL_PLATFORM", "surfaceless", 1);
-        kglEnvironment environment;
-        environment.debuggerAttached = true;
-        kglSetEnvironment(environment);
-        ready = lorix.Open(kglLX_EngineOpenGL) && lorix.AttachView(&target) && lorix.SetCurrentView(&target);
         if (!ready)
             return;
-        lorix.MatrixMode(kglLX_Projection);
-        lorix.SetOrtho(0, Size, 0, Size, -1, 1);
-        lorix.MatrixMode(kglLX_ModelView);
 
         image.Set(1000, 1000, kglImage_RGB);
         for (int32_t row = 0; row < image.height; ++row)
@@ -60,12 +44,8 @@ struct Scene {
         lorix.SelectFont(nullptr);
         if (font)
             lorix.DeleteFont(font);
-        lorix.Close();
     }
 
-    kglLorix lorix;
-    SquareTarget target;
-    bool ready = false;
     kglImage image;
     kglLX_Font* font = nullptr;
     std::u16string text;
