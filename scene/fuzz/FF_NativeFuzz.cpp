@@ -5,6 +5,7 @@
 #include "core/kglFile.h"
 #include "core/kglFolders.h"
 #include "core/kglStream.h"
+#include "scene/fuzz/FuzzInputFile.h"
 #include "scene/FF_Native.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLayer.h"
@@ -15,29 +16,22 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 struct Harness {
     Harness() {
         kglInitTestLeafKinds();
-        char folder[] = "/tmp/ordalis-fuzz-XXXXXX";
-        if (!mkdtemp(folder)) abort();
-        path = std::string(folder) + "/input.ord";
-        wide.SetUtf8(path.c_str());
         kglEnvironment env = kglGetEnvironment();
-        env.tempFolder.SetUtf8((std::string(folder) + "/").c_str());
-        env.documents.SetUtf8((std::string(folder) + "/").c_str());
+        env.tempFolder.SetUtf8(input.folder.c_str());
+        env.documents.SetUtf8(input.folder.c_str());
         kglSetEnvironment(env);
         world.Reset();
         world.modelingServer = &server;
     }
 
-    std::string path;
-    kglString wide;
+    FuzzInputFile input{"input.ord"};
     kglTestToolRegistry tools;
     kglWorld world;
     MyFakeModelingServer server;
@@ -47,9 +41,7 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness h;
-    int fd = open(h.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, data, size) != ssize_t(size)) abort();
-    close(fd);
+    h.input.Write(data, size);
 
     // The size picks the load flags and whether the document already holds a layer.
     static const uint32_t loadFlags[] = {0, 0x2c, 0x40, 0x140};
@@ -59,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         layer->name = u"WALLS";
         h.world.AddLayer(layer);
     }
-    kglStream* stream = kglStreamOpen(h.wide.GetBuffer(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
+    kglStream* stream = kglStreamOpen(h.input.wide.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
                                       KGL_FILE_SHARE_READ, KGL_FILE_ATTRIBUTE_NORMAL);
     if (!stream) abort();
     FF_Native::Import(h.world.GetRootGroup(), stream);

@@ -2,6 +2,7 @@
 // world without a crash, a hang or a leak, with and without the import's own layer.
 #include "core/kglFile.h"
 #include "core/kglStream.h"
+#include "scene/fuzz/FuzzInputFile.h"
 #include "scene/FF_PointCloud.h"
 #include "scene/kglGroup.h"
 #include "scene/kglWorld.h"
@@ -9,23 +10,16 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 struct Harness {
     Harness() {
         kglInitTestLeafKindsWithPointMesh();
-        char folder[] = "/tmp/ordalis-fuzz-XXXXXX";
-        if (!mkdtemp(folder)) abort();
-        path = std::string(folder) + "/input.txt";
-        wide.SetUtf8(path.c_str());
         world.Reset();
     }
-    std::string path;
-    kglString wide;
+    FuzzInputFile input{"input.txt"};
     kglWorld world;
 };
 
@@ -33,12 +27,10 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness h;
-    int fd = open(h.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, data, size) != ssize_t(size)) abort();
-    close(fd);
+    h.input.Write(data, size);
     // Load flag 0x1 leaves the layer out.
     h.world.loadFlags = size % 2;
-    kglStream* stream = kglStreamOpen(h.wide.GetBuffer(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
+    kglStream* stream = kglStreamOpen(h.input.wide.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
                                       KGL_FILE_SHARE_READ, KGL_FILE_ATTRIBUTE_NORMAL);
     if (!stream) abort();
     FF_PointCloud::Import(h.world.GetRootGroup(), stream);

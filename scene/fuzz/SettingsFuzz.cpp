@@ -6,27 +6,16 @@
 #include "core/kglSettings.h"
 #include "core/kglString.h"
 
+#include "scene/fuzz/FuzzInputFile.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-struct Harness {
-    Harness() {
-        char folder[] = "/tmp/ordalis-fuzz-XXXXXX";
-        if (!mkdtemp(folder)) abort();
-        path = std::string(folder) + "/input.ini";
-        wide = kglUtf8ToUtf16(path);
-    }
-    std::string path;
-    std::u16string wide;
-};
 
 // Lists into buffers of sizes 0 to two past the whole list (at most 64), each allocated to its
 // size so that a sanitizer sees the least overrun; answers the whole list.
@@ -45,11 +34,9 @@ std::vector<char16_t> ListEverySize(const char16_t* section, const char16_t* fil
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness h;
-    int fd = open(h.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, data, size) != ssize_t(size)) abort();
-    close(fd);
-    const char16_t* file = h.wide.c_str();
+    static const FuzzInputFile input("input.ini");
+    input.Write(data, size);
+    const char16_t* file = input.wide.c_str();
 
     std::vector<char16_t> sections = ListEverySize(nullptr, file);
     std::u16string first(sections.data());

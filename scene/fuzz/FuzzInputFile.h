@@ -1,0 +1,33 @@
+// The file a fuzz target hands its input to: one per process, in a private temporary folder,
+// rewritten with every input.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "core/kglString.h"
+
+struct FuzzInputFile {
+    explicit FuzzInputFile(const char* name)
+        : folder(MakeFolder()), path(folder + name), wide(kglUtf8ToUtf16(path)) {}
+
+    void Write(const uint8_t* data, size_t size) const {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || write(fd, data, size) != ssize_t(size)) abort();
+        close(fd);
+    }
+
+    std::string folder;  // with its closing slash
+    std::string path;
+    std::u16string wide;
+
+private:
+    static std::string MakeFolder() {
+        char folder[] = "/tmp/ordalis-fuzz-XXXXXX";
+        if (!mkdtemp(folder)) abort();
+        return std::string(folder) + "/";
+    }
+};
