@@ -23,6 +23,40 @@ function(ordalis_tests name)
     PROPERTIES ENVIRONMENT "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
+# libFuzzer targets, built with clang only:
+#   cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DORDALIS_FUZZ=ON
+#         -DORDALIS_SANITIZE=ON -DORDALIS_WINELIB=OFF -DORDALIS_BENCH=OFF
+#   build-fuzz/scene/ff_native_fuzz -max_total_time=600 scene/fuzz/corpus
+# Every other build replays each corpus through its target once, as the test <name>_corpus.
+option(ORDALIS_FUZZ "Build the libFuzzer targets (clang)" OFF)
+if(ORDALIS_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "ORDALIS_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+endif()
+
+# The libraries a fuzz target reaches, instrumented for coverage in a fuzz build.
+function(ordalis_fuzz_libraries)
+  if(ORDALIS_FUZZ)
+    foreach(lib ${ARGN})
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+  endif()
+endfunction()
+
+# name_fuzz of a target source in a fuzz build, else name_replay with the corpus test.
+function(ordalis_fuzz_target name source corpus)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  if(ORDALIS_FUZZ)
+    add_executable(${name}_fuzz ${source})
+    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzz PRIVATE ${ARGN})
+  else()
+    add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/core/fuzz/FuzzReplay.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARGN})
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/${corpus})
+  endif()
+endfunction()
+
 if(ORDALIS_WINELIB)
   find_program(WINEGXX wineg++ REQUIRED)
   find_program(WINE_PROGRAM NAMES wine wine64 REQUIRED)

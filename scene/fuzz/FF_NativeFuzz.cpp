@@ -5,7 +5,7 @@
 #include "core/kglFile.h"
 #include "core/kglFolders.h"
 #include "core/kglStream.h"
-#include "scene/fuzz/FuzzInputFile.h"
+#include "core/fuzz/FuzzInputFile.h"
 #include "scene/FF_Native.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLayer.h"

@@ -2,7 +2,7 @@
 // world without a crash, a hang or a leak, with and without the import's own layer.
 #include "core/kglFile.h"
 #include "core/kglStream.h"
-#include "scene/fuzz/FuzzInputFile.h"
+#include "core/fuzz/FuzzInputFile.h"
 #include "scene/FF_PointCloud.h"
 #include "scene/kglGroup.h"
 #include "scene/kglWorld.h"

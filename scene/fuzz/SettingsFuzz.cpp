@@ -6,7 +6,7 @@
 #include "core/kglSettings.h"
 #include "core/kglString.h"
 
-#include "scene/fuzz/FuzzInputFile.h"
+#include "core/fuzz/FuzzInputFile.h"
 
 #include <algorithm>
 #include <cstdint>
