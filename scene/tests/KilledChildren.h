@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,9 +38,9 @@ inline void KillChildrenAtRandom(int kills, int parallel, unsigned maxDelayUs,
         std::vector<pid_t> children(size_t(n), -1);
         std::vector<int> pipes(size_t(n), -1);
         std::vector<std::string> lines(children.size());
-        for (int slot = 0; slot < n; slot++) {
+        auto start = [&](int slot) {
             int ends[2];
-            if (pipe(ends) != 0) return;
+            if (pipe(ends) != 0) return false;
             pid_t child = fork();
             if (child == 0) {
                 close(ends[0]);
@@ -49,7 +50,10 @@ inline void KillChildrenAtRandom(int kills, int parallel, unsigned maxDelayUs,
             close(ends[1]);
             children[size_t(slot)] = child;
             pipes[size_t(slot)] = ends[0];
-        }
+            return true;
+        };
+        for (int slot = 0; slot < n; slot++)
+            if (!start(slot)) return;
         auto readSome = [&](int slot) {
             char buffer[4096];
             ssize_t got = read(pipes[size_t(slot)], buffer, sizeof buffer);
@@ -58,8 +62,24 @@ inline void KillChildrenAtRandom(int kills, int parallel, unsigned maxDelayUs,
         };
         // Each child dies at its own random moment after its first line.
         std::vector<std::pair<std::chrono::steady_clock::time_point, int>> deaths;
+        // A child forked from this multithreaded process can hang inside the sanitizers' allocator
+        // before it reports (a lock another thread held at the fork stays locked in the child):
+        // such a child has done nothing yet, so it is killed and its slot started again.
+        auto reported = [&](int slot) {
+            pollfd ready{pipes[size_t(slot)], POLLIN, 0};
+            while (lines[size_t(slot)].find('\n') == std::string::npos) {
+                if (poll(&ready, 1, 20000) <= 0) return false;
+                if (!readSome(slot)) return true;
+            }
+            return true;
+        };
         for (int slot = 0; slot < n; slot++) {
-            while (lines[size_t(slot)].find('\n') == std::string::npos && readSome(slot)) {
+            for (int tries = 0; !reported(slot) && tries < 5; tries++) {
+                kill(children[size_t(slot)], SIGKILL);
+                waitpid(children[size_t(slot)], nullptr, 0);
+                close(pipes[size_t(slot)]);
+                lines[size_t(slot)].clear();
+                if (!start(slot)) return;
             }
             deaths.push_back({std::chrono::steady_clock::now() + std::chrono::microseconds(random() % maxDelayUs), slot});
         }
