@@ -25,8 +25,12 @@ inline constexpr uint32_t KGL_NURBS_MAX_ORDER = 20;
 class kglNURBS {
 public:
     kglNURBS();
-    kglNURBS(const kglNURBS&) = delete;
-    kglNURBS& operator=(const kglNURBS&) = delete;
+    // A copy owns its arrays (the geometry as Copy takes it) and keeps the other's settings;
+    // a move takes the other's arrays and leaves it empty; an assignment copies as the copy
+    // does. They let arrays of records (kglSafeMesh<kglNURBS>) hold them.
+    kglNURBS(const kglNURBS& other);
+    kglNURBS(kglNURBS&& other) noexcept;
+    kglNURBS& operator=(const kglNURBS& other);
 
     // Virtual operations in the order of the record's operation table; the operations of later
     // groups (knot tools, drawing, constructions) take their places in it.
@@ -227,6 +231,8 @@ public:
     kglNURBS_IDrawCallback* pDrawCallback = nullptr;
 
 private:
+    // The draw settings, explicit domains and borrowed pointers of the other record.
+    void TakeSettings(const kglNURBS& other);
     // The record's own arrays, created when missing (owned); false when memory fails.
     bool EnsureOwnedArrays();
     void PrepareCurve();
