@@ -57,7 +57,11 @@ void RemoveAll(WorkCurve& w, double tol) {
 short N_toocra(const curve* in, double tol, curve* out, context* ctx) {
     WorkCurve w;
     if (!out || !w.Load(in) || !(tol >= 0)) return Fail("N_toocra");
+    const size_t knots = w.U.size();
     RemoveAll(w, HomogeneousTolerance(w, tol));
+    // Nothing removed from a record edited in place: it stands as it is, and nothing is
+    // allocated for it again (every fit ends with this clean-up).
+    if (out == in && w.U.size() == knots) return NL_OK;
     return Finish(w, out, ctx, "N_toocra");
 }
 

@@ -45,8 +45,11 @@ bool Collocate(const double* U, int p, int32_t last, const double* t, const poin
     std::vector<double> A(size_t(rows) * size_t(w), 0.0);
     std::vector<point> b(q, q + rows);
     double ders[1][kMaxDegree + 1];
+    int k = p;
     for (int r = 0; r < rows; r++) {
-        const int k = SpanAt(U, p, last, t[r]);
+        // The parameters rise, so the span is mostly the last one or just after it.
+        if (r == 0 || t[r] < U[k]) k = SpanAt(U, p, last, t[r]);
+        while (k < last && t[r] >= U[k + 1]) k++;
         BasisDerivatives(k, t[r], p, U, 0, ders);
         for (int j = 0; j <= p; j++) {
             const int c = k - p + j;
