@@ -198,6 +198,25 @@ TEST(kglCompatible, ShortSpansMerge) {
     EXPECT_EQ(bad.pol->n, 4);
 }
 
+TEST(kglCompatible, NurbsArraysHoldRecords) {
+    kglSafeMesh<kglNURBS> curves;
+    ASSERT_EQ(curves.SetCount(1, 0), 1);
+    SetCurve(curves[0], CubicPoints(), kCubicKnots, 4);
+    curves[0].SetCurveSteps(7);
+    for (int i = 0; i < 40; i++) ASSERT_EQ(curves.InsertEmpty(0), 1);  // moves on every growth
+    kglNURBS& moved = curves[40];
+    EXPECT_EQ(moved.GetNumU(), 7u);
+    EXPECT_EQ(moved.GetCurveSteps(), 7u);
+    EXPECT_TRUE(curves[0].IsEmpty());
+    kglNURBS copy(moved);  // owns its arrays
+    EXPECT_NE(copy.GetPoints(), moved.GetPoints());
+    EXPECT_EQ(UKnots(copy), kCubicKnots);
+    EXPECT_EQ(copy.GetCurveSteps(), 7u);
+    ASSERT_EQ(curves.Append(copy), 1);
+    (*copy.GetPoints())[0].x = 99;
+    EXPECT_EQ((*curves[41].GetPoints())[0].x, 0);
+}
+
 TEST(kglCompatible, RecordCopies) {
     gwNLib::context ctx;
     kglNLibInit(&ctx);
