@@ -3,8 +3,8 @@
 // give both times per fit and their ratio (ours / engine's).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #include "kits/gs/bench/occt_fit_anchor.h"
@@ -15,11 +15,18 @@ namespace {
 constexpr int kPoints = 1000;
 constexpr int kReps = 200;
 
+// Processor time of this thread, so that other work on the machine stays out of the ratio.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 template <class F>
 double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 void BM_FitInterpolateHelix(benchmark::State& state) {
