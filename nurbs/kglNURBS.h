@@ -151,7 +151,8 @@ public:
     // Resamples a curve at n points evenly spaced in its domain and interpolates them; n below 2
     // and surfaces: 0, nothing changed. Orders below 3 stay as they are (1).
     virtual int Rebuild(uint32_t n);
-    // Replaces the curve by its approximation within the tolerance (a non-rational cubic).
+    // Replaces the curve by its approximation within the tolerance (a non-rational cubic);
+    // surfaces: 0.
     virtual int Approximate(double tolerance);
     // Unit 3D direction at t of the curve lying in this surface's (u, v) plane (x = u, y = v);
     // curve and surface are prepared for the call when they are not.

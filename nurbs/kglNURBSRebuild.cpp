@@ -8,7 +8,7 @@
 
 int kglNURBS::Approximate(double tolerance) {
     kglNCurve curve;
-    if (!curve.SetFromArrays(pPoints, pUKnots, nUOrder, 0) || !curve.IsValid() || !curve.Approximate(tolerance))
+    if (IsSurface() || !curve.SetFromArrays(pPoints, pUKnots, nUOrder, 0) || !curve.IsValid() || !curve.Approximate(tolerance))
         return 0;
     return curve.ToNURBS(this);
 }
