@@ -161,3 +161,16 @@ short N_currev(const gwNLib::curve* in, gwNLib::curve* out, gwNLib::context* ctx
 // all); mode 1 asks for a tangent-continuous result, mode 0 for a merely continuous one.
 short N_appgca(const gwNLib::curve* in, double tol, int maxDegree, int segmentsPerSpan, int mode,
                gwNLib::curve* out, gwNLib::context* ctx);
+
+// A point function of one parameter for the approximations: writes the point at t, answers a
+// status.
+using nl_evaluator = short (*)(double t, gwNLib::point* out);
+// N_apppca approximates the function over [t0, t1] by a non-rational B-spline of the degree,
+// parametrised like the function, within tol at every sample: a least-squares fit to samples
+// inside each span, spans halved where the fit strays, the ends interpolated. A tangent given
+// for an end (null or shorter than mtol: none) keeps its direction there. continuity and
+// weighting are taken as the callers pass them (2: simple inner knots; 0: no weights); a
+// function value beyond limit in any coordinate fails.
+short N_apppca(nl_evaluator eval, double t0, double t1, const gwNLib::vector* startTangent,
+               const gwNLib::vector* endTangent, int degree, int continuity, int weighting,
+               double tol, double limit, double mtol, gwNLib::curve* out, gwNLib::context* ctx);
