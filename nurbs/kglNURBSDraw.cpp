@@ -6,6 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "nurbs/kglNCurve.h"
+#include "nurbs/kglNCurveOnSurface.h"
+#include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSSpans.h"
 #include "nurbs/kglNURBSTrimData.h"
@@ -103,6 +106,34 @@ std::vector<double> Crossings(const kglFastMesh<uint32_t>& sizes, const kglFastM
     return found;
 }
 
+// With a drawing tolerance the wireframe's lines are parameter-space lines sampled on a
+// numerics copy of the surface within that tolerance; they leave through the record's callback
+// like everything else it draws.
+class ToleranceLines {
+public:
+    explicit ToleranceLines(kglNURBS& record) : r(record) {
+        ready = r.pDrawingTolerance &&
+                surface.Set(r.pPoints->GetItems(), r.nUCount, r.pUKnots->GetItems(), r.nUOrder, r.nVCount,
+                            r.pVKnots->GetItems(), r.nVOrder, 0, 0) &&
+                surface.IsValid();
+    }
+    // False when there is no tolerance or the numerics surface could not be built: the caller
+    // draws the lines without it.
+    bool Ready() const { return ready; }
+    void Line(double u0, double v0, double u1, double v1) {
+        const kglVector4 ends[2] = {{u0, v0, 0, 1}, {u1, v1, 0, 1}};
+        const double knots[4] = {0, 0, 1, 1};
+        kglNCurve line;
+        if (line.Set(ends, 2, knots, 2, 0))
+            kglDrawCurveOnSurface(line, surface, *r.pDrawingTolerance, 0, 0, 0, *r.pDrawCallback);
+    }
+
+private:
+    kglNURBS& r;
+    kglNSurface surface;
+    bool ready = false;
+};
+
 }  // namespace
 
 int kglNURBS::IsPlanar() {
@@ -192,11 +223,25 @@ void kglNURBS::DrawWireframe() {
             return;
         }
         if (!trimmed) {
-            DrawBoundaries();
+            ToleranceLines lines(*this);
+            if (!lines.Ready()) {
+                DrawBoundaries();
+                return;
+            }
+            lines.Line(dU0, dV0, dU1, dV0);
+            lines.Line(dU0, dV1, dU1, dV1);
+            lines.Line(dU0, dV0, dU0, dV1);
+            lines.Line(dU1, dV0, dU1, dV1);
             return;
         }
     }
     if (trimmed) return;  // the hatch of a trimmed surface is clipped by its trim polygons
+    ToleranceLines lines(*this);
+    if (lines.Ready()) {
+        ForEachStep(dV0, dV1, dVStep, [&](double v) { lines.Line(dU0, v, dU1, v); });
+        ForEachStep(dU0, dU1, dUStep, [&](double u) { lines.Line(u, dV0, u, dV1); });
+        return;
+    }
     ForEachStep(dV0, dV1, dVStep, [&](double v) { DrawIsoLine(v, 0); });
     ForEachStep(dU0, dU1, dUStep, [&](double u) { DrawIsoLine(u, 1); });
 }
@@ -204,12 +249,20 @@ void kglNURBS::DrawWireframe() {
 int kglNURBS::DrawClippedHatch(const kglFastMesh<uint32_t>& loopSizes,
                                const kglFastMesh<kglVector2>& points) {
     if (!bPrepared || !IsSurface()) return 0;
+    ToleranceLines lines(*this);
     for (int axis = 0; axis < 2; axis++) {
-        const uint32_t lines = axis ? nUSegments : nVSegments;
-        for (uint32_t j = 1; j < lines; j++) {
+        const uint32_t segments = axis ? nUSegments : nVSegments;
+        for (uint32_t j = 1; j < segments; j++) {
             const double t = axis ? dU0 + j * dUStep : dV0 + j * dVStep;
             std::vector<double> x = Crossings(loopSizes, points, axis, t);
-            for (size_t k = 0; k + 1 < x.size(); k += 2) DrawIsoLineRange(t, axis, x[k], x[k + 1]);
+            for (size_t k = 0; k + 1 < x.size(); k += 2) {
+                if (!lines.Ready())
+                    DrawIsoLineRange(t, axis, x[k], x[k + 1]);
+                else if (axis)
+                    lines.Line(t, x[k], t, x[k + 1]);
+                else
+                    lines.Line(x[k], t, x[k + 1], t);
+            }
         }
     }
     return 1;

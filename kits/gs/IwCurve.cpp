@@ -10,6 +10,10 @@ IwContext& iwContext() {
     return context;
 }
 
+IwContext::~IwContext() {
+    for (IwObject* object : owned) delete object;
+}
+
 namespace {
 IwStatus lastError = IW_SUCCESS;
 }

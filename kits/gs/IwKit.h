@@ -19,14 +19,26 @@ constexpr IwStatus IW_ERR_BAD_EXTENT = 1007;     // an extent whose minimum lies
 constexpr IwStatus IW_ERR_NOT_SUPPORTED = 1010;  // an object kind the operation does not take
 constexpr IwStatus IW_ERR_KERNEL = 1020;         // the modelling engine failed underneath
 
-// The kit context: one serves the whole process (iwContext()).
+class IwObject;
+
+// The kit context: one serves the whole process (iwContext()); a caller may open a local one
+// for a piece of work. Objects the kit makes "in" a context (as the lifted curves of
+// IwSurface::LiftCurve) belong to it and are deleted with it; all others belong to the caller.
 class IwContext {
 public:
     IwContext() = default;
+    // A local context; the four pool sizes are hints the layer has no use for.
+    IwContext(ULONG, ULONG, ULONG, ULONG) {}
+    ~IwContext();
     IwContext(const IwContext&) = delete;
     IwContext& operator=(const IwContext&) = delete;
     // Tolerance below which two parameter or space values count as equal.
     double GetEpsilon() const { return 1e-10; }
+    // Hands the object to the context, which deletes it when it goes.
+    void Own(IwObject* object) { owned.push_back(object); }
+
+private:
+    std::vector<IwObject*> owned;
 };
 IwContext& iwContext();
 

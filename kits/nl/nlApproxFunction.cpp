@@ -21,7 +21,8 @@ struct Vec {
 Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
-double Length(Vec a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(Vec a) { return std::sqrt(Dot(a, a)); }
 
 // The p + 1 non-zero basis values at t in the span [U[span], U[span + 1]).
 void Basis(const std::vector<double>& U, int span, double t, int p, double* N) {
@@ -64,68 +65,140 @@ public:
         return r;
     }
 
-    // Least squares over the samples for the points not fixed: the ends, and their neighbours
-    // when a tangent is given. False when the normal equations are singular.
+    // Least squares over the samples: the end points are fixed, and with a tangent direction D
+    // the end's neighbour is the end point plus a free multiple of D, so the tangent keeps its
+    // direction and the fit picks its length. False when the equations are singular.
     bool Solve(const std::vector<double>& t, const std::vector<Vec>& c, Vec start, Vec end,
-               const Vec* startStep, const Vec* endStep) {
+               const Vec* startDir, const Vec* endDir) {
         const int n = int(P.size()) - 1;
         P.front() = start;
         P.back() = end;
-        if (startStep && n >= 2) P[1] = start + *startStep;
-        if (endStep && n >= 2) P[size_t(n - 1)] = end - *endStep;
-        const int first = startStep && n >= 2 ? 2 : 1;
-        const int last = endStep && n >= 2 ? n - 2 : n - 1;
-        const int count = last - first + 1;
-        if (count <= 0) return true;
-        // Banded normal equations: row i holds the entries (i, i .. i + p).
-        std::vector<double> A(size_t(count) * size_t(p + 1), 0.0);
-        std::vector<Vec> rhs(static_cast<size_t>(count));
-        auto b = [&](int i) -> Vec& { return rhs[size_t(i)]; };
+        struct Scalar {
+            int index;   // the control point it moves
+            Vec base;    // the end point it starts from
+            Vec D;       // its direction, signed
+            double M[2] = {0, 0}, q = 0, s = 0;
+            double reach = 0;  // how far the samples near the end get from it
+            std::vector<Vec> G, Z;
+        };
+        std::vector<Scalar> scalars;
+        if (p >= 2 && startDir && n >= 2) scalars.push_back(Scalar{1, start, *startDir, {0, 0}, 0, 0, 0, {}, {}});
+        if (p >= 2 && endDir && n >= (scalars.empty() ? 2 : 3)) scalars.push_back(Scalar{n - 1, end, -1.0 * *endDir, {0, 0}, 0, 0, 0, {}, {}});
+        const int first = scalars.size() && scalars.front().index == 1 ? 2 : 1;
+        const int last = scalars.size() && scalars.back().index == n - 1 ? n - 2 : n - 1;
+        const int count = std::max(last - first + 1, 0);
+        for (Scalar& sc : scalars) sc.G.assign(size_t(count), Vec{}), sc.Z.assign(size_t(count), Vec{});
+
+        band.assign(size_t(count) * size_t(p + 1), 0.0);
+        std::vector<Vec> y(static_cast<size_t>(count));
         double N[kMaxDegree + 1];
         for (size_t k = 0; k < t.size(); k++) {
             const int span = Span(t[k]);
             Basis(U, span, t[k], p, N);
             Vec rest = c[k];
+            double coef[2] = {0, 0};
             for (int a = 0; a <= p; a++) {
                 const int i = span - p + a;
-                if (i < first || i > last) rest = rest - N[a] * P[size_t(i)];
+                if (i == 0 || i == n) rest = rest - N[a] * P[size_t(i)];
+                for (size_t j = 0; j < scalars.size(); j++)
+                    if (i == scalars[j].index) rest = rest - N[a] * scalars[j].base, coef[j] += N[a];
+            }
+            for (size_t j = 0; j < scalars.size(); j++) {
+                Scalar& sc = scalars[j];
+                if (coef[j] != 0) sc.reach = std::max(sc.reach, Length(c[k] - sc.base));
+                for (size_t l = 0; l < scalars.size(); l++) sc.M[l] += coef[j] * coef[l] * Dot(sc.D, scalars[l].D);
+                sc.q += coef[j] * Dot(sc.D, rest);
             }
             for (int a = 0; a <= p; a++) {
                 const int i = span - p + a - first;
                 if (i < 0 || i >= count) continue;
-                b(i) = b(i) + N[a] * rest;
+                y[size_t(i)] = y[size_t(i)] + N[a] * rest;
+                for (size_t j = 0; j < scalars.size(); j++)
+                    scalars[j].G[size_t(i)] = scalars[j].G[size_t(i)] + (N[a] * coef[j]) * scalars[j].D;
                 for (int e = a; e <= p; e++) {
-                    const int j = span - p + e - first;
-                    if (j < count) A[size_t(i) * size_t(p + 1) + size_t(j - i)] += N[a] * N[e];
+                    const int jj = span - p + e - first;
+                    if (jj < count) band[size_t(i) * size_t(p + 1) + size_t(jj - i)] += N[a] * N[e];
                 }
             }
         }
-        // Banded Cholesky, L stored in place of the upper band.
-        auto at = [&](int i, int j) -> double& { return A[size_t(i) * size_t(p + 1) + size_t(j - i)]; };
-        for (int i = 0; i < count; i++) {
-            for (int k = std::max(0, i - p); k < i; k++) {
-                const double f = at(k, i);
-                for (int j = i; j <= std::min(count - 1, k + p); j++) at(i, j) -= f * at(k, j);
+        if (count > 0 && !Factor(count)) return false;
+        SolveFactored(count, y);
+        // The scalars from their equations with the free points eliminated.
+        double K[2][2] = {{0, 0}, {0, 0}}, r[2] = {0, 0};
+        for (size_t j = 0; j < scalars.size(); j++) {
+            scalars[j].Z = scalars[j].G;
+            SolveFactored(count, scalars[j].Z);
+        }
+        for (size_t j = 0; j < scalars.size(); j++) {
+            r[j] = scalars[j].q;
+            for (int i = 0; i < count; i++) r[j] -= Dot(scalars[j].G[size_t(i)], y[size_t(i)]);
+            for (size_t l = 0; l < scalars.size(); l++) {
+                K[j][l] = scalars[j].M[l];
+                for (int i = 0; i < count; i++) K[j][l] -= Dot(scalars[j].G[size_t(i)], scalars[l].Z[size_t(i)]);
             }
-            if (!(at(i, i) > 1e-300)) return false;
-            const double d = std::sqrt(at(i, i));
-            for (int j = i; j <= std::min(count - 1, i + p); j++) at(i, j) /= d;
+        }
+        if (scalars.size() == 1) {
+            if (!(std::fabs(K[0][0]) > 1e-300)) return false;
+            scalars[0].s = r[0] / K[0][0];
+        } else if (scalars.size() == 2) {
+            const double det = K[0][0] * K[1][1] - K[0][1] * K[1][0];
+            if (!(std::fabs(det) > 1e-300)) return false;
+            scalars[0].s = (r[0] * K[1][1] - K[0][1] * r[1]) / det;
+            scalars[1].s = (K[0][0] * r[1] - K[1][0] * r[0]) / det;
+        }
+        // A tangent that the best fit would turn round (a cusp-like end) keeps its direction
+        // with a short length; the other scalar is then fitted again with that one fixed.
+        for (size_t j = 0; j < scalars.size(); j++) {
+            if (scalars[j].s > 0) continue;
+            scalars[j].s = 0.01 * scalars[j].reach;
+            const size_t l = 1 - j;
+            if (scalars.size() == 2 && std::fabs(K[l][l]) > 1e-300) {
+                scalars[l].s = (r[l] - K[l][j] * scalars[j].s) / K[l][l];
+                if (!(scalars[l].s > 0)) scalars[l].s = 0.01 * scalars[l].reach;
+            }
+            break;
         }
         for (int i = 0; i < count; i++) {
-            for (int k = std::max(0, i - p); k < i; k++) b(i) = b(i) - at(k, i) * b(k);
-            b(i) = (1.0 / at(i, i)) * b(i);
+            Vec x = y[size_t(i)];
+            for (const Scalar& sc : scalars) x = x - sc.s * sc.Z[size_t(i)];
+            P[size_t(i + first)] = x;
         }
-        for (int i = count - 1; i >= 0; i--) {
-            for (int j = i + 1; j <= std::min(count - 1, i + p); j++) b(i) = b(i) - at(i, j) * b(j);
-            b(i) = (1.0 / at(i, i)) * b(i);
-            P[size_t(i + first)] = b(i);
-        }
+        for (const Scalar& sc : scalars) P[size_t(sc.index)] = sc.base + sc.s * sc.D;
         return true;
     }
 
     int p;
     std::vector<double> U;
     std::vector<Vec> P;
+
+private:
+    // The normal equations in band form, row i holding the entries (i, i .. i + p); Factor turns
+    // them into their Cholesky factor in place.
+    std::vector<double> band;
+
+    double& At(int i, int j) { return band[size_t(i) * size_t(p + 1) + size_t(j - i)]; }
+    bool Factor(int count) {
+        for (int i = 0; i < count; i++) {
+            for (int k = std::max(0, i - p); k < i; k++) {
+                const double f = At(k, i);
+                for (int j = i; j <= std::min(count - 1, k + p); j++) At(i, j) -= f * At(k, j);
+            }
+            if (!(At(i, i) > 1e-300)) return false;
+            const double d = std::sqrt(At(i, i));
+            for (int j = i; j <= std::min(count - 1, i + p); j++) At(i, j) /= d;
+        }
+        return true;
+    }
+    void SolveFactored(int count, std::vector<Vec>& b) {
+        for (int i = 0; i < count; i++) {
+            for (int k = std::max(0, i - p); k < i; k++) b[size_t(i)] = b[size_t(i)] - At(k, i) * b[size_t(k)];
+            b[size_t(i)] = (1.0 / At(i, i)) * b[size_t(i)];
+        }
+        for (int i = count - 1; i >= 0; i--) {
+            for (int j = i + 1; j <= std::min(count - 1, i + p); j++) b[size_t(i)] = b[size_t(i)] - At(i, j) * b[size_t(j)];
+            b[size_t(i)] = (1.0 / At(i, i)) * b[size_t(i)];
+        }
+    }
 };
 
 }  // namespace
@@ -147,10 +220,6 @@ short N_apppca(nl_evaluator eval, double t0, double t1, const vector* startTange
         return Vec{q.x, q.y, q.z};
     };
     const Vec start = value(t0), end = value(t1);
-    // The end tangents fix the directions; their lengths follow the function's own speed there.
-    const double h = 1e-4 * (t1 - t0);
-    const double startSpeed = Length(value(t0 + h) - start) / h;
-    const double endSpeed = Length(end - value(t1 - h)) / h;
     if (failed) return NL_FAIL;
     auto direction = [&](const vector* v) {
         if (!v) return Vec{};
@@ -166,7 +235,6 @@ short N_apppca(nl_evaluator eval, double t0, double t1, const vector* startTange
     std::vector<double> breaks{t0, t1};
     for (;;) {
         Fit fit(breaks, degree);
-        const int n = int(fit.P.size()) - 1;
         std::vector<double> ts, checkT;
         std::vector<Vec> cs, checkC;
         for (size_t s = 0; s + 1 < breaks.size(); s++) {
@@ -175,10 +243,7 @@ short N_apppca(nl_evaluator eval, double t0, double t1, const vector* startTange
             for (int k = 1; k < m; k++) checkT.push_back(a + k * w / m), checkC.push_back(value(checkT.back()));
         }
         if (failed) return NL_FAIL;
-        const double d = degree;
-        const Vec sStep = ((fit.U[size_t(degree) + 1] - t0) * startSpeed / d) * startDir;
-        const Vec eStep = ((t1 - fit.U[size_t(n)]) * endSpeed / d) * endDir;
-        if (!fit.Solve(ts, cs, start, end, useStart ? &sStep : nullptr, useEnd ? &eStep : nullptr)) {
+        if (!fit.Solve(ts, cs, start, end, useStart ? &startDir : nullptr, useEnd ? &endDir : nullptr)) {
             E_seterr(NL_ERR_METHOD, "N_apppca");
             return NL_FAIL;
         }

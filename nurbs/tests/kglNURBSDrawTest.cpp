@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "nurbs/kglNURBSTrimData.h"
 #include "nurbs/tests/kglNURBSRecordingCallback.h"
 #include "nurbs/tests/kglNURBSTestData.h"
@@ -325,6 +326,73 @@ TEST(kglNURBSDraw, HatchToleratesLoopSizesBeyondThePoints) {
     ASSERT_EQ(d.n.DrawClippedHatch(sizes, points), 1);
     d.n.Unprepare();
     EXPECT_EQ(d.rec.primitives.size(), 38u);
+}
+
+}  // namespace
+
+namespace {
+
+// With a drawing tolerance the wireframe goes through the record's callback too: a collecting
+// callback sees every line, and the default callback hands the same lines to the display.
+TEST(kglNURBSDrawTolerance, WireframeLinesReachTheRecordsCallback) {
+    Drawn d;
+    SetBicubic(d.n, false);
+    double tol = 1e-4;
+    d.n.pDrawingTolerance = &tol;
+    ASSERT_EQ(d.Draw(0x04), 1);
+    ASSERT_EQ(d.rec.primitives.size(), 42u);
+    for (size_t k = 0; k < 42; k++) {
+        const auto& strip = d.rec.primitives[k];
+        EXPECT_EQ(strip.kind, KGL_NURBS_LINE_STRIP);
+        ASSERT_GT(strip.vertices.size(), 2u);
+        // v lines first (from u = U0 to U1), then u lines.
+        const double t = k < 21 ? 0.05 * k : 0.05 * (k - 21);
+        const kglVector4 a = k < 21 ? At(d.n, 0, t) : At(d.n, t, 0);
+        const kglVector4 b = k < 21 ? At(d.n, 1, t) : At(d.n, t, 1);
+        ExpectNear3(strip.vertices.front(), a.x, a.y, a.z, 1e-12);
+        ExpectNear3(strip.vertices.back(), b.x, b.y, b.z, 1e-12);
+    }
+
+    kglRecordingLorix lorix;
+    kglNURBS_DrawCallback& callback = kglNURBSDefaultDrawCallback();
+    kglLorix* saved = callback.GetDisplay();
+    callback.SetDisplay(&lorix);
+    d.n.SetDrawCallback(nullptr);
+    d.n.Prepare();
+    ASSERT_EQ(d.n.Draw(), 1);
+    d.n.Unprepare();
+    callback.SetDisplay(saved);
+    const auto prims = lorix.Primitives();
+    ASSERT_EQ(prims.size(), 42u);
+    for (size_t k = 0; k < 42; k++) EXPECT_EQ(prims[k].vertices.size(), d.rec.primitives[k].vertices.size());
+}
+
+TEST(kglNURBSDrawTolerance, PlanarOutlineAndClippedHatchReachTheRecordsCallback) {
+    Drawn d;
+    SetPlanarNet(d.n, 3, 3);
+    double tol = 1e-3;
+    d.n.pDrawingTolerance = &tol;
+    ASSERT_EQ(d.Draw(0x04), 1);
+    ASSERT_EQ(d.rec.primitives.size(), 4u);
+    ExpectNear3(d.rec.primitives[1].vertices.front(), 0, 1, 0.25);  // (U0, V1)
+    ExpectNear3(d.rec.primitives[1].vertices.back(), 1, 1, 0.75);    // (U1, V1)
+
+    Drawn h;
+    SetOneSpanBicubic(h.n);
+    h.n.pDrawingTolerance = &tol;
+    kglFastMesh<uint32_t> sizes;
+    kglFastMesh<kglVector2> points;
+    for (kglVector2 q : {kglVector2{0, 0}, {1, 0}, {1, 1}, {0, 1}}) points.Append(q);
+    for (kglVector2 q : {kglVector2{0.33, 0.33}, {0.33, 0.67}, {0.67, 0.67}, {0.67, 0.33}}) points.Append(q);
+    sizes.Append(4);
+    sizes.Append(4);
+    h.n.Prepare();
+    ASSERT_EQ(h.n.DrawClippedHatch(sizes, points), 1);
+    h.n.Unprepare();
+    ASSERT_EQ(h.rec.primitives.size(), 2u * (19 + 7));
+    // Six whole v lines, the two parts of v = 0.35, then v = 0.4, whose first part ends at the hole.
+    const kglVector4 cut = At(h.n, 0.33, 0.4);
+    ExpectNear3(h.rec.primitives[8].vertices.back(), cut.x, cut.y, cut.z, 1e-12);
 }
 
 }  // namespace
