@@ -189,7 +189,7 @@ int kglNSurface::SetEx(const kglVector4* points, uint32_t uCount, const double* 
         return Failed();
     uint32_t shifted = offsets ? std::min(offsets->GetCount(), uCount * vCount) : 0;
 
-    // Periodic and unclamped input is cut back to its domain on an in-house record.
+    // Periodic input is closed and cut back to its domain on an in-house record.
     kglNURBS temp;
     bool viaTemp = false;
     auto build = [&] {
@@ -220,14 +220,6 @@ int kglNSurface::SetEx(const kglVector4* points, uint32_t uCount, const double* 
             Clear();
             return Failed();
         }
-        adopt();
-    }
-    if (Unclamped(uKnots, uCount, uOrder) || Unclamped(vKnots, vCount, vOrder)) {
-        if (!viaTemp && !build()) {
-            Clear();
-            return Failed();
-        }
-        temp.ExtractDomain(0, 0, 0, 0);
         adopt();
     }
     if (!points || !uKnots || !vKnots) return 1;
@@ -266,6 +258,15 @@ int kglNSurface::SetEx(const kglVector4* points, uint32_t uCount, const double* 
         }
     std::copy_n(uKnots, uCount + uOrder, knu->U);
     std::copy_n(vKnots, vCount + vOrder, knv->U);
+    // Unclamped input is cut back to its domain, where the clamped surface has the same shape.
+    if (Unclamped(knu->U, uCount, uOrder) || Unclamped(knv->U, vCount, vOrder)) {
+        double u[2], v[2];
+        GetDomain(&u[0], &u[1], &v[0], &v[1]);
+        if (N_igsscp(this, u, v, &ctx) != 0) {
+            Clear();
+            return Failed();
+        }
+    }
     N_igsssk(this);
     return 1;
 }

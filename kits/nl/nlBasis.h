@@ -26,6 +26,24 @@ inline int SpanOf(const double* U, int p, int n, double t, short side) {
 // Basis functions of span k and their derivatives up to order d: ders[j][r] is the j-th
 // derivative of N(k - p + r, p).
 inline void BasisDerivatives(int k, double t, int p, const double* U, int d, double ders[][kMaxDegree + 1]) {
+    if (d == 0) {
+        // The values alone, without the triangle of the derivatives: the common case.
+        double left[kMaxDegree + 1], right[kMaxDegree + 1];
+        double* N = ders[0];
+        N[0] = 1;
+        for (int j = 1; j <= p; j++) {
+            left[j] = t - U[k + 1 - j];
+            right[j] = U[k + j] - t;
+            double saved = 0;
+            for (int r = 0; r < j; r++) {
+                const double temp = N[r] / (right[r + 1] + left[j - r]);
+                N[r] = saved + right[r + 1] * temp;
+                saved = left[j - r] * temp;
+            }
+            N[j] = saved;
+        }
+        return;
+    }
     double ndu[kMaxDegree + 1][kMaxDegree + 1], left[kMaxDegree + 1], right[kMaxDegree + 1];
     ndu[0][0] = 1;
     for (int j = 1; j <= p; j++) {

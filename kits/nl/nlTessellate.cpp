@@ -106,6 +106,26 @@ Handle(Geom2d_BSplineCurve) EngineCurve(const curve* c) {
     return new Geom2d_BSplineCurve(poles, k, m, c->p);
 }
 
+// The curve cut at its corners (inner knots of full multiplicity): the mesher puts nodes only
+// at the ends of edges and where the deflection asks, so a corner inside an edge is cut off.
+void AddPieces(const Handle(Geom2d_BSplineCurve)& c, std::vector<Handle(Geom2d_BSplineCurve)>& out) {
+    double start = c->FirstParameter();
+    for (int k = 2; k < c->NbKnots(); k++) {
+        if (c->Multiplicity(k) < c->Degree()) continue;
+        Handle(Geom2d_BSplineCurve) piece = Handle(Geom2d_BSplineCurve)::DownCast(c->Copy());
+        piece->Segment(start, c->Knot(k));
+        out.push_back(piece);
+        start = c->Knot(k);
+    }
+    if (start == c->FirstParameter()) {
+        out.push_back(c);
+        return;
+    }
+    Handle(Geom2d_BSplineCurve) last = Handle(Geom2d_BSplineCurve)::DownCast(c->Copy());
+    last->Segment(start, c->LastParameter());
+    out.push_back(last);
+}
+
 struct Loop {
     std::vector<Handle(Geom2d_BSplineCurve)> curves;
     std::vector<gp_Pnt2d> polygon;  // samples of the whole loop, closing point left out
@@ -120,7 +140,7 @@ bool BuildLoop(curve* const* curves, int32_t last, double gapTol, Loop& loop) {
         if (N_igscsk(curves[i]) != NL_OK || curves[i]->p > 25) return false;
         const double* U = curves[i]->knt->U;
         if (!(U[curves[i]->knt->m - curves[i]->p] > U[curves[i]->p])) return false;
-        loop.curves.push_back(EngineCurve(curves[i]));
+        AddPieces(EngineCurve(curves[i]), loop.curves);
     }
     for (size_t i = 0; i < loop.curves.size(); i++) {
         const Handle(Geom2d_BSplineCurve)& c = loop.curves[i];
