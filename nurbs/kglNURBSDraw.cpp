@@ -43,10 +43,8 @@ public:
         vHint = s.nVOrder - 1;
     }
     kglVector4 At(double u, double v) {
-        if (u < (*s.pUKnots)[uHint]) uHint = s.nUOrder - 1;
-        if (v < (*s.pVKnots)[vHint]) vHint = s.nVOrder - 1;
         kglVector4 p{0, 0, 0, 1};
-        s.EvaluateSurface(&uHint, &vHint, u, v, &p);
+        At(u, v, p);
         return p;
     }
     bool At(double u, double v, kglVector4& p) {
