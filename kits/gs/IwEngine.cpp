@@ -310,6 +310,12 @@ IwBSplineSurface::IwBSplineSurface() {
     N_inurbs(&ctx);
 }
 
+IwBSplineSurface::IwBSplineSurface(IwContext& made, gwNLib::surface* borrowed) {
+    N_inurbs(&ctx);
+    MadeIn(made);
+    if (N_igsssk(borrowed) == gwNLib::NL_OK) record = borrowed;
+}
+
 IwBSplineSurface::~IwBSplineSurface() {
     Forget();
     N_enurbs(&ctx);
@@ -420,6 +426,7 @@ IwStatus IwBSplineSurface::CreateCanonical(IwContext& ctx, ULONG uDegree, ULONG 
                         int16_t(vDegree), S_getknt(int32_t(uflat.size()) - 1, &scratch),
                         S_getknt(int32_t(vflat.size()) - 1, &scratch)};
     auto surface = std::unique_ptr<IwBSplineSurface>(new IwBSplineSurface());
+    surface->MadeIn(ctx);
     IwStatus status = IW_ERR_BAD_DATA;
     if (rec.net && rec.knu && rec.knv) {
         for (size_t i = 0; i < nu; i++)
@@ -583,6 +590,7 @@ IwStatus IwFace::CreateFromSurface(IwContext& ctx, IwBSplineSurface* surface,
                                    IwFace*& out) {
     out = nullptr;
     std::unique_ptr<IwFace> face(new IwFace());
+    face->MadeIn(ctx);
     face->surface = surface;
     IwBSplineSurface::Engine* se = surface ? surface->GetEngine() : nullptr;
     if (!se) return IW_ERR_BAD_DATA;

@@ -21,6 +21,9 @@ public:
 
 class IwBSplineSurface : public IwSurface {
 public:
+    // A surface on the caller's record, which stays the caller's and must outlive the surface; a
+    // record that N_igsssk refuses gives an empty surface.
+    IwBSplineSurface(IwContext& ctx, gwNLib::surface* borrowed);
     ~IwBSplineSurface() override;
     IwBSplineSurface(const IwBSplineSurface&) = delete;
     IwBSplineSurface& operator=(const IwBSplineSurface&) = delete;
@@ -61,7 +64,7 @@ private:
     IwBSplineSurface();
     gwNLib::context ctx;
     gwNLib::surface held{};
-    gwNLib::surface* record = nullptr;  // &held once the surface has data
+    gwNLib::surface* record = nullptr;  // &held once the surface has data, or the borrowed record
     mutable Engine* engine = nullptr;
 
     void Forget();
