@@ -314,8 +314,9 @@ IwBSplineSurface::IwBSplineSurface() {
     N_inurbs(&ctx);
 }
 
-IwBSplineSurface::IwBSplineSurface(IwContext&, gwNLib::surface* borrowed) {
+IwBSplineSurface::IwBSplineSurface(IwContext& made, gwNLib::surface* borrowed) {
     N_inurbs(&ctx);
+    MadeIn(made);
     if (N_igsssk(borrowed) == gwNLib::NL_OK) record = borrowed;
 }
 
@@ -429,6 +430,7 @@ IwStatus IwBSplineSurface::CreateCanonical(IwContext& ctx, ULONG uDegree, ULONG 
                         int16_t(vDegree), S_getknt(int32_t(uflat.size()) - 1, &scratch),
                         S_getknt(int32_t(vflat.size()) - 1, &scratch)};
     auto surface = std::unique_ptr<IwBSplineSurface>(new IwBSplineSurface());
+    surface->MadeIn(ctx);
     IwStatus status = IW_ERR_BAD_DATA;
     if (rec.net && rec.knu && rec.knv) {
         for (size_t i = 0; i < nu; i++)
@@ -581,7 +583,6 @@ IwStatus IwSurface::LiftCurve(IwContext& ctx, const IwExtent2d& domain, const Iw
         IwBSplineCurve* made = nullptr;
         IwStatus status = NewCurveFrom(ctx, bs, made);
         if (status != IW_SUCCESS) return status;
-        ctx.Own(made);
         out = made;
         if (achieved) *achieved = deviation;
         return IW_SUCCESS;
@@ -624,6 +625,7 @@ IwStatus IwFace::CreateFromSurface(IwContext& ctx, IwBSplineSurface* surface,
                                    IwFace*& out) {
     out = nullptr;
     std::unique_ptr<IwFace> face(new IwFace());
+    face->MadeIn(ctx);
     face->surface = surface;
     IwBSplineSurface::Engine* se = surface ? surface->GetEngine() : nullptr;
     if (!se) return IW_ERR_BAD_DATA;

@@ -19,8 +19,9 @@ public:
                                               const IwExtent1d* interval = nullptr) const = 0;
     // The space curve of a parameter-space curve (an IwBSplineCurve of dimension 2, x = first
     // parameter) over its interval, the surface restricted to the domain: a B-spline within
-    // about tol of surface(curve(t)), made in ctx (which deletes it). *achieved, when given,
-    // receives the largest deviation found. Only B-spline surfaces lift curves.
+    // about tol of surface(curve(t)), made in ctx (a local context deletes it with itself).
+    // *achieved, when given, receives the largest deviation found. Only B-spline surfaces lift
+    // curves.
     IwStatus LiftCurve(IwContext& ctx, const IwExtent2d& domain, const IwCurve& uvCurve,
                        const IwExtent1d& interval, double tol, double* achieved,
                        IwBSplineCurve*& out) const;
@@ -71,7 +72,7 @@ private:
     IwBSplineSurface();
     gwNLib::context ctx;
     gwNLib::surface held{};
-    gwNLib::surface* record = nullptr;  // &held once the surface has data
+    gwNLib::surface* record = nullptr;  // &held once the surface has data, or the borrowed record
     mutable Engine* engine = nullptr;
 
     void Forget();

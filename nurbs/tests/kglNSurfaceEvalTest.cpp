@@ -90,28 +90,34 @@ TEST(kglNSurfaceEval, SidesAtAnInnerKnotFollowTheMiddleOfTheRange) {
     EXPECT_NEAR(sv[1], 2.0, 1e-12);  // above the middle 0.3: from below, rising by 1 over 0.5
 }
 
-// A bicubic patch whose first u row is collapsed to one point: a pole at u = 0.
-void SetPole(kglNSurface& s) {
+// A bicubic patch whose first (or last) u row is collapsed to one point: a pole at u = 0 (or 1).
+void SetPole(kglNSurface& s, bool atEnd) {
     std::vector<kglVector4> p;
     for (int j = 0; j < 4; j++)
-        for (int i = 0; i < 4; i++)
-            p.push_back(i == 0 ? kglVector4{0, 0, 1, 1} : kglVector4{double(i), double(j) - 1.5, 1 - 0.1 * i * i, 1});
+        for (int i = 0; i < 4; i++) {
+            const int k = atEnd ? 3 - i : i;
+            p.push_back(k == 0 ? kglVector4{0, 0, 1, 1} : kglVector4{double(k), double(j) - 1.5, 1 - 0.1 * k * k, 1});
+        }
     const double k[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     ASSERT_EQ(s.Set(p.data(), 4, k, 4, 4, k, 4, 0, 0), 1);
 }
 
 TEST(kglNSurfaceEval, CollapsedRowGivesAUnitNormalFromTheFallback) {
-    kglNSurface s;
-    SetPole(s);
-    double n[3], su[3], sv[3];
-    for (double v : {0.0, 0.3, 1.0}) {
-        ASSERT_EQ(s.Evaluate(0, v, nullptr, n, su, sv, nullptr, nullptr, nullptr), 1) << v;
-        EXPECT_NEAR(Length(n), 1.0, 1e-12);
-        EXPECT_NEAR(Length(su), 1.0, 1e-12);  // returned normalised by the fallback
-        // The normal keeps to the side of the neighbouring normals.
-        double m[3];
-        ASSERT_EQ(s.Evaluate(0.01, v, nullptr, m, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
-        EXPECT_GT(n[0] * m[0] + n[1] * m[1] + n[2] * m[2], 0.9) << v;
+    // At v = 1 the v step is reversed (one sign flip), at the far pole's upper corner both are.
+    for (bool atEnd : {false, true}) {
+        kglNSurface s;
+        SetPole(s, atEnd);
+        const double u = atEnd ? 1 : 0, inside = atEnd ? 0.99 : 0.01;
+        double n[3], su[3], sv[3];
+        for (double v : {0.0, 0.3, 1.0}) {
+            ASSERT_EQ(s.Evaluate(u, v, nullptr, n, su, sv, nullptr, nullptr, nullptr), 1) << v;
+            EXPECT_NEAR(Length(n), 1.0, 1e-12);
+            EXPECT_NEAR(Length(su), 1.0, 1e-12);  // returned normalised by the fallback
+            // The normal keeps to the side of the neighbouring normals.
+            double m[3];
+            ASSERT_EQ(s.Evaluate(inside, v, nullptr, m, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+            EXPECT_GT(n[0] * m[0] + n[1] * m[1] + n[2] * m[2], 0.9) << atEnd << " " << v;
+        }
     }
 }
 

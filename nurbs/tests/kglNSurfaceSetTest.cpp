@@ -207,3 +207,27 @@ TEST(kglNSurfaceSet, CopyAndConversionsKeepTheSurface) {
 }
 
 }  // namespace
+
+#include "kits/gs/IwSurface.h"
+
+namespace {
+
+TEST(kglNSurfaceSet, KitSurfaceRecordIsCopied) {
+    kglNSurface a, b;
+    SetBicubic(a, true);
+    {
+        IwContext local(1000, 200, 200, 200);
+        auto* kit = new IwBSplineSurface(local, &a);
+        ASSERT_EQ(b.SetFromIw(kit), 1);
+    }
+    ASSERT_EQ(b.IsValid(), 1);
+    EXPECT_NE(b.net, a.net);
+    double p[3], q[3];
+    ASSERT_EQ(a.Evaluate(0.3, 0.7, p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(b.Evaluate(0.3, 0.7, q, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    for (int c = 0; c < 3; c++) EXPECT_EQ(p[c], q[c]);
+    EXPECT_EQ(b.SetFromIw(nullptr), 0);
+    EXPECT_EQ(b.IsValid(), 0);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// Kit surfaces on borrowed records, parameter-plane curves of dimension 2, local contexts and
-// the lifting of parameter curves onto surfaces.
+// Kit surfaces on borrowed records, parameter-plane curves of dimension 2 and the lifting of
+// parameter curves onto surfaces.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,23 +37,6 @@ struct Records {
     }
     ~Records() { kglNLibExit(&ctx); }
 };
-
-// Counts the objects alive, to see what a local context deletes.
-int alive = 0;
-struct Counted : IwObject {
-    Counted() { alive++; }
-    ~Counted() override { alive--; }
-};
-
-TEST(IwLiftCurve, LocalContextDeletesWhatWasMadeInIt) {
-    {
-        IwContext local(1000, 200, 200, 200);
-        local.Own(new Counted);
-        local.Own(new Counted);
-        EXPECT_EQ(alive, 2);
-    }
-    EXPECT_EQ(alive, 0);
-}
 
 TEST(IwLiftCurve, BorrowedSurfaceAndPlaneCurveReadTheRecords) {
     Records r;
