@@ -3,9 +3,7 @@
 // surface points, and their drawing.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
-#include "KGL_Lorix/kglLorix.h"
 #include "kits/gs/IwSurface.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNCurveOnSurface.h"
