@@ -16,12 +16,12 @@ bool HasVKnots(const kglNURBS& n) {
 }  // namespace
 
 int kglNURBS::DrawIsoLine(double t, int direction) {
-    if (!bPrepared) return 0;
+    if (!bPrepared || !IsSurface()) return 0;
     return direction ? DrawIsoLineRange(t, direction, dV0, dV1) : DrawIsoLineRange(t, direction, dU0, dU1);
 }
 
 int kglNURBS::DrawIsoLineRange(double t, int direction, double from, double to) {
-    if (!bPrepared) return 0;
+    if (!bPrepared || !IsSurface()) return 0;
     uint32_t uHint = direction ? 0 : nUOrder - 1, vHint = direction ? nVOrder - 1 : 0;
     const kglFastMesh<double>& knots = direction ? *pVKnots : *pUKnots;
     pDrawCallback->BeginPrimitive(KGL_NURBS_LINE_STRIP);
@@ -38,7 +38,7 @@ int kglNURBS::DrawIsoLineRange(double t, int direction, double from, double to) 
 
 template <class F>
 int kglNURBS::SampleCurveOnSurface(kglNURBS& curve, F&& sample) {
-    if (!bPrepared || !HasVKnots(*this) || HasVKnots(curve)) return 0;
+    if (!bPrepared || !IsSurface() || !HasVKnots(*this) || HasVKnots(curve)) return 0;
     curve.Prepare();
     if (!curve.bPrepared) return 0;
     int result = 1;

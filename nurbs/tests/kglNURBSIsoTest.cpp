@@ -41,6 +41,17 @@ TEST(kglNURBSIso, IsoLineOnAOneSpanBicubicHas102Vertices) {
     ExpectNear3(rec.primitives[1].vertices[37], p.x, p.y, p.z);
 }
 
+TEST(kglNURBSIso, CurveRecordsHaveNoIsoLines) {
+    kglNURBS c;
+    kglNURBSRecordingCallback rec;
+    c.SetDrawCallback(&rec);
+    SetCurve(c, CubicPoints(), kCubicKnots, 4);
+    c.Prepare();
+    EXPECT_EQ(c.DrawIsoLine(0.5, 1), 0);
+    EXPECT_EQ(c.DrawIsoLineRange(0.5, 0, 0, 1), 0);
+    EXPECT_TRUE(rec.primitives.empty());
+}
+
 TEST(kglNURBSIso, RangeStartsAtFromAndEndsAtTo) {
     kglNURBS n;
     kglNURBSRecordingCallback rec;
