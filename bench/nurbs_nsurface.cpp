@@ -1,12 +1,12 @@
 // Speed of kglNSurface beside the engine on the same data: a million evaluations of a rational
 // bicubic of 10 x 10 points for the point, the first and the second derivatives (D0, D1 and D2
 // of Open CASCADE's surface), and the tessellation of that surface trimmed by a circular hole
-// beside BRepMesh on the same face at the same deflection. The counters give both times and
-// their ratio (ours / engine's).
+// beside BRepMesh on the same face at the same deflection. The counters give both processor
+// times and their ratio (ours / engine's).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -25,11 +25,19 @@ std::vector<double> ClampedUniform(int points, int order) {
     return k;
 }
 
+// The thread's processor time: both sides run on this thread, and on a machine busy with other
+// work the wall clock would charge either side for the waiting.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 template <class F>
 double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 struct Data {

@@ -75,8 +75,8 @@ kglNSurface::kglNSurface() {
 
 kglNSurface::~kglNSurface() {
     kglNLibExit(&tess.ctx);
-    // The trim region's own destructor runs after this body; the record's arrays go with the
-    // context.
+    trims.Clear();
+    // The record's arrays go with the context.
     kglNLibExit(&ctx);
 }
 
