@@ -17,6 +17,7 @@
 class kglBBox;
 class kglLKLD_NurbsCurveDesc;
 class kglMatrix44;
+class kglNSurface;
 class kglNURBS;
 
 // The interface base of the numerics curve; it carries no data.
@@ -48,6 +49,13 @@ public:
     // invalid curve gives empty arrays and order 2.
     virtual int GetArrays(kglFastMesh<kglVector4>* points, kglFastMesh<double>* knots, int* order);
     virtual int ElevateDegree(int by);
+    // This curve becomes the image on the surface of the parameter curve uv (x = u, y = v): a
+    // non-rational approximation of the given order within tol, or, when none can be made, the
+    // degenerate line at the surface point of uv's first control point. 0 only for invalid
+    // input or failed memory.
+    virtual int MakeCurveOnSurface(kglNCurve* uv, kglNSurface* surface, int order, double tol);
+    // The same through the geometry kit's lifting of curves onto surfaces.
+    virtual int LiftCurveOnSurface(kglNCurve* uv, kglNSurface* surface, double tol);
     virtual void Dump();
     // Into the knot range.
     virtual void ClampParameter(double& t);
@@ -74,6 +82,14 @@ public:
     // given, else count samples at equal parameter steps; weights 1.
     virtual int Tessellate(double chordTol, double angleTol, uint32_t count,
                            kglFastMesh<double>* params, kglFastMesh<kglVector4>* points);
+    // Samples this parameter curve (x = u, y = v) on the surface into the outputs given: curve
+    // parameters, (u, v) points and surface points (weight 1), the curve's end last. Chords stay
+    // within distTol of the surface curve and turn by at most angleDeg (0: not checked); a
+    // positive maxChord bounds their length. count > 2 cuts a curve of higher degree into
+    // count - 1 equal pieces first. Not re-entrant: the sampling settings are process-wide.
+    virtual int TessellateOnSurface(kglNSurface* surface, double distTol, double angleDeg,
+                                    double maxChord, uint32_t count, kglFastMesh<double>* params,
+                                    kglFastMesh<kglVector2>* uv, kglFastMesh<kglVector4>* points);
     // Point and first two derivatives at t (clamped), three doubles each, for the outputs given.
     virtual int Evaluate(double t, double* point, double* d1, double* d2);
     // Fits (points reduced to x, y, z; parametrisation types 1 chord length, 2 centripetal,
@@ -93,6 +109,10 @@ public:
     virtual int ClampWeights();
     // A line strip on the display object with a chord tolerance of relTol times the box diagonal.
     virtual int Draw(double relTol, double angleTol, int count);
+    // This parameter curve drawn on the surface as a line strip on the display object, sampled
+    // within relTol times the diagonal of the surface's control box.
+    virtual int DrawOnSurface(kglNSurface* surface, double relTol, double angleDeg, double maxChord,
+                              int count);
     virtual int IsValid();
     virtual int SetFromCurveDescEx(kglLKLD_NurbsCurveDesc* desc, kglFastMesh<kglVector4>* offsets);
     virtual int SetFromArraysEx(kglFastMesh<kglVector4>* points, kglFastMesh<double>* knots,

@@ -51,6 +51,8 @@ public:
     // One removal of the knot U[r] of multiplicity s from the curve of points P[0 .. n] and degree
     // p, when the curve moves by at most the tolerance; shifts U and P down by one on success.
     virtual int RemoveKnotCore(int n, int p, double* U, kglVector4* P, int r, int s, double tolerance);
+    // 1 when the control net of a surface lies in one plane; 0 for curves and empty records.
+    virtual int IsPlanar();
     virtual ~kglNURBS();
     virtual void Reset();
     virtual void Delete();
@@ -93,6 +95,19 @@ public:
     virtual void Unprepare();
     virtual int EvaluateSurfacePoint(double u, double v, kglVector4* out);
     virtual int EvaluateCurvePoint(double t, kglVector4* out);
+    // Emits the prepared curve or surface through the draw callback as the draw flags select.
+    virtual int Draw();
+    // The iso-line at v = t (direction 0) or u = t (other) over the whole domain.
+    virtual int DrawIsoLine(double t, int direction);
+    // The same iso-line from `from` to `to` in the running parameter.
+    virtual int DrawIsoLineRange(double t, int direction, double from, double to);
+    // A curve whose x and y are this surface's (u, v), drawn onto the surface; the curve is
+    // handed in unprepared.
+    virtual int DrawCurveOnSurface(kglNURBS& curve);
+    // This prepared curve sampled into the point array.
+    virtual int TessellateCurve(kglFastMesh<kglVector4>* points);
+    // The surface points of a parameter-space curve appended to the point array.
+    virtual int MapCurveOnSurface(kglNURBS& curve, kglFastMesh<kglVector4>* points);
     // Length of a prepared curve as the polyline through its curve steps; 0 when unprepared.
     virtual double GetLength();
     // Unit normal of a prepared surface along dS/dv x dS/du; 0 when there is none.
@@ -195,6 +210,10 @@ public:
                           kglVector4* endTangent, int est0, int estN, int parametrisation, double scale);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
+    // The iso-line hatch of the prepared surface clipped by closed parameter-space polygons
+    // (loop sizes, then the points of all loops): every interior v line and u line of the
+    // segment grid is drawn between pairs of its crossings with the polygon edges.
+    int DrawClippedHatch(const kglFastMesh<uint32_t>& loopSizes, const kglFastMesh<kglVector2>& points);
 
     // The record, in its order. Callers read bPrepared after Prepare and assign the texture
     // mapping and the two tolerance pointers directly; Reset clears them.
@@ -249,6 +268,7 @@ private:
     bool IsConsistentCurve() const;
     int RemoveSurfaceKnot(uint32_t index, double tolerance, int direction);
     int RefineCurveKnots(const std::vector<double>& inserted);
+    int RefineSurfaceKnots(const std::vector<double>& inserted, int direction);
     int ElevatePolyline(uint32_t times);
     int ElevateCurve(uint32_t times);
     // The three forms of an arc from angle a (radians) over sweepDegrees.
@@ -256,6 +276,15 @@ private:
     int SetClosedArcPolygon(double rx, double ry, double a, double sweepDegrees, uint32_t count);
     int SetOpenArcPolygon(double rx, double ry, double a, double b, double sweepDegrees,
                           uint32_t count);
+    // The parts of Draw.
+    void DrawCurve();
+    void DrawBoundaries();
+    void DrawWireframe();
+    void DrawShadedGrid();
+    // Samples of a parameter-space curve on this surface, each handed to `sample`; 0 when the
+    // curve cannot be sampled.
+    template <class F>
+    int SampleCurveOnSurface(kglNURBS& curve, F&& sample);
 };
 
 // The section record of the pipe construction: section and path curves (owned) and the frame

@@ -10,6 +10,37 @@ IwContext& iwContext() {
     return context;
 }
 
+IwContext::IwContext(ULONG, ULONG, ULONG, ULONG) : local(true) {}
+
+IwContext::~IwContext() {
+    // Each delete unregisters its object, so the list is taken over first.
+    std::vector<IwObject*> left;
+    left.swap(made);
+    for (IwObject* object : left) {
+        object->context = nullptr;
+        delete object;
+    }
+}
+
+void IwContext::Register(IwObject* object) {
+    if (!local || !object || object->context) return;
+    made.push_back(object);
+    object->context = this;
+}
+
+void IwContext::Unregister(IwObject* object) {
+    auto at = std::find(made.begin(), made.end(), object);
+    if (at != made.end()) made.erase(at);
+}
+
+IwObject::~IwObject() {
+    if (context) context->Unregister(this);
+}
+
+void IwObject::MadeIn(IwContext& ctx) {
+    ctx.Register(this);
+}
+
 namespace {
 IwStatus lastError = IW_SUCCESS;
 }
@@ -22,13 +53,15 @@ IwStatus iwos_LastError() {
     return lastError;
 }
 
-IwBSplineCurve::IwBSplineCurve(IwContext&, ULONG dim) : dimension(dim == 2 ? 2 : 3) {
+IwBSplineCurve::IwBSplineCurve(IwContext& made, ULONG dim) : dimension(dim == 2 ? 2 : 3) {
     N_inurbs(&ctx);
+    MadeIn(made);
 }
 
-IwBSplineCurve::IwBSplineCurve(IwContext&, gwNLib::curve* borrowed, ULONG dim)
+IwBSplineCurve::IwBSplineCurve(IwContext& made, gwNLib::curve* borrowed, ULONG dim)
     : dimension(dim == 2 ? 2 : 3) {
     N_inurbs(&ctx);
+    MadeIn(made);
     if (N_igscsk(borrowed) == gwNLib::NL_OK) record = borrowed;
 }
 

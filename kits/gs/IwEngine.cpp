@@ -1,6 +1,7 @@
 // Everything of the geometry kit that runs on Open CASCADE, in one source so that its headers are
 // compiled once: engine curves and surfaces built from the numerics records and read back into
 // them, evaluation, trimming and approximation, faces and their trim loops, the linear solver.
+#include <Adaptor3d_CurveOnSurface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -10,6 +11,7 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2dConvert.hxx>
 #include <Geom2dConvert_ApproxCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -17,7 +19,9 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomConvert.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
+#include <GeomLib.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -310,6 +314,12 @@ IwBSplineSurface::IwBSplineSurface() {
     N_inurbs(&ctx);
 }
 
+IwBSplineSurface::IwBSplineSurface(IwContext& made, gwNLib::surface* borrowed) {
+    N_inurbs(&ctx);
+    MadeIn(made);
+    if (N_igsssk(borrowed) == gwNLib::NL_OK) record = borrowed;
+}
+
 IwBSplineSurface::~IwBSplineSurface() {
     Forget();
     N_enurbs(&ctx);
@@ -420,6 +430,7 @@ IwStatus IwBSplineSurface::CreateCanonical(IwContext& ctx, ULONG uDegree, ULONG 
                         int16_t(vDegree), S_getknt(int32_t(uflat.size()) - 1, &scratch),
                         S_getknt(int32_t(vflat.size()) - 1, &scratch)};
     auto surface = std::unique_ptr<IwBSplineSurface>(new IwBSplineSurface());
+    surface->MadeIn(ctx);
     IwStatus status = IW_ERR_BAD_DATA;
     if (rec.net && rec.knu && rec.knv) {
         for (size_t i = 0; i < nu; i++)
@@ -547,6 +558,37 @@ IwStatus IwBSplineSurface::CreateIsoParametricCurve(IwContext& ctx, int type, do
     });
 }
 
+IwStatus IwSurface::LiftCurve(IwContext& ctx, const IwExtent2d& domain, const IwCurve& uvCurve,
+                              const IwExtent1d& interval, double tol, double* achieved,
+                              IwBSplineCurve*& out) const {
+    out = nullptr;
+    if (!IsKindOf(IwBSplineSurface_TYPE) || !uvCurve.IsKindOf(IwBSplineCurve_TYPE))
+        return IW_ERR_NOT_SUPPORTED;
+    const auto& curve = static_cast<const IwBSplineCurve&>(uvCurve);
+    IwBSplineSurface::Engine* se = static_cast<const IwBSplineSurface*>(this)->GetEngine();
+    IwBSplineCurve::Engine* ce = curve.GetDimension() == 2 ? curve.GetEngine() : nullptr;
+    if (!se || !ce || ce->c2.IsNull()) return IW_ERR_BAD_DATA;
+    if (domain.IsEmpty() || !(interval.max > interval.min) || !(tol > 0)) return IW_ERR_OUT_OF_RANGE;
+    return Guarded([&] {
+        Handle(Adaptor3d_Surface) surface = new GeomAdaptor_Surface(
+            se->s, domain.min.x, domain.max.x, domain.min.y, domain.max.y);
+        Handle(Adaptor2d_Curve2d) uv = new Geom2dAdaptor_Curve(ce->c2, interval.min, interval.max);
+        Adaptor3d_CurveOnSurface composed(uv, surface);
+        Handle(Geom_Curve) lifted;
+        double deviation = 0, average = 0;
+        GeomLib::BuildCurve3d(tol, composed, interval.min, interval.max, lifted, deviation, average);
+        if (lifted.IsNull()) return IW_ERR_KERNEL;
+        Handle(Geom_BSplineCurve) bs = Handle(Geom_BSplineCurve)::DownCast(lifted);
+        if (bs.IsNull()) bs = GeomConvert::CurveToBSplineCurve(lifted);
+        IwBSplineCurve* made = nullptr;
+        IwStatus status = NewCurveFrom(ctx, bs, made);
+        if (status != IW_SUCCESS) return status;
+        out = made;
+        if (achieved) *achieved = deviation;
+        return IW_SUCCESS;
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Faces
 
@@ -583,6 +625,7 @@ IwStatus IwFace::CreateFromSurface(IwContext& ctx, IwBSplineSurface* surface,
                                    IwFace*& out) {
     out = nullptr;
     std::unique_ptr<IwFace> face(new IwFace());
+    face->MadeIn(ctx);
     face->surface = surface;
     IwBSplineSurface::Engine* se = surface ? surface->GetEngine() : nullptr;
     if (!se) return IW_ERR_BAD_DATA;

@@ -19,14 +19,30 @@ constexpr IwStatus IW_ERR_BAD_EXTENT = 1007;     // an extent whose minimum lies
 constexpr IwStatus IW_ERR_NOT_SUPPORTED = 1010;  // an object kind the operation does not take
 constexpr IwStatus IW_ERR_KERNEL = 1020;         // the modelling engine failed underneath
 
-// The kit context: one serves the whole process (iwContext()).
+class IwObject;
+
+// The kit context: one global context serves the whole process (iwContext()) and keeps nothing;
+// a local context, made with its four working sizes, deletes on its destruction every object
+// made in it that its owner has not deleted yet.
 class IwContext {
 public:
     IwContext() = default;
+    // The sizes tune the engine's working storage; the layer needs none of them.
+    IwContext(ULONG objects, ULONG curves, ULONG surfaces, ULONG breps);
+    ~IwContext();
     IwContext(const IwContext&) = delete;
     IwContext& operator=(const IwContext&) = delete;
     // Tolerance below which two parameter or space values count as equal.
     double GetEpsilon() const { return 1e-10; }
+    bool IsLocal() const { return local; }
+
+    // Kit sources only: an object made in this context, and one deleted by its owner.
+    void Register(IwObject* object);
+    void Unregister(IwObject* object);
+
+private:
+    bool local = false;
+    std::vector<IwObject*> made;
 };
 IwContext& iwContext();
 
@@ -99,12 +115,18 @@ enum IwTypeId : long {
 
 class IwObject {
 public:
-    virtual ~IwObject() = default;
+    virtual ~IwObject();
     // True for the object's own kind and every kind it derives from.
     virtual bool IsKindOf(long type) const { return type == IwObject_TYPE; }
 
 protected:
     IwObject() = default;
-    IwObject(const IwObject&) = default;
-    IwObject& operator=(const IwObject&) = default;
+    IwObject(const IwObject&) = delete;
+    IwObject& operator=(const IwObject&) = delete;
+    // Records the object in a local context, which deletes it if nobody else has by then.
+    void MadeIn(IwContext& ctx);
+
+private:
+    friend class IwContext;
+    IwContext* context = nullptr;
 };

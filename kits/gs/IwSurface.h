@@ -17,10 +17,21 @@ public:
     virtual IwStatus CreateIsoParametricCurve(IwContext& ctx, int type, double value, double tol,
                                               IwCurve*& out,
                                               const IwExtent1d* interval = nullptr) const = 0;
+    // The space curve of a parameter-space curve (an IwBSplineCurve of dimension 2, x = first
+    // parameter) over its interval, the surface restricted to the domain: a B-spline within
+    // about tol of surface(curve(t)), made in ctx (a local context deletes it with itself).
+    // *achieved, when given, receives the largest deviation found. Only B-spline surfaces lift
+    // curves.
+    IwStatus LiftCurve(IwContext& ctx, const IwExtent2d& domain, const IwCurve& uvCurve,
+                       const IwExtent1d& interval, double tol, double* achieved,
+                       IwBSplineCurve*& out) const;
 };
 
 class IwBSplineSurface : public IwSurface {
 public:
+    // A surface on the caller's record, which stays the caller's and must outlive the surface; a
+    // record that N_igsssk refuses gives an empty surface.
+    IwBSplineSurface(IwContext& ctx, gwNLib::surface* borrowed);
     ~IwBSplineSurface() override;
     IwBSplineSurface(const IwBSplineSurface&) = delete;
     IwBSplineSurface& operator=(const IwBSplineSurface&) = delete;
@@ -61,7 +72,7 @@ private:
     IwBSplineSurface();
     gwNLib::context ctx;
     gwNLib::surface held{};
-    gwNLib::surface* record = nullptr;  // &held once the surface has data
+    gwNLib::surface* record = nullptr;  // &held once the surface has data, or the borrowed record
     mutable Engine* engine = nullptr;
 
     void Forget();
