@@ -23,6 +23,7 @@
 #include "scene/kglFontDesc.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf_RendererData.h"
+#include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglSnap.h"
 #include "scene/kglTessInfo.h"
 #include "scene/kglTexture.h"
@@ -373,6 +374,9 @@ public:
     kglMatrix44 auxMatrix;
     kglNameCounters nameCounters;
     kglVector4 layerPalette[kglLayerPaletteSize];
+    // The render mode, stored matrices, view volume, background and frame timing of drawing
+    // and picking (scene/draw/).
+    kglDisplayState drawState;
 
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);
