@@ -19,16 +19,11 @@ constexpr unsigned char kModifiedLineStipple = 15;
 
 constexpr double kTransparentAlpha = 0.3;
 
-// Kinds whose unselected leaves keep solid lines under DRAW_SURFACES_ONLY: surfaces, polygon
-// meshes and the two triangle meshes of plug-ins.
+// Kinds that keep solid lines under DRAW_SURFACES_ONLY: surfaces (1), polygon meshes (8) and
+// the mesh kinds 15 and 16.
 bool KeepsSolidLines(int32_t kind)
 {
     return kind == 1 || kind == 8 || kind == 15 || kind == 16;
-}
-
-bool IsShadedMode(int32_t mode, int32_t a, int32_t b)
-{
-    return mode == a || mode == b;
 }
 
 // Records drawn twice, front faces culled and then back faces, so a see-through surface
@@ -63,7 +58,8 @@ unsigned char LineStipple(const kglLeaf& leaf, uint32_t displayFlags)
     return pattern;
 }
 
-// The surface lines are wide in wire mode, and in shaded modes when the camera asks for both.
+// The surface lines are wide in wire mode, and in the other modes when the camera's line
+// answer holds both of its bits.
 bool WideSurfaceLines(const kglBatchStyle& style)
 {
     return style.renderMode == RENDER_WIRE || (style.cameraLines & 0x3) == 0x3;
@@ -188,7 +184,7 @@ void kglDrawBatches::DrawShaded(kglLorix& display, const kglBatchStyle& style)
             if (leaf.reflection > 0)
                 reflective.Append(&record);
         }
-        if (!IsShadedMode(mode, RENDER_ZEBRA, RENDER_TEXTURED)) {
+        if (mode != RENDER_ZEBRA && mode != RENDER_TEXTURED) {  // those keep the pass's material
             kglVector4 c = record.color;
             if (seeThrough)
                 c.w = kTransparentAlpha;
