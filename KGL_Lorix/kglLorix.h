@@ -43,7 +43,7 @@ public:
     int RestoreBuffer(uint32_t flags);
     int Error(kglLX_Error code);
     kglLX_Engine GetEngine() const { return engine; }
-    int QueryExtensionsDisabled(uint32_t bits) const;
+    virtual int QueryExtensionsDisabled(uint32_t bits) const;
     // The driver's texts, copied at the first successful Open: 0 vendor, 1 renderer, 2 version,
     // 3 OpenGL extensions, 4 EGL extensions; null before that.
     const char* GetDriverString(unsigned which) const;

@@ -69,6 +69,14 @@ public:
     int32_t* GetClassPtr() { return reinterpret_cast<int32_t*>(Send(NODE_MSG_CLASS_PTR)); }
     kglLayer** GetLayerPtr() { return reinterpret_cast<kglLayer**>(Send(NODE_MSG_LAYER_PTR)); }
 
+    // The colours the kinds draw in (scene/draw/kglDrawColors.cpp): the object colour (the
+    // layer's when coloured by layer), the selected colour (the object colour for surfaces and
+    // polygon meshes, else the world's selection colour) and the world's highlight colour.
+    int GetDrawColors(kglVector4& object, kglVector4& second, kglVector4& third);
+    // With flag, colour and the world's selection and highlight colours shaded by 0.2;
+    // without, colour at half intensity and the other two as they are.
+    int GetShadedColors(int flag, const kglVector4& colour, kglVector4& a, kglVector4& b, kglVector4& c);
+
     int32_t leafClass = -1;  // kglLeafClass of the kernel
     int32_t kindId = -1;
     kglLeafKernel* kernel = nullptr;  // owned; null for an instance

@@ -348,8 +348,3 @@ int32_t kglWorld::PushDepthOffset(int32_t a)
 {
     return 0;
 }
-
-int32_t kglWorld::DrawBatched(kglLeaf* leaf)
-{
-    return 0;
-}

@@ -23,6 +23,8 @@
 #include "scene/kglFontDesc.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf_RendererData.h"
+#include "scene/draw/kglDisplayState.h"
+#include "scene/draw/kglDrawBatches.h"
 #include "scene/draw/kglSnap.h"
 #include "scene/kglTessInfo.h"
 #include "scene/kglTexture.h"
@@ -288,6 +290,11 @@ public:
     // hold 0x2.
     kglBBox* GetBoundingBox(kglBBox* box, uint32_t flags);
 
+    // The draw batches: the frame's passes through the display, and the records' release.
+    using AsyncDraw = kglAsyncDraw;
+    void DrawBatches(kglLorix& display);
+    void ReleaseBatches() { batches.Release(); }
+
     // The background workers.
     void QueueJob(kglLeaf* leaf, intptr_t arg, kglWorldJobProc proc) { pool->QueueJob(leaf, arg, proc); }
     void PostFinishedJob(kglLeaf* leaf, intptr_t arg) { pool->PostFinishedJob(leaf, arg); }
@@ -373,6 +380,10 @@ public:
     kglMatrix44 auxMatrix;
     kglNameCounters nameCounters;
     kglVector4 layerPalette[kglLayerPaletteSize];
+    kglDrawBatches batches;  // filled by the leaf kinds while the tree draws
+    // The render mode, stored matrices, view volume, background and frame timing of drawing
+    // and picking (scene/draw/).
+    kglDisplayState drawState;
 
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);
