@@ -93,7 +93,9 @@ intptr_t kglTestKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
             light = other->light;
             return 1;
         }
-        case LK_MSG_DRAW: return Draw(uint32_t(a));
+        case LK_MSG_DRAW:
+            drawFlags = uint32_t(a);
+            return Draw(uint32_t(a));
         case LK_MSG_DRAW_HIT:
             hits.push_back(reinterpret_cast<const void*>(a));
             return Draw(0);
