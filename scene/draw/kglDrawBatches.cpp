@@ -94,7 +94,10 @@ void kglDrawAsyncRecord(kglLorix& display, kglAsyncDraw& record, bool useColor)
 
 kglAsyncDraw* kglDrawBatches::Add(kglBatchList list)
 {
-    return list < kglBatchListCount ? lists[list].Grow(1, 1) : nullptr;
+    kglAsyncDraw* record = list < kglBatchListCount ? lists[list].Grow(1, 0) : nullptr;
+    if (record)
+        *record = kglAsyncDraw();
+    return record;
 }
 
 void kglDrawBatches::Clear()
@@ -174,6 +177,8 @@ void kglDrawBatches::DrawShaded(kglLorix& display, const kglBatchStyle& style)
     // reflection pass.
     kglFastMesh<kglAsyncDraw*> reflective;
     for (kglAsyncDraw& record : shaded) {
+        if (!record.leaf)  // a record the kind never filled
+            continue;
         const kglLeaf& leaf = *record.leaf;
         if (mode == RENDER_SHADED && !seeThrough && !(leaf.leafFlags & LEAF_FLAG_GHOSTED)) {
             if (leaf.transparency > 0) {
@@ -268,7 +273,7 @@ void kglDrawBatches::DrawLinePass(kglLorix& display, const kglBatchStyle& style,
     }
 
     for (kglAsyncDraw& record : lists[list]) {
-        if (((options & LINE_PASS_SELECTED_ONLY) && !record.selected) ||
+        if (!record.leaf || ((options & LINE_PASS_SELECTED_ONLY) && !record.selected) ||
             ((options & LINE_PASS_UNSELECTED_ONLY) && record.selected))
             continue;
         bool selectedStyle;

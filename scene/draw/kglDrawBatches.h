@@ -19,13 +19,13 @@ class kglLorix;
 
 // One piece of leaf geometry (kglWorld::AsyncDraw), held by value in its list for one frame.
 struct kglAsyncDraw {
-    kglLeaf* leaf;
+    kglLeaf* leaf = nullptr;
     kglMatrix44 transform;  // the leaf's global matrix when the record was made
-    kglVector4 color;
-    uint8_t selected;  // drawn in the selected style
-    kglLX_DisplayBlock* block;  // replayed when set,
-    kglLX_DisplayList* list;    // else this list, else the kind draws it (kernel message 97)
-    int32_t kindData;  // the kind's own; records with it and no block or list go back with 99
+    kglVector4 color{1, 1, 1, 1};
+    uint8_t selected = 0;  // drawn in the selected style
+    kglLX_DisplayBlock* block = nullptr;  // replayed when set,
+    kglLX_DisplayList* list = nullptr;    // else this list, else the kind draws it (kernel message 97)
+    int32_t kindData = 0;  // the kind's own; records with it and no block or list go back with 99
 };
 
 // The five lists in the world's order, and what fills them.
@@ -75,8 +75,8 @@ public:
     kglDrawBatches(const kglDrawBatches&) = delete;
     kglDrawBatches& operator=(const kglDrawBatches&) = delete;
 
-    // A new zeroed record at the end of the list for the kind to fill; null when the list
-    // cannot grow.
+    // A new record at the end of the list for the kind to fill (no leaf, identity transform,
+    // white); null when the list cannot grow.
     kglAsyncDraw* Add(kglBatchList list);
     kglFastMesh<kglAsyncDraw>& List(kglBatchList list) { return lists[list]; }
     // Empties the five lists and the deferred transparent list.

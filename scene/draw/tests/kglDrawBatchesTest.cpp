@@ -3,6 +3,7 @@
 // records that only their kind can draw.
 #include "scene/draw/kglDrawBatches.h"
 
+#include "KGL_Lorix/kglMemoryPresentTarget.h"
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/kglFolders.h"
 #include "core/tests/kglTestFolder.h"
@@ -280,6 +281,18 @@ TEST_F(kglDrawBatchesTest, KindDrawnRecordsAreReleasedOnce)
     EXPECT_EQ(kernel.released.size(), 1u);
 }
 
+// A record grown but never filled by its kind has no leaf: the passes leave it out.
+TEST_F(kglDrawBatchesTest, UnfilledRecordsAreLeftOut)
+{
+    for (uint32_t i = 0; i < kglBatchListCount; ++i) ASSERT_NE(batches.Add(kglBatchList(i)), nullptr);
+    EXPECT_EQ(batches.Add(kglBatchList(kglBatchListCount)), nullptr);
+    EXPECT_EQ(batches.List(BATCH_LINES)[0].transform, kglMatrix44());
+    style.renderMode = RENDER_SHADED;
+    batches.Draw(*display, style);
+    batches.Release();
+    EXPECT_TRUE(display->RecordsOf(kglLX_RecordOp::ExecuteList).empty());
+}
+
 // While VK_OEM_3 is held the shaded surfaces are drawn once more as yellow outlines.
 TEST_F(kglDrawBatchesTest, HeldKeyDrawsShadedSurfacesAgainInOutline)
 {
@@ -396,6 +409,55 @@ TEST(kglWorldBatchesTest, WorldDrawsItsBatchesInItsSelectionColour)
     ASSERT_FALSE(colours.empty());
     EXPECT_EQ(colours.back().value, world.colors.color10);
     world.ReleaseBatches();
+}
+
+// Through the real library: without extension 4 a selected line drawn before an unselected one
+// in the list still ends on top, in the selection colour; with it the plain pass draws the
+// records in their order.
+TEST(kglDrawBatchesGLTest, SelectedLineEndsOnTopOnlyWithoutExtension4)
+{
+    for (bool disabled : {true, false}) {
+        kglLorix lorix;
+        ASSERT_EQ(lorix.Open(kglLX_EngineOpenGL, nullptr, disabled ? kglLX_NoLineWidth : 0), 1);
+        kglMemoryPresentTarget target{32, 32};
+        ASSERT_EQ(lorix.AttachView(&target), 1);
+        ASSERT_EQ(lorix.SetCurrentView(&target), 1);
+        lorix.ClearBuffers(kglLX_ClearColor | kglLX_ClearDepth, {0, 0, 0, 1});
+        lorix.MatrixMode(kglLX_Projection);
+        lorix.LoadIdentity();
+        lorix.SetOrtho(0, 32, 0, 32, -1, 1);
+        lorix.MatrixMode(kglLX_ModelView);
+        lorix.LoadIdentity();
+        lorix.EnableService(kglLX_DepthTest | kglLX_Lighting, 0);
+        kglLX_DisplayList* line = lorix.CreateDisplayList(0);
+        lorix.BeginPrimitive(kglLX_Lines, 2);
+        lorix.AddVertex3(0.5f, 16.5f, 0);
+        lorix.AddVertex3(31.5f, 16.5f, 0);
+        lorix.EndPrimitive();
+        lorix.EndDisplayList();
+
+        kglLeaf leaf;
+        kglDrawBatches batches;
+        kglBatchStyle style;
+        style.selectionColor = {1, 1, 0, 1};
+        for (bool selected : {true, false}) {
+            kglAsyncDraw& record = *batches.Add(BATCH_LINES);
+            record.leaf = &leaf;
+            record.selected = selected;
+            record.color = selected ? kglVector4(1, 0, 0, 1) : kglVector4(0, 0, 1, 1);
+            record.list = line;
+        }
+        batches.Draw(lorix, style);
+        batches.Release();
+        ASSERT_EQ(lorix.SwapBuffers(), 1);
+        kglRGBA pixel = target.Pixel(16, 16);
+        if (disabled)
+            EXPECT_EQ(pixel, (kglRGBA{255, 255, 0, 255}));
+        else
+            EXPECT_EQ(pixel, (kglRGBA{0, 0, 255, 255}));
+        lorix.DeleteDisplayList(line);
+        lorix.Close();
+    }
 }
 
 }  // namespace
