@@ -94,7 +94,7 @@ intptr_t kglTestKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
             return 1;
         }
         case LK_MSG_DRAW:
-            drawFlags = uint32_t(a);
+            drawFlags.push_back(uint32_t(a));
             return Draw(uint32_t(a));
         case LK_MSG_DRAW_HIT:
             hits.push_back(reinterpret_cast<const void*>(a));

@@ -52,7 +52,7 @@ public:
     // tag), and the hit records LK_MSG_DRAW_HIT brought.
     kglEntity entity;
     std::vector<const void*> hits;
-    uint32_t drawFlags = 0;  // of the last LK_MSG_DRAW
+    std::vector<uint32_t> drawFlags;  // of each LK_MSG_DRAW
     // A prototype told to fail answers LK_MSG_CLONE with null, a kernel told to fail its load
     // answers LK_MSG_LOAD with 0.
     bool failClone = false;

@@ -2,6 +2,8 @@
 // background, the tool's feedback around the tree, and the tree drawn through the batches.
 #include "scene/draw/tests/kglDrawTestWorld.h"
 
+#include <cmath>
+
 #include "scene/draw/kglDisplayState.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMTMessage.h"
@@ -193,6 +195,94 @@ TEST_F(kglDrawSceneTest, UpdateViewXformSetsUpTheCameraAndStoresTheModelView)
     EXPECT_EQ(world.UpdateViewXform(camera), 1);
     EXPECT_EQ(Kernel(camera).setups.back(), uint32_t(CAMERA_SETUP_PROJECTION));
     EXPECT_EQ(world.drawState.modelView, xform.modelView);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(kglDrawSceneTest, PerspectiveLineFramesDrawTheGroundGridOrElseTheConstructionPlane)
+{
+    kglLeaf* camera = AddLeaf(TEST_PERSPECTIVE_CAMERA);
+    AddGeometry({-1, -1, 0}, {1, 1, 0});
+    world.DrawScene(camera, nullptr, nullptr, 0, 0, nullptr);
+    // The grid's two axis lines through its origin, in the grid colour, 1.5 wide.
+    bool axes = false;
+    for (const auto& p : display.Primitives())
+        axes |= p.kind == kglLX_Lines && p.vertices.size() == 4 && p.colours[0] == world.colors.color13 &&
+                p.vertices[0].x == -p.vertices[1].x && p.vertices[0].y == 0;
+    EXPECT_TRUE(axes);
+    auto widths = display.StateValues(kglLX_StateLineWidth);
+    EXPECT_NE(std::find(widths.begin(), widths.end(), 1.5), widths.end());
+
+    kglLeaf* cplane = AddLeaf(8);
+    Kernel(cplane).box.Set({0, 0, 0}, {1, 1, 0});
+    world.currentCPlane = cplane;
+    display.ClearRecords();
+    world.DrawScene(camera, nullptr, nullptr, 0, 0, nullptr);
+    ASSERT_EQ(Kernel(cplane).drawFlags.size(), 2u);
+    EXPECT_EQ(Kernel(cplane).drawFlags[0], uint32_t(DRAW_CPLANE));  // then in the tree
+    widths = display.StateValues(kglLX_StateLineWidth);
+    EXPECT_EQ(std::find(widths.begin(), widths.end(), 1.5), widths.end());
+    world.currentCPlane = nullptr;
+}
+
+TEST_F(kglDrawSceneTest, PerspectiveFramesFogTheSceneFromItsCentreToItsFarSide)
+{
+    kglLeaf* camera = AddLeaf(TEST_PERSPECTIVE_CAMERA);
+    AddGeometry({0, 0, -4}, {2, 2, -2});
+    world.DrawScene(camera, nullptr, nullptr, 0, 0, nullptr);
+    // The scene box runs from (0, 0, -4) to (2, 2, 0): the camera's empty box counts as the
+    // origin. Its centre lies 2 in front of the eye, its diagonal is the root of 24.
+    auto ranges = display.RecordsOf(kglLX_RecordOp::State);
+    std::erase_if(ranges, [](const kglLX_Record& r) { return r.code != kglLX_StateFogRange; });
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_DOUBLE_EQ(ranges[0].value.x, 2);
+    EXPECT_DOUBLE_EQ(ranges[0].value.y, std::sqrt(24.0) + 2);
+    auto colours = display.RecordsOf(kglLX_RecordOp::State);
+    bool whiteFog = false;
+    for (const auto& r : colours)
+        whiteFog |= r.code == kglLX_StateFogColor && r.value == kglVector4(1, 1, 1, 0.3);
+    EXPECT_TRUE(whiteFog);
+    EXPECT_EQ(display.IsServiceEnabled(kglLX_Fog), 0);
+    EXPECT_EQ(display.IsServiceEnabled(kglLX_Blend), 0);
+
+    display.ClearRecords();
+    world.DrawScene(AddLeaf(TEST_PARALLEL_CAMERA), nullptr, nullptr, 0, 0, nullptr);
+    EXPECT_TRUE(display.StateValues(kglLX_StateFogRange).empty());
+}
+
+class kglBackgroundSphereTest : public kglGLWorldTest
+{
+};
+
+TEST_F(kglBackgroundSphereTest, MaterialFramesOfPerspectiveCamerasWithABackgroundDrawTheSphereRoundTheEye)
+{
+    kglLeaf* camera = AddLeaf(TEST_PERSPECTIVE_CAMERA);
+    Kernel(camera).renderMode = RENDER_MATERIALS;
+    Kernel(camera).camera.eye = {1, 2, 3, 1};
+    kglRecordingLorix recording(lorix, 0);
+    kglSetLorix(&recording);
+    world.drawState.backgroundTexture = reinterpret_cast<kglLX_Texture>(uintptr_t(77));
+    ASSERT_EQ(world.DrawScene(camera, nullptr, nullptr, 0, 0, nullptr), 1);
+
+    EXPECT_EQ(recording.RecordsOf(kglLX_RecordOp::ExecuteList).size(), 1u);
+    auto translations = recording.RecordsOf(kglLX_RecordOp::Translate);
+    ASSERT_EQ(translations.size(), 1u);
+    EXPECT_EQ(translations[0].value, kglVector4(1, 2, 3, 0));
+    auto scales = recording.RecordsOf(kglLX_RecordOp::Scale);
+    ASSERT_EQ(scales.size(), 1u);
+    EXPECT_EQ(scales[0].value, kglVector4(10, 10, 10, 0));
+    EXPECT_EQ(Kernel(camera).setups.back() & CAMERA_SETUP_GROUND_GRID, 0u);
+    EXPECT_GE(Kernel(camera).depthBox.vMax.z, 14);
+    EXPECT_LE(Kernel(camera).depthBox.vMin.x, -10);
+    EXPECT_EQ(recording.IsServiceEnabled(kglLX_Texture2D), 0);
+
+    // Without the texture the frame has no sphere.
+    world.drawState.backgroundTexture = nullptr;
+    recording.ClearRecords();
+    world.DrawScene(camera, nullptr, nullptr, 0, 0, nullptr);
+    EXPECT_TRUE(recording.RecordsOf(kglLX_RecordOp::ExecuteList).empty());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(kglWorldPickTest, ALeafsTriangleGivesAValidObjectRecordWithItsEntity)
     EXPECT_EQ(hit.GetEntity(), &Kernel(leaf).entity);
     EXPECT_EQ(hit.GetEntityPS(), 42u);
     // The leaf saw the picking pass's flags.
-    EXPECT_EQ(Kernel(leaf).drawFlags & (DRAW_PICKING | DRAW_BATCHED), uint32_t(DRAW_PICKING | DRAW_BATCHED));
+    EXPECT_EQ(Kernel(leaf).drawFlags.back() & (DRAW_PICKING | DRAW_BATCHED), uint32_t(DRAW_PICKING | DRAW_BATCHED));
     EXPECT_EQ(world.displayFlags & kglPickPassFlags, 0u);
 }
 
@@ -133,7 +133,7 @@ TEST_F(kglWorldPickTest, PickOptionAndEntityInputsReachTheTree)
         buffer.assign(64, 0);
         world.Pick(camera, nullptr, int32_t(PixelX(-0.5)), int32_t(PixelY(-0.5)), 2, 2, buffer.data(), 64, c.option,
                    nullptr, nullptr);
-        EXPECT_EQ(Kernel(leaf).drawFlags & (DRAW_ENTITY_PICK | DRAW_PICK_OPTION), c.expected) << c.type << " " << c.kind;
+        EXPECT_EQ(Kernel(leaf).drawFlags.back() & (DRAW_ENTITY_PICK | DRAW_PICK_OPTION), c.expected) << c.type << " " << c.kind;
     }
     server.input.filters = nullptr;
     world.modelingServer = nullptr;
