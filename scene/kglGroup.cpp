@@ -81,6 +81,10 @@ intptr_t kglGroup::GroupProc(uint32_t message, kglNodeArgs& args)
                 children[i]->Collect(list, collectFlags);
             return 0;
         }
+        case NODE_MSG_DRAW: {
+            uint32_t drawFlags = args.Next<uint32_t>();
+            return DrawMsg(drawFlags, args.Next<int32_t*>());
+        }
         case NODE_MSG_BOUNDING_BOX: return BoundingBoxMsg(args.Next<kglBBox*>());
         case NODE_MSG_TYPE_CODE: return kglChunkGroup;
         case NODE_MSG_LOAD: return LoadMsg(args.Next<kglStream*>());

@@ -35,6 +35,8 @@ private:
     kglNode* CloneMsg();
     intptr_t ResetMsg();
     intptr_t BoundingBoxMsg(kglBBox* box);
+    // Node message 9 (scene/draw/kglNodeDraw.cpp).
+    intptr_t DrawMsg(uint32_t drawFlags, int32_t* counter);
     intptr_t DrawGdiMsg(kglDrawGDIInfo* info, int32_t* counter);
     intptr_t AttachChild(kglNode* node, uint32_t index, bool append);
     kglNode* RemoveChildAtMsg(uint32_t index, uint32_t flags);

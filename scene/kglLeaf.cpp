@@ -178,6 +178,10 @@ intptr_t kglLeaf::LeafProc(uint32_t message, kglNodeArgs& args)
             auto* list = args.Next<kglFastMesh<kglNode*>*>();
             return CollectMsg(list, args.Next<uint32_t>());
         }
+        case NODE_MSG_DRAW: {
+            uint32_t drawFlags = args.Next<uint32_t>();
+            return DrawMsg(drawFlags, args.Next<int32_t*>());
+        }
         case NODE_MSG_BOUNDING_BOX: return BoundingBoxMsg(args.Next<kglBBox*>());
         case NODE_MSG_TYPE_CODE: return kglChunkLeaf;
         case NODE_MSG_LOAD: return LoadMsg(args.Next<kglStream*>());

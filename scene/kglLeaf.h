@@ -103,6 +103,13 @@ private:
     intptr_t ResetMsg();
     intptr_t CollectMsg(kglFastMesh<kglNode*>* list, uint32_t flags);
     intptr_t BoundingBoxMsg(kglBBox* box);
+    // Node message 9 and its parts (scene/draw/kglNodeDraw.cpp).
+    intptr_t DrawMsg(uint32_t drawFlags, int32_t* counter);
+    bool NotDrawn(uint32_t drawFlags) const;
+    bool HiddenFromDrawing() const;
+    bool Culled() const;
+    void DrawBoxInView(uint32_t drawFlags);
+    void DrawKernel(uint32_t drawFlags);
     intptr_t DrawGdiMsg(kglDrawGDIInfo* info, int32_t* counter);
     intptr_t NotifyMsg(kglNodeArgs& args);
     intptr_t CopyFromMsg(kglLeaf* source, uint32_t flags);

@@ -327,24 +327,3 @@ int32_t kglWorld::GetRendererReadMode()
     }
     return rendererReadMode;
 }
-
-// ---------------------------------------------------------------------------------------------
-// What the scene drawing does through the display library
-
-void kglWorld::BeginHighlight(int32_t kind)
-{
-    if (openOverlayKind == -1)
-        openOverlayKind = kind;
-}
-
-int32_t kglWorld::EndHighlight()
-{
-    int32_t kind = openOverlayKind;
-    openOverlayKind = -1;
-    return kind;
-}
-
-int32_t kglWorld::PushDepthOffset(int32_t a)
-{
-    return 0;
-}

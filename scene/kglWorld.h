@@ -25,6 +25,7 @@
 #include "scene/kglLeaf_RendererData.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawBatches.h"
+#include "scene/draw/kglLights.h"
 #include "scene/draw/kglSnap.h"
 #include "scene/kglTessInfo.h"
 #include "scene/kglTexture.h"
@@ -33,6 +34,7 @@
 #include "scene/kglWorldColors.h"
 
 class kglGroup;
+class kglHitRecord;
 class kglLeaf;
 class kglLorix;
 class kglModelingServer;
@@ -281,6 +283,29 @@ public:
     void InvalidateLeavesFrom(kglNode* node);
     void CountLeaves(kglNode* node, int32_t* count);
 
+    // --- Drawing and picking through the display object (scene/draw/) ----------------------
+    // One frame of the view of the camera leaf: camera, background, lights, grid, the tool's
+    // feedback and the tree from the start node (the root for null); draw type 3 draws into
+    // the front buffer, 4 sets up the camera without its grid. 0 when the first argument is
+    // not a camera or there is no display object.
+    int32_t DrawScene(kglNode* camera, kglModelingTool* tool, kglNode* start, int32_t drawType,
+                      uintptr_t deviceContext, kglLX_ViewXform* viewXform);
+    // The tree through the draw batches, with depth cueing when asked; always 1.
+    int32_t DrawLeaves(kglNode* start, int32_t* drawnLeaves, int32_t depthCue);
+    // The hit records of the region (x, y, width, height in window pixels) in the buffer, the
+    // tool's handles among them; their number, 0 when the first argument is not a camera.
+    // Whichever way it ends, the display flags lose kglPickPassFlags.
+    int32_t Pick(kglNode* camera, kglNode* start, int32_t x, int32_t y, int32_t width, int32_t height,
+                 uint32_t* buffer, uint32_t bufferSize, int32_t pickOption, kglModelingTool* tool,
+                 kglLX_ViewXform* viewXform);
+    // Sets up the camera's projection and stores the model-view matrix; 0 for other nodes.
+    int32_t UpdateViewXform(kglNode* camera);
+    // Appends the lights under the node, in world coordinates, and adds up the ambient ones.
+    void CollectLights(kglNode* node, kglLightSet* set, int32_t animated);
+    // Draws over the view what the pick hit: the leaf highlighted by its kind, or the one
+    // handle of the tool.
+    int32_t DrawHitHighlight(const kglLX_ViewXform& viewXform, const kglHitRecord& hit);
+
     // Copies each camera's placement into its stored copy while animating, back otherwise.
     void SyncCameraAnimation();
     // The box of the node's subtree under the matrix (a point at the origin beyond 1e6);
@@ -391,6 +416,12 @@ private:
     void RemoveLayers();
     double UnitFactor(int32_t unitIndex) const;
     void AddNodeBox(kglNode* node, int32_t mode, kglBBox* box, const kglMatrix44& m);
+    // Parts of the frame (scene/draw/kglWorldDraw.cpp).
+    void DrawBackgroundSphere(kglLorix& display, const kglVector4& eye);
+    void DrawWorkPlane(kglLorix& display, bool groundGrid);
+    void DrawGroundGrid(kglLorix& display);
+    void DrawFinishedJobs(kglLorix& display);
+    void SetDepthCue(kglLorix& display);
 
     // FromUnits keeps the reciprocal of the factor it last used.
     double fromUnitsFactor = 1.0;

@@ -9,6 +9,16 @@
 #include "core/kglString.h"
 #include "scene/draw/kglDrawHooks.h"
 
+int32_t kglLowerRenderMode(int32_t renderMode)
+{
+    switch (renderMode) {
+        case RENDER_MATERIALS: return RENDER_SHADED;
+        case RENDER_SHADED: return RENDER_WIRE;
+        case RENDER_WIRE: return RENDER_BOXES;
+        default: return renderMode;
+    }
+}
+
 void kglDisplayState::StartFrame(int32_t adaptiveRedraw, int32_t minFramesPerSecond)
 {
     if (!adaptiveRedraw || minFramesPerSecond <= 0) {

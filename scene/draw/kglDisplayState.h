@@ -9,6 +9,7 @@
 #include "core/kglMatrix44.h"
 #include "core/kglVector.h"
 #include "scene/draw/kglFrustum.h"
+#include "scene/draw/kglPlaneFrame.h"
 
 class kglLeaf;
 class kglLorix;
@@ -24,6 +25,8 @@ enum kglRenderMode : int32_t {
 };
 
 inline bool kglIsLineMode(int32_t renderMode) { return renderMode <= RENDER_WIRE; }
+// The mode after a frame overran its budget: 4 to 1, 1 to 0, 0 to -1; others stay.
+int32_t kglLowerRenderMode(int32_t renderMode);
 
 // The world's display flags and the draw flags of node message 9 share one word: the tree gets
 // the display flags with DRAW_BATCHED added.
@@ -59,6 +62,7 @@ struct kglDisplayState {
     kglMatrix44 modelView;        // stored by each frame and pick
     kglLX_ViewXform viewXform;    // likewise
     kglFrustum viewVolume;        // of projection times model-view, for culling
+    kglPlaneFrame groundGrid;     // the work plane's grid under perspective cameras
     // The frame's time budget in ticks; no tick count passes the deadline when there is none.
     uint32_t frameStart = 0;
     uint32_t frameDeadline = UINT32_MAX;

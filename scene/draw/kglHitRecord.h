@@ -25,6 +25,7 @@ public:
     int32_t HitType() const { return NameCount() ? int32_t(Name(0)) : -1; }
     // Names 0 .. NameCount() - 1.
     uint32_t Name(uint32_t i) const { return words[3 + i]; }
+    const uint32_t* Words() const { return words; }
 
     // Bytes of the record; the next record follows directly.
     uint32_t Size() const { return 12 + 4 * NameCount(); }

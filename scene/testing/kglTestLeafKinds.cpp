@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "KGL_Lorix/kglLorix.h"
 #include "core/kglStream.h"
+#include "scene/draw/kglDisplayState.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglNodeChunks.h"
 
@@ -90,6 +93,24 @@ intptr_t kglTestKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
             light = other->light;
             return 1;
         }
+        case LK_MSG_DRAW:
+            drawFlags.push_back(uint32_t(a));
+            return Draw(uint32_t(a));
+        case LK_MSG_DRAW_HIT:
+            hits.push_back(reinterpret_cast<const void*>(a));
+            return Draw(0);
+        case LK_MSG_CAMERA_RENDER_MODE: return renderMode;
+        case LK_MSG_CAMERA_LINES: return cameraLines;
+        case LK_MSG_CAMERA_ZEBRA: return cameraZebra;
+        case LK_MSG_CAMERA_SETUP: return SetUpCamera(uint32_t(a));
+        case LK_MSG_CAMERA_DEPTH_BOX:
+            depthBox = *reinterpret_cast<const kglBBox*>(a);
+            return 1;
+        case LK_MSG_LIGHT_BOX:
+            if (leafClass != LEAF_CLASS_LIGHT)
+                return 0;
+            reinterpret_cast<kglBBox*>(a)->AddPoint(light.position);
+            return 1;
         case LK_MSG_DRAW_GDI: {
             // The box's outline in the x-y plane.
             auto* info = reinterpret_cast<kglDrawGDIInfo*>(a);
@@ -126,6 +147,44 @@ intptr_t kglTestKernel::ExtendBox(kglBBox* out, const kglMatrix44* m) const
     kglVector4 corners[8];
     box.GetCorners(corners);
     out->AddPointArray(corners, 8, m);
+    return 1;
+}
+
+intptr_t kglTestKernel::SetUpCamera(uint32_t flags)
+{
+    setups.push_back(flags);
+    kglLorix* display = kglGetLorix();
+    if (leafClass != LEAF_CLASS_CAMERA || !display)
+        return 0;
+    // A pick has put its pick matrix on the projection already.
+    display->MatrixMode(kglLX_Projection);
+    if (!(flags & CAMERA_SETUP_PICKING))
+        display->LoadIdentity();
+    display->SetOrtho(-2, 2, -2, 2, -10, 10);
+    display->MatrixMode(kglLX_ModelView);
+    display->LoadIdentity();
+    return 1;
+}
+
+// Geometry draws the triangle of its box's corners (min), (max x, min y), (min x, max y).
+intptr_t kglTestKernel::Draw(uint32_t flags)
+{
+    kglLorix* display = kglGetLorix();
+    if (leafClass == LEAF_CLASS_CAMERA || leafClass == LEAF_CLASS_LIGHT || box.IsEmpty() || !display)
+        return 0;
+    if (!(flags & DRAW_NO_NAMES)) {
+        display->PushNamePtr(&entity);
+        display->PushName(uint32_t(payload));
+    }
+    display->BeginPrimitive(kglLX_Triangles, 3);
+    display->AddVertex3(float(box.vMin.x), float(box.vMin.y), float(box.vMin.z));
+    display->AddVertex3(float(box.vMax.x), float(box.vMin.y), float(box.vMin.z));
+    display->AddVertex3(float(box.vMin.x), float(box.vMax.y), float(box.vMax.z));
+    display->EndPrimitive();
+    if (!(flags & DRAW_NO_NAMES)) {
+        display->PopName();
+        display->PopName();
+    }
     return 1;
 }
 

@@ -1,14 +1,18 @@
 // Leaf kinds for tests: stand-ins for the fourteen built-in kinds (with their kind ids and
 // classes; the perspective camera and the light carry the data layouts the scene reads) and a
 // geometry kind of its own whose kernel holds a box and an integer, both saved in "krnl".
-// Every kernel logs the messages it receives.
+// Every kernel logs the messages it receives. Until the leaf kinds exist, cameras set up an
+// orthographic view of the square [-2, 2] and answer the frame's questions from their fields,
+// geometry draws its box's triangle named by an entity, and lights answer their reach.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "core/kglBBox.h"
+#include "scene/draw/kglLights.h"
 #include "scene/kglCameraData.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 
 struct kglStream;
@@ -16,16 +20,8 @@ struct kglStream;
 // The kind id of the test geometry kind (a plug-in id: not used by a built-in kind).
 inline constexpr int32_t kglTestKind = 100;
 
-// Laid out as the light kind's data: type (0-2 point-like, 3 ambient), position, target, cone
-// angle, colour, intensity.
-struct kglTestLightData {
-    int32_t type = 0;
-    kglVector4 position{0, 0, 0, 1};
-    kglVector4 target{0, 0, -1, 1};
-    double coneAngle = 45;
-    kglVector4 colour{1, 1, 1, 1};
-    double intensity = 1;
-};
+// The light kind's data layout.
+using kglTestLightData = kglLightData;
 
 class kglTestKernel final : public kglLeafKernel {
 public:
@@ -45,6 +41,18 @@ public:
     int32_t payload = 0;
     kglCameraData camera;
     kglTestLightData light;
+    // Cameras: the answers to LK_MSG_CAMERA_RENDER_MODE, _LINES and _ZEBRA, the flags of each
+    // LK_MSG_CAMERA_SETUP and the last box LK_MSG_CAMERA_DEPTH_BOX brought.
+    int32_t renderMode = 0;
+    int32_t cameraLines = 0;
+    int32_t cameraZebra = 0;
+    std::vector<uint32_t> setups;
+    kglBBox depthBox;
+    // Geometry: the sub-entity that names its triangle (with the payload as the solid-kernel
+    // tag), and the hit records LK_MSG_DRAW_HIT brought.
+    kglEntity entity;
+    std::vector<const void*> hits;
+    std::vector<uint32_t> drawFlags;  // of each LK_MSG_DRAW
     // A prototype told to fail answers LK_MSG_CLONE with null, a kernel told to fail its load
     // answers LK_MSG_LOAD with 0.
     bool failClone = false;
@@ -54,6 +62,8 @@ private:
     intptr_t Save(kglStream* stream) const;
     intptr_t Load(kglStream* stream);
     intptr_t ExtendBox(kglBBox* out, const kglMatrix44* m) const;
+    intptr_t SetUpCamera(uint32_t flags);
+    intptr_t Draw(uint32_t flags);
     void* Data();
 };
 
