@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 kglNURBS::kglNURBS() : pDrawCallback(&kglNURBSDefaultDrawCallback()) {
@@ -13,6 +14,51 @@ kglNURBS::kglNURBS() : pDrawCallback(&kglNURBSDefaultDrawCallback()) {
 
 kglNURBS::~kglNURBS() {
     FreeData();
+}
+
+kglNURBS::kglNURBS(const kglNURBS& other) : kglNURBS() {
+    TakeSettings(other);
+    Copy(other);
+}
+
+kglNURBS::kglNURBS(kglNURBS&& other) noexcept : kglNURBS() {
+    TakeSettings(other);
+    std::swap(pPoints, other.pPoints);
+    std::swap(pUKnots, other.pUKnots);
+    std::swap(pVKnots, other.pVKnots);
+    std::swap(bOwnsPointsAndUKnots, other.bOwnsPointsAndUKnots);
+    std::swap(bOwnsVKnots, other.bOwnsVKnots);
+    nUOrder = other.nUOrder, nUCount = other.nUCount, nVCount = other.nVCount, nVOrder = other.nVOrder;
+    bPrepared = std::exchange(other.bPrepared, 0);
+    dU0 = other.dU0, dU1 = other.dU1, dUStep = other.dUStep;
+    dV0 = other.dV0, dV1 = other.dV1, dVStep = other.dVStep;
+    dUIsoStep = other.dUIsoStep, dVIsoStep = other.dVIsoStep, dPolylineScale = other.dPolylineScale;
+    other.Reset();
+}
+
+kglNURBS& kglNURBS::operator=(const kglNURBS& other) {
+    if (this != &other) {
+        TakeSettings(other);
+        Copy(other);
+    }
+    return *this;
+}
+
+void kglNURBS::TakeSettings(const kglNURBS& other) {
+    std::copy_n(other.dUDomain, 2, dUDomain);
+    std::copy_n(other.dVDomain, 2, dVDomain);
+    nCurveSteps = other.nCurveSteps;
+    nUSegments = other.nUSegments, nVSegments = other.nVSegments;
+    bRational = other.bRational;
+    nDrawFlags = other.nDrawFlags;
+    std::copy_n(other.dTexScale, 2, dTexScale);
+    std::copy_n(other.dTexOffset, 2, dTexOffset);
+    dTexRotation = other.dTexRotation;
+    pTrimData = other.pTrimData;
+    pTexMapping = other.pTexMapping;
+    pKitChordTolerance = other.pKitChordTolerance;
+    pDrawingTolerance = other.pDrawingTolerance;
+    pDrawCallback = other.pDrawCallback;
 }
 
 void kglNURBS::Delete() {

@@ -8,6 +8,17 @@
 
 using namespace gwNLib;
 
+// The removal tolerance on homogeneous points that keeps the Cartesian curve within tol.
+double gwNLib::HomogeneousTolerance(const WorkCurve& w, double tol) {
+    if (!w.rational) return tol;
+    double wmin = HUGE_VAL, pmax = 0;
+    for (const hvec& q : w.P) {
+        wmin = std::min(wmin, q[3]);
+        pmax = std::max(pmax, std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) / q[3]);
+    }
+    return tol * wmin / (1 + pmax);
+}
+
 namespace {
 
 short Fail(const char* routine) {
@@ -20,17 +31,6 @@ short Finish(const WorkCurve& w, curve* out, context* ctx, const char* routine) 
     if (!w.Store(&result, ctx)) return Fail(routine);
     *out = result;
     return NL_OK;
-}
-
-// The removal tolerance on homogeneous points that keeps the Cartesian curve within tol.
-double HomogeneousTolerance(const WorkCurve& w, double tol) {
-    if (!w.rational) return tol;
-    double wmin = HUGE_VAL, pmax = 0;
-    for (const hvec& q : w.P) {
-        wmin = std::min(wmin, q[3]);
-        pmax = std::max(pmax, std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) / q[3]);
-    }
-    return tol * wmin / (1 + pmax);
 }
 
 bool HasDomain(const WorkCurve& w) {
@@ -57,7 +57,11 @@ void RemoveAll(WorkCurve& w, double tol) {
 short N_toocra(const curve* in, double tol, curve* out, context* ctx) {
     WorkCurve w;
     if (!out || !w.Load(in) || !(tol >= 0)) return Fail("N_toocra");
+    const size_t knots = w.U.size();
     RemoveAll(w, HomogeneousTolerance(w, tol));
+    // Nothing removed from a record edited in place: it stands as it is, and nothing is
+    // allocated for it again (every fit ends with this clean-up).
+    if (out == in && w.U.size() == knots) return NL_OK;
     return Finish(w, out, ctx, "N_toocra");
 }
 

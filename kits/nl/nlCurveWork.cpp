@@ -41,7 +41,9 @@ bool WorkCurve::Store(curve* out, context* ctx) const {
 }
 
 int WorkCurve::Multiplicity(double u) const {
-    return int(std::count(U.begin(), U.end(), u));
+    // The knots never decrease: the run of u is found by bisection.
+    auto run = std::equal_range(U.begin(), U.end(), u);
+    return int(run.second - run.first);
 }
 
 void WorkCurve::InsertKnot(double u) {
@@ -82,7 +84,11 @@ int WorkCurve::RemoveKnot(int r, int num, double tol) {
     for (int i = r; i >= 0 && U[size_t(i)] == u; i--) s++;
     const int ord = p + 1, fout = (2 * r - s - p) / 2;
     int first = r - p, last = r - s, t = 0;
-    std::vector<hvec> temp(size_t(2 * p + 1));
+    // The clean-up after every fit tries each knot once: low degrees need no allocation.
+    constexpr int kOnStack = 17;
+    hvec small[kOnStack];
+    std::vector<hvec> large(2 * p + 1 > kOnStack ? size_t(2 * p + 1) : 0);
+    hvec* temp = large.empty() ? small : large.data();
     for (; t < num; t++) {
         int off = first - 1;
         temp[0] = P[size_t(off)];

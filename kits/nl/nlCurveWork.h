@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/nlBasis.h"
 
 namespace gwNLib {
 
@@ -31,5 +32,8 @@ struct WorkCurve {
     // The clamped piece over [a, b], a < b inside the domain.
     WorkCurve Segment(double a, double b) const;
 };
+
+// The removal tolerance on homogeneous points that keeps the Cartesian curve within tol.
+double HomogeneousTolerance(const WorkCurve& w, double tol);
 
 }  // namespace gwNLib

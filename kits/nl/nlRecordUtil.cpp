@@ -1,10 +1,8 @@
-// Small record utilities: the model tolerance, loop tables in a context, curve domains and the
-// point arithmetic of the curve-on-surface code.
+// Small record utilities: loop tables in a context, curve domains and the point arithmetic of
+// the curve-on-surface code.
 #include "kits/nl/gwNLib.h"
 
 using namespace gwNLib;
-
-double MTOL = 1e-6;
 
 namespace {
 

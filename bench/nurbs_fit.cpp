@@ -1,0 +1,56 @@
+// Speed of kglNCurve::FitInterpolate beside the engine's own point interpolation called
+// directly, on the same 1,000 points of a helix (cubic, chord-length parameters). The counters
+// give both times per fit and their ratio (ours / engine's).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "kits/gs/bench/occt_fit_anchor.h"
+#include "nurbs/kglNCurve.h"
+
+namespace {
+
+constexpr int kPoints = 1000;
+constexpr int kReps = 200;
+
+// Processor time of this thread, so that other work on the machine stays out of the ratio.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+template <class F>
+double Seconds(F&& f) {
+    const double start = ThreadSeconds();
+    f();
+    return ThreadSeconds() - start;
+}
+
+void BM_FitInterpolateHelix(benchmark::State& state) {
+    std::vector<kglVector4> points;
+    std::vector<double> xyz;
+    for (int i = 0; i < kPoints; i++) {
+        const double t = 0.02 * i;
+        points.push_back({std::cos(t), std::sin(t), 0.05 * t, 1});
+        xyz.insert(xyz.end(), {std::cos(t), std::sin(t), 0.05 * t});
+    }
+    for (auto _ : state) {
+        double own = Seconds([&] {
+            for (int r = 0; r < kReps; r++) {
+                kglNCurve c;
+                c.FitInterpolate(points.data(), kPoints, 1);
+                benchmark::DoNotOptimize(c.pol);
+            }
+        });
+        double theirs = Seconds([&] { benchmark::DoNotOptimize(gs_fit_anchor::Interpolate(xyz.data(), kPoints, kReps)); });
+        state.counters["ours_ms"] = own * 1e3 / kReps;
+        state.counters["engine_ms"] = theirs * 1e3 / kReps;
+        state.counters["ratio"] = own / theirs;
+    }
+}
+BENCHMARK(BM_FitInterpolateHelix)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
