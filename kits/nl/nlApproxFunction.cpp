@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kits/nl/nlBasis.h"
 #include "kits/nl/nlCurveWork.h"
 
 using namespace gwNLib;
@@ -13,7 +14,7 @@ namespace {
 
 // Halving stops at this many spans; a function that needs more is not approximated.
 constexpr size_t kMaxSpans = 4096;
-constexpr int kMaxDegree = 20;
+constexpr int kMaxFitDegree = 20;
 
 struct Vec {
     double x = 0, y = 0, z = 0;
@@ -26,19 +27,9 @@ double Length(Vec a) { return std::sqrt(Dot(a, a)); }
 
 // The p + 1 non-zero basis values at t in the span [U[span], U[span + 1]).
 void Basis(const std::vector<double>& U, int span, double t, int p, double* N) {
-    double left[kMaxDegree + 1], right[kMaxDegree + 1];
-    N[0] = 1;
-    for (int j = 1; j <= p; j++) {
-        left[j] = t - U[size_t(span + 1 - j)];
-        right[j] = U[size_t(span + j)] - t;
-        double saved = 0;
-        for (int r = 0; r < j; r++) {
-            double temp = N[r] / (right[r + 1] + left[j - r]);
-            N[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        N[j] = saved;
-    }
+    double ders[1][kMaxDegree + 1];
+    BasisDerivatives(span, t, p, U.data(), 0, ders);
+    std::copy_n(ders[0], p + 1, N);
 }
 
 // One fit over the breaks b[0] < ... < b[s] with clamped ends.
@@ -206,7 +197,7 @@ private:
 short N_apppca(nl_evaluator eval, double t0, double t1, const vector* startTangent,
                const vector* endTangent, int degree, int /*continuity*/, int /*weighting*/, double tol,
                double limit, double mtol, curve* out, context* ctx) {
-    if (!eval || !out || degree < 1 || degree > kMaxDegree || !(t0 < t1) || !std::isfinite(t1 - t0) ||
+    if (!eval || !out || degree < 1 || degree > kMaxFitDegree || !(t0 < t1) || !std::isfinite(t1 - t0) ||
         !(tol > 0) || !(limit > 0)) {
         E_seterr(NL_ERR_OUT_OF_RANGE, "N_apppca");
         return NL_FAIL;
