@@ -161,6 +161,12 @@ public:
     // The same arc on the ellipse with semi-axes xRadius along x and yRadius along y.
     virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count,
                          int closed);
+    // Turns the profile curve about the axis from axisStart towards axisEnd between the angles
+    // (degrees, right-handed): u around the axis (order 3), v along the profile. segments <= 2:
+    // exact rational arcs; else a non-rational quadratic with at least that many points around.
+    // periodic arranges the u ends for MakePeriodic.
+    virtual int Spin(const kglVector4* axisStart, const kglVector4* axisEnd, const kglNURBS* profile,
+                     double startAngle, double endAngle, uint32_t segments, int periodic);
     // Adds a control row next to boundary 0 (u start), 1 (u end), 2 (v start) or 3 (v end) of a
     // surface, at fraction a of the way to the old neighbour, which moves to fraction b.
     virtual int AddBoundaryRow(int boundary, double a, double b);
