@@ -16,6 +16,7 @@
 
 class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
+class kglNURBS_Swung;
 class kglTexInverseMap;
 struct kglNURBSTrimData;
 
@@ -167,6 +168,10 @@ public:
     // periodic arranges the u ends for MakePeriodic.
     virtual int Spin(const kglVector4* axisStart, const kglVector4* axisEnd, const kglNURBS* profile,
                      double startAngle, double endAngle, uint32_t segments, int periodic);
+    // The profile of the record placed at every control point of its path: rows along the path,
+    // the frame turned from mitre plane to mitre plane and each row stretched across its corner.
+    // The record's frame vectors are left as the last point leaves them.
+    virtual int Pipe(kglNURBS_Swung* swung);
     // Adds a control row next to boundary 0 (u start), 1 (u end), 2 (v start) or 3 (v end) of a
     // surface, at fraction a of the way to the old neighbour, which moves to fraction b.
     virtual int AddBoundaryRow(int boundary, double a, double b);
