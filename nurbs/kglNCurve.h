@@ -76,6 +76,11 @@ public:
                            kglFastMesh<double>* params, kglFastMesh<kglVector4>* points);
     // Point and first two derivatives at t (clamped), three doubles each, for the outputs given.
     virtual int Evaluate(double t, double* point, double* d1, double* d2);
+    // Fits (points reduced to x, y, z; parametrisation types 1 chord length, 2 centripetal,
+    // others uniform). Least squares within tol at degree min(order, count) - 1.
+    virtual int FitApproximate(const kglVector4* points, uint32_t count, uint32_t order, double tol);
+    // Global interpolation at degree min(count - 1, 3).
+    virtual int FitInterpolate(const kglVector4* points, int count, int type);
     // From the start parameter when given (accepted when maxDist is 0 or the answer is nearer
     // than maxDist), else over the whole curve.
     virtual int FindClosestPoint(const kglVector4& point, double* start, double maxDist, double tol,
@@ -100,13 +105,30 @@ public:
     // Knots mapped onto [0, 1] and snapped to multiples of step, every knot removable within
     // tol removed, knots mapped back; 1 when the knot count changed.
     virtual int RemoveKnots(double tol, double step);
+    // Local cubic through points at a byte stride, C1 with double inner knots; the method flag
+    // estimates tangents from the curvature of neighbouring chords instead of parameters, the
+    // closing flag closes the curve with equal end tangents.
+    virtual int FitLocalCubic(const double* points, uint32_t stride, uint32_t count, int method, int closed);
     virtual int IsDegenerate(double tol);
     // One piece per knot span of non-zero length, owned by the list.
     virtual int SplitAtKnots(int unused, kglPtrMesh<kglNCurve*>* pieces);
+    // Cubic through points at a byte stride with estimated end derivatives (from chords when
+    // endFlag is set, else from the parameters).
+    virtual int FitPoints(const double* points, uint32_t stride, uint32_t count, int type, int endFlag);
     // Joins the other curve to this one's end (an empty curve becomes a copy of it). The joined
     // curve is built aside: when the join or its storing fails this curve stays as it was.
     virtual int Append(kglNCurve* other);
     virtual int PointAtLength(double length, double* point, double tol);
+    // Cubic spline through the points at the given parameters (one per point, taken to run from
+    // 0 to 1) with end derivatives; a set flag estimates its derivative and writes it back (a
+    // null derivative must be estimated). Another parameter count: 0, the curve kept.
+    virtual int FitSplineParams(const kglVector4* points, uint32_t count, kglFastMesh<double>* params,
+                                kglVector4* D0, kglVector4* Dn, int est0, int estN);
+    // Cubic spline with end derivatives taken with respect to the parameter range [0, scale]
+    // (scale 1 or not above 1e-7: [0, 1]); the curve comes out over that range, and the
+    // derivatives, given or estimated, come back with respect to it.
+    virtual int FitSpline(const kglVector4* points, uint32_t count, kglVector4* D0, kglVector4* Dn,
+                          int est0, int estN, int type, double scale);
 
     // A copy of a bare numerics record.
     int SetFromNLibCurve(const gwNLib::curve& src);

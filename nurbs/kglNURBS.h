@@ -145,6 +145,11 @@ public:
     // The curve point closest to the point (x, y, z) within the tolerance; outputs may be null.
     virtual int FindClosestPoint(kglVector4 point, double tolerance, double* parameter,
                                  double* distance, kglVector4* closest);
+    // Resamples a curve at n points evenly spaced in its domain and interpolates them; n below 2
+    // and surfaces: 0, nothing changed. Orders below 3 stay as they are (1).
+    virtual int Rebuild(uint32_t n);
+    // Replaces the curve by its approximation within the tolerance (a non-rational cubic).
+    virtual int Approximate(double tolerance);
     // Unit 3D direction at t of the curve lying in this surface's (u, v) plane (x = u, y = v);
     // curve and surface are prepared for the call when they are not.
     virtual int CurveOnSurfaceTangent(kglNURBS& curve, double t, kglVector4* direction);
@@ -168,13 +173,32 @@ public:
     // periodic arranges the u ends for MakePeriodic.
     virtual int Spin(const kglVector4* axisStart, const kglVector4* axisEnd, const kglNURBS* profile,
                      double startAngle, double endAngle, uint32_t segments, int periodic);
+    // Curves through points (x, y, z; w unused). A point within 1e-7 in every coordinate of the
+    // input point before it is dropped; input that collapses to one point gives a cubic collapsed
+    // onto it (1). The end mode: 1 chord length, 2 centripetal, others uniform.
+    virtual int InterpolatePoints(const kglVector4* points, uint32_t count, int endMode);
+    // The uniform cubic that passes through the points once closed with MakePeriodic (fewer than
+    // four points: the collapsed cubic at the first point).
+    virtual int InterpolateClosed(const kglVector4* points, uint32_t count);
     // The profile of the record placed at every control point of its path: rows along the path,
     // the frame turned from mitre plane to mitre plane and each row stretched across its corner.
     // The record's frame vectors are left as the last point leaves them.
     virtual int Pipe(kglNURBS_Swung* swung);
+    // Empties the record; the arguments are not read.
+    virtual int ResetConstruction(int32_t, int32_t, int32_t, int32_t);
     // Adds a control row next to boundary 0 (u start), 1 (u end), 2 (v start) or 3 (v end) of a
     // surface, at fraction a of the way to the old neighbour, which moves to fraction b.
     virtual int AddBoundaryRow(int boundary, double a, double b);
+    // Cubic through the points with end derivatives estimated from their parameters (flag 0) or
+    // from the turning of the end chords (flag set).
+    virtual int ApproximatePoints(const kglVector4* points, uint32_t count, int parametrisation, int flag);
+    // Cubic spline through the points at the parameters (one per point) with the end tangents,
+    // estimated and written back when est0 or estN is set.
+    virtual int InterpolatePointsParams(const kglVector4* points, uint32_t count, kglFastMesh<double>* params,
+                                        kglVector4* startTangent, kglVector4* endTangent, int est0, int estN);
+    // Cubic spline with end tangents taken over the parameter range [0, scale].
+    virtual int FitPoints(const kglVector4* points, uint32_t count, kglVector4* startTangent,
+                          kglVector4* endTangent, int est0, int estN, int parametrisation, double scale);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
 

@@ -161,3 +161,63 @@ short N_currev(const gwNLib::curve* in, gwNLib::curve* out, gwNLib::context* ctx
 // all); mode 1 asks for a tangent-continuous result, mode 0 for a merely continuous one.
 short N_appgca(const gwNLib::curve* in, double tol, int maxDegree, int segmentsPerSpan, int mode,
                gwNLib::curve* out, gwNLib::context* ctx);
+
+// The model tolerance (points closer than MTOL coincide) and the linear tolerance (lengths and
+// sums below LTOL count as zero) that the fits read.
+inline constexpr double MTOL = 1e-7;
+inline constexpr double LTOL = 1e-10;
+
+// G_vecnip normalises v in place; 1 for a vector not longer than LTOL (left unchanged).
+short G_vecnip(gwNLib::vector* v);
+
+// Curve record parts. U_curchk allocates a record in ctx for the last point index n, degree p
+// and last knot index m (1 unless n + p + 1 == m). U_curbre hands out the parts of a valid
+// record (its own arrays, not copies). U_curppk allocates an empty polygon and knot vector
+// header in ctx; U_makknt and U_makpl1 point them at knots U[0..m] and points Pw[0..n];
+// U_curcmp copies the parts into a record allocated in ctx (1 unless n + p + 1 == m and the
+// result passes N_igscsk; c is then unchanged).
+short U_curchk(gwNLib::curve* c, int32_t n, int p, int32_t m, gwNLib::context* ctx);
+short U_curbre(const gwNLib::curve* c, int32_t* n, gwNLib::hpoint** Pw, int* p, int32_t* m,
+               double** U);
+short U_curppk(gwNLib::polygon** pol, gwNLib::knotvector** knt, gwNLib::context* ctx);
+short U_makknt(double* U, int32_t m, gwNLib::knotvector* knt);
+short U_makpl1(gwNLib::hpoint* Pw, int32_t n, gwNLib::polygon* pol);
+short U_curcmp(const gwNLib::polygon* pol, int p, const gwNLib::knotvector* knt, gwNLib::curve* c,
+               gwNLib::context* ctx);
+
+// Fitting. Points are Cartesian; results are non-rational records allocated in ctx.
+// N_fitcpa: parameters u[0..n] of the points Q[0..n] by code 1 (uniform), 2 (chord length) or
+// 3 (centripetal); with norm 1 they run from 0 to 1, otherwise from 0 by the raw steps. Points
+// that all coincide get uniform parameters.
+short N_fitcpa(const gwNLib::point* Q, int32_t n, int norm, int code, double* u);
+// N_kntalb: the p + 1 basis values at t of the functions first .. first + p of degree p over the
+// knots; side 1 takes the span ending at a knot, 2 the one starting there.
+short N_kntalb(const gwNLib::knotvector* knt, int p, double t, int side, int32_t* first, double* N);
+// N_fitknd: the knots (last index n + p + 3, allocated by the caller) of an interpolant of
+// degree p through n + 1 points at parameters u with both end derivatives: p + 1 clamped knots
+// at each end, the inner ones averages of p consecutive parameters (the parameters themselves
+// for a cubic).
+short N_fitknd(const double* u, int32_t n, int p, gwNLib::knotvector* knt);
+// N_fitgci: global interpolation of degree p (at most n) with parameters by code.
+short N_fitgci(const gwNLib::point* Q, int32_t n, int p, int code, gwNLib::curve* out,
+               gwNLib::context* ctx);
+// N_fitcdu: interpolation at the parameters u over the knots of N_fitknd with the first
+// derivatives D0 at u[0] and Dn at u[n] (mode 1, the only mode): n + 3 control points.
+short N_fitcdu(const gwNLib::point* Q, int32_t n, int mode, const double* u,
+               const gwNLib::knotvector* knt, int p, const gwNLib::vector* D0,
+               const gwNLib::vector* Dn, gwNLib::curve* out, gwNLib::context* ctx);
+// N_fitcsp: cubic spline interpolation with both end derivatives, parameters by code on [0, 1].
+short N_fitcsp(const gwNLib::point* Q, int32_t n, const gwNLib::vector* D0, const gwNLib::vector* Dn,
+               int code, gwNLib::curve* out, gwNLib::context* ctx);
+// N_fitcae: least-squares approximation of the points within tol by degree degMin .. degMax;
+// ptype 0 chord-length parameters (1 centripetal, 2 uniform), mode 1 asks for curvature
+// continuity where the degree allows it (else as smooth as it allows).
+short N_fitcae(const gwNLib::point* Q, int32_t n, int ptype, int degMin, int degMax, double tol,
+               int mode, gwNLib::curve* out, gwNLib::context* ctx);
+
+// Compatible curve sets: the records c[0..last] get one degree (the highest) and one knot
+// vector (the union), each keeping its shape, in place, allocated in ctx. N_toocco expects
+// knots over one range; N_tooacc maps every record onto the range of the first, then removes
+// the inner knots that every curve can lose within tol.
+short N_toocco(gwNLib::curve* c, int32_t last, gwNLib::context* ctx);
+short N_tooacc(gwNLib::curve* c, int32_t last, double tol, gwNLib::context* ctx);

@@ -36,7 +36,6 @@ short N_igscsk(const curve* c) {
 namespace {
 
 constexpr int kMaxOrder = 2;
-constexpr int kMaxDegree = 64;
 
 // The span whose basis serves t from the asked side: from above, U[k] <= t < U[k + 1]; from
 // below, U[k] < t <= U[k + 1]; at and beyond the domain ends the inner span.
@@ -55,9 +54,9 @@ int SpanOf(const curve* c, double t, short side) {
     return k;
 }
 
-// Basis functions of span k and their derivatives up to order d: ders[j][r] is the j-th
-// derivative of N(k - p + r, p).
-void BasisDerivatives(int k, double t, int p, const double* U, int d, double ders[][kMaxDegree + 1]) {
+}  // namespace
+
+void gwNLib::BasisDerivatives(int k, double t, int p, const double* U, int d, double ders[][kMaxDegree + 1]) {
     double ndu[kMaxDegree + 1][kMaxDegree + 1], left[kMaxDegree + 1], right[kMaxDegree + 1];
     ndu[0][0] = 1;
     for (int j = 1; j <= p; j++) {
@@ -104,6 +103,8 @@ void BasisDerivatives(int k, double t, int p, const double* U, int d, double der
         f *= p - q;
     }
 }
+
+namespace {
 
 // Evaluation checks only the shape of the record, which is all that bounds its reads: it runs
 // millions of times, and bad values give bad points, never reads outside the arrays.

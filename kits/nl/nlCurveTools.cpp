@@ -8,6 +8,17 @@
 
 using namespace gwNLib;
 
+// The removal tolerance on homogeneous points that keeps the Cartesian curve within tol.
+double gwNLib::HomogeneousTolerance(const WorkCurve& w, double tol) {
+    if (!w.rational) return tol;
+    double wmin = HUGE_VAL, pmax = 0;
+    for (const hvec& q : w.P) {
+        wmin = std::min(wmin, q[3]);
+        pmax = std::max(pmax, std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) / q[3]);
+    }
+    return tol * wmin / (1 + pmax);
+}
+
 namespace {
 
 short Fail(const char* routine) {
@@ -20,17 +31,6 @@ short Finish(const WorkCurve& w, curve* out, context* ctx, const char* routine) 
     if (!w.Store(&result, ctx)) return Fail(routine);
     *out = result;
     return NL_OK;
-}
-
-// The removal tolerance on homogeneous points that keeps the Cartesian curve within tol.
-double HomogeneousTolerance(const WorkCurve& w, double tol) {
-    if (!w.rational) return tol;
-    double wmin = HUGE_VAL, pmax = 0;
-    for (const hvec& q : w.P) {
-        wmin = std::min(wmin, q[3]);
-        pmax = std::max(pmax, std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) / q[3]);
-    }
-    return tol * wmin / (1 + pmax);
 }
 
 bool HasDomain(const WorkCurve& w) {

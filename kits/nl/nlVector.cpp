@@ -78,3 +78,10 @@ short M_chkfop(int n, double x, int mode) {
     if (mode == 4 && std::fabs(x) < DBL_MIN) return NL_FAIL;
     return NL_OK;
 }
+
+short G_vecnip(vector* v) {
+    double len = std::sqrt(G_vecdot(v, v));
+    if (!(len > LTOL)) return NL_FAIL;
+    *v = G_vecsca(1.0 / len, v);
+    return NL_OK;
+}
