@@ -18,15 +18,6 @@ int Failed() {
     return 0;
 }
 
-// Input points count as rational when the first has a weight and some other weight differs
-// from it by more than 1e-7.
-bool RationalVaried(const kglVector4* pts, uint32_t count) {
-    if (!count || pts[0].w == gwNLib::NL_W0) return false;
-    for (uint32_t i = 1; i < count; i++)
-        if (std::fabs(pts[i].w - pts[0].w) > 1e-7) return true;
-    return false;
-}
-
 bool Clamped(const double* knots, uint32_t count, uint32_t order) {
     const uint32_t p = order - 1, m = count + order - 1;
     for (uint32_t i = 0; i < p; i++)
@@ -133,7 +124,7 @@ int kglNCurve::SetEx(const kglVector4* points, uint32_t count, const double* kno
         return Failed();
     }
     p = int16_t(order - 1);
-    const bool rational = RationalVaried(points, count);
+    const bool rational = kglIsRationalVaried(points, count);
     for (uint32_t i = 0; i < count; i++) {
         const kglVector4& v = points[i];
         double z = v.z == gwNLib::NL_Z0 ? 0.0 : v.z;

@@ -278,6 +278,7 @@ private:
     bool IsConsistentCurve() const;
     int RemoveSurfaceKnot(uint32_t index, double tolerance, int direction);
     int RefineCurveKnots(const std::vector<double>& inserted);
+    int RefineSurfaceKnots(const std::vector<double>& inserted, int direction);
     int ElevatePolyline(uint32_t times);
     int ElevateCurve(uint32_t times);
     // The three forms of an arc from angle a (radians) over sweepDegrees.

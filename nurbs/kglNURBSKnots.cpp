@@ -6,6 +6,7 @@
 
 #include "core/kglMem.h"
 #include "nurbs/kglNURBS.h"
+#include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBSHomogeneous.h"
 
 namespace {
@@ -207,8 +208,6 @@ int kglNURBS::RefineKnots(double* values, uint32_t count, int direction, double 
     kglFastMesh<double>* knots = pUKnots;
     if (nVCount >= 2) knots = direction ? pVKnots : pUKnots;
     if (!knots || knots->GetCount() == 0) return 1;
-    // Surfaces are refined through the numerics surface, which this record does not reach.
-    if (nVCount >= 2) return 0;
     double* U = knots->GetItems();
     const uint32_t K = knots->GetCount();
     const double first = U[0], last = U[K - 1];
@@ -240,7 +239,28 @@ int kglNURBS::RefineKnots(double* values, uint32_t count, int direction, double 
     if (n == 0) return 1;
     std::vector<double> inserted(list.begin() + start, list.begin() + start + n);
     std::sort(inserted.begin(), inserted.end());
+    if (nVCount >= 2) return RefineSurfaceKnots(inserted, direction);
     return RefineCurveKnots(inserted);
+}
+
+// The refinement runs on a numerics surface made from the record; the record takes its arrays
+// back only when all went well.
+int kglNURBS::RefineSurfaceKnots(const std::vector<double>& inserted, int direction) {
+    if (!pVKnots || pPoints->GetCount() < nUCount * nVCount) return 0;
+    kglNSurface s;
+    if (!s.Set(pPoints->GetItems(), nUCount, pUKnots->GetItems(), nUOrder, nVCount, pVKnots->GetItems(),
+               nVOrder, 0, 0) ||
+        !s.IsValid())
+        return 0;
+    if (N_toosrf(&s, inserted.data(), int(inserted.size()), direction ? 2 : 1, &s, &s.ctx) != 0) return 0;
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<double> uKnots, vKnots;
+    uint32_t uCount, uOrder, vCount, vOrder;
+    if (!s.GetArrays(&points, &uCount, &uKnots, &uOrder, &vCount, &vKnots, &vOrder)) return 0;
+    if (!pPoints->Assign(points) || !pUKnots->Assign(uKnots) || !pVKnots->Assign(vKnots)) return 0;
+    nUCount = uCount;
+    nVCount = vCount;
+    return 1;
 }
 
 // Inserts the rising values one after another; the whole refinement is built aside, so a

@@ -162,9 +162,8 @@ short N_currev(const gwNLib::curve* in, gwNLib::curve* out, gwNLib::context* ctx
 short N_appgca(const gwNLib::curve* in, double tol, int maxDegree, int segmentsPerSpan, int mode,
                gwNLib::curve* out, gwNLib::context* ctx);
 
-// The model tolerance (points closer than MTOL coincide) and the linear tolerance (lengths and
-// sums below LTOL count as zero) that the fits read.
-inline constexpr double MTOL = 1e-7;
+// The linear tolerance (lengths and sums below LTOL count as zero) that the fits read; the model
+// tolerance MTOL is declared with the record utilities below.
 inline constexpr double LTOL = 1e-10;
 
 // G_vecnip normalises v in place; 1 for a vector not longer than LTOL (left unchanged).
@@ -221,3 +220,81 @@ short N_fitcae(const gwNLib::point* Q, int32_t n, int ptype, int degMin, int deg
 // the inner knots that every curve can lose within tol.
 short N_toocco(gwNLib::curve* c, int32_t last, gwNLib::context* ctx);
 short N_tooacc(gwNLib::curve* c, int32_t last, double tol, gwNLib::context* ctx);
+// The library's model tolerance: points closer than this are one point.
+extern double MTOL;
+
+// Storage of loop tables in a context, null as the other S_get routines: S_getcua(n) holds
+// n + 1 curve pointers, S_getcub(n) n + 1 arrays of them, S_geti1d(n) n + 1 int32 values.
+gwNLib::curve** S_getcua(int32_t n, gwNLib::context* ctx);
+gwNLib::curve*** S_getcub(int32_t n, gwNLib::context* ctx);
+int32_t* S_geti1d(int32_t n, gwNLib::context* ctx);
+
+// Curve record utilities: U_iscurn accepts any record it may write into (0; 1 for null);
+// U_curpar gives the domain [U[p], U[m - p]].
+short U_iscurn(const gwNLib::curve* c);
+short U_curpar(const gwNLib::curve* c, double* t0, double* t1);
+// Point arithmetic: A_extpoc reduces a point to its first two coordinates (u, v) in out;
+// A_compoi combines a x + b y.
+void A_extpoc(const gwNLib::point* p, double out[2]);
+gwNLib::point A_compoi(double a, const gwNLib::point* x, double b, const gwNLib::point* y);
+
+// Surface records. U_inisur empties a record (no net, no knots). N_igsssk checks one: 0 when the
+// net and knots are present, n + p + 1 == mU and m + q + 1 == mV, both degrees are at least 1,
+// the knots are finite and never decrease and every coordinate is finite.
+void U_inisur(gwNLib::surface* s);
+short N_igsssk(const gwNLib::surface* s);
+
+// Surface evaluation, sides as for curves (uSide for u, vSide for v). N_surevn gives the point.
+// N_surder fills table[k][l], k <= ku and l <= kv (each at most 2), with the derivative of
+// order k in u and l in v; the caller provides the rows. method is 1 (the only one).
+short N_surevn(const gwNLib::surface* s, double u, double v, short uSide, short vSide,
+               gwNLib::point* p);
+short N_surder(const gwNLib::surface* s, double u, double v, short uSide, short vSide, int method,
+               int ku, int kv, gwNLib::surder table);
+// Box of the Cartesian control points: x0, x1, y0, y1, z0, z1.
+short N_surbox(const gwNLib::surface* s, double box[6]);
+
+// Knot and degree tools on surfaces. Direction codes: 1 u, 2 v, 3 both. Each reads `in` and
+// writes `out` (which may be `in`), allocating the result in ctx; on failure out is unchanged.
+// N_toosrk offers the u knot values uk[0..uLast] and the v values vk[0..vLast] (in the
+// directions asked) for removal, each removed once when the surface moves by at most tol.
+short N_toosrk(const gwNLib::surface* in, const double* uk, int32_t uLast, const double* vk,
+               int32_t vLast, double tol, int direction, gwNLib::surface* out,
+               gwNLib::context* ctx);
+// N_toosrt removes knots in the directions whose mode is non-zero (uMode, vMode: 3 removes
+// every removable interior knot) within tol; continuity, the second and third tolerance and the
+// two flags are kept for the callers' sake and not needed; direction names the pass (1 or 2).
+short N_toosrt(const gwNLib::surface* in, int uMode, int vMode, int continuity, double tol,
+               double tol2, double tol3, int flag1, int flag2, int direction, gwNLib::surface* out,
+               gwNLib::context* ctx);
+// N_toosra removes every interior knot of the directions asked whose removal moves the surface
+// by at most tol.
+short N_toosra(const gwNLib::surface* in, double tol, int direction, gwNLib::surface* out,
+               gwNLib::context* ctx);
+// N_toosde raises the degree of one direction (1 or 2) by `by`; work is scratch and may be ctx.
+short N_toosde(const gwNLib::surface* in, int by, int direction, gwNLib::surface* out,
+               gwNLib::context* ctx, gwNLib::context* work);
+// N_toosrf inserts the r rising values x[0..r-1] into direction 1 or 2.
+short N_toosrf(const gwNLib::surface* in, const double* x, int r, int direction,
+               gwNLib::surface* out, gwNLib::context* ctx);
+// N_igsscp replaces the record by its clamped patch over [u[0], u[1]] x [v[0], v[1]] (clamped
+// to the domain).
+short N_igsscp(gwNLib::surface* s, const double u[2], const double v[2], gwNLib::context* ctx);
+// N_tooscx writes into out the iso-parameter curve: direction 1 runs in u at v = t, 2 in v at
+// u = t.
+short N_tooscx(const gwNLib::surface* s, double t, int direction, gwNLib::curve* out,
+               gwNLib::context* ctx);
+
+// Tessellation of a surface inside its trim loops: outer[0..outerLast] is the outer loop (in
+// parameter space, x = u, y = v), inner[k][0..loopLasts[k]] hole k for k <= loopLast (-1: no
+// holes; inner and loopLasts may then be null). tol is the chord deviation on the surface and
+// angleTol, here the same value, bounds nothing further; eps is the parameter-space gap below
+// which loop ends count as joined. The result, allocated in ctx: the vertices' u and v, the
+// index of the last vertex in lastVertex, and for each vertex the ordered ring of its
+// neighbours (neighbours[j][0..neighbourLast[j]]; a ring starting with -1 marks an unused
+// vertex). A loop the mesher cannot take (open, crossing, a mesher failure) fails with an empty
+// result.
+short N_tessur(const gwNLib::surface* s, gwNLib::curve** outer, gwNLib::curve*** inner, int flags,
+               int32_t outerLast, int32_t loopLast, const int32_t* loopLasts, double tol,
+               double angleTol, double eps, double** u, double** v, int32_t* lastVertex,
+               int32_t*** neighbours, int32_t** neighbourLast, gwNLib::context* ctx);

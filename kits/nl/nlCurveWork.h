@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/nlBasis.h"
 
 namespace gwNLib {
 
 using hvec = std::array<double, 4>;  // w x, w y, w z, w (w = 1 for a non-rational curve)
-
-// The highest degree the basis routines serve.
-constexpr int kMaxDegree = 64;
-
-// Basis functions of span k (U[k] <= t <= U[k + 1]) and their derivatives up to order d:
-// ders[j][r] is the j-th derivative of N(k - p + r, p).
-void BasisDerivatives(int k, double t, int p, const double* U, int d, double ders[][kMaxDegree + 1]);
 
 struct WorkCurve {
     int p = 0;

@@ -212,9 +212,31 @@ TEST(kglNURBSKnots, RemoveKnotFromASurfaceInEitherDirection) {
     EXPECT_EQ(base.RemoveKnot(4, 1e-6, 1), 0);
     EXPECT_EQ(base.GetNumV(), 5u);
     EXPECT_EQ(base.RemoveKnot(3, 1e-6, 0), 0);
-    // Surfaces are refined through the numerics surface only.
-    std::vector<double> list{0, 0.75, 1};
-    EXPECT_EQ(base.RefineKnots(list.data(), 3, 0, 0), 0);
+}
+
+TEST(kglNURBSKnots, RefineKnotsOfASurfaceKeepsItsShape) {
+    for (bool weighted : {false, true}) {
+        kglNURBS s, base;
+        SetBicubic(s, weighted);
+        SetBicubic(base, weighted);
+        std::vector<double> u{0, 0.75, 1}, v{0, 0.25, 0.5, 1};
+        ASSERT_EQ(s.RefineKnots(u.data(), 3, 0, 0), 1);
+        ASSERT_EQ(s.RefineKnots(v.data(), 4, 1, 0), 1);
+        EXPECT_EQ(Knots(s), (std::vector<double>{0, 0, 0, 0, 0.75, 1, 1, 1, 1}));
+        EXPECT_EQ(std::vector<double>(s.pVKnots->begin(), s.pVKnots->end()),
+                  (std::vector<double>{0, 0, 0, 0, 0.25, 0.5, 0.5, 1, 1, 1, 1}));  // unsnapped: all go in
+        EXPECT_EQ(s.GetNumU(), 5u);
+        EXPECT_EQ(s.GetNumV(), 7u);
+        s.Prepare();
+        base.Prepare();
+        for (double a : {0.1, 0.5, 0.8})
+            for (double b : {0.2, 0.6, 0.95}) {
+                kglVector4 p, q;
+                ASSERT_EQ(s.EvaluateSurfacePoint(a, b, &p), 1);
+                ASSERT_EQ(base.EvaluateSurfacePoint(a, b, &q), 1);
+                ExpectNear3(p, q.x, q.y, q.z, 1e-12);
+            }
+    }
 }
 
 TEST(kglNURBSKnots, RefineKnots) {

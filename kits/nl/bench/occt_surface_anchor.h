@@ -1,0 +1,27 @@
+// The engine's B-spline surface and mesher called directly, as the benchmarks' yardstick for
+// evaluating and tessellating our own surfaces.
+#pragma once
+
+namespace nl_anchor {
+
+struct Surface;
+// nu x nv points of x, y, z, w (u index fastest) and clamped full knot vectors of nu + uOrder
+// and nv + vOrder values.
+Surface* MakeSurface(const double* xyzw, int nu, int nv, const double* uKnots, int uOrder,
+                     const double* vKnots, int vOrder);
+void Free(Surface* surface);
+
+// Evaluates side x side parameters over the domain with D0 (order 0), D1 or D2; the sum of the
+// x values, so that nothing is optimised away.
+double EvaluateGrid(const Surface* surface, int side, int order);
+
+// A face of the surface over its whole domain, bounded by parameter-space lines, with a hole
+// bounded by the parameter-space curve of count points x, y, w and count + order knots, built
+// as the numerics kit builds its faces.
+struct Face;
+Face* MakeFaceWithHole(const Surface* surface, const double* xyw, int count, const double* knots, int order);
+void Free(Face* face);
+// Meshes the face afresh at the deflection; the triangle count.
+int Mesh(Face* face, double deflection);
+
+}  // namespace nl_anchor
