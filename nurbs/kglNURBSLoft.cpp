@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/kglMem.h"
+#include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSLoft.h"
 
@@ -91,8 +92,21 @@ int PrepareSections(kglNURBS* sections, uint32_t count, bool merge, kglNURBSArra
     return SamePointCounts(prepared.get(), count);
 }
 
-// Drops the knots of the loft that its shape does not need.
-void RemoveRedundantKnots(kglNURBS&) {}
+// Drops the knots of the loft that its shape does not need, through the numerics surface; the
+// loft stays as it is when nothing goes or the surface cannot be read back.
+void RemoveRedundantKnots(kglNURBS& loft) {
+    kglNSurface surface;
+    if (!surface.SetFromArrays(loft.pPoints, loft.pUKnots, loft.nUOrder, loft.nVCount, loft.pVKnots,
+                               loft.nVOrder, 0, 0) ||
+        !surface.RemoveKnots(1e-9, 1e-7))
+        return;
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<double> uKnots, vKnots;
+    uint32_t uCount = 0, vCount = 0, uOrder = 0, vOrder = 0;
+    if (!surface.GetArrays(&points, &uCount, &uKnots, &uOrder, &vCount, &vKnots, &vOrder) || vCount < 2)
+        return;
+    loft.Set(points.GetItems(), uKnots.GetItems(), uOrder, uCount, vCount, vKnots.GetItems(), vOrder);
+}
 
 // The fit of one column of points across the sections, by the loft flags.
 int FitColumn(kglNURBS& column, std::vector<kglVector4>& points, int flags,
