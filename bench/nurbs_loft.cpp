@@ -44,7 +44,7 @@ double Seconds(F&& f) {
 }
 
 void BM_Loft(benchmark::State& state) {
-    const int reps = 50;
+    const int reps = 20;
     Data d;
     kglNURBSArray sections = kglNewNURBSArray(kSections);
     d.Fill(sections.get());

@@ -106,6 +106,20 @@ TEST(kglNURBSSweep, FrameModePlacesSectionsAcrossTheTangent) {
     EXPECT_NEAR(s.sections[100].LockPoints()[0].Distance(s.sections[100].LockPoints()[1]), 4, 1e-9);
 }
 
+TEST(kglNURBSSweep, FrameModeWithOneProfileRepeatsIt) {
+    kglNURBS profile, path;
+    SetSquare(profile, 1);
+    SetCurve(path, {{0, 0, 0, 1}, {0, 0, 5, 1}, {0, 0, 10, 1}}, {0, 0, 0, 1, 1, 1}, 3);
+    Sweep s;
+    ASSERT_EQ(s.Run(&profile, {0}, 1, path, 2), 1);
+    ASSERT_EQ(s.count, 101u);
+    const kglVector4* P = s.sections[50].LockPoints();
+    for (int j = 0; j < 4; j++) {
+        EXPECT_NEAR(P[j].Distance(P[j + 1]), 2, 1e-12);
+        EXPECT_NEAR(P[j].z, 5, 1e-12);
+    }
+}
+
 TEST(kglNURBSSweep, ProfilesAtOnePositionSwitchToTheLaterBeyondIt) {
     kglNURBSArray profiles = kglNewNURBSArray(2);
     SetSquare(profiles[0], 1);
