@@ -25,14 +25,17 @@ struct Data {
         for (int k = 0; k < kSections; k++)
             for (int i = 0; i < kPoints; i++) {
                 double a = 0.15 * i + 0.05 * k, r = 3 + std::sin(0.4 * k) + 0.3 * std::cos(0.7 * i);
-                points.push_back({r * std::cos(a), r * std::sin(a), 1.5 * k + 0.2 * std::sin(0.5 * i), 1});
+                points.push_back(
+                    {r * std::cos(a), r * std::sin(a), 1.5 * k + 0.2 * std::sin(0.5 * i), 1});
             }
         for (int i = 0; i < kPoints + kOrder; i++)
-            knots.push_back(std::clamp(i - kOrder + 1, 0, kPoints - kOrder + 1) / double(kPoints - kOrder + 1));
+            knots.push_back(std::clamp(i - kOrder + 1, 0, kPoints - kOrder + 1) /
+                            double(kPoints - kOrder + 1));
     }
     void Fill(kglNURBS* sections) const {
         for (int k = 0; k < kSections; k++)
-            sections[k].Set(&points[size_t(k) * kPoints], knots.data(), kOrder, kPoints, 1, nullptr, 0);
+            sections[k].Set(&points[size_t(k) * kPoints], knots.data(), kOrder, kPoints, 1, nullptr,
+                            0);
     }
 };
 
@@ -61,8 +64,11 @@ void BM_Loft(benchmark::State& state) {
                 benchmark::DoNotOptimize(s.GetPointsSize());
             }
         });
-        double fill = Seconds([&] { benchmark::DoNotOptimize(gs_loft_anchor::NSections(engine, params.GetItems(), reps)); });
-        double skin = Seconds([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
+        double fill = Seconds([&] {
+            benchmark::DoNotOptimize(gs_loft_anchor::NSections(engine, params.GetItems(), reps));
+        });
+        double skin =
+            Seconds([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
         state.counters["ours_us"] = own * 1e6 / reps;
         state.counters["nsections_us"] = fill * 1e6 / reps;
         state.counters["thrusections_us"] = skin * 1e6 / reps;

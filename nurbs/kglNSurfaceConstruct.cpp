@@ -15,8 +15,8 @@ constexpr int kApproximateAcross = 32;
 
 // The constructed record into the surface, not periodic, its redundant knots removed.
 int TakeConstruction(kglNSurface& surface, kglNURBS& built) {
-    if (!surface.SetFromArrays(built.GetPoints(), built.GetUKnots(), built.GetUOrder(), built.GetNumV(),
-                               built.pVKnots, built.GetVOrder(), 0, 0))
+    if (!surface.SetFromArrays(built.GetPoints(), built.GetUKnots(), built.GetUOrder(),
+                               built.GetNumV(), built.pVKnots, built.GetVOrder(), 0, 0))
         return 0;
     surface.RemoveKnots(kRemovalTolerance, kSnapStep);
     return 1;
@@ -36,8 +36,9 @@ int LoftThrough(kglNSurface& surface, const std::vector<kglNCurve*>& curves) {
 
 }  // namespace
 
-int kglNSurface::SetSpin(kglVector4* axisStart, kglVector4* axisEnd, kglLKLD_NurbsCurveDesc* profile,
-                         double startAngle, double endAngle, uint32_t segments, int periodic) {
+int kglNSurface::SetSpin(kglVector4* axisStart, kglVector4* axisEnd,
+                         kglLKLD_NurbsCurveDesc* profile, double startAngle, double endAngle,
+                         uint32_t segments, int periodic) {
     if (!profile) return 0;
     kglNURBS described, curve, built;
     described.SetFromCurveDesc(profile, 1);

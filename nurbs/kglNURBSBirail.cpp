@@ -52,7 +52,8 @@ bool KitParameters(kglNURBS& rail, IwExtent1d& interval, IwTA<double>& params) {
     interval = curve->GetNaturalInterval();
     const IwExtent1d unit(0, 1);
     return curve->EditParameterization(unit) == IW_SUCCESS &&
-           curve->Tessellate(unit, *rail.pKitChordTolerance, 0.0, 1, &params, nullptr) == IW_SUCCESS;
+           curve->Tessellate(unit, *rail.pKitChordTolerance, 0.0, 1, &params, nullptr) ==
+               IW_SUCCESS;
 }
 
 // Two rising lists as one, a value in both taken once.
@@ -68,14 +69,16 @@ std::vector<double> MergeRising(const IwTA<double>& a, const IwTA<double>& b) {
     return out;
 }
 
-bool KitSamples(kglNURBS& rail1, kglNURBS& rail2, std::vector<kglVector4>& L1, std::vector<kglVector4>& L2) {
+bool KitSamples(kglNURBS& rail1, kglNURBS& rail2, std::vector<kglVector4>& L1,
+                std::vector<kglVector4>& L2) {
     IwExtent1d e1, e2;
     IwTA<double> p1, p2;
     if (!KitParameters(rail1, e1, p1) || !KitParameters(rail2, e2, p2)) return false;
     PreparedScope s1(rail1), s2(rail2);
     for (double t : MergeRising(p1, p2)) {
         kglVector4 a{0, 0, 0, 1}, b{0, 0, 0, 1};
-        if (!rail1.EvaluateCurvePoint(e1.Evaluate(t), &a) || !rail2.EvaluateCurvePoint(e2.Evaluate(t), &b))
+        if (!rail1.EvaluateCurvePoint(e1.Evaluate(t), &a) ||
+            !rail2.EvaluateCurvePoint(e2.Evaluate(t), &b))
             return false;
         L1.push_back(a);
         L2.push_back(b);
@@ -168,7 +171,8 @@ void FarthestPair(const kglNURBS& profile, bool closed, kglVector4& A, kglVector
     PreparedScope s1(first), s2(second);
     if (!s1.Ready() || !s2.Ready()) return;
     std::vector<kglVector4> others(kChordSearchSteps);
-    for (uint32_t i = 0; i < kChordSearchSteps; i++) second.EvaluateCurvePoint(second.dU0 + i * second.dUStep, &others[i]);
+    for (uint32_t i = 0; i < kChordSearchSteps; i++)
+        second.EvaluateCurvePoint(second.dU0 + i * second.dUStep, &others[i]);
     double best = kglVec3LengthSq(B - A);
     kglVector4 p{0, 0, 0, 1};
     for (double t = first.dU0; t < first.dU1 && first.dUStep > 0; t += first.dUStep) {
@@ -253,7 +257,8 @@ int kglNURBS::Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32
     const uint32_t m = work.pPoints->GetCount();
     const bool given = startPoint && endPoint;
     kglVector4 A = given ? *startPoint : P[0], B = given ? *endPoint : P[m - 1];
-    if (kglVec3LengthSq(B - A) < kShort || ((flags & 1) && !given)) FarthestPair(work, flags & 1, A, B);
+    if (kglVec3LengthSq(B - A) < kShort || ((flags & 1) && !given))
+        FarthestPair(work, flags & 1, A, B);
     const kglVector4 V = UpDirection(B - A, Np, S);
 
     // The profile in its own frame: A at the origin, B on +x, the up direction in the xy plane.
@@ -266,13 +271,17 @@ int kglNURBS::Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32
     for (uint32_t k = 0; k < n; k++) {
         if (k > 0) {
             if (k + 1 < n) {
-                if (kglVec3LengthSq(L1[k + 1] - L1[k - 1]) > kShort) T1 = Unit(L1[k + 1] - L1[k - 1]);
-                if (kglVec3LengthSq(L2[k + 1] - L2[k - 1]) > kShort) T2 = Unit(L2[k + 1] - L2[k - 1]);
+                if (kglVec3LengthSq(L1[k + 1] - L1[k - 1]) > kShort)
+                    T1 = Unit(L1[k + 1] - L1[k - 1]);
+                if (kglVec3LengthSq(L2[k + 1] - L2[k - 1]) > kShort)
+                    T2 = Unit(L2[k + 1] - L2[k - 1]);
             } else {
                 const kglVector4 *R1 = rail1->pPoints->GetItems(), *R2 = rail2->pPoints->GetItems();
                 const uint32_t n1 = rail1->pPoints->GetCount(), n2 = rail2->pPoints->GetCount();
-                if (kglVec3LengthSq(R1[n1 - 1] - R1[n1 - 2]) > kShort) T1 = Unit(R1[n1 - 1] - R1[n1 - 2]);
-                if (kglVec3LengthSq(R2[n2 - 1] - R2[n2 - 2]) > kShort) T2 = Unit(R2[n2 - 1] - R2[n2 - 2]);
+                if (kglVec3LengthSq(R1[n1 - 1] - R1[n1 - 2]) > kShort)
+                    T1 = Unit(R1[n1 - 1] - R1[n1 - 2]);
+                if (kglVec3LengthSq(R2[n2 - 1] - R2[n2 - 2]) > kShort)
+                    T2 = Unit(R2[n2 - 1] - R2[n2 - 2]);
             }
             if (kglLength3(T1 + T2) > kShort) S = T1 + T2;
             if (kglVec3LengthSq(L2[k] - L1[k]) > kShort) D = L2[k] - L1[k];
@@ -288,7 +297,8 @@ int kglNURBS::Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32
 
     if (PolylineRails(*rail1, *rail2)) {
         if (rail1->pUKnots->GetCount() != n + 2 ||
-            !Set(nullptr, work.pUKnots->GetItems(), work.nUOrder, m, n, rail1->pUKnots->GetItems(), 2))
+            !Set(nullptr, work.pUKnots->GetItems(), work.nUOrder, m, n, rail1->pUKnots->GetItems(),
+                 2))
             return 0;
         for (uint32_t k = 0; k < n; k++)
             std::copy_n(sections[k].pPoints->GetItems(), m, pPoints->GetItems() + size_t(k) * m);

@@ -28,8 +28,8 @@ void MergeKnots(kglNURBS* targets, kglNURBS* sources, uint32_t count) {
     for (uint32_t i = 0; i < count; i++)
         for (uint32_t k = 0; k < count; k++)
             if (k != i && sources[k].pUKnots)
-                targets[i].RefineKnots(sources[k].pUKnots->GetItems(), sources[k].pUKnots->GetCount(), 0,
-                                       snap);
+                targets[i].RefineKnots(sources[k].pUKnots->GetItems(),
+                                       sources[k].pUKnots->GetCount(), 0, snap);
 }
 
 bool SamePointCounts(const kglNURBS* curves, uint32_t count) {
@@ -59,7 +59,7 @@ int MakeCurvesCompatible(kglNURBS* curves, uint32_t count) {
 // The section preparation of both lofts: copies on one order and knot range, merged unless the
 // caller says the sections are compatible already.
 int PrepareSections(kglNURBS* sections, uint32_t count, bool merge, kglNURBSArray& prepared,
-                           uint32_t& order) {
+                    uint32_t& order) {
     prepared = kglNewNURBSArray(count);
     if (!prepared || !sections) return 0;
     order = 0;
@@ -103,9 +103,11 @@ void RemoveRedundantKnots(kglNURBS& loft) {
     kglFastMesh<kglVector4> points;
     kglFastMesh<double> uKnots, vKnots;
     uint32_t uCount = 0, vCount = 0, uOrder = 0, vOrder = 0;
-    if (!surface.GetArrays(&points, &uCount, &uKnots, &uOrder, &vCount, &vKnots, &vOrder) || vCount < 2)
+    if (!surface.GetArrays(&points, &uCount, &uKnots, &uOrder, &vCount, &vKnots, &vOrder) ||
+        vCount < 2)
         return;
-    loft.Set(points.GetItems(), uKnots.GetItems(), uOrder, uCount, vCount, vKnots.GetItems(), vOrder);
+    loft.Set(points.GetItems(), uKnots.GetItems(), uOrder, uCount, vCount, vKnots.GetItems(),
+             vOrder);
 }
 
 // The fit of one column of points across the sections, by the loft flags.
@@ -114,10 +116,12 @@ int FitColumn(kglNURBS& column, std::vector<kglVector4>& points, int flags,
     const uint32_t n = uint32_t(points.size());
     if (flags & 2) return column.InterpolateClosed(points.data(), n);
     const int parametrisation = flags & 8 ? 2 : flags & 4 ? 1 : 0;
-    if (flags & 48) return column.ApproximatePoints(points.data(), n, parametrisation, flags & 16 ? 0 : 1);
+    if (flags & 48)
+        return column.ApproximatePoints(points.data(), n, parametrisation, flags & 16 ? 0 : 1);
     if (flags & 8) return column.InterpolatePoints(points.data(), n, 2);
     kglVector4 start{0, 0, 0, 1}, end{0, 0, 0, 1};
-    if (flags & 4) return column.InterpolatePointsParams(points.data(), n, params, &start, &end, 1, 1);
+    if (flags & 4)
+        return column.InterpolatePointsParams(points.data(), n, params, &start, &end, 1, 1);
     return column.FitPoints(points.data(), n, &start, &end, 1, 1, 0, 1.0);
 }
 
@@ -139,14 +143,15 @@ int FitRationalColumn(kglNURBS& column, const std::vector<kglVector4>& points, i
     for (int c = 0; c < 2; c++) {
         kglVector4 start{0, 0, 0, 1}, end{0, 0, 0, 1};
         int fitted = flags & 2 ? carriers[c].InterpolateClosed(data[c]->data(), n)
-                               : carriers[c].InterpolatePointsParams(data[c]->data(), n, params, &start,
-                                                                     &end, 1, 1);
+                               : carriers[c].InterpolatePointsParams(data[c]->data(), n, params,
+                                                                     &start, &end, 1, 1);
         if (!fitted) return 0;
     }
     // The fits drop redundant knots on their own; both carriers are brought back to one vector.
     if (!MakeCurvesCompatible(carriers, 2)) return 0;
     const uint32_t m = carriers[0].pPoints->GetCount();
-    if (!column.Set(nullptr, carriers[0].pUKnots->GetItems(), carriers[0].nUOrder, m, 1, nullptr, 0))
+    if (!column.Set(nullptr, carriers[0].pUKnots->GetItems(), carriers[0].nUOrder, m, 1, nullptr,
+                    0))
         return 0;
     const kglVector4 *A = carriers[0].pPoints->GetItems(), *B = carriers[1].pPoints->GetItems();
     for (uint32_t i = 0; i < m; i++) {
@@ -203,7 +208,8 @@ int kglNURBS::Loft(kglNURBS* sections, uint32_t count, int flags) {
     bool rational = false;
     for (uint32_t k = 0; k < count; k++) rational = rational || prepared[k].IsRational();
     kglFastMesh<double> params;
-    if (((flags & 4) || (rational && !(flags & 2))) && !LoftParameters(&params, prepared.get(), count))
+    if (((flags & 4) || (rational && !(flags & 2))) &&
+        !LoftParameters(&params, prepared.get(), count))
         return 0;
 
     const uint32_t n = prepared[0].pPoints->GetCount();

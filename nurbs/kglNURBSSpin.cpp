@@ -18,7 +18,8 @@ struct SpinColumn {
 
 // Rational quadratic arcs of at most 90 degrees each: ends on the circle, middles at the
 // crossing of the end tangents.
-std::vector<SpinColumn> ExactColumns(double start, double sweepDegrees, std::vector<double>& knots) {
+std::vector<SpinColumn> ExactColumns(double start, double sweepDegrees,
+                                     std::vector<double>& knots) {
     uint32_t k = sweepDegrees <= 90 ? 1 : sweepDegrees <= 180 ? 2 : sweepDegrees <= 270 ? 3 : 4;
     double step = kglDegreesToRadians(sweepDegrees) / k, half = std::cos(step / 2);
     std::vector<SpinColumn> columns{{start, 1, 1}};
@@ -50,7 +51,8 @@ std::vector<SpinColumn> OpenPolygonColumns(double start, double sweepDegrees, ui
     double sweep = kglDegreesToRadians(sweepDegrees), step = sweep / m;
     double scale = 1 / std::cos(step / 2);
     std::vector<SpinColumn> columns{{start, 1, 1}};
-    for (uint32_t c = 1; c <= m; c++) columns.push_back({start + step / 2 + (c - 1) * step, scale, 1});
+    for (uint32_t c = 1; c <= m; c++)
+        columns.push_back({start + step / 2 + (c - 1) * step, scale, 1});
     columns.push_back({start + sweep, 1, 1});
     knots = {0, 0};
     for (uint32_t i = 0; i <= m; i++) knots.push_back(i);

@@ -30,7 +30,8 @@ kglVector4 Unit(kglVector4 v) {
 
 // The right-handed rotation that turns the unit direction from into to, pre-multiplied into m
 // when they are not parallel; false when they are.
-bool TurnInto(kglMatrix44& m, const kglVector4& from, const kglVector4& to, kglVector4* axis = nullptr) {
+bool TurnInto(kglMatrix44& m, const kglVector4& from, const kglVector4& to,
+              kglVector4* axis = nullptr) {
     kglVector4 a = Cross(from, to);
     if (kglVec3LengthSq(a) <= kShort) return false;
     m.RotateAxis(a, std::acos(std::clamp(kglVec3Dot(from, to), -1.0, 1.0)));
@@ -38,11 +39,12 @@ bool TurnInto(kglMatrix44& m, const kglVector4& from, const kglVector4& to, kglV
     return true;
 }
 
-// A direction across the unit direction d.
+// A direction across the unit direction d: d crossed with the axis it leans on least.
 kglVector4 Across(const kglVector4& d) {
-    kglVector4 e = std::fabs(d.x) <= std::fabs(d.y) && std::fabs(d.x) <= std::fabs(d.z) ? kglVector4{1, 0, 0, 1}
-                   : std::fabs(d.y) <= std::fabs(d.z)                                 ? kglVector4{0, 1, 0, 1}
-                                                                                      : kZ;
+    const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    const kglVector4 e = ax <= ay && ax <= az ? kglVector4{1, 0, 0, 1}
+                         : ay <= az           ? kglVector4{0, 1, 0, 1}
+                                              : kZ;
     return Unit(Cross(d, e));
 }
 
@@ -84,7 +86,9 @@ void SampleTangents(const kglNURBS& path, const kglVector4& X0, Samples& s) {
     const uint32_t n = path.pPoints->GetCount();
     s.T.resize(ns);
     for (size_t i = 0; i < ns; i++)
-        s.T[i] = i == 0 ? X0 : i + 1 == ns ? Unit(Q[n - 1] - Q[n - 2]) : Unit(s.S[i + 1] - s.S[i - 1]);
+        s.T[i] = i == 0        ? X0
+                 : i + 1 == ns ? Unit(Q[n - 1] - Q[n - 2])
+                               : Unit(s.S[i + 1] - s.S[i - 1]);
 }
 
 // The plane normal of a profile from its first corner that turns, facing along X0.
@@ -125,9 +129,9 @@ int SetSection(kglNURBS& section, const kglNURBS& profile, const std::vector<kgl
                        uint32_t(points.size()), 1, nullptr, 0);
 }
 
-int FrameSections(kglNURBS* profiles, const double* positions, const kglVector4* origins, uint32_t b,
-                  const Samples& s, const std::vector<kglVector4>& normals, const kglVector4& X0,
-                  int flags, kglNURBS* sections) {
+int FrameSections(kglNURBS* profiles, const double* positions, const kglVector4* origins,
+                  uint32_t b, const Samples& s, const std::vector<kglVector4>& normals,
+                  const kglVector4& X0, int flags, kglNURBS* sections) {
     const uint32_t m = profiles[0].pPoints->GetCount();
     std::vector<kglMatrix44> canonical(b);
     for (uint32_t k = 0; k < b; k++) {
@@ -202,7 +206,7 @@ int TransportSections(kglNURBS* profiles, const double* positions, const kglVect
             if (TurnInto(M, direction[k], T, &lastAxis)) {
                 turned = true;
             } else if (kglVec3LengthSq(T + direction[k]) < 1) {
-                // Before any turn there is no last axis: the flip is about one across the direction.
+                // Before any turn there is no last axis: the flip turns about one across.
                 M.RotateAxis(turned ? lastAxis : Across(direction[k]), kglPi);
             }
             M.Translate(-position[k]);
@@ -210,7 +214,8 @@ int TransportSections(kglNURBS* profiles, const double* positions, const kglVect
             direction[k] = T;
         }
         Blend bl = BlendAt(positions, b, s.t[i], false);
-        const kglVector4 *PA = profiles[bl.i0].pPoints->GetItems(), *PB = profiles[bl.i].pPoints->GetItems();
+        const kglVector4 *PA = profiles[bl.i0].pPoints->GetItems(),
+                         *PB = profiles[bl.i].pPoints->GetItems();
         for (uint32_t j = 0; j < m; j++) {
             A[j] = {PA[j].x, PA[j].y, PA[j].z, 1};
             B[j] = {PB[j].x, PB[j].y, PB[j].z, 1};
@@ -252,8 +257,8 @@ int kglNURBS::Sweep(kglNURBS* profiles, const double* positions, const kglVector
     const uint32_t m = first.pPoints->GetCount();
     for (uint32_t k = 0; k < b; k++) {
         const kglNURBS& p = profiles[k];
-        if (p.IsSurface() || !p.pPoints || p.pPoints->GetCount() != m || p.nUOrder != first.nUOrder ||
-            !p.pUKnots || p.pUKnots->GetCount() != m + first.nUOrder)
+        if (p.IsSurface() || !p.pPoints || p.pPoints->GetCount() != m ||
+            p.nUOrder != first.nUOrder || !p.pUKnots || p.pUKnots->GetCount() != m + first.nUOrder)
             return 0;
     }
 
@@ -270,8 +275,10 @@ int kglNURBS::Sweep(kglNURBS* profiles, const double* positions, const kglVector
     for (uint32_t k = 0; k < b; k++) normals[k] = ProfileNormal(profiles[k], X0);
     SampleTangents(*path, X0, s);
 
-    int made = flags & 2 ? FrameSections(profiles, positions, origins, b, s, normals, X0, flags, sections.get())
-                         : TransportSections(profiles, positions, origins, b, s, normals, sections.get());
+    int made =
+        flags & 2
+            ? FrameSections(profiles, positions, origins, b, s, normals, X0, flags, sections.get())
+            : TransportSections(profiles, positions, origins, b, s, normals, sections.get());
     if (!made) return 0;
 
     int loft = flags & 1 ? 3 : 1 | (flags & 48 ? 8 : 0) | (flags & 32 ? 4 : 0);

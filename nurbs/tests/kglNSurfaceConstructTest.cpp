@@ -13,7 +13,9 @@ namespace {
 
 // The straight curve from (x, 0, z0) to (x, 0, z1) as a numerics cubic.
 void SetLine(kglNCurve& c, double x, double z0, double z1) {
-    const kglVector4 p[4] = {{x, 0, z0, 1}, {x, 1, z0 + (z1 - z0) / 3, 1}, {x, 1, z0 + 2 * (z1 - z0) / 3, 1},
+    const kglVector4 p[4] = {{x, 0, z0, 1},
+                             {x, 1, z0 + (z1 - z0) / 3, 1},
+                             {x, 1, z0 + 2 * (z1 - z0) / 3, 1},
                              {x, 0, z1, 1}};
     const double k[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     ASSERT_EQ(c.Set(p, 4, k, 4, 0), 1);

@@ -21,7 +21,8 @@ void ExpectValues(const std::vector<double>& got, const std::vector<double>& wan
 // Circles about the z axis of the radii at the heights.
 kglNURBSArray Circles(const std::vector<double>& radii, const std::vector<double>& heights) {
     kglNURBSArray c = kglNewNURBSArray(uint32_t(radii.size()));
-    for (size_t k = 0; k < radii.size(); k++) EXPECT_EQ(c[k].SetCircle({0, 0, heights[k], 1}, radii[k]), 1);
+    for (size_t k = 0; k < radii.size(); k++)
+        EXPECT_EQ(c[k].SetCircle({0, 0, heights[k], 1}, radii[k]), 1);
     return c;
 }
 
@@ -68,7 +69,8 @@ TEST(kglNURBSLoft, NonRationalSectionsByEveryFit) {
         kglNURBSArray c = kglNewNURBSArray(4);
         const double z[4] = {0, 1, 3, 4}, y[4] = {0, 1, 1, 0};
         for (int k = 0; k < 4; k++)
-            SetCurve(c[k], {{0, y[k], z[k], 1}, {1, y[k], z[k], 1}, {2, y[k] + 0.5, z[k], 1}}, {0, 0, 0, 1, 1, 1}, 3);
+            SetCurve(c[k], {{0, y[k], z[k], 1}, {1, y[k], z[k], 1}, {2, y[k] + 0.5, z[k], 1}},
+                     {0, 0, 0, 1, 1, 1}, 3);
         kglNURBS s;
         ASSERT_EQ(s.Loft(c.get(), 4, flags), 1) << flags;
         EXPECT_FALSE(s.IsRational()) << flags;
@@ -88,7 +90,8 @@ TEST(kglNURBSLoft, NonRationalSectionsByEveryFit) {
 TEST(kglNURBSLoft, SectionsAreRaisedAndMergedOnOneRange) {
     // A quadratic on 0 .. 5 and a cubic on 10 .. 12.
     kglNURBSArray c = kglNewNURBSArray(2);
-    SetCurve(c[0], {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}, {3, 1, 0, 1}}, {0, 0, 0, 2, 5, 5, 5}, 3);
+    SetCurve(c[0], {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}, {3, 1, 0, 1}}, {0, 0, 0, 2, 5, 5, 5},
+             3);
     SetCurve(c[1], {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 0, 1, 1}, {3, 1, 1, 1}, {4, 0, 1, 1}},
              {10, 10, 10, 10, 11, 12, 12, 12, 12}, 4);
     kglNURBS s;

@@ -20,7 +20,8 @@ struct Pipe {
     Pipe(const std::vector<kglVector4>& path, kglVector4 start, kglVector4 end) {
         SetProfile(*swung.pSection);
         std::vector<double> knots(path.size() + 2);
-        for (size_t i = 0; i < knots.size(); i++) knots[i] = i < 2 ? 0 : i < path.size() ? i - 1.0 : path.size() - 1.0;
+        for (size_t i = 0; i < knots.size(); i++)
+            knots[i] = i < 2 ? 0 : i < path.size() ? i - 1.0 : path.size() - 1.0;
         SetCurve(*swung.pPath, path, knots, 2);
         swung.vStartTangent = start;
         swung.vEndTangent = end;
@@ -79,7 +80,8 @@ TEST(kglNURBSPipe, RationalPathMultipliesTheWeights) {
     ASSERT_EQ(s.Pipe(&swung), 1);
     const double pathW[4] = {1, 3, 1, 0.5}, profileW[3] = {1, 2, 1};
     for (uint32_t k = 0; k < 4; k++)
-        for (uint32_t j = 0; j < 3; j++) EXPECT_EQ(s.LockPoints()[k * 3 + j].w, pathW[k] * profileW[j]);
+        for (uint32_t j = 0; j < 3; j++)
+            EXPECT_EQ(s.LockPoints()[k * 3 + j].w, pathW[k] * profileW[j]);
     // The repeated point at z = 1 takes its direction from the next distinct one.
     ExpectNear3(s.LockPoints()[2 * 3 + 0], -1, 0, 1);
     EXPECT_EQ(std::vector<double>(s.LockVKnots(), s.LockVKnots() + s.GetVKnotsSize()),

@@ -55,11 +55,11 @@ TEST(kglNURBSSpin, ArcCountFollowsTheSweep) {
         int periodic;
         uint32_t around;
     } cases[] = {
-        {0, 90, 0, 0, 3},        {0, 180, 0, 0, 5},  {0, 180.0001, 0, 0, 7},
-        {270, 90, 0, 0, 5},      // the end gains a turn: 180 degrees
-        {0, 90, 3, 0, 4},        // the open approximation needs 4 points from 90 degrees
-        {0, 60, 3, 0, 3},        {0, 360, 0, 1, 8},  {0, 360, 3, 1, 4},
-        {0, 360, 7, 1, 7},       {0, 360, 2, 0, 9},
+        {0, 90, 0, 0, 3},   {0, 180, 0, 0, 5}, {0, 180.0001, 0, 0, 7},
+        {270, 90, 0, 0, 5},  // the end gains a turn: 180 degrees
+        {0, 90, 3, 0, 4},    // the open approximation needs 4 points from 90 degrees
+        {0, 60, 3, 0, 3},   {0, 360, 0, 1, 8}, {0, 360, 3, 1, 4},
+        {0, 360, 7, 1, 7},  {0, 360, 2, 0, 9},
     };
     for (const Case& c : cases) {
         kglNURBS profile, s;

@@ -26,10 +26,11 @@ struct Sweep {
     kglNURBS* sections = nullptr;
     uint32_t count = 0;
     ~Sweep() { delete[] sections; }
-    int Run(kglNURBS* profiles, std::vector<double> positions, uint32_t b, kglNURBS& path, int flags) {
+    int Run(kglNURBS* profiles, std::vector<double> positions, uint32_t b, kglNURBS& path,
+            int flags) {
         std::vector<kglVector4> origins(b, kglVector4{0, 0, 0, 1});
-        return surface.Sweep(profiles, positions.data(), origins.data(), b, &path, &sections, &count, flags,
-                             nullptr);
+        return surface.Sweep(profiles, positions.data(), origins.data(), b, &path, &sections,
+                             &count, flags, nullptr);
     }
 };
 
@@ -56,7 +57,8 @@ TEST(kglNURBSSweep, OneProfileIsCarriedCongruentlyAlongACurve) {
     kglNURBS profile;
     SetSquare(profile, 1);
     kglNURBS path;
-    SetCurve(path, {{0, 0, 0, 1}, {0, 0, 5, 1}, {5, 0, 5, 1}, {5, 3, 8, 1}}, {0, 0, 0, 1, 2, 2, 2}, 3);
+    SetCurve(path, {{0, 0, 0, 1}, {0, 0, 5, 1}, {5, 0, 5, 1}, {5, 3, 8, 1}}, {0, 0, 0, 1, 2, 2, 2},
+             3);
     Sweep s;
     ASSERT_EQ(s.Run(&profile, {0}, 1, path, 0), 1);
     ASSERT_EQ(s.count, 101u);
@@ -87,19 +89,22 @@ TEST(kglNURBSSweep, FrameModePlacesSectionsAcrossTheTangent) {
     SetSquare(profiles[0], 1);
     SetSquare(profiles[1], 2);
     kglNURBS path;
-    SetCurve(path, {{0, 0, 0, 1}, {0, 0, 5, 1}, {5, 0, 5, 1}, {5, 3, 8, 1}}, {0, 0, 0, 1, 2, 2, 2}, 3);
+    SetCurve(path, {{0, 0, 0, 1}, {0, 0, 5, 1}, {5, 0, 5, 1}, {5, 3, 8, 1}}, {0, 0, 0, 1, 2, 2, 2},
+             3);
     Sweep s;
     ASSERT_EQ(s.Run(profiles.get(), {0, 1}, 2, path, 2), 1);
     ASSERT_EQ(s.count, 101u);
     path.Prepare();
     std::vector<kglVector4> S(s.count);
-    for (uint32_t i = 0; i < s.count; i++) path.EvaluateCurvePoint(i + 1 == s.count ? path.dU1 : path.dU0 + i * path.dUStep, &S[i]);
+    for (uint32_t i = 0; i < s.count; i++)
+        path.EvaluateCurvePoint(i + 1 == s.count ? path.dU1 : path.dU0 + i * path.dUStep, &S[i]);
     path.Unprepare();
     for (uint32_t i = 1; i + 1 < s.count; i++) {
         kglVector4 T = S[i + 1] - S[i - 1];
         T.Normalize();
         const kglVector4* P = s.sections[i].LockPoints();
-        for (int j = 0; j < 5; j++) EXPECT_NEAR(kglVec3Dot(P[j] - S[i], T), 0, 1e-9) << i << " " << j;
+        for (int j = 0; j < 5; j++)
+            EXPECT_NEAR(kglVec3Dot(P[j] - S[i], T), 0, 1e-9) << i << " " << j;
     }
     // The ends are the two squares themselves, in size.
     EXPECT_NEAR(s.sections[0].LockPoints()[0].Distance(s.sections[0].LockPoints()[1]), 2, 1e-9);
@@ -180,7 +185,7 @@ TEST(kglNURBSSweep, RefusalsAndNothingToDo) {
     SetCurve(line, {{0, 0, 0, 1}, {0, 0, 1, 1}}, {0, 0, 1, 1}, 2);
     SetCurve(path, {{0, 0, 0, 1}, {0, 0, 5, 1}, {0, 0, 10, 1}}, {0, 0, 0, 1, 1, 1}, 3);
     Sweep s;
-    EXPECT_EQ(s.Run(profiles.get(), {0}, 1, line, 0), 0);  // path of order 2
+    EXPECT_EQ(s.Run(profiles.get(), {0}, 1, line, 0), 0);     // path of order 2
     EXPECT_EQ(s.Run(profiles.get(), {0, 1}, 2, path, 0), 0);  // profiles of other counts
     kglNURBS empty;
     EXPECT_EQ(s.Run(&empty, {0}, 1, path, 0), 1);
