@@ -52,7 +52,7 @@ void StretchRow(kglVector4* row, uint32_t n, const kglVector4& P, const kglVecto
 }  // namespace
 
 int kglNURBS::Pipe(kglNURBS_Swung* swung) {
-    if (!swung || !swung->pSection || !swung->pPath) return 0;
+    if (bPrepared || !swung || !swung->pSection || !swung->pPath) return 0;
     kglNURBS& profile = *swung->pSection;
     kglNURBS& path = *swung->pPath;
     if (profile.pVKnots || path.pVKnots || profile.IsSurface() || path.IsSurface()) return 0;

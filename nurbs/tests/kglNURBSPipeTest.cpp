@@ -107,6 +107,11 @@ TEST(kglNURBSPipe, RefusalsAndNothingToDo) {
     SetCurve(s, {{0, 0, 0, 1}, {0, 0, 1, 1}}, {0, 0, 1, 1}, 2);
     EXPECT_EQ(s.Pipe(&swung), 0);
     EXPECT_EQ(s.GetPointsSize(), 2u);  // unchanged
+    SetCurve(*swung.pSection, {{0, 0, 0, 1}, {1, 0, 0, 1}}, {0, 0, 1, 1}, 2);
+    s.Prepare();
+    EXPECT_EQ(s.Pipe(&swung), 0);  // a prepared record is not refilled
+    s.Unprepare();
+    EXPECT_EQ(s.GetPointsSize(), 2u);
     SetCurve(*swung.pSection, {{0, 0, 0, 1}}, {0, 1}, 1);
     EXPECT_EQ(s.Pipe(&swung), 1);
     EXPECT_TRUE(s.IsEmpty());
