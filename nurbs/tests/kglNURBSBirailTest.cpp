@@ -132,6 +132,22 @@ TEST(kglNURBSBirail, RailsMeetingAtOneEndShrinkTheSectionThere) {
     EXPECT_NEAR(P[3].Distance(P[5]), 2, 1e-12);
 }
 
+TEST(kglNURBSBirail, ClosedProfileHangsOnItsFarthestPair) {
+    // A square of side 1 standing in the plane x = 0: its diagonal is the chord.
+    kglNURBS profile, rail1, rail2, s;
+    SetCurve(profile, {{0, 0, 0, 1}, {0, 1, 0, 1}, {0, 1, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}},
+             {0, 0, 1, 2, 3, 4, 4}, 2);
+    SetStraightRail(rail1, 0);
+    SetStraightRail(rail2, 2);
+    ASSERT_EQ(s.Birail(&profile, &rail1, &rail2, 10, 1, nullptr, nullptr), 1);
+    const kglVector4* P = s.LockPoints();
+    double widest = 0;
+    for (int i = 0; i < 5; i++)
+        for (int j = 0; j < 5; j++) widest = std::max(widest, P[i].Distance(P[j]));
+    EXPECT_NEAR(widest, 2, 1e-9);
+    EXPECT_NEAR(P[0].Distance(P[1]), std::sqrt(2.0), 1e-9);  // scaled by 2 / sqrt 2
+}
+
 TEST(kglNURBSBirail, GivenPointsAndRationalProfile) {
     kglNURBS profile, rail1, rail2, s;
     // A rational arch whose chord runs between the two given points.
