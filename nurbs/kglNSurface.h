@@ -65,8 +65,8 @@ public:
     kglNSurface& operator=(const kglNSurface&) = delete;
 
     // The operations in the order of the operation table, which other modules rely on. The
-    // places of the rotation and loft constructions, of the queries through the geometry kit
-    // and of the splitting into faces are taken when those arrive.
+    // places of the queries through the geometry kit and of the splitting into faces are taken
+    // when those arrive.
     virtual ~kglNSurface();
     // Empties the surface, its trim loops and its tessellation. Always 1.
     virtual int Clear();
