@@ -17,6 +17,7 @@
 
 class IwBSplineSurface;
 class kglBBox;
+class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
 class kglMatrix44;
 class kglNCurve;
@@ -64,8 +65,8 @@ public:
     kglNSurface& operator=(const kglNSurface&) = delete;
 
     // The operations in the order of the operation table, which other modules rely on. The
-    // places of the rotation and loft constructions, of the queries through the geometry kit
-    // and of the splitting into faces are taken when those arrive.
+    // places of the queries through the geometry kit and of the splitting into faces are taken
+    // when those arrive.
     virtual ~kglNSurface();
     // Empties the surface, its trim loops and its tessellation. Always 1.
     virtual int Clear();
@@ -107,6 +108,10 @@ public:
     // positions and normals when asked. Weights are clamped into [0.01, 10] first. 1 with an
     // empty triangulation for an invalid surface; 0 when the loops cannot be meshed.
     virtual int Tessellate(double tol, int wantPositions, int wantNormals);
+    // The surface of rotation of the profile about the axis between the angles (degrees), built
+    // by kglNURBS::Spin with the segments and periodic arguments as given, its knots cleaned.
+    virtual int SetSpin(kglVector4* axisStart, kglVector4* axisEnd, kglLKLD_NurbsCurveDesc* profile,
+                        double startAngle, double endAngle, uint32_t segments, int periodic);
     virtual void Transform(const kglMatrix44& m);
     // Maps the knots of each direction given linearly onto its (start, end).
     virtual void ReparametrizeKnots(const double* uRange, const double* vRange);
@@ -118,6 +123,9 @@ public:
     virtual int IsValid();
     // Weights into [0.01, 10]; the stored homogeneous coordinates stay, so the points move.
     virtual int ClampWeights();
+    // The approximating loft through the valid curves of the array (null entries and curves
+    // that are not valid are passed over); a null array answers 0.
+    virtual int Loft(kglNCurve** curves, uint32_t count);
     virtual int SetFromSurfDescEx(kglLKLD_NurbsSurfDesc* desc, kglFastMesh<kglVector4>* offsets);
     virtual int SetFromArraysEx(kglFastMesh<kglVector4>* points, kglFastMesh<double>* uKnots,
                                 uint32_t uOrder, uint32_t vCount, kglFastMesh<double>* vKnots,
@@ -144,6 +152,8 @@ public:
     int SetFromIw(IwBSplineSurface* surface);
     // The surface as an in-house record (an invalid surface resets it).
     int ToNURBS(kglNURBS* target);
+    // Loft over a contiguous array of curves.
+    int LoftFromArray(kglNCurve* curves, uint32_t count);
 
     gwNLib::context ctx;
     kglNTrimRegion trims;

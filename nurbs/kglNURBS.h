@@ -16,6 +16,7 @@
 
 class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
+class kglNURBS_Swung;
 class kglTexInverseMap;
 struct kglNURBSTrimData;
 
@@ -186,6 +187,12 @@ public:
     // The same arc on the ellipse with semi-axes xRadius along x and yRadius along y.
     virtual int SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count,
                          int closed);
+    // Turns the profile curve about the axis from axisStart towards axisEnd between the angles
+    // (degrees, right-handed): u around the axis (order 3), v along the profile. segments <= 2:
+    // exact rational arcs; else a non-rational quadratic with at least that many points around.
+    // periodic arranges the u ends for MakePeriodic.
+    virtual int Spin(const kglVector4* axisStart, const kglVector4* axisEnd, const kglNURBS* profile,
+                     double startAngle, double endAngle, uint32_t segments, int periodic);
     // Curves through points (x, y, z; w unused). A point within 1e-7 in every coordinate of the
     // input point before it is dropped; input that collapses to one point gives a cubic collapsed
     // onto it (1). The end mode: 1 chord length, 2 centripetal, others uniform.
@@ -193,6 +200,35 @@ public:
     // The uniform cubic that passes through the points once closed with MakePeriodic (fewer than
     // four points: the collapsed cubic at the first point).
     virtual int InterpolateClosed(const kglVector4* points, uint32_t count);
+    // The surface through (or near) the sections, u along them and v across, fitted column by
+    // column. Flags: 1 sections already compatible, 2 closed across (for periodic closing in v),
+    // 4 interpolation at averaged chord parameters, 8 interpolation, 16 and 32 approximation.
+    // The caller's knot vectors serve the merging and end up mapped onto [0, 1].
+    virtual int Loft(kglNURBS* sections, uint32_t count, int flags);
+    // One parameter per section, rising from 0 to 1: the chord lengths across the sections
+    // averaged over the columns that move.
+    virtual int LoftParameters(kglFastMesh<double>* parameters, kglNURBS* sections, uint32_t count);
+    // The compatible sections as the control rows, uniform clamped knots of the order across.
+    virtual int LoftCurves(kglNURBS* sections, uint32_t count, uint32_t crossOrder);
+    // The profile of the record placed at every control point of its path: rows along the path,
+    // the frame turned from mitre plane to mitre plane and each row stretched across its corner.
+    // The record's frame vectors are left as the last point leaves them.
+    virtual int Pipe(kglNURBS_Swung* swung);
+    // Moves the b profiles (standing at the rising path positions 0 .. 1, carried by their
+    // origins) along the path sampled in its curve steps, one blended section per sample, and
+    // lofts the sections. Flags: 1 closed path, 2 frame mode (else the profiles are transported,
+    // in place), 4 and 8 cross curves approximated, 16 and 32 interpolation across. The sections
+    // go to the caller when asked for (delete[]); the extra outputs are only emptied.
+    virtual int Sweep(kglNURBS* profiles, const double* positions, const kglVector4* origins,
+                      uint32_t b, kglNURBS* path, kglNURBS** sectionsOut, uint32_t* sectionCount,
+                      int flags, kglNURBS* extra);
+    // Sweeps the profile along two rails sampled in steps: at each pair of rail points a copy of
+    // the profile with its chord (first to last point, or the two given points) from rail 1 to
+    // rail 2, scaled by the rail distance; the copies lofted, or used as rows for two polyline
+    // rails of equal counts. Flags: 1 closed, 2 keep the profile's height, 4 interpolation across,
+    // 8 with chord-length parameters. Sets the rails' curve steps.
+    virtual int Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32_t steps, int flags,
+                       kglVector4* startPoint, kglVector4* endPoint);
     // Empties the record; the arguments are not read.
     virtual int ResetConstruction(int32_t, int32_t, int32_t, int32_t);
     // Adds a control row next to boundary 0 (u start), 1 (u end), 2 (v start) or 3 (v end) of a

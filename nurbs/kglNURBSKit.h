@@ -3,12 +3,20 @@
 // as its second; kit objects made here belong to the caller.
 #pragma once
 
+#include <memory>
+
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
 
 class kglNURBS;
+class IwObject;
 class IwBSplineCurve;
 class IwBSplineSurface;
+
+// An owning holder of one kit object: deleted through the kit's virtual destructor on every path
+// out of the holder's scope (nothing for null). The source that destroys it sees the full class.
+template <class T = IwObject>
+using kglIwObjectPtr = std::unique_ptr<T>;
 
 // 1 and a new kit curve in *out, or 0 (an empty record leaves *out alone; a refused one nulls it).
 int kglNurbsToIwCurve(kglNURBS* nurbs, IwBSplineCurve** out);

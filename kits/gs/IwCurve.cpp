@@ -137,6 +137,27 @@ IwStatus IwBSplineCurve::SetRecord(const gwNLib::curve& src) {
     return IW_SUCCESS;
 }
 
+IwStatus IwBSplineCurve::EditParameterization(const IwExtent1d& interval) {
+    if (!record) return IW_ERR_BAD_DATA;
+    const IwExtent1d natural = GetNaturalInterval();
+    if (!std::isfinite(interval.min) || !std::isfinite(interval.max) || !(interval.max > interval.min) ||
+        !(natural.max > natural.min))
+        return IW_ERR_BAD_EXTENT;
+    if (record != &held) {
+        IwStatus status = SetRecord(*record);
+        if (status != IW_SUCCESS) return status;
+    }
+    const double scale = interval.GetLength() / natural.GetLength();
+    double* U = record->knt->U;
+    // Knots at the ends of the natural interval land exactly on the new ends.
+    for (int32_t i = 0; i <= record->knt->m; i++)
+        U[i] = U[i] == natural.min   ? interval.min
+               : U[i] == natural.max ? interval.max
+                                     : interval.min + (U[i] - natural.min) * scale;
+    Forget();
+    return IW_SUCCESS;
+}
+
 bool IwBSplineCurve::IsRational() const {
     if (!record) return false;
     const gwNLib::polygon* pol = record->pol;

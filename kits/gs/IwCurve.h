@@ -85,6 +85,9 @@ public:
                           IwTA<double>& weights) const;
     // Cuts the curve down to the interval (clamped to the natural interval).
     IwStatus Trim(const IwExtent1d& interval);
+    // Maps the knots linearly so that the natural interval becomes the given one (rising); a
+    // borrowed record is first copied, so the caller's stays as it was.
+    IwStatus EditParameterization(const IwExtent1d& interval);
     // The record the curve holds; it stays the curve's.
     gwNLib::curve* GetGwNurbPointer() { return record; }
     const gwNLib::curve* GetGwNurbPointer() const { return record; }

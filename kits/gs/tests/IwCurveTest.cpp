@@ -153,4 +153,22 @@ TEST(IwMatrix, SolvesAndRefusesSingularSystems) {
     EXPECT_NE(m.SolveLinearSystem(b, x), IW_SUCCESS);
 }
 
+TEST(IwBSplineCurve, EditParameterizationMapsTheKnotsAndKeepsABorrowedRecord) {
+    auto c = QuarterCircle();
+    IwPoint3d before, after;
+    ASSERT_EQ(c->EvaluatePoint(0.25, before), IW_SUCCESS);
+    ASSERT_EQ(c->EditParameterization({2, 6}), IW_SUCCESS);
+    EXPECT_EQ(c->GetNaturalInterval().min, 2);
+    EXPECT_EQ(c->GetNaturalInterval().max, 6);
+    ASSERT_EQ(c->EvaluatePoint(3, after), IW_SUCCESS);
+    EXPECT_NEAR(after.x, before.x, 1e-12);
+    EXPECT_NEAR(after.y, before.y, 1e-12);
+    EXPECT_EQ(c->EditParameterization({1, 1}), IW_ERR_BAD_EXTENT);
+
+    IwBSplineCurve borrowing(iwContext(), c->GetGwNurbPointer(), 3);
+    ASSERT_EQ(borrowing.EditParameterization({0, 1}), IW_SUCCESS);
+    EXPECT_EQ(borrowing.GetNaturalInterval().max, 1);
+    EXPECT_EQ(c->GetNaturalInterval().max, 6);
+}
+
 }  // namespace
