@@ -282,7 +282,8 @@ intptr_t kglGroup::AttachChild(kglNode* node, uint32_t index, bool append)
     NotifyChildChange(WORLD_EVENT_NODE_ADDED, this, node, int32_t(at));
     if (world)
         world->Broadcast(WORLD_EVENT_NODE_ADDED, node);
-    if (!append) {
+    // A leaf is the whole subtree: no walk over it.
+    if (!append || !node->IsGroup()) {
         SendAfterInsert(node);
         return 1;
     }
