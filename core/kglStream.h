@@ -25,7 +25,10 @@ constexpr uint32_t kglChunkId(const char (&id)[5])
 
 struct kglStreamCache {
     uint32_t windowSize = 0;
+    // The window's own bytes, for a stream without a block below it.
     std::unique_ptr<uint8_t[]> window;
+    // The loaded window's bytes: its stretch of the block, or the window's own bytes.
+    uint8_t* bytes = nullptr;
     uint32_t windowStart = 0;
     uint32_t position = 0;
     uint32_t fileEnd = 0;
@@ -34,9 +37,10 @@ struct kglStreamCache {
 };
 
 // A larger stretch of the file below the window, aligned to its own size (a multiple of the
-// window's): windows are loaded from it and written back into it, and it reaches the file in a
-// few large transfers, so a save or load costs a few hundred system calls however many windows
-// pass. Its bytes are what the file holds or will hold in its range.
+// window's): a loaded window is a stretch of it, so loading and writing back a window copies
+// nothing, and it reaches the file in a few large transfers, so a save or load costs a few
+// hundred system calls however many windows pass. Its bytes are what the file holds or will hold
+// in its range.
 struct kglStreamBlock {
     uint32_t size = 0;  // 0: no block, windows go straight to the file
     std::unique_ptr<uint8_t[]> bytes;
@@ -130,7 +134,7 @@ inline bool kglStreamFastRead(kglStream* stream, void* buffer, uint32_t count)
     uint64_t after = uint64_t(c.position) + count;
     if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize || after > stream->limit || after > c.fileEnd)
         return false;
-    __builtin_memcpy(buffer, c.window.get() + (c.position - c.windowStart), count);
+    __builtin_memcpy(buffer, c.bytes + (c.position - c.windowStart), count);
     c.position = uint32_t(after);
     return true;
 }
@@ -141,9 +145,10 @@ inline bool kglStreamFastWrite(kglStream* stream, const void* bytes, uint32_t co
         return false;
     kglStreamCache& c = stream->cache;
     uint64_t after = uint64_t(c.position) + count;
-    if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize)
+    // Past the end, the bytes skipped must become zeros first.
+    if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize || c.position > c.fileEnd)
         return false;
-    __builtin_memcpy(c.window.get() + (c.position - c.windowStart), bytes, count);
+    __builtin_memcpy(c.bytes + (c.position - c.windowStart), bytes, count);
     c.dirty = true;
     c.position = uint32_t(after);
     if (c.position > c.fileEnd)
@@ -194,7 +199,7 @@ inline int kglChunk::EndWrite(kglStream* stream)
     if (c.reload || field < c.windowStart || field + 4 > c.position)
         return EndWriteSlow(stream);
     size = c.position - start - 8;
-    __builtin_memcpy(c.window.get() + (field - c.windowStart), &size, 4);
+    __builtin_memcpy(c.bytes + (field - c.windowStart), &size, 4);
     c.dirty = true;
     return 1;
 }
