@@ -2,9 +2,9 @@
 //
 // The window holds the W bytes at a multiple of W around the position; bytes are copied in and
 // out of it. It is a stretch of a block of about 1 MiB, which alone touches the file: loaded with
-// one read, written in one piece when the position leaves it and at the close. Offsets are computed in 64 bits so that nothing wraps at 4 GiB, and a chunk that
-// claims more bytes than its parent or the file holds is refused before anything is read or
-// allocated.
+// one read, written in one piece when the position leaves it and at the close. Offsets are
+// computed in 64 bits so that nothing wraps at 4 GiB, and a chunk that claims more bytes than its
+// parent or the file holds is refused before anything is read or allocated.
 #include "core/kglStream.h"
 
 #include <algorithm>
@@ -23,6 +23,24 @@ std::atomic<uint32_t> windowSizeSetting{4096};
 std::atomic<int> codePage{KGL_CP_UTF8};
 
 constexpr uint32_t kBlockBytes = 1u << 20;
+
+// The block of the last stream closed, kept for the next one to open: a new block costs its
+// pages faulted in one by one, every save and load again.
+std::atomic<uint8_t*> spareBlock{nullptr};
+
+std::unique_ptr<uint8_t[]> NewBlock(uint32_t size)
+{
+    if (size == kBlockBytes)
+        if (uint8_t* spare = spareBlock.exchange(nullptr))
+            return std::unique_ptr<uint8_t[]>(spare);
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
+}
+
+void KeepBlock(kglStreamBlock& b)
+{
+    if (b.size == kBlockBytes)
+        delete[] spareBlock.exchange(b.bytes.release());
+}
 
 bool FileWrite(kglStream* stream, uint32_t offset, const void* bytes, uint32_t count)
 {
@@ -340,7 +358,7 @@ kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposi
     kglStreamBlock& b = stream->block;
     if (c.windowSize) {
         b.size = std::max(c.windowSize, kBlockBytes - kBlockBytes % c.windowSize);
-        b.bytes.reset(new (std::nothrow) uint8_t[b.size]);
+        b.bytes = NewBlock(b.size);
         if (!b.bytes) {
             b.size = 0;
             c.window.reset(new (std::nothrow) uint8_t[c.windowSize]);
@@ -360,6 +378,7 @@ int kglStreamClose(kglStream* stream)
         FlushBlock(stream);
     }
     int ok = stream->writeFailed ? 0 : 1;
+    KeepBlock(stream->block);
     delete stream;
     return ok;
 }
