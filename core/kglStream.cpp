@@ -383,8 +383,6 @@ int kglStreamClose(kglStream* stream)
     return ok;
 }
 
-uint32_t kglStreamTell(const kglStream* stream) { return stream ? stream->cache.position : 0; }
-
 uint32_t kglStreamSeek(kglStream* stream, int32_t distance, uint32_t method)
 {
     if (!stream)
@@ -488,12 +486,6 @@ void kglStreamSetLimit(kglStream* stream, uint32_t value, int absolute)
     uint64_t limit = absolute ? value : uint64_t(stream->cache.position) + value;
     stream->limit = uint32_t(std::min(limit, kMaxOffset));
 }
-
-uint32_t kglStreamGetLimit(const kglStream* stream) { return stream ? stream->limit : 0; }
-
-int kglStreamAtLimit(const kglStream* stream) { return !stream || stream->cache.position >= stream->limit; }
-
-int kglStreamAtEnd(const kglStream* stream) { return !stream || stream->cache.position >= stream->cache.fileEnd; }
 
 int kglStreamGetByteOrder(const kglStream* stream) { return stream ? int(stream->flags & 1) : 0; }
 

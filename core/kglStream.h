@@ -71,7 +71,7 @@ kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposi
                          uint32_t flags);
 // Writes back the window, closes the file and frees the stream; 0 when any write to the file failed.
 int kglStreamClose(kglStream* stream);
-uint32_t kglStreamTell(const kglStream* stream);
+inline uint32_t kglStreamTell(const kglStream* stream) { return stream ? stream->cache.position : 0; }
 // The new offset, or 0xFFFFFFFF (offset unchanged) when the target lies outside 0..4 GiB.
 uint32_t kglStreamSeek(kglStream* stream, int32_t distance, uint32_t method);
 int kglStreamWrite(kglStream* stream, const void* bytes, uint32_t count, int numeric = 0);
@@ -79,9 +79,9 @@ int kglStreamRead(kglStream* stream, void* buffer, uint32_t count, int numeric =
 int kglStreamWriteDwords(kglStream* stream, const uint32_t* values, uint32_t count);
 int kglStreamReadDwords(kglStream* stream, uint32_t* buffer, uint32_t count);
 void kglStreamSetLimit(kglStream* stream, uint32_t value, int absolute);
-uint32_t kglStreamGetLimit(const kglStream* stream);
-int kglStreamAtLimit(const kglStream* stream);
-int kglStreamAtEnd(const kglStream* stream);
+inline uint32_t kglStreamGetLimit(const kglStream* stream) { return stream ? stream->limit : 0; }
+inline int kglStreamAtLimit(const kglStream* stream) { return !stream || stream->cache.position >= stream->limit; }
+inline int kglStreamAtEnd(const kglStream* stream) { return !stream || stream->cache.position >= stream->cache.fileEnd; }
 int kglStreamGetByteOrder(const kglStream* stream);
 int kglGetHostByteOrder();
 void kglSetStreamCodePage(int codePage);
