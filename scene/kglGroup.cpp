@@ -404,8 +404,8 @@ intptr_t kglGroup::SaveMsg(kglStream* stream)
         kglNode* child = group->children[level.next++];
         if (group->world)
             group->world->NotifyEvent(1, int32_t(kglStreamTell(stream)), 0);
-        if (auto* inner = dynamic_cast<kglGroup*>(child)) {
-            if (!enter(inner))
+        if (child->IsGroup()) {
+            if (!enter(static_cast<kglGroup*>(child)))
                 return 0;
         } else if (!child->Send(NODE_MSG_SAVE, stream)) {
             return Fail();
