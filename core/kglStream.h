@@ -125,18 +125,27 @@ int kglStreamReadText(kglStream* stream, char16_t** text, int mode);
 
 // The moves inside the loaded window that every number and chunk header makes: one copy, when
 // the bytes lie before the window's end (so no other window is due), the read limit and the
-// file's end. False when the general routines must run.
-inline bool kglStreamFastRead(kglStream* stream, void* buffer, uint32_t count)
+// file's end. False when the general routines must run. A span is the bytes themselves, passed
+// over without a copy (null when the general routines must run).
+inline const uint8_t* kglStreamFastSpan(kglStream* stream, uint32_t count)
 {
     if (!stream)
-        return false;
+        return nullptr;
     kglStreamCache& c = stream->cache;
     uint64_t after = uint64_t(c.position) + count;
     if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize || after > stream->limit || after > c.fileEnd)
-        return false;
-    __builtin_memcpy(buffer, c.bytes + (c.position - c.windowStart), count);
+        return nullptr;
+    const uint8_t* at = c.bytes + (c.position - c.windowStart);
     c.position = uint32_t(after);
-    return true;
+    return at;
+}
+
+inline bool kglStreamFastRead(kglStream* stream, void* buffer, uint32_t count)
+{
+    const uint8_t* at = kglStreamFastSpan(stream, count);
+    if (at)
+        __builtin_memcpy(buffer, at, count);
+    return at;
 }
 
 inline bool kglStreamFastWrite(kglStream* stream, const void* bytes, uint32_t count)
