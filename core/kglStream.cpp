@@ -1,11 +1,10 @@
 // The chunk stream: the write-back window, the block below it, the read limit, chunks and strings.
 //
 // The window holds the W bytes at a multiple of W around the position; bytes are copied in and
-// out of it. Windows are loaded from and written back to a block of about 1 MiB, which alone
-// touches the file: loaded with one read, written in one piece when the position leaves it and at
-// the close. Offsets are computed in 64 bits so that nothing wraps at 4 GiB, and a chunk that
-// claims more bytes than its parent or the file holds is refused before anything is read or
-// allocated.
+// out of it. It is a stretch of a block of about 1 MiB, which alone touches the file: loaded with
+// one read, written in one piece when the position leaves it and at the close. Offsets are
+// computed in 64 bits so that nothing wraps at 4 GiB, and a chunk that claims more bytes than its
+// parent or the file holds is refused before anything is read or allocated.
 #include "core/kglStream.h"
 
 #include <algorithm>
@@ -24,6 +23,24 @@ std::atomic<uint32_t> windowSizeSetting{4096};
 std::atomic<int> codePage{KGL_CP_UTF8};
 
 constexpr uint32_t kBlockBytes = 1u << 20;
+
+// The block of the last stream closed, kept for the next one to open: a new block costs its
+// pages faulted in one by one, every save and load again.
+std::atomic<uint8_t*> spareBlock{nullptr};
+
+std::unique_ptr<uint8_t[]> NewBlock(uint32_t size)
+{
+    if (size == kBlockBytes)
+        if (uint8_t* spare = spareBlock.exchange(nullptr))
+            return std::unique_ptr<uint8_t[]>(spare);
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
+}
+
+void KeepBlock(kglStreamBlock& b)
+{
+    if (b.size == kBlockBytes)
+        delete[] spareBlock.exchange(b.bytes.release());
+}
 
 bool FileWrite(kglStream* stream, uint32_t offset, const void* bytes, uint32_t count)
 {
@@ -83,7 +100,8 @@ void MarkBlock(kglStreamBlock& b, uint32_t from, uint32_t to)
     b.dirtyTo = std::max(b.dirtyTo, to);
 }
 
-// Bytes of the block below `to` that hold nothing yet become zeros.
+// Bytes of the block below `to` that hold nothing yet become zeros. (Those at and above it stay
+// as they are: a window over them is written from its start or read only up to the file's end.)
 void ClearBlockTo(kglStreamBlock& b, uint32_t to)
 {
     if (to <= b.known)
@@ -101,24 +119,26 @@ void WroteBlock(kglStreamBlock& b, uint32_t from, uint32_t to)
     MarkBlock(b, from, to);
 }
 
-// Loads the window from the block, or from the file without one.
-bool LoadWindow(kglStream* stream)
+// Loads the window: its stretch of the block, placed over it first, or without a block its own
+// bytes read from the file (unless the caller overwrites them all). A window that cannot be
+// loaded stays unloaded.
+bool LoadWindow(kglStream* stream, bool overwritten = false)
 {
     kglStreamCache& c = stream->cache;
     kglStreamBlock& b = stream->block;
+    if (b.size) {
+        if (!PlaceBlock(stream, c.windowStart) && !b.loaded)
+            return false;
+        c.bytes = b.bytes.get() + (c.windowStart - b.start);
+    } else {
+        uint32_t got = 0;
+        if (!overwritten && !FileRead(stream, c.windowStart, c.window.get(), c.windowSize, got))
+            return false;
+        std::fill(c.window.get() + got, c.window.get() + c.windowSize, uint8_t(0));
+        c.bytes = c.window.get();
+    }
     c.reload = false;
     c.dirty = false;
-    if (!b.size) {
-        uint32_t got = 0;
-        bool ok = FileRead(stream, c.windowStart, c.window.get(), c.windowSize, got);
-        std::fill(c.window.get() + got, c.window.get() + c.windowSize, uint8_t(0));
-        return ok;
-    }
-    if (!PlaceBlock(stream, c.windowStart) && !b.loaded)
-        return false;
-    uint32_t at = c.windowStart - b.start;
-    ClearBlockTo(b, at + c.windowSize);
-    std::memcpy(c.window.get(), b.bytes.get() + at, c.windowSize);
     return true;
 }
 
@@ -132,12 +152,19 @@ bool WriteBack(kglStream* stream)
     kglStreamBlock& b = stream->block;
     if (!b.size)
         return FileWrite(stream, c.windowStart, c.window.get(), count);
-    if (!PlaceBlock(stream, c.windowStart) && !b.loaded)
-        return FileWrite(stream, c.windowStart, c.window.get(), count);
     uint32_t at = c.windowStart - b.start;
-    std::memcpy(b.bytes.get() + at, c.window.get(), count);
     WroteBlock(b, at, at + count);
     return !stream->writeFailed;
+}
+
+// A write past the end: the bytes of the window between the end and the position become zeros,
+// as the file will read there.
+void ClearWindowGap(kglStreamCache& c)
+{
+    if (c.position <= c.fileEnd)
+        return;
+    uint32_t from = std::max(c.fileEnd, c.windowStart);
+    std::memset(c.bytes + (from - c.windowStart), 0, c.position - from);
 }
 
 // The window moved to a new start: a block it left goes to the file.
@@ -161,7 +188,7 @@ bool Patch(kglStream* stream, uint32_t offset, const uint8_t* bytes, uint32_t co
         if (c.windowSize)
             piece = std::min(count, c.windowSize - offset % c.windowSize);
         if (!c.reload && offset >= c.windowStart && offset - c.windowStart < c.windowSize) {
-            std::memcpy(c.window.get() + (offset - c.windowStart), bytes, piece);
+            std::memcpy(c.bytes + (offset - c.windowStart), bytes, piece);
             c.dirty = true;
         } else if (InBlock(b, offset)) {
             std::memcpy(b.bytes.get() + (offset - b.start), bytes, piece);
@@ -222,12 +249,12 @@ uint8_t* TakeWindowRoom(kglStream* stream, uint32_t count)
 {
     kglStreamCache& c = stream->cache;
     uint32_t at = c.position;
-    if (c.reload || stream->writeFailed || uint64_t(at) + count >= WindowEnd(c))
+    if (c.reload || stream->writeFailed || uint64_t(at) + count >= WindowEnd(c) || at > c.fileEnd)
         return nullptr;
     c.dirty = true;
     c.position += count;
     c.fileEnd = std::max(c.fileEnd, c.position);
-    return c.window.get() + (at - c.windowStart);
+    return c.bytes + (at - c.windowStart);
 }
 
 // Writes count (bytes, plus the terminator in mode 2) and the UTF-8 bytes, cut at a character
@@ -300,7 +327,7 @@ int ReadStored(kglStream* stream, int mode, int width, std::string& spill, std::
     const char* from;
     int result = 1;
     if (!c.reload && uint64_t(c.position) + need < WindowEnd(c)) {
-        from = reinterpret_cast<const char*>(c.window.get() + (c.position - c.windowStart));
+        from = reinterpret_cast<const char*>(c.bytes + (c.position - c.windowStart));
         c.position += uint32_t(need);
     } else {
         spill.assign(size_t(need), '\0');
@@ -325,20 +352,19 @@ kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposi
     auto* stream = new kglStream;
     stream->file = std::move(file);
     kglStreamCache& c = stream->cache;
-    c.windowSize = windowSizeSetting.load();
-    if (c.windowSize) {
-        c.window.reset(new (std::nothrow) uint8_t[c.windowSize]);
-        if (!c.window)
-            c.windowSize = 0;
-    }
     c.fileEnd = uint32_t(size);
     stream->fileSize = size;
+    c.windowSize = windowSizeSetting.load();
     kglStreamBlock& b = stream->block;
     if (c.windowSize) {
         b.size = std::max(c.windowSize, kBlockBytes - kBlockBytes % c.windowSize);
-        b.bytes.reset(new (std::nothrow) uint8_t[b.size]);
-        if (!b.bytes)
+        b.bytes = NewBlock(b.size);
+        if (!b.bytes) {
             b.size = 0;
+            c.window.reset(new (std::nothrow) uint8_t[c.windowSize]);
+            if (!c.window)
+                c.windowSize = 0;
+        }
     }
     return stream;
 }
@@ -352,11 +378,10 @@ int kglStreamClose(kglStream* stream)
         FlushBlock(stream);
     }
     int ok = stream->writeFailed ? 0 : 1;
+    KeepBlock(stream->block);
     delete stream;
     return ok;
 }
-
-uint32_t kglStreamTell(const kglStream* stream) { return stream ? stream->cache.position : 0; }
 
 uint32_t kglStreamSeek(kglStream* stream, int32_t distance, uint32_t method)
 {
@@ -394,11 +419,11 @@ int kglStreamWrite(kglStream* stream, const void* bytes, uint32_t count, int num
     }
     while (count > 0) {
         // A write that covers the whole window needs none of its old bytes.
-        if (c.reload && !(c.position == c.windowStart && count >= c.windowSize) && !LoadWindow(stream))
+        if (c.reload && !LoadWindow(stream, c.position == c.windowStart && count >= c.windowSize))
             return 0;
-        c.reload = false;
+        ClearWindowGap(c);
         uint32_t k = uint32_t(std::min<uint64_t>(count, WindowEnd(c) - c.position));
-        std::memcpy(c.window.get() + (c.position - c.windowStart), src, k);
+        std::memcpy(c.bytes + (c.position - c.windowStart), src, k);
         c.dirty = true;
         c.position += k;
         c.fileEnd = std::max(c.fileEnd, c.position);
@@ -431,7 +456,7 @@ int kglStreamRead(kglStream* stream, void* buffer, uint32_t count, int numeric)
         if (c.reload && !LoadWindow(stream))
             return 0;
         uint32_t k = uint32_t(std::min<uint64_t>(left, WindowEnd(c) - c.position));
-        std::memcpy(dst, c.window.get() + (c.position - c.windowStart), k);
+        std::memcpy(dst, c.bytes + (c.position - c.windowStart), k);
         c.position += k;
         dst += k;
         left -= k;
@@ -461,12 +486,6 @@ void kglStreamSetLimit(kglStream* stream, uint32_t value, int absolute)
     uint64_t limit = absolute ? value : uint64_t(stream->cache.position) + value;
     stream->limit = uint32_t(std::min(limit, kMaxOffset));
 }
-
-uint32_t kglStreamGetLimit(const kglStream* stream) { return stream ? stream->limit : 0; }
-
-int kglStreamAtLimit(const kglStream* stream) { return !stream || stream->cache.position >= stream->limit; }
-
-int kglStreamAtEnd(const kglStream* stream) { return !stream || stream->cache.position >= stream->cache.fileEnd; }
 
 int kglStreamGetByteOrder(const kglStream* stream) { return stream ? int(stream->flags & 1) : 0; }
 

@@ -25,7 +25,10 @@ constexpr uint32_t kglChunkId(const char (&id)[5])
 
 struct kglStreamCache {
     uint32_t windowSize = 0;
+    // The window's own bytes, for a stream without a block below it.
     std::unique_ptr<uint8_t[]> window;
+    // The loaded window's bytes: its stretch of the block, or the window's own bytes.
+    uint8_t* bytes = nullptr;
     uint32_t windowStart = 0;
     uint32_t position = 0;
     uint32_t fileEnd = 0;
@@ -34,9 +37,10 @@ struct kglStreamCache {
 };
 
 // A larger stretch of the file below the window, aligned to its own size (a multiple of the
-// window's): windows are loaded from it and written back into it, and it reaches the file in a
-// few large transfers, so a save or load costs a few hundred system calls however many windows
-// pass. Its bytes are what the file holds or will hold in its range.
+// window's): a loaded window is a stretch of it, so loading and writing back a window copies
+// nothing, and it reaches the file in a few large transfers, so a save or load costs a few
+// hundred system calls however many windows pass. Its bytes are what the file holds or will hold
+// in its range.
 struct kglStreamBlock {
     uint32_t size = 0;  // 0: no block, windows go straight to the file
     std::unique_ptr<uint8_t[]> bytes;
@@ -67,7 +71,7 @@ kglStream* kglStreamOpen(const char16_t* name, uint32_t access, uint32_t disposi
                          uint32_t flags);
 // Writes back the window, closes the file and frees the stream; 0 when any write to the file failed.
 int kglStreamClose(kglStream* stream);
-uint32_t kglStreamTell(const kglStream* stream);
+inline uint32_t kglStreamTell(const kglStream* stream) { return stream ? stream->cache.position : 0; }
 // The new offset, or 0xFFFFFFFF (offset unchanged) when the target lies outside 0..4 GiB.
 uint32_t kglStreamSeek(kglStream* stream, int32_t distance, uint32_t method);
 int kglStreamWrite(kglStream* stream, const void* bytes, uint32_t count, int numeric = 0);
@@ -75,9 +79,9 @@ int kglStreamRead(kglStream* stream, void* buffer, uint32_t count, int numeric =
 int kglStreamWriteDwords(kglStream* stream, const uint32_t* values, uint32_t count);
 int kglStreamReadDwords(kglStream* stream, uint32_t* buffer, uint32_t count);
 void kglStreamSetLimit(kglStream* stream, uint32_t value, int absolute);
-uint32_t kglStreamGetLimit(const kglStream* stream);
-int kglStreamAtLimit(const kglStream* stream);
-int kglStreamAtEnd(const kglStream* stream);
+inline uint32_t kglStreamGetLimit(const kglStream* stream) { return stream ? stream->limit : 0; }
+inline int kglStreamAtLimit(const kglStream* stream) { return !stream || stream->cache.position >= stream->limit; }
+inline int kglStreamAtEnd(const kglStream* stream) { return !stream || stream->cache.position >= stream->cache.fileEnd; }
 int kglStreamGetByteOrder(const kglStream* stream);
 int kglGetHostByteOrder();
 void kglSetStreamCodePage(int codePage);
@@ -121,18 +125,27 @@ int kglStreamReadText(kglStream* stream, char16_t** text, int mode);
 
 // The moves inside the loaded window that every number and chunk header makes: one copy, when
 // the bytes lie before the window's end (so no other window is due), the read limit and the
-// file's end. False when the general routines must run.
-inline bool kglStreamFastRead(kglStream* stream, void* buffer, uint32_t count)
+// file's end. False when the general routines must run. A span is the bytes themselves, passed
+// over without a copy (null when the general routines must run).
+inline const uint8_t* kglStreamFastSpan(kglStream* stream, uint32_t count)
 {
     if (!stream)
-        return false;
+        return nullptr;
     kglStreamCache& c = stream->cache;
     uint64_t after = uint64_t(c.position) + count;
     if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize || after > stream->limit || after > c.fileEnd)
-        return false;
-    __builtin_memcpy(buffer, c.window.get() + (c.position - c.windowStart), count);
+        return nullptr;
+    const uint8_t* at = c.bytes + (c.position - c.windowStart);
     c.position = uint32_t(after);
-    return true;
+    return at;
+}
+
+inline bool kglStreamFastRead(kglStream* stream, void* buffer, uint32_t count)
+{
+    const uint8_t* at = kglStreamFastSpan(stream, count);
+    if (at)
+        __builtin_memcpy(buffer, at, count);
+    return at;
 }
 
 inline bool kglStreamFastWrite(kglStream* stream, const void* bytes, uint32_t count)
@@ -141,9 +154,10 @@ inline bool kglStreamFastWrite(kglStream* stream, const void* bytes, uint32_t co
         return false;
     kglStreamCache& c = stream->cache;
     uint64_t after = uint64_t(c.position) + count;
-    if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize)
+    // Past the end, the bytes skipped must become zeros first.
+    if (c.reload || after >= uint64_t(c.windowStart) + c.windowSize || c.position > c.fileEnd)
         return false;
-    __builtin_memcpy(c.window.get() + (c.position - c.windowStart), bytes, count);
+    __builtin_memcpy(c.bytes + (c.position - c.windowStart), bytes, count);
     c.dirty = true;
     c.position = uint32_t(after);
     if (c.position > c.fileEnd)
@@ -194,7 +208,7 @@ inline int kglChunk::EndWrite(kglStream* stream)
     if (c.reload || field < c.windowStart || field + 4 > c.position)
         return EndWriteSlow(stream);
     size = c.position - start - 8;
-    __builtin_memcpy(c.window.get() + (field - c.windowStart), &size, 4);
+    __builtin_memcpy(c.bytes + (field - c.windowStart), &size, 4);
     c.dirty = true;
     return 1;
 }

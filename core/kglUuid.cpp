@@ -5,9 +5,9 @@
 #include <pthread.h>
 #include <sys/random.h>
 
+#include <atomic>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <random>
 
 namespace {
@@ -26,21 +26,24 @@ void FillRandom(void* bytes, size_t n) {
     }
 }
 
-// One generator for the process, seeded from the kernel once: a system call per identifier made
-// creating many nodes slow. A forked child reseeds so that it does not repeat its parent's
-// identifiers.
+// Bumped in a forked child, so that every generator there reseeds rather than repeat its
+// parent's identifiers.
+std::atomic<uint32_t> forkGeneration{0};
+
+// A generator per thread, seeded from the kernel once: a system call per identifier made creating
+// many nodes slow, and so did one generator for the process behind a lock.
 class UuidGenerator {
 public:
     static UuidGenerator& Get() {
-        static UuidGenerator generator;
+        static thread_local UuidGenerator generator;
         return generator;
     }
 
     void Fill(kglGuid* guid) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (reseed) {
+        uint32_t generation = forkGeneration.load(std::memory_order_relaxed);
+        if (generation != seededIn) {
             Seed();
-            reseed = false;
+            seededIn = generation;
         }
         uint64_t words[2] = {engine(), engine()};
         static_assert(sizeof words == sizeof *guid);
@@ -48,14 +51,13 @@ public:
     }
 
 private:
-    UuidGenerator() {
+    UuidGenerator() : seededIn(forkGeneration.load()) {
+        static const bool registered = [] {
+            pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1); });
+            return true;
+        }();
+        (void)registered;
         Seed();
-        // The lock is held across a fork so that the child never inherits it locked.
-        pthread_atfork([] { Get().mutex.lock(); }, [] { Get().mutex.unlock(); },
-                       [] {
-                           Get().reseed = true;
-                           Get().mutex.unlock();
-                       });
     }
 
     void Seed() {
@@ -65,8 +67,7 @@ private:
         engine.seed(sequence);
     }
 
-    std::mutex mutex;
-    bool reseed = false;
+    uint32_t seededIn;
     std::mt19937_64 engine;
 };
 

@@ -244,10 +244,13 @@ bool kglAnimChannel::ReadsAsDefaults(kglStream* stream)
     uint32_t at = kglStreamTell(stream);
     if (uint64_t(kglStreamGetLimit(stream)) - at != defaults.size())
         return false;
-    uint8_t bytes[512];
-    static_assert(sizeof bytes >= 454);
-    if (kglStreamRead(stream, bytes, uint32_t(defaults.size())) &&
-        std::memcmp(bytes, defaults.data(), defaults.size()) == 0)
+    uint32_t count = uint32_t(defaults.size());
+    const uint8_t* bytes = kglStreamFastSpan(stream, count);
+    uint8_t copy[512];
+    static_assert(sizeof copy >= 454);
+    if (!bytes && kglStreamRead(stream, copy, count))
+        bytes = copy;
+    if (bytes && std::memcmp(bytes, defaults.data(), count) == 0)
         return true;
     kglStreamSeek(stream, int32_t(at), KGL_FILE_BEGIN);
     return false;

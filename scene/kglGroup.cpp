@@ -286,7 +286,8 @@ intptr_t kglGroup::AttachChild(kglNode* node, uint32_t index, bool append)
     NotifyChildChange(WORLD_EVENT_NODE_ADDED, this, node, int32_t(at));
     if (world)
         world->Broadcast(WORLD_EVENT_NODE_ADDED, node);
-    if (!append) {
+    // A leaf is the whole subtree: no walk over it.
+    if (!append || !node->IsGroup()) {
         SendAfterInsert(node);
         return 1;
     }
@@ -407,8 +408,8 @@ intptr_t kglGroup::SaveMsg(kglStream* stream)
         kglNode* child = group->children[level.next++];
         if (group->world)
             group->world->NotifyEvent(1, int32_t(kglStreamTell(stream)), 0);
-        if (auto* inner = dynamic_cast<kglGroup*>(child)) {
-            if (!enter(inner))
+        if (child->IsGroup()) {
+            if (!enter(static_cast<kglGroup*>(child)))
                 return 0;
         } else if (!child->Send(NODE_MSG_SAVE, stream)) {
             return Fail();

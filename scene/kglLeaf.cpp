@@ -643,7 +643,7 @@ int kglLeaf::LoadInfoTail(kglStream* stream, uint32_t build)
         return 0;
     if (kindId == kSecondTriangleMeshKind)
         color = kglVector4(colorValues[0], colorValues[1], colorValues[2], colorValues[3]);
-    return kglStreamRead(stream, &guid, sizeof guid, 0);
+    return kglStreamFastRead(stream, &guid, sizeof guid) || kglStreamRead(stream, &guid, sizeof guid, 0);
 }
 
 int kglLeaf::LoadMaterial(kglStream* stream)

@@ -33,7 +33,12 @@ kglWorld::kglWorld()
     // hold the values a reset gives them.
     nameCounters.Reset();
     kglResetLayerPalette(layerPalette);
-    pool = std::make_unique<kglWorkerPool>();
+}
+
+kglWorkerPool& kglWorld::Workers() const
+{
+    std::call_once(poolStarted, [this] { pool = std::make_unique<kglWorkerPool>(); });
+    return *pool;
 }
 
 kglWorld::~kglWorld()

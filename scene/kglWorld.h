@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/kglBBox.h"
 #include "core/kglFastMesh.h"
@@ -320,11 +321,12 @@ public:
     void DrawBatches(kglLorix& display);
     void ReleaseBatches() { batches.Release(); }
 
-    // The background workers.
-    void QueueJob(kglLeaf* leaf, intptr_t arg, kglWorldJobProc proc) { pool->QueueJob(leaf, arg, proc); }
-    void PostFinishedJob(kglLeaf* leaf, intptr_t arg) { pool->PostFinishedJob(leaf, arg); }
-    int NextFinishedJob(kglLeaf** leaf, intptr_t* arg) { return pool->NextFinishedJob(leaf, arg); }
-    unsigned WorkerCount() const { return pool->ThreadCount(); }
+    // The background workers, started when first asked for: a world made only to read a file
+    // into starts no threads.
+    void QueueJob(kglLeaf* leaf, intptr_t arg, kglWorldJobProc proc) { Workers().QueueJob(leaf, arg, proc); }
+    void PostFinishedJob(kglLeaf* leaf, intptr_t arg) { Workers().PostFinishedJob(leaf, arg); }
+    int NextFinishedJob(kglLeaf** leaf, intptr_t* arg) { return Workers().NextFinishedJob(leaf, arg); }
+    unsigned WorkerCount() const { return Workers().ThreadCount(); }
 
     // --- Members ---------------------------------------------------------------------------
     kglWorldEventProc eventCallback = nullptr;
@@ -427,8 +429,10 @@ private:
     double fromUnitsFactor = 1.0;
     double fromUnitsReciprocal = 1.0;
 
-    // Last, so that it starts when the document is complete; stopped first by the destructor.
-    std::unique_ptr<kglWorkerPool> pool;
+    kglWorkerPool& Workers() const;
+    // Started by Workers(), when the document is complete; stopped first by the destructor.
+    mutable std::once_flag poolStarted;
+    mutable std::unique_ptr<kglWorkerPool> pool;
 };
 
 // Options of a read (kglWorld::loadFlags) that the node readers act on.

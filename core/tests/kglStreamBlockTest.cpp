@@ -148,4 +148,40 @@ TEST_F(kglStreamBlockTest, EndWriteLeavesTheWindowWhereItIs)
     }
 }
 
+// Bytes a write skips past the end read as zeros, in the loaded window and in windows before it,
+// even where the block under them held another file's bytes (a closed stream hands its block to
+// the next).
+TEST_F(kglStreamBlockTest, BytesSkippedPastTheEndAreZeros)
+{
+    const struct {
+        const char* how;
+        bool number;  // the skipping write is a single number, else a run of bytes
+        uint32_t skip;
+    } cases[] = {
+        {"a number in the same window", true, 700},
+        {"bytes in the same window", false, 700},
+        {"a number windows further on", true, 20000},
+        {"bytes windows further on", false, 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        kglStream* earlier = Open(KGL_CREATE_ALWAYS);
+        std::string other(3000000, 'o');
+        kglStreamWrite(earlier, other.data(), uint32_t(other.size()));
+        ASSERT_EQ(kglStreamClose(earlier), 1);
+        kglStream* s = Open(KGL_CREATE_ALWAYS);
+        ASSERT_NE(s, nullptr);
+        kglStreamWrite(s, "head", 4);
+        ASSERT_EQ(kglStreamSeek(s, int32_t(c.skip), KGL_FILE_CURRENT), 4 + c.skip);
+        ASSERT_EQ(c.number ? kglStreamWriteInt32(s, 0x64616574) : kglStreamWrite(s, "tead", 4), 1);
+        std::string expected = "head" + std::string(c.skip, '\0') + "tead";
+        std::string got(expected.size(), 'x');
+        ASSERT_EQ(kglStreamSeek(s, 0, KGL_FILE_BEGIN), 0u);
+        ASSERT_EQ(kglStreamRead(s, got.data(), uint32_t(got.size())), 1);
+        EXPECT_TRUE(got == expected);
+        EXPECT_EQ(kglStreamClose(s), 1);
+        EXPECT_TRUE(kglTestFolder::Read(folder / "block.bin") == expected);
+    }
+}
+
 } // namespace

@@ -599,6 +599,17 @@ TEST(WorldPool, WorldsStopTheirWorkersWhenDestroyed)
     EXPECT_EQ(ThreadsInProcess(), before);
 }
 
+// A world made only to read a file into (every load makes one) never pays for threads.
+TEST(WorldPool, WorldsStartTheirWorkersWhenFirstAsked)
+{
+    { kglWorld warmUp; }
+    int before = ThreadsInProcess();
+    kglWorld world;
+    EXPECT_EQ(ThreadsInProcess(), before);
+    EXPECT_EQ(world.WorkerCount(), kglProcessorCount());
+    EXPECT_EQ(ThreadsInProcess(), before + int(kglProcessorCount()));
+}
+
 // Plug-ins call the world's operations by their place in the table.
 template <class F>
 size_t Slot(F f)
