@@ -12,8 +12,8 @@
 #include "scene/kglFFError.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTParameter.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglNodeChunks.h"
 #include "scene/kglWorld.h"
 
