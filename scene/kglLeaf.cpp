@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/kglBBox.h"
+#include "core/kglVersion.h"
 #include "core/kglPtrMesh.h"
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglFFError.h"
@@ -587,7 +588,11 @@ int kglLeaf::LoadRendererData(kglStream* stream)
     for (kglLeaf_RendererData& record : rendererData) {
         kglChunk chunk;
         if (!chunk.BeginRead(stream) || chunk.id != kglChunkRendererData ||
-            !record.Read(stream, chunk.size, fileVersion) || !chunk.EndRead(stream))
+            !record.Read(stream, chunk.size, fileVersion))
+            return 0;
+        if (fileVersion < KGL_VERSION_WORD)
+            kglConvertRendererRecord(record, RENDERER_LIST_LEAF);
+        if (!chunk.EndRead(stream))
             return 0;
     }
     return 1;
