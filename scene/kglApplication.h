@@ -113,7 +113,6 @@ public:
     kglFastMesh<kglAppView*> views;
     kglAppView* currentView = nullptr;
     kglAppView* secondView = nullptr;
-    kglParamPage* paramPage = nullptr;
     kglNode* pendingObject = nullptr;  // a new object waiting to be placed in a view
     kglVector4 inputPoint{0, 0, 0, 1};
     kglVector4 inputOrigin{0, 0, 0, 1};
