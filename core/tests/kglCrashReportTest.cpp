@@ -115,6 +115,26 @@ TEST_F(CrashReportTest, AnAbortIsReportedByItsSignalName) {
     EXPECT_NE(ReadFile(logs + "Ordalis.rpt").find("Exception code: 40000015 SIGABRT\r\n"), std::string::npos);
 }
 
+// The C library ends the process from inside free when it finds a damaged block; the report,
+// which allocates nothing on its way, is still written.
+TEST_F(CrashReportTest, ACrashInsideTheAllocatorStillLeavesAReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator reports damage itself";
+#else
+    EXPECT_EXIT(
+        {
+            kglCrashHandlerInstall();
+            size_t* volatile block = static_cast<size_t*>(malloc(4000));
+            block[-1] = 16;  // the block's size word: smaller than any block the allocator makes
+            free(block);
+        },
+        [](int status) { return DiedOf(status, SIGABRT); }, "");
+    std::string report = ReadFile(logs + "Ordalis.rpt");
+    EXPECT_NE(report.find("Exception code: 40000015 SIGABRT\r\n"), std::string::npos);
+    EXPECT_NE(report.find("free"), std::string::npos);
+#endif
+}
+
 TEST_F(CrashReportTest, RunTimeCountsWholeHoursMinutesAndSeconds) {
     ASSERT_EQ(kglCrashHandlerInstall(0), 1);
     const struct {
