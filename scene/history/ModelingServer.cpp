@@ -102,8 +102,8 @@ void ModelingServer::GetWorkPlaneInverse(kglMatrix44* out, int flags) {
     plane.Invert(*out);
 }
 
-void ModelingServer::ChooseViewPlane(const kglLeaf& camera, kglVector4& x, kglVector4& y) const {
-    auto* data = reinterpret_cast<const kglCameraData*>(const_cast<kglLeaf&>(camera).SendKernel(LK_MSG_GET_DATA));
+void ModelingServer::ChooseViewPlane(kglLeaf& camera, kglVector4& x, kglVector4& y) const {
+    auto* data = reinterpret_cast<const kglCameraData*>(camera.SendKernel(LK_MSG_GET_DATA));
     if (!data) return;
     kglVector4 z = Cross(x, y);
     switch (data->workPlaneChoice) {

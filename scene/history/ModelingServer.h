@@ -94,7 +94,7 @@ private:
     bool PageBusy() const;
     kglMTParameter* ParamRecord(int index) const;
     // The working plane's frame turned to the plane a perspective camera chooses.
-    void ChooseViewPlane(const kglLeaf& camera, kglVector4& x, kglVector4& y) const;
+    void ChooseViewPlane(kglLeaf& camera, kglVector4& x, kglVector4& y) const;
 
     kglApplication& app;
 };
