@@ -23,7 +23,8 @@ namespace {
 
 const std::string kRule = std::string(80, '=') + "\r\n";
 
-__attribute__((noinline)) void CrashByNullWrite() {
+// The undefined-behaviour sanitizer would stop the write before it faults.
+__attribute__((noinline, no_sanitize("null"))) void CrashByNullWrite() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
