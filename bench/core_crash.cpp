@@ -44,9 +44,21 @@ __attribute__((noinline)) void AtDepth(int depth, const std::function<void()>& b
     benchmark::DoNotOptimize(depth);
 }
 
+// libbacktrace's own state, its debug information read before anything is timed, as the
+// report's is at install.
+backtrace_state* BareState() {
+    static backtrace_state* bare = [] {
+        backtrace_state* made = backtrace_create_state(nullptr, 0, IgnoreError, nullptr);
+        int named = 0;
+        backtrace_full(made, 0, CountFrame, IgnoreError, &named);
+        return made;
+    }();
+    return bare;
+}
+
 void CrashReport30Frames(benchmark::State& state) {
     kglCrashHandlerInstall(0);
-    backtrace_state* bare = backtrace_create_state(nullptr, 0, IgnoreError, nullptr);
+    backtrace_state* bare = BareState();
     int sink = open("/dev/null", O_WRONLY);
     double report = 0, walk = 0;
     for (auto _ : state) {
