@@ -9,6 +9,7 @@
 
 #include "KGL_Lorix/kglLorixLibrary.h"
 #include "KGL_Lorix/kglLorixSelection.h"
+#include "core/kglCrashReport.h"
 #include "core/kglDebug.h"
 
 kglLX_Library kglLX_State;
@@ -188,6 +189,8 @@ int kglLorix::Open(kglLX_Engine requested, const void* window, uint32_t disabled
         const char* eglExtensions = lib.egl.Extensions();
         driverStrings[4] = eglExtensions ? eglExtensions : "";
         driverStringsRead = true;
+        // A crash report names the driver the program ran on.
+        kglCrashSetDriverTexts(driverStrings[0].c_str(), driverStrings[1].c_str(), driverStrings[2].c_str());
         GLint components = 0;
         glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
         kglDebugPrintf("Vertex   uniform components: %d\n", components);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "scene/kglHistory.h"
+#include "scene/history/kglHistory.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglModelingTool.h"
 
 namespace {
 

@@ -12,4 +12,7 @@ struct kglCameraData {
     kglVector4 baseEye{0, 0, 1, 1};
     kglVector4 baseTarget{0, 0, 0, 1};
     kglVector4 baseUp{0, 1, 0, 1};
+    // Perspective cameras: the plane of the working plane new objects go on, -1 the one facing
+    // the viewer most squarely, 0 its Y and Z axes, 1 its X and Z axes, else its X and Y axes.
+    int32_t workPlaneChoice = -1;
 };

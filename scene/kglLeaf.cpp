@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/kglBBox.h"
+#include "core/kglVersion.h"
 #include "core/kglPtrMesh.h"
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglFFError.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTParameter.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglNodeChunks.h"
 #include "scene/kglWorld.h"
 
@@ -591,7 +592,11 @@ int kglLeaf::LoadRendererData(kglStream* stream)
     for (kglLeaf_RendererData& record : rendererData) {
         kglChunk chunk;
         if (!chunk.BeginRead(stream) || chunk.id != kglChunkRendererData ||
-            !record.Read(stream, chunk.size, fileVersion) || !chunk.EndRead(stream))
+            !record.Read(stream, chunk.size, fileVersion))
+            return 0;
+        if (fileVersion < KGL_VERSION_WORD)
+            kglConvertRendererRecord(record, RENDERER_LIST_LEAF);
+        if (!chunk.EndRead(stream))
             return 0;
     }
     return 1;

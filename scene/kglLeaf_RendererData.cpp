@@ -1,6 +1,9 @@
 // Renderer records: copies, the "rdat" chunk and the refresh from the materials library.
 #include "scene/kglLeaf_RendererData.h"
 
+#include "scene/kglMain.h"
+#include "scene/kglRenderer.h"
+
 static kglMaterialLoader materialLoader;
 
 void kglSetMaterialLoader(kglMaterialLoader loader)
@@ -51,4 +54,9 @@ int kglLeaf_RendererData::Read(kglStream* stream, uint32_t payloadSize, uint32_t
         return 0;
     ResolveShader();
     return 1;
+}
+
+void kglConvertRendererRecord(kglLeaf_RendererData& record, int32_t listKind)
+{
+    kglGetMain()->RendererMessage(record.rendererId, RENDERER_MSG_CONVERT, reinterpret_cast<intptr_t>(&record), listKind);
 }

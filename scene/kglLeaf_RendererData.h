@@ -43,3 +43,17 @@ public:
 using kglMaterialLoader = int (*)(const kglString& library, const kglString& material, kglShaderList& out);
 void kglSetMaterialLoader(kglMaterialLoader loader);
 int kglLoadMaterialFromLibrary(const kglString& library, const kglString& material, kglShaderList& out);
+
+// The kind of list a renderer record is converted in: a leaf's list, and the world's four.
+enum : int32_t {
+    RENDERER_LIST_WORLD_I = 1,
+    RENDERER_LIST_LEAF = 2,
+    RENDERER_LIST_WORLD_P = 3,
+    RENDERER_LIST_WORLD_O = 4,
+    RENDERER_LIST_WORLD_G = 5,
+};
+
+// Renderer records of files older than this build go once through their renderer, which
+// converts them in place; one that drops a record sets its key to 0. The renderer gets the record
+// and the kind of list that holds it; there is nothing to do when no renderer has its id.
+void kglConvertRendererRecord(kglLeaf_RendererData& record, int32_t listKind);

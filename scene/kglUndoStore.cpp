@@ -10,7 +10,7 @@
 #include "core/kglUuid.h"
 #include "core/kglVersion.h"
 #include "scene/kglFFError.h"
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldFile.h"
 #include "scene/kglWorldSave.h"

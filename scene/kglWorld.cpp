@@ -7,8 +7,8 @@
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTMessage.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglTreeWalker.h"
 
 #include <unordered_set>

@@ -404,6 +404,9 @@ public:
     kglFastMesh<kglModelingTool*> animationTools;  // told of each frame change; not owned
     kglFastMesh<uint32_t> animationItems;          // the item each tool is told, in step
     int32_t workPlaneOn = 1;
+    // New objects and the work plane follow the current object's frame (the main frame's
+    // commands 50013 and 50014 set it to 1 and 0).
+    int32_t localFrame = 1;
     kglMatrix44 auxMatrix;
     kglNameCounters nameCounters;
     kglVector4 layerPalette[kglLayerPaletteSize];

@@ -12,10 +12,10 @@
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTParameter.h"
-#include "scene/kglModelingServer.h"
-#include "scene/kglModelingTool.h"
-#include "scene/kglToolRegistry.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/history/kglModelingTool.h"
+#include "scene/history/kglToolRegistry.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldServer.h"
 
@@ -35,7 +35,6 @@ constexpr int32_t kReadModeKeep = 4;
 constexpr int32_t kKindConstructionPlane = 10;
 constexpr uint32_t kKernelEntityCount = 13;
 constexpr uint32_t kKernelSelectedEntityCount = 22;
-constexpr uint32_t kRendererConvert = 31;
 
 kglWorld* loadingWorld = nullptr;
 bool perfLogging = false;
@@ -328,15 +327,6 @@ int FirstWithKey(kglSafeMesh<kglLeaf_RendererData>& list, int32_t key, uint32_t 
     return -1;
 }
 
-// Renderer records of files older than this build go through their renderer once to convert. The
-// renderer gets the record itself, so that one that drops it can set its key to 0, and the list's
-// kind; it asks the world being loaded for the file version.
-void ConvertRecord(kglWorld& world, kglLeaf_RendererData& record, int32_t listKind) {
-    if (world.modelingServer)
-        world.modelingServer->RendererMessage(record.rendererId, kRendererConvert,
-                                              intptr_t(&record), listKind);
-}
-
 int ReadRendererList(kglWorld& world, kglStream* stream, uint32_t listSize,
                      kglSafeMesh<kglLeaf_RendererData>& list, int32_t listKind) {
     int32_t mode = world.GetRendererReadMode();
@@ -353,7 +343,7 @@ int ReadRendererList(kglWorld& world, kglStream* stream, uint32_t listSize,
             uint32_t added = list.GetCount() - 1;
             if (!list[added].Read(stream, listSize, world.fileVersion)) return 0;
             if (oldFile) {
-                ConvertRecord(world, list[added], listKind);
+                kglConvertRendererRecord(list[added], listKind);
                 converted = converted || list[added].rendererId == 0;
             }
             if (list[added].shaders.infos.GetCount() == 0) {
@@ -376,7 +366,7 @@ int ReadRendererList(kglWorld& world, kglStream* stream, uint32_t listSize,
             if (!list.Grow(1, 0)) return 0;
             first = int(list.GetCount() - 1);
         }
-        ConvertRecord(world, list[uint32_t(first)], listKind);
+        kglConvertRendererRecord(list[uint32_t(first)], listKind);
     }
     return 1;
 }
@@ -458,10 +448,10 @@ int ReadChild(kglWorld& world, kglStream* stream, const kglChunk& chunk,
         uint32_t id;
         kglSafeMesh<kglLeaf_RendererData>* list;
         int32_t kind;
-    } rendererLists[] = {{kglChunkId("rndi"), &world.rndi, 1},
-                         {kglChunkId("rndp"), &world.rndp, 3},
-                         {kglChunkId("rndo"), &world.rndo, 4},
-                         {kglChunkId("rndg"), &world.rndg, 5}};
+    } rendererLists[] = {{kglChunkId("rndi"), &world.rndi, RENDERER_LIST_WORLD_I},
+                         {kglChunkId("rndp"), &world.rndp, RENDERER_LIST_WORLD_P},
+                         {kglChunkId("rndo"), &world.rndo, RENDERER_LIST_WORLD_O},
+                         {kglChunkId("rndg"), &world.rndg, RENDERER_LIST_WORLD_G}};
     for (const auto& r : rendererLists)
         if (id == r.id) return ReadRendererList(world, stream, chunk.size, *r.list, r.kind);
     if (id == kglChunkId("lyrs"))

@@ -5,8 +5,8 @@
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTMessage.h"
+#include "scene/history/kglModelingTool.h"
 
 #include <cmath>
 #include <vector>

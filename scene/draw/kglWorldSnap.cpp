@@ -4,8 +4,8 @@
 
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTMessage.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglNode.h"
 
 #include <algorithm>

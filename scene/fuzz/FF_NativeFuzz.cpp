@@ -9,7 +9,7 @@
 #include "scene/FF_Native.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLayer.h"
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestTool.h"

@@ -3,8 +3,8 @@
 
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglModelingServer.h"
-#include "scene/kglToolRegistry.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/history/kglToolRegistry.h"
 
 int kglTestTool::live = 0;
 

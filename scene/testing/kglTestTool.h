@@ -13,8 +13,8 @@
 #include "core/kglString.h"
 #include "core/kglStringList.h"
 #include "core/kglVector.h"
-#include "scene/kglMTParameter.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingTool.h"
 
 class kglModelingServer;
 

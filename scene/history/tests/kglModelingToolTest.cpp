@@ -1,6 +1,6 @@
 // The tool bases: default answers, the attach protocol, placing a result where its input is,
 // passing changes on, node filters and integer lists in tool data.
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglModelingTool.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafFilter.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/kglStreamIntList.h"
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"

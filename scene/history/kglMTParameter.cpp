@@ -1,6 +1,6 @@
 // Tool parameter records: defaults, clamping, copying values between records, and the arrays
 // plug-in tools allocate and walk.
-#include "scene/kglMTParameter.h"
+#include "scene/history/kglMTParameter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "core/kglStringList.h"
 #include "core/kglVector.h"
 #include "scene/kglBinaryData.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglNode.h"
 #include "scene/kglWorld.h"
 

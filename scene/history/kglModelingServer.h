@@ -17,12 +17,13 @@ class kglWorld;
 class kglModelingTool;
 class kglMTParameter;
 class kglUndoStore;
-struct kglHitRecord;
+class kglHitRecord;
 
-// The names of the tool handle under the cursor, starting at the handle's node.
+// The names of the tool handle under the cursor, starting at the handle's node: the node as a
+// pointer, then its parameter index (low 16 bits), its item and any names the tool pushed.
 struct MTHotSpot {
     int32_t count;
-    uint32_t names[64];
+    uintptr_t names[64];
 };
 
 // Filled by GetViewDirection; the camera kinds give the fields their meaning.

@@ -1,13 +1,13 @@
 // The modelling server: the default bodies, the server that accepts everything, and the headless
 // server of batch runs (naming, placing new objects, copying placements, unattended answers).
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 
 #include <gtest/gtest.h>
 
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglToolRegistry.h"
+#include "scene/history/kglToolRegistry.h"
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestTool.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scene/kglMTMessage.h"
+#include "scene/history/kglMTMessage.h"
 #include "scene/kglMessageArg.h"
 
 class kglNode;

@@ -1,7 +1,7 @@
 // History propagation: who is told, in which order and how often, along chains, diamonds and
 // cycles; the history switch; re-entry from a tool's own handler; and the order of a plain
 // pass-by-pass replay on random graphs.
-#include "scene/kglHistory.h"
+#include "scene/history/kglHistory.h"
 
 #include <gtest/gtest.h>
 

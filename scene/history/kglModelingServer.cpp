@@ -1,15 +1,15 @@
 // The default bodies of the modelling server, the work every server shares that needs no window
 // (naming new objects, copying placements, unattended message-box answers), and the headless
 // server.
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 
 #include <string>
 
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglModelingTool.h"
-#include "scene/kglToolRegistry.h"
+#include "scene/history/kglModelingTool.h"
+#include "scene/history/kglToolRegistry.h"
 #include "scene/kglWorld.h"
 
 // Room of the formatted name, terminator included.

@@ -1,10 +1,10 @@
 // The default answers of every tool, its message hook, and the helpers concrete tools call after
 // they rebuilt their result.
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglModelingTool.h"
 
-#include "scene/kglHistory.h"
+#include "scene/history/kglHistory.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 
 intptr_t kglModelingTool::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
 {

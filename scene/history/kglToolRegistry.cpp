@@ -1,6 +1,6 @@
 // The tool registry: its records, the parallel list of tool ids, and the table of built-in tools
 // in registry order.
-#include "scene/kglToolRegistry.h"
+#include "scene/history/kglToolRegistry.h"
 
 #include <map>
 
@@ -8,7 +8,7 @@
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/kglString.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglTextTable.h"
 
 namespace {

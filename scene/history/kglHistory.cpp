@@ -5,14 +5,14 @@
 // the list, and the entry that moves into a dropped entry's place waits for the next pass. The
 // passes are replayed here without rescanning: a tool found waiting for an input is put aside
 // until that input's tool was told, so a chain or grid of n tools costs about n log n, not n^2.
-#include "scene/kglHistory.h"
+#include "scene/history/kglHistory.h"
 
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglLeaf.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The tool registry: the built-in order with and without the solid-kernel inspectors, lookups by
 // index and tool id, new instances, sub-menu texts, name counters and plug-in insertion.
-#include "scene/kglToolRegistry.h"
+#include "scene/history/kglToolRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tool parameter records: defaults, clamping, copying, the exact "parm" payload of every type and
 // its reading back, damaged payloads, and the parameter arrays of plug-in tools.
-#include "scene/kglMTParameter.h"
+#include "scene/history/kglMTParameter.h"
 
 #include <gtest/gtest.h>
 
