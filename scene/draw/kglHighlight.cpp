@@ -7,9 +7,9 @@
 #include "scene/draw/kglHitRecord.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
-#include "scene/kglModelingServer.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTMessage.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglWorld.h"
 
 void kglBeginHighlightDraw(kglLorix& display, kglVector4& saved, const kglVector4& colour)

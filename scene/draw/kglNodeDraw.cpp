@@ -10,7 +10,7 @@
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/kglWorld.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
-#include "scene/kglModelingServer.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTMessage.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldServer.h"
 

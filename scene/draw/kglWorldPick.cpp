@@ -6,10 +6,10 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafFilter.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
-#include "scene/kglMTParameter.h"
-#include "scene/kglModelingServer.h"
-#include "scene/kglModelingTool.h"
+#include "scene/history/kglMTMessage.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglWorld.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "scene/draw/kglHitRecord.h"
 #include "scene/draw/tests/kglDrawTestWorld.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
+#include "scene/history/kglMTMessage.h"
 #include "scene/testing/kglTestTool.h"
 
 namespace {

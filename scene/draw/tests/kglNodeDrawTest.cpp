@@ -7,7 +7,7 @@
 #include "scene/draw/kglDisplayState.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglModelingServer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "scene/draw/kglHitRecord.h"
 #include "scene/kglLeafFilter.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglMTMessage.h"
-#include "scene/kglMTParameter.h"
-#include "scene/kglModelingServer.h"
+#include "scene/history/kglMTMessage.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/testing/kglTestTool.h"
 
 namespace {
