@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <vector>
 
+#include "bench/kglBenchClock.h"
 #include "kits/gs/bench/occt_fit_anchor.h"
 #include "nurbs/kglNCurve.h"
 
@@ -14,20 +14,6 @@ namespace {
 
 constexpr int kPoints = 1000;
 constexpr int kReps = 200;
-
-// Processor time of this thread, so that other work on the machine stays out of the ratio.
-double ThreadSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-template <class F>
-double Seconds(F&& f) {
-    const double start = ThreadSeconds();
-    f();
-    return ThreadSeconds() - start;
-}
 
 void BM_FitInterpolateHelix(benchmark::State& state) {
     std::vector<kglVector4> points;

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "bench/kglBenchClock.h"
 #include "kits/nl/bench/occt_surface_anchor.h"
 #include "nurbs/kglNSurface.h"
 
@@ -23,21 +23,6 @@ std::vector<double> ClampedUniform(int points, int order) {
     std::vector<double> k;
     for (int i = 0; i < points + order; i++) k.push_back(std::clamp(i - order + 1, 0, points - order + 1));
     return k;
-}
-
-// The thread's processor time: both sides run on this thread, and on a machine busy with other
-// work the wall clock would charge either side for the waiting.
-double ThreadSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-template <class F>
-double Seconds(F&& f) {
-    const double start = ThreadSeconds();
-    f();
-    return ThreadSeconds() - start;
 }
 
 struct Data {

@@ -12,18 +12,6 @@
 
 namespace {
 
-kglVector4 At(kglNURBS& c, double t) {
-    kglVector4 p{};
-    c.Prepare();
-    c.EvaluateCurvePoint(t, &p);
-    c.Unprepare();
-    return p;
-}
-
-std::vector<double> UKnots(kglNURBS& c) {
-    return std::vector<double>(c.GetUKnots()->begin(), c.GetUKnots()->end());
-}
-
 kglVector4 At(kglNCurve& c, double t) {
     return PointAt(c, t);
 }

@@ -23,15 +23,6 @@ void ExpectPoint(const kglVector4& got, double x, double y, double z, double w, 
     EXPECT_NEAR(got.w, w, tol);
 }
 
-// The curve at t, through a prepared copy.
-kglVector4 At(kglNURBS& n, double t) {
-    n.Prepare();
-    kglVector4 p{};
-    EXPECT_EQ(n.EvaluateCurvePoint(t, &p), 1);
-    n.Unprepare();
-    return p;
-}
-
 TEST(kglNURBSArc, CircleIsTheUnitCircleScaledAndMoved) {
     kglNURBS n;
     ASSERT_EQ(n.SetCircle({2, 3, 5, 1}, 4), 1);

@@ -10,18 +10,6 @@
 
 namespace {
 
-kglVector4 At(kglNURBS& c, double t) {
-    kglVector4 p{};
-    c.Prepare();
-    c.EvaluateCurvePoint(t, &p);
-    c.Unprepare();
-    return p;
-}
-
-std::vector<double> UKnots(kglNURBS& c) {
-    return std::vector<double>(c.GetUKnots()->begin(), c.GetUKnots()->end());
-}
-
 TEST(kglNURBSInterpolate, RepeatedPointsAreDropped) {
     const kglVector4 A{0, 0, 0, 5}, B{1, 1, 0, 5};
     kglNURBS c;

@@ -16,14 +16,6 @@ void SetQuadratic(kglNURBS& n, std::vector<kglVector4> p) {
     SetCurve(n, p, {0, 0, 0, 1, 1, 1}, 3);
 }
 
-kglVector4 At(kglNURBS& n, double t) {
-    n.Prepare();
-    kglVector4 p{};
-    EXPECT_EQ(n.EvaluateCurvePoint(t, &p), 1);
-    n.Unprepare();
-    return p;
-}
-
 TEST(kglNURBSJoin, AppendJoinsAtTheSharedPoint) {
     kglNURBS a, b;
     SetQuadratic(a, {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}});

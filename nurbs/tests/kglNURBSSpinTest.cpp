@@ -16,10 +16,6 @@ void SetSegment(kglNURBS& n, double x0 = 1) {
     SetCurve(n, {{x0, 0, 0, 1}, {1, 0, 1, 1}}, {0, 0, 1, 1}, 2);
 }
 
-std::vector<double> UKnots(kglNURBS& n) {
-    return {n.GetUKnots()->begin(), n.GetUKnots()->end()};
-}
-
 TEST(kglNURBSSpin, FullTurnIsFourExactArcsOnTheCylinder) {
     kglNURBS profile, s;
     SetSegment(profile);

@@ -44,3 +44,16 @@ inline void SetBicubic(kglNURBS& n, bool weighted) {
 inline std::vector<kglVector4> FivePoints() {
     return {{0, 0, 0, 1}, {2, 0, 0, 1}, {3, 2, 0, 1}, {1, 3, 0, 1}, {-1, 1, 0, 1}};
 }
+
+// The curve at t, through a prepared record.
+inline kglVector4 At(kglNURBS& n, double t) {
+    n.Prepare();
+    kglVector4 p{};
+    EXPECT_EQ(n.EvaluateCurvePoint(t, &p), 1);
+    n.Unprepare();
+    return p;
+}
+
+inline std::vector<double> UKnots(kglNURBS& n) {
+    return {n.GetUKnots()->begin(), n.GetUKnots()->end()};
+}

@@ -1,5 +1,6 @@
 // The engine's lofts run directly for the loft benchmark.
 #include "kits/gs/bench/loft_anchor.h"
+#include "kits/gs/bench/occt_curve.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -20,33 +21,17 @@
 
 namespace gs_loft_anchor {
 
+using gs_anchor::OcctCurve;
+
 struct Sections {
     std::vector<Handle(Geom_BSplineCurve)> curves;
     std::vector<TopoDS_Wire> wires;
 };
 
 Sections* MakeSections(const double* xyzw, int count, int n, const double* knots, int order) {
-    std::vector<double> values;
-    std::vector<int> mults;
-    for (int i = 0; i < n + order; i++) {
-        if (!values.empty() && knots[i] == values.back())
-            mults.back()++;
-        else
-            values.push_back(knots[i]), mults.push_back(1);
-    }
-    TColStd_Array1OfReal k(1, int(values.size()));
-    TColStd_Array1OfInteger m(1, int(values.size()));
-    for (size_t i = 0; i < values.size(); i++) k(int(i) + 1) = values[i], m(int(i) + 1) = mults[i];
     auto* s = new Sections;
     for (int c = 0; c < count; c++) {
-        TColgp_Array1OfPnt poles(1, n);
-        TColStd_Array1OfReal weights(1, n);
-        for (int i = 0; i < n; i++) {
-            const double* p = xyzw + 4 * (size_t(c) * n + i);
-            poles(i + 1) = gp_Pnt(p[0], p[1], p[2]);
-            weights(i + 1) = p[3];
-        }
-        Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(poles, weights, k, m, order - 1);
+        Handle(Geom_BSplineCurve) curve = OcctCurve(xyzw + 4 * size_t(c) * n, n, knots, order);
         s->curves.push_back(curve);
         s->wires.push_back(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(curve).Edge()).Wire());
     }
