@@ -256,10 +256,20 @@ void WriteDriverBlock(int fd) {
     line.Text("\r\n");
 }
 
-uint32_t CodeOf(int sig, const siginfo_t* info) {
+// A fault close to the interrupted stack pointer is the stack running into its guard: the
+// frame just made (a push below the pointer, or a local above it) is the only memory there that
+// can fault, and a stray pointer rarely lands so close.
+bool IsStackOverflow(const siginfo_t* info, void* context) {
+    constexpr uintptr_t kReach = 64 * 1024;
+    auto sp = uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+    auto address = uintptr_t(info->si_addr);
+    return (address <= sp ? sp - address : address - sp) <= kReach;
+}
+
+uint32_t CodeOf(int sig, const siginfo_t* info, void* context) {
     switch (sig) {
     case SIGSEGV:
-        return KGL_EXC_ACCESS_VIOLATION;
+        return IsStackOverflow(info, context) ? KGL_EXC_STACK_OVERFLOW : KGL_EXC_ACCESS_VIOLATION;
     case SIGBUS:
         return info->si_code == BUS_ADRALN ? KGL_EXC_DATATYPE_MISALIGNMENT : KGL_EXC_IN_PAGE_ERROR;
     case SIGILL:
@@ -326,7 +336,7 @@ void OnFault(int sig, siginfo_t* info, void* context) {
         busy = 1;
         uintptr_t frames[kMaxFrames];
         int n = FaultFrames(context, frames);
-        kglCrashReportAppend(CodeOf(sig, info), sig == SIGABRT ? "SIGABRT" : nullptr, frames, n);
+        kglCrashReportAppend(CodeOf(sig, info, context), sig == SIGABRT ? "SIGABRT" : nullptr, frames, n);
     }
     // The fault takes its normal course once the handler returns: raised again while blocked,
     // it meets the previous action then.

@@ -29,6 +29,17 @@ __attribute__((noinline, no_sanitize("null"))) void CrashByNullWrite() {
     *target = 1;
 }
 
+// Each call keeps a frame with a buffer alive below the next, so the recursion cannot become a
+// loop and soon meets the stack's guard.
+volatile bool stopRecursion = false;  // never set: the compiler cannot know that
+
+__attribute__((noinline)) int CrashByEndlessRecursion(int depth) {
+    if (stopRecursion) return 0;
+    volatile char buffer[512];
+    buffer[depth % sizeof buffer] = char(depth);
+    return CrashByEndlessRecursion(depth + 1) + buffer[0];
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -104,6 +115,18 @@ TEST_F(CrashReportTest, ANullWriteInAChildLeavesAReportAndEachCrashAppendsOne) {
         EXPECT_NE(firstFrame.find("CrashByNullWrite"), std::string::npos) << firstFrame;
         EXPECT_NE(firstFrame.find("kglCrashReportTest.cpp("), std::string::npos) << firstFrame;
     }
+}
+
+TEST_F(CrashReportTest, AStackOverflowIsReportedAsSuch) {
+    EXPECT_EXIT(
+        {
+            kglCrashHandlerInstall();
+            CrashByEndlessRecursion(0);
+        },
+        [](int status) { return WIFSIGNALED(status); }, "");
+    std::string report = ReadFile(logs + "Ordalis.rpt");
+    EXPECT_NE(report.find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos) << report.substr(0, 1500);
+    EXPECT_NE(report.find("CrashByEndlessRecursion"), std::string::npos);
 }
 
 TEST_F(CrashReportTest, AnAbortIsReportedByItsSignalName) {

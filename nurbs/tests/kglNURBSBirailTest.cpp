@@ -109,7 +109,9 @@ TEST(kglNURBSBirail, KitSamplingMergesBothTessellations) {
     // Matching positions: both rails are the same arch in x, so pairs share their x.
     for (size_t k = 0; k < L1.size(); k++) {
         EXPECT_NEAR(L1[k].x, L2[k].x, 1e-12);
-        if (k) EXPECT_GT(L1[k].x, L1[k - 1].x);
+        if (k) {
+            EXPECT_GT(L1[k].x, L1[k - 1].x);
+        }
     }
 }
 

@@ -91,7 +91,9 @@ TEST(kglNURBSJoin, ReverseSurfaceMirrorsKnotsInTheirRange) {
         s.EvaluateSurfacePoint(0.3, 2.5, &before);
         s.Unprepare();
         ASSERT_EQ(s.ReverseSurface(dir), 1);
-        if (dir) EXPECT_EQ(Knots(s.pVKnots), (std::vector<double>{2, 2, 2, 2, 4, 5, 5, 5, 5}));
+        if (dir) {
+            EXPECT_EQ(Knots(s.pVKnots), (std::vector<double>{2, 2, 2, 2, 4, 5, 5, 5, 5}));
+        }
         s.Prepare();
         kglVector4 after{};
         s.EvaluateSurfacePoint(dir ? 0.3 : 0.7, dir ? 4.5 : 2.5, &after);
