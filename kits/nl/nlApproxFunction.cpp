@@ -42,11 +42,7 @@ public:
         P.resize(U.size() - size_t(p) - 1);
     }
 
-    int Span(double t) const {
-        const int n = int(P.size()) - 1;
-        if (t >= U[size_t(n + 1)]) return n;
-        return std::max(int(std::upper_bound(U.begin(), U.end(), t) - U.begin()) - 1, p);
-    }
+    int Span(double t) const { return SpanOf(U.data(), p, int(P.size()) - 1, t, 2); }
     Vec At(double t) const {
         double N[kMaxDegree + 1];
         const int span = Span(t);

@@ -75,9 +75,7 @@ void MergeKnots(std::vector<WorkCurve>& w) {
 
 // The Cartesian point of a clamped working curve at t.
 point At(const WorkCurve& w, double t) {
-    const int p = w.p, last = w.n();
-    int k = int(std::upper_bound(w.U.begin() + p, w.U.begin() + last + 1, t) - w.U.begin()) - 1;
-    k = std::clamp(k, p, last);
+    const int p = w.p, k = SpanOf(w.U.data(), p, w.n(), t, 2);
     double ders[1][kMaxDegree + 1];
     BasisDerivatives(k, t, p, w.U.data(), 0, ders);
     hvec s{0, 0, 0, 0};

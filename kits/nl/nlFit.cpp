@@ -24,13 +24,6 @@ bool FinitePoints(const point* Q, int32_t n) {
     return std::all_of(Q, Q + n + 1, Finite);
 }
 
-// The span k of t with U[k] <= t < U[k + 1] among the spans of a curve whose last control
-// point has the index last; the last span also serves its end.
-int SpanAt(const double* U, int p, int32_t last, double t) {
-    int k = int(std::upper_bound(U + p, U + last + 1, t) - U) - 1;
-    return std::clamp(k, p, int(last));
-}
-
 point Axpy(double a, const point& x, const point& y) {  // a x + y
     return {a * x.x + y.x, a * x.y + y.y, a * x.z + y.z};
 }
@@ -48,7 +41,7 @@ bool Collocate(const double* U, int p, int32_t last, const double* t, const poin
     int k = p;
     for (int r = 0; r < rows; r++) {
         // The parameters rise, so the span is mostly the last one or just after it.
-        if (r == 0 || t[r] < U[k]) k = SpanAt(U, p, last, t[r]);
+        if (r == 0 || t[r] < U[k]) k = SpanOf(U, p, last, t[r], 2);
         while (k < last && t[r] >= U[k + 1]) k++;
         BasisDerivatives(k, t[r], p, U, 0, ders);
         for (int j = 0; j <= p; j++) {
@@ -123,8 +116,7 @@ short N_kntalb(const knotvector* knt, int p, double t, int side, int32_t* first,
     if (!knt || !knt->U || !first || !N || p < 1 || p > kMaxDegree || last < p || !std::isfinite(t))
         return Fail(NL_ERR_OUT_OF_RANGE, "N_kntalb");
     const double* U = knt->U;
-    int k = side == 1 ? int(std::lower_bound(U + p, U + last + 1, t) - U) - 1 : SpanAt(U, p, last, t);
-    k = std::clamp(k, p, int(last));
+    const int k = SpanOf(U, p, last, t, side == 1 ? 1 : 2);
     double ders[1][kMaxDegree + 1];
     BasisDerivatives(k, t, p, U, 0, ders);
     std::copy_n(ders[0], p + 1, N);
