@@ -164,6 +164,10 @@ inline kglVector4 operator/(kglVector4 a, double s) {
 inline kglVector4 kglVector4Cross(const kglVector4& a, const kglVector4& b) {
     return {a.z * b.y - a.y * b.z, a.x * b.z - a.z * b.x, a.y * b.x - a.x * b.y, 1.0};
 }
+// a x b in the usual order, with w = 1.
+inline kglVector4 kglVec3Cross(const kglVector4& a, const kglVector4& b) {
+    return kglVector4Cross(b, a);
+}
 inline double kglVec3Dot(const kglVector4& a, const kglVector4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }

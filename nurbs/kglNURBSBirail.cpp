@@ -17,11 +17,6 @@ namespace {
 constexpr double kShort = 1e-7;  // squared lengths too small to give a direction
 constexpr uint32_t kChordSearchSteps = 100;
 
-// a × b
-kglVector4 Cross(const kglVector4& a, const kglVector4& b) {
-    return kglVector4Cross(b, a);
-}
-
 kglVector4 Unit(kglVector4 v) {
     v.Normalize();
     return v;
@@ -150,7 +145,7 @@ kglVector4 ProfileNormal(const kglNURBS& profile, const kglVector4& S) {
     uint32_t i = 1;
     while (i < n && kglVec3LengthSq(P[i] - P[0]) <= kShort) i++;
     for (uint32_t j = i + 1; j < n; j++) {
-        kglVector4 C = Cross(P[j] - P[0], P[i] - P[0]);
+        kglVector4 C = kglVec3Cross(P[j] - P[0], P[i] - P[0]);
         if (kglVec3LengthSq(C) > kShort) {
             C = Unit(C);
             return kglVec3Dot(C, S) < 0 ? -C : C;
@@ -189,10 +184,10 @@ void FarthestPair(const kglNURBS& profile, bool closed, kglVector4& A, kglVector
 // The direction across the chord within the profile plane, with fallbacks for chords along the
 // normal and along the rails' direction.
 kglVector4 UpDirection(const kglVector4& chord, const kglVector4& Np, const kglVector4& S) {
-    kglVector4 V = Cross(chord, Np);
+    kglVector4 V = kglVec3Cross(chord, Np);
     if (kglVec3LengthSq(V) < kShort) V = S;
-    if (kglVec3LengthSq(Cross(V, chord)) < kShort) V = {0, 1, 0, 1};
-    if (kglVec3LengthSq(Cross(V, chord)) < kShort) V = {0, 0, 1, 1};
+    if (kglVec3LengthSq(kglVec3Cross(V, chord)) < kShort) V = {0, 1, 0, 1};
+    if (kglVec3LengthSq(kglVec3Cross(V, chord)) < kShort) V = {0, 0, 1, 1};
     return V;
 }
 
@@ -249,8 +244,8 @@ int kglNURBS::Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32
 
     kglVector4 T1, T2;
     kglVector4 S = StartDirection(*rail1, *rail2, L1, L2, T1, T2);
-    kglVector4 D = L2[0] - L1[0], U = Cross(D, S);
-    S = Unit(Cross(U, D));
+    kglVector4 D = L2[0] - L1[0], U = kglVec3Cross(D, S);
+    S = Unit(kglVec3Cross(U, D));
     const kglVector4 Np = ProfileNormal(work, S);
 
     const kglVector4* P = work.pPoints->GetItems();
@@ -285,7 +280,7 @@ int kglNURBS::Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32
             }
             if (kglLength3(T1 + T2) > kShort) S = T1 + T2;
             if (kglVec3LengthSq(L2[k] - L1[k]) > kShort) D = L2[k] - L1[k];
-            if (kglVec3LengthSq(Cross(D, S)) > kShort) U = Cross(D, S);
+            if (kglVec3LengthSq(kglVec3Cross(D, S)) > kShort) U = kglVec3Cross(D, S);
         }
         const double s = kglLength3(L2[k] - L1[k]) * r;
         kglMatrix44 place;

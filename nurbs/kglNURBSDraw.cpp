@@ -15,11 +15,6 @@
 
 namespace {
 
-// a x b, the ordinary order.
-kglVector4 Cross(const kglVector4& a, const kglVector4& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 1.0};
-}
-
 // Calls f(a), f(a + step), ... while below b, then f(b). A value that misses b only by the
 // rounding of the multiplication is not drawn twice.
 template <class F>
@@ -75,10 +70,10 @@ struct PoleNormals {
         lastRow = collapsed(last - nu + 1, 1, nu);
         firstColumn = collapsed(0, nu, nv);
         lastColumn = collapsed(nu - 1, nu, nv);
-        nFirstRow = Cross(P[nu] - P[0], P[nu + 1] - P[0]);
-        nLastRow = Cross(P[last - nu] - P[last], P[last - nu - 1] - P[last]);
-        nFirstColumn = Cross(P[nu + 1] - P[0], P[1] - P[0]);
-        nLastColumn = Cross(P[nu - 2] - P[nu - 1], P[2 * nu - 2] - P[nu - 1]);
+        nFirstRow = kglVec3Cross(P[nu] - P[0], P[nu + 1] - P[0]);
+        nLastRow = kglVec3Cross(P[last - nu] - P[last], P[last - nu - 1] - P[last]);
+        nFirstColumn = kglVec3Cross(P[nu + 1] - P[0], P[1] - P[0]);
+        nLastColumn = kglVec3Cross(P[nu - 2] - P[nu - 1], P[2 * nu - 2] - P[nu - 1]);
     }
 };
 
@@ -139,7 +134,7 @@ int kglNURBS::IsPlanar() {
         uint64_t(pPoints->GetCount()) < uint64_t(nUCount) * nVCount)
         return 0;
     const kglVector4* P = pPoints->GetItems();
-    const kglVector4 n = Cross(P[nUCount] - P[0], P[1] - P[0]);
+    const kglVector4 n = kglVec3Cross(P[nUCount] - P[0], P[1] - P[0]);
     // The tolerance is on the unnormalised normal, so it scales with the first edges.
     if (kglVec3LengthSq(n) < 1e-7) return 0;
     const double d = -kglVec3Dot(n, P[0]);
@@ -287,7 +282,7 @@ void kglNURBS::DrawShadedGrid() {
         if (i == nus && poles.lastColumn) return poles.nLastColumn;
         const kglVector4 Dv = j == nvs ? P - near.At(u, v - dv) : near.At(u, v + dv) - P;
         const kglVector4 Du = i == nus ? P - near.At(u - du, v) : near.At(u + du, v) - P;
-        return Cross(Dv, Du);
+        return kglVec3Cross(Dv, Du);
     };
 
     const double su = 1.0 / (dTexScale[0] * (dU1 - dU0)), sv = 1.0 / (dTexScale[1] * (dV1 - dV0));

@@ -10,11 +10,6 @@ namespace {
 constexpr double kOffset = 0.001;
 constexpr double kDegenerate = 1e-7;  // squared length of a direction too short to use
 
-// a × b, the right-handed vector product.
-kglVector4 Cross(const kglVector4& a, const kglVector4& b) {
-    return kglVector4Cross(b, a);
-}
-
 }  // namespace
 
 int kglNURBS::EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kglVector4* normal,
@@ -63,7 +58,7 @@ int kglNURBS::EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kg
             back = c - at;
         }
         if (!aheadFixed) ahead = C(hi) - at;
-        B = Cross(ahead, back);
+        B = kglVec3Cross(ahead, back);
         if (kglVec3LengthSq(B) > kDegenerate) {
             plane = true;
             break;
@@ -79,22 +74,22 @@ int kglNURBS::EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kg
             back = c - at;
         }
         if (!aheadFixed) ahead = C(t1) - at;
-        B = Cross(ahead, back);
+        B = kglVec3Cross(ahead, back);
         plane = kglVec3LengthSq(B) > kDegenerate;
         break;
     }
 
     kglVector4 n;
     if (plane) {
-        n = Cross(B, T);
+        n = kglVec3Cross(B, T);
     } else {  // straight or degenerate: any plane through the tangent, z up when it can be
         n = {0, 0, 1, 1};
-        B = Cross(T, n);
+        B = kglVec3Cross(T, n);
         if (kglVec3LengthSq(B) < kDegenerate) {
             n = {1, 0, 0, 1};
-            B = Cross(T, n);
+            B = kglVec3Cross(T, n);
         }
-        n = Cross(B, T);
+        n = kglVec3Cross(B, T);
     }
     T.Normalize();
     n.Normalize();
@@ -121,7 +116,7 @@ int kglNURBS::EvaluateNormal(double u, double v, kglVector4* normal) {
     EvaluateSurfacePoint(u, v, &S0);
     EvaluateSurfacePoint(u + du, v, &Su);
     EvaluateSurfacePoint(u, v + dv, &Sv);
-    kglVector4 n = Cross(Sv - S0, Su - S0);
+    kglVector4 n = kglVec3Cross(Sv - S0, Su - S0);
     n.Normalize();
     *normal = n * sign;
     return kglVec3LengthSq(n) >= 0.5;

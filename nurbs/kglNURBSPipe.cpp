@@ -13,11 +13,6 @@ constexpr double kShort = 1e-7;  // lengths (and squared lengths) too small to g
 constexpr double kLeastCosine = 0.01;
 constexpr double kMostStretch = 100;
 
-// a × b
-kglVector4 Cross(const kglVector4& a, const kglVector4& b) {
-    return kglVector4Cross(b, a);
-}
-
 // The direction from point k to the first later point farther than kShort from it; false when
 // there is none.
 bool DirectionAhead(const kglVector4* P, uint32_t n, uint32_t k, kglVector4& T) {
@@ -85,7 +80,7 @@ int kglNURBS::Pipe(kglNURBS_Swung* swung) {
         double s = Lprev > kShort && L > kShort ? CornerStretch(Tprev, T, D) : 1;
 
         kglMatrix44 R;
-        kglVector4 N = swung->vPlaneNormal, X = Cross(N, B);
+        kglVector4 N = swung->vPlaneNormal, X = kglVec3Cross(N, B);
         if (kglVec3LengthSq(X) > kShort) {
             R.RotateAxis(X, std::acos(std::clamp(kglVec3Dot(B, N), -1.0, 1.0)));
             swung->vTurnAxis = X;

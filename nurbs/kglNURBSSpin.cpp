@@ -73,11 +73,6 @@ std::vector<SpinColumn> ClosedPolygonColumns(double start, double sweepDegrees, 
     return columns;
 }
 
-// a × b
-kglVector4 Cross(const kglVector4& a, const kglVector4& b) {
-    return kglVector4Cross(b, a);
-}
-
 }  // namespace
 
 int kglNURBS::Spin(const kglVector4* axisStart, const kglVector4* axisEnd, const kglNURBS* profile,
@@ -118,7 +113,7 @@ int kglNURBS::Spin(const kglVector4* axisStart, const kglVector4* axisEnd, const
         kglVector4 O = *axisStart + kglVec3Dot(P - *axisStart, D) * D;
         kglVector4 X = P - O;
         const double r = X.Normalize();  // a point on the axis keeps X short: a pole row
-        kglVector4 Y = Cross(D, X);
+        kglVector4 Y = kglVec3Cross(D, X);
         for (uint32_t c = 0; c < n; c++) {
             const SpinColumn& col = columns[c];
             double rho = r * col.radius;

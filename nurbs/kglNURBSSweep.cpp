@@ -18,11 +18,6 @@ namespace {
 constexpr double kShort = 1e-7;  // squared lengths of directions too short to turn about
 const kglVector4 kZ{0, 0, 1, 1};
 
-// a × b
-kglVector4 Cross(const kglVector4& a, const kglVector4& b) {
-    return kglVector4Cross(b, a);
-}
-
 kglVector4 Unit(kglVector4 v) {
     v.Normalize();
     return v;
@@ -32,7 +27,7 @@ kglVector4 Unit(kglVector4 v) {
 // when they are not parallel; false when they are.
 bool TurnInto(kglMatrix44& m, const kglVector4& from, const kglVector4& to,
               kglVector4* axis = nullptr) {
-    kglVector4 a = Cross(from, to);
+    kglVector4 a = kglVec3Cross(from, to);
     if (kglVec3LengthSq(a) <= kShort) return false;
     m.RotateAxis(a, std::acos(std::clamp(kglVec3Dot(from, to), -1.0, 1.0)));
     if (axis) *axis = a;
@@ -45,7 +40,7 @@ kglVector4 Across(const kglVector4& d) {
     const kglVector4 e = ax <= ay && ax <= az ? kglVector4{1, 0, 0, 1}
                          : ay <= az           ? kglVector4{0, 1, 0, 1}
                                               : kZ;
-    return Unit(Cross(d, e));
+    return Unit(kglVec3Cross(d, e));
 }
 
 // The path's points and parameters (remapped onto [0, 1]) at its curve steps.
@@ -96,7 +91,7 @@ kglVector4 ProfileNormal(const kglNURBS& profile, const kglVector4& X0) {
     kglVector4 N = X0;
     const kglVector4* P = profile.pPoints->GetItems();
     for (uint32_t j = 0; j + 2 < profile.pPoints->GetCount(); j++) {
-        kglVector4 C = Cross(P[j + 2] - P[j + 1], P[j + 1] - P[j]);
+        kglVector4 C = kglVec3Cross(P[j + 2] - P[j + 1], P[j + 1] - P[j]);
         if (kglVec3LengthSq(C) > kShort) {
             N = Unit(C);
             break;
@@ -167,8 +162,8 @@ int FrameSections(kglNURBS* profiles, const double* positions, const kglVector4*
     TurnInto(up, kZ, frame.T);  // the inverse of turning the tangent onto +z
     frame.U = {1, 0, 0, 1};
     up.TransformVectorsInPlace(&frame.U, 1);
-    frame.V = Unit(Cross(frame.T, frame.U));
-    frame.U = Unit(Cross(frame.V, frame.T));
+    frame.V = Unit(kglVec3Cross(frame.T, frame.U));
+    frame.U = Unit(kglVec3Cross(frame.V, frame.T));
 
     int ok = 1;
     std::vector<kglVector4> section(m);
@@ -240,7 +235,7 @@ int kglSweepNextFrame(const kglSweepFrame* previous, const kglVector4* point,
     next->origin = *point;
     next->T = T;
     next->U = U;
-    next->V = Unit(Cross(T, U));
+    next->V = Unit(kglVec3Cross(T, U));
     return 1;
 }
 
