@@ -23,10 +23,6 @@ double Normalize(vector& v) {
     return G_vecdot(&v, &v);
 }
 
-vector Difference(const gwNLib::point& a, const gwNLib::point& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 }  // namespace
 
 int kglNSurface::Evaluate(double u, double v, double* point, double* normal, double* su, double* sv,
@@ -83,11 +79,11 @@ int kglNSurface::FallbackNormal(double u, double v, vector& su, vector& sv, doub
         vector n;
         if (suCollapsed) {
             if (!at(u, v, Q) || !at(u + du, v + dv, R) || !at(u, v + dv, T)) return 0;
-            vector a = Difference(T, Q), b = Difference(R, Q);
+            vector a = G_vecdir(&Q, &T), b = G_vecdir(&Q, &R);
             n = G_veccro(&a, &b);
         } else {
             if (!at(u, v, Q) || !at(u + du, v, T) || !at(u + du, v + dv, R)) return 0;
-            vector a = Difference(R, Q), b = Difference(T, Q);
+            vector a = G_vecdir(&Q, &R), b = G_vecdir(&Q, &T);
             n = G_veccro(&a, &b);
         }
         if (du * dv < 0) n = {-n.x, -n.y, -n.z};
