@@ -164,7 +164,7 @@ int ModelingServer::IsPointInputActive() {
     return param && param->inputActive;
 }
 
-int ModelingServer::GetRendererId() { return app.currentRendererId; }
+int ModelingServer::GetRendererId() { return app.CurrentRendererId(); }
 
 void ModelingServer::AddNode(kglNode* node, int flags) {
     kglNode* target = app.currentGroup;
