@@ -8,8 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
+
+#include "bench/kglBenchClock.h"
 
 namespace {
 
@@ -63,17 +64,16 @@ void CrashReport30Frames(benchmark::State& state) {
     double report = 0, walk = 0;
     for (auto _ : state) {
         AtDepth(kDepth, [&] {
-            auto t0 = std::chrono::steady_clock::now();
-            Frames frames{{}, 0};
-            backtrace_simple(bare, 0, TakeFrame, IgnoreError, &frames);
-            kglCrashReportWrite(sink, 0xC0000005, nullptr, frames.pcs, frames.count);
-            auto t1 = std::chrono::steady_clock::now();
-            int named = 0;
-            backtrace_full(bare, 0, CountFrame, IgnoreError, &named);
-            auto t2 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(named);
-            report += std::chrono::duration<double>(t1 - t0).count();
-            walk += std::chrono::duration<double>(t2 - t1).count();
+            report += Seconds([&] {
+                Frames frames{{}, 0};
+                backtrace_simple(bare, 0, TakeFrame, IgnoreError, &frames);
+                kglCrashReportWrite(sink, 0xC0000005, nullptr, frames.pcs, frames.count);
+            });
+            walk += Seconds([&] {
+                int named = 0;
+                backtrace_full(bare, 0, CountFrame, IgnoreError, &named);
+                benchmark::DoNotOptimize(named);
+            });
         });
     }
     close(sink);

@@ -55,6 +55,25 @@ void Copy(char* dst, size_t size, const char* src) {
     dst[n] = 0;
 }
 
+constexpr int kDigitsRoom = 40;
+
+// The digits of v in the base (up to 16), led by zeros to the width (at most 16 of them), into
+// out; answers out. Only the stack is used, so the fault path may call it.
+const char* Digits(char (&out)[kDigitsRoom], uint64_t v, unsigned base, int width, bool upper = false) {
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char digits[24];
+    int k = 0;
+    do {
+        digits[k++] = set[v % base];
+        v /= base;
+    } while (v);
+    int m = 0;
+    for (int i = k; i < width && m < 16; i++) out[m++] = '0';
+    while (k) out[m++] = digits[--k];
+    out[m] = 0;
+    return out;
+}
+
 // A line formatted on the stack and written at once, so that a second fault loses nothing
 // written before.
 class Line {
@@ -79,27 +98,12 @@ public:
         return *this;
     }
     Line& Dec(uint64_t v, int width = 1) {
-        char digits[24];
-        int k = 0;
-        do {
-            digits[k++] = char('0' + v % 10);
-            v /= 10;
-        } while (v);
-        for (int i = k; i < width; i++) Char('0');
-        while (k) Char(digits[--k]);
-        return *this;
+        char out[kDigitsRoom];
+        return Text(Digits(out, v, 10, width));
     }
     Line& Hex(uint64_t v, int width, bool upper = false) {
-        const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-        char digits[16];
-        int k = 0;
-        do {
-            digits[k++] = set[v & 15];
-            v >>= 4;
-        } while (v);
-        for (int i = k; i < width; i++) Char('0');
-        while (k) Char(digits[--k]);
-        return *this;
+        char out[kDigitsRoom];
+        return Text(Digits(out, v, 16, width, upper));
     }
     void Flush() {
         for (size_t done = 0; done < n;) {
@@ -126,18 +130,8 @@ public:
         return *this;
     }
     Text& Number(uint64_t v, int base, int width) {
-        char digits[24];
-        int k = 0;
-        do {
-            digits[k++] = "0123456789abcdef"[v % unsigned(base)];
-            v /= unsigned(base);
-        } while (v);
-        char out[32];
-        int m = 0;
-        for (int i = k; i < width && m < 16; i++) out[m++] = '0';
-        while (k) out[m++] = digits[--k];
-        out[m] = 0;
-        return Add(out);
+        char out[kDigitsRoom];
+        return Add(Digits(out, v, unsigned(base), width));
     }
 
 private:

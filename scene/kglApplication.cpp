@@ -31,6 +31,10 @@ void kglApplication::SetCurrentNode(kglNode* node, int flags) {
     currentGroup = node->IsGroup() ? node : node->GetParent();
 }
 
+int kglApplication::CurrentRendererId() const {
+    return currentRenderer ? int(currentRenderer->MessageProc(RENDERER_MSG_ID, 0, 0)) : -1;
+}
+
 kglHitRecord* kglApplication::ChooseHit(kglHitRecord* hits, int count) {
     // Without a window to ask in, the nearest hit is taken.
     return count > 0 ? hits : nullptr;

@@ -122,7 +122,8 @@ public:
     kglFastMesh<int32_t> pickFilter;
     int32_t unattended = 0;  // batch runs and macro playback
     kglRenderer* currentRenderer = nullptr;
-    int32_t currentRendererId = -1;
+    // The current renderer's id, -1 when there is none.
+    int CurrentRendererId() const;
     // The last pick in a view: its hits, the centre of its rectangle and its view transform.
     kglHitRecord* lastHits = nullptr;
     int32_t lastHitCount = 0;

@@ -1,7 +1,7 @@
 // Renderer records: copies, the "rdat" chunk and the refresh from the materials library.
 #include "scene/kglLeaf_RendererData.h"
 
-#include "scene/kglMain.h"
+#include "scene/kglApplication.h"
 #include "scene/kglRenderer.h"
 
 static kglMaterialLoader materialLoader;
@@ -58,5 +58,5 @@ int kglLeaf_RendererData::Read(kglStream* stream, uint32_t payloadSize, uint32_t
 
 void kglConvertRendererRecord(kglLeaf_RendererData& record, int32_t listKind)
 {
-    kglGetMain()->RendererMessage(record.rendererId, RENDERER_MSG_CONVERT, reinterpret_cast<intptr_t>(&record), listKind);
+    kglRendererDispatch(record.rendererId, RENDERER_MSG_CONVERT, reinterpret_cast<intptr_t>(&record), listKind);
 }

@@ -62,10 +62,7 @@ double* kglMain::Tolerance3Ptr() { return &tolerance3; }
 
 kglRenderer* kglMain::GetCurrentRenderer() { return kglGetApplication()->currentRenderer; }
 
-int kglMain::GetCurrentRendererId() {
-    kglRenderer* renderer = GetCurrentRenderer();
-    return renderer ? int(renderer->MessageProc(RENDERER_MSG_ID, 0, 0)) : -1;
-}
+int kglMain::GetCurrentRendererId() { return kglGetApplication()->CurrentRendererId(); }
 
 kglTexInverseMap* kglMain::NewTexInverseMap() { return nullptr; }
 

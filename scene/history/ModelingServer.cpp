@@ -96,12 +96,6 @@ void ModelingServer::GetWorkPlane(kglMatrix44* out, int flags) {
     if (activeTool) activeTool->Send(MT_MSG_WORK_PLANE, out, 0);
 }
 
-void ModelingServer::GetWorkPlaneInverse(kglMatrix44* out, int flags) {
-    kglMatrix44 plane;
-    GetWorkPlane(&plane, flags);
-    plane.Invert(*out);
-}
-
 void ModelingServer::ChooseViewPlane(kglLeaf& camera, kglVector4& x, kglVector4& y) const {
     auto* data = reinterpret_cast<const kglCameraData*>(camera.SendKernel(LK_MSG_GET_DATA));
     if (!data) return;
@@ -170,7 +164,7 @@ int ModelingServer::IsPointInputActive() {
     return param && param->inputActive;
 }
 
-int ModelingServer::GetRendererId() { return app.currentRendererId; }
+int ModelingServer::GetRendererId() { return app.CurrentRendererId(); }
 
 void ModelingServer::AddNode(kglNode* node, int flags) {
     kglNode* target = app.currentGroup;
@@ -179,10 +173,7 @@ void ModelingServer::AddNode(kglNode* node, int flags) {
     else if (!target->IsGroup())
         target = target->GetParent();
     if (!target) return;
-    target->Send(NODE_MSG_ADD_CHILD, node);
-    auto* leaf = dynamic_cast<kglLeaf*>(node);
-    if (leaf && leaf->name.IsEmpty())
-        leaf->name.Set(reinterpret_cast<const char16_t*>(leaf->SendKernel(LK_MSG_DEFAULT_NAME)));
+    kglAddNewNode(target, node);
     if (app.commandRunning && !app.commandTool) app.commandNodes.Append(node);
     if (!(flags & MS_ADD_KEEP_CURRENT)) app.SetCurrentNode(node, kSetCurrentNewNode);
     if (!(flags & MS_ADD_PLACE_INTERACTIVELY)) return;
@@ -374,7 +365,7 @@ void ModelingServer::NameNewObject(const char16_t* baseName, int toolId, kglNode
 }
 
 void ModelingServer::NameNewObjectByTool(kglModelingTool* tool, kglNode* node) {
-    kglNameNewObject(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_NAME)), int(tool->Send(MT_MSG_TOOL_ID)), node);
+    kglNameNewObjectByTool(tool, node);
 }
 
 kglMTParameter* ModelingServer::GetInputParamRecord() { return ParamRecord(app.waitingControl); }

@@ -20,7 +20,6 @@ public:
     int IsToolInteractive(kglModelingTool* tool) override;
     int GetAxisMask() override;
     void GetWorkPlane(kglMatrix44* out, int flags) override;
-    void GetWorkPlaneInverse(kglMatrix44* out, int flags) override;
     void GetViewFrame(kglVector4* out, int flags) override;
     void CopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix) override;
     int IsPointInputActive() override;

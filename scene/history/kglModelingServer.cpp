@@ -39,6 +39,13 @@ void kglModelingServer::GetRelativeTransform(kglNode* a, kglNode* b, kglMatrix44
     out->PreMultiply(inverseB);
 }
 
+void kglModelingServer::GetWorkPlaneInverse(kglMatrix44* out, int flags)
+{
+    kglMatrix44 plane;
+    GetWorkPlane(&plane, flags);
+    plane.Invert(*out);
+}
+
 kglVector4* kglModelingServer::ScreenToWorld(kglVector4* out, double depth)
 {
     *out = {0, 0, 0};
@@ -55,6 +62,19 @@ void kglNameNewObject(const char16_t* baseName, int toolId, kglNode* node)
     std::u16string name = baseName ? std::u16string(baseName) : std::u16string();
     name.resize(std::min(name.size(), NAME_BUFFER - 1 - suffix.size()));
     node->name.Set(name + suffix);
+}
+
+void kglNameNewObjectByTool(kglModelingTool* tool, kglNode* node)
+{
+    kglNameNewObject(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_NAME)), int(tool->Send(MT_MSG_TOOL_ID)), node);
+}
+
+void kglAddNewNode(kglNode* group, kglNode* node)
+{
+    group->Send(NODE_MSG_ADD_CHILD, node);
+    auto* leaf = dynamic_cast<kglLeaf*>(node);
+    if (leaf && leaf->name.IsEmpty())
+        leaf->name.Set(reinterpret_cast<const char16_t*>(leaf->SendKernel(LK_MSG_DEFAULT_NAME)));
 }
 
 int kglUnattendedMessageBoxAnswer(int kind)
@@ -86,13 +106,6 @@ void kglHeadlessModelingServer::GetWorkPlane(kglMatrix44* out, int flags)
     out->SetIdentity();
 }
 
-void kglHeadlessModelingServer::GetWorkPlaneInverse(kglMatrix44* out, int flags)
-{
-    kglMatrix44 plane;
-    GetWorkPlane(&plane, flags);
-    plane.Invert(*out);
-}
-
 void kglHeadlessModelingServer::CopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix)
 {
     kglCopyPlacement(source, target, matrix);
@@ -105,10 +118,7 @@ void kglHeadlessModelingServer::AddNode(kglNode* node, int flags)
         target = world ? world->GetRootGroup() : nullptr;
     if (!target)
         return;
-    target->Send(NODE_MSG_ADD_CHILD, node);
-    auto* leaf = dynamic_cast<kglLeaf*>(node);
-    if (leaf && leaf->name.IsEmpty())
-        leaf->name.Set(reinterpret_cast<const char16_t*>(leaf->SendKernel(LK_MSG_DEFAULT_NAME)));
+    kglAddNewNode(target, node);
     if (!(flags & MS_ADD_KEEP_CURRENT))
         SetCurrentNode(node);
 }
@@ -130,7 +140,7 @@ void kglHeadlessModelingServer::NameNewObject(const char16_t* baseName, int tool
 
 void kglHeadlessModelingServer::NameNewObjectByTool(kglModelingTool* tool, kglNode* node)
 {
-    kglNameNewObject(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_NAME)), int(tool->Send(MT_MSG_TOOL_ID)), node);
+    kglNameNewObjectByTool(tool, node);
 }
 
 void kglHeadlessModelingServer::SetCurrentNode(kglNode* node)

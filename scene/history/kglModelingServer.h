@@ -67,7 +67,8 @@ public:
     virtual int GetAxisMask() { return 7; }
     // Flag 1 ignores the current object; flag 2 follows it only with the local frame on.
     virtual void GetWorkPlane(kglMatrix44* out, int flags) = 0;
-    virtual void GetWorkPlaneInverse(kglMatrix44* out, int flags) = 0;
+    // The inverse of the work plane.
+    virtual void GetWorkPlaneInverse(kglMatrix44* out, int flags);
     // out[0] x axis, out[1] y axis, out[2] origin, for placing new objects.
     virtual void GetViewFrame(kglVector4* out, int flags);
     virtual void CopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix) = 0;
@@ -159,7 +160,6 @@ public:
     kglWorld* GetWorld() override { return world; }
     kglUndoStore* GetUndoStore() override { return nullptr; }
     void GetWorkPlane(kglMatrix44* out, int flags) override;
-    void GetWorkPlaneInverse(kglMatrix44* out, int flags) override;
     void CopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix) override;
     void AddNode(kglNode* node, int flags) override;
     int MessageBox(int toolId, const char16_t* text, int kind) override;
@@ -188,6 +188,10 @@ private:
 // Names the node "<base> #<n>", n the tool's registry counter raised by one; an unregistered tool
 // id counts from 0 every time.
 void kglNameNewObject(const char16_t* baseName, int toolId, kglNode* node);
+// kglNameNewObject with the tool's name and id.
+void kglNameNewObjectByTool(kglModelingTool* tool, kglNode* node);
+// Adds the node to the group; a leaf without a name gets its kind's default name.
+void kglAddNewNode(kglNode* group, kglNode* node);
 // The answer a message box of this kind gets when nobody can be asked: Yes where Yes is offered,
 // else OK.
 int kglUnattendedMessageBoxAnswer(int kind);
