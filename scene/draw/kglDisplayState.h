@@ -48,6 +48,10 @@ enum kglDrawFlag : uint32_t {
     DRAW_ENTITY_PICK = 0x10000,    // picking for an entity list that takes no curves or surfaces
 };
 
+// The kinds DRAW_SURFACES_ONLY keeps drawing, in solid lines: surfaces (1), polygon meshes (8)
+// and the mesh kinds 15 and 16.
+inline bool kglIsSurfaceKind(int32_t kind) { return kind == 1 || kind == 8 || kind == 15 || kind == 16; }
+
 // What every picking pass leaves behind it cleared, whichever way it ends.
 inline constexpr uint32_t kglPickPassFlags = DRAW_PICK_OPTION | DRAW_PICKING | DRAW_BATCHED | DRAW_ENTITY_PICK;
 

@@ -130,10 +130,9 @@ intptr_t kglGroup::DrawMsg(uint32_t f, int32_t* counter)
 bool kglLeaf::NotDrawn(uint32_t f) const
 {
     const bool selected = flags & NODE_FLAG_SELECTED;
-    const bool surfaceKind = kindId == 1 || kindId == 8 || kindId == 15 || kindId == 16;
     kglModelingServer* server = world->modelingServer;
     return this == world->drawState.currentCamera ||
-           ((f & DRAW_SURFACES_ONLY) && !selected && !surfaceKind) ||
+           ((f & DRAW_SURFACES_ONLY) && !selected && !kglIsSurfaceKind(kindId)) ||
            ((f & DRAW_MARKED_ONLY) && !(flags & kMarked)) || ((f & DRAW_UNMARKED_ONLY) && (flags & kMarked)) ||
            ((f & DRAW_PICKING) && !(f & DRAW_NO_NAMES) &&
             ((server && server->IsFilteredOut(kindId)) || (leafFlags & LEAF_FLAG_NOT_PICKABLE))) ||
