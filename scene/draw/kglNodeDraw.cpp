@@ -151,13 +151,19 @@ bool kglLeaf::HiddenFromDrawing() const
            !(leafFlags & LEAF_FLAG_SHOWN_CONSUMED) && leafClass != LEAF_CLASS_CAMERA;
 }
 
-// The sphere round the kernel's box, in the world, against the view volume.
-bool kglLeaf::Culled() const
+kglBBox kglLeaf::WorldBox()
 {
     kglMatrix44 global;
-    const_cast<kglLeaf*>(this)->GetGlobalMatrix(&global, 1);
+    GetGlobalMatrix(&global, 1);
     kglBBox box;
-    const_cast<kglLeaf*>(this)->SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
+    SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
+    return box;
+}
+
+// The sphere round the kernel's box, in the world, against the view volume.
+bool kglLeaf::Culled()
+{
+    const kglBBox box = WorldBox();
     if (box.IsEmpty())
         return false;
     return world->drawState.viewVolume.ClassifySphere(box.GetCenter(), box.GetDiagonal() / 2) < 0;
@@ -170,10 +176,7 @@ void kglLeaf::DrawBoxInView(uint32_t f)
     display.PushMatrix();
     display.LoadMatrix(world->drawState.modelView);
     display.PushAndEnableService(kglLX_Lighting, 0);
-    kglMatrix44 global;
-    GetGlobalMatrix(&global, 1);
-    kglBBox box;
-    SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
+    const kglBBox box = WorldBox();
     display.VertexColor(BoxColor(*world, flags));
     if (!(f & DRAW_NO_NAMES)) {
         display.PushName(0);
@@ -236,14 +239,13 @@ intptr_t kglLeaf::DrawMsg(uint32_t f, int32_t* counter)
     if ((f & DRAW_BATCHED) && leafClass != LEAF_CLASS_DIMENSION && Culled())
         return 0;
 
+    if (HiddenFromDrawing())
+        return 1;
     const bool hasKernel = ShownKernel() != nullptr;
-    if (world->drawState.renderMode == RENDER_BOXES && hasKernel && leafClass != LEAF_CLASS_CAMERA &&
-        !HiddenFromDrawing()) {
+    if (world->drawState.renderMode == RENDER_BOXES && hasKernel && leafClass != LEAF_CLASS_CAMERA) {
         DrawBoxInView(f);
         return 0;
     }
-    if (HiddenFromDrawing())
-        return 1;
 
     if (!(f & DRAW_NO_NAMES)) {
         display->PushName(0);
