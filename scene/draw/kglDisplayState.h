@@ -12,7 +12,6 @@
 #include "scene/draw/kglPlaneFrame.h"
 
 class kglLeaf;
-class kglLorix;
 
 // Render modes a camera answers (camera message 35); -1 and 0 draw lines without lighting.
 enum kglRenderMode : int32_t {
@@ -92,9 +91,9 @@ struct kglGlowSettings {
     float pointSize = 3.0f;
     float glowPointGrowth = 4.0f;
 
-    // From the settings file; without extension 4 the selection colour stands as the
-    // selected-wireframe colour.
-    void Read(const kglLorix& display, const kglVector4& selectionColor);
+    // From the settings file. Without extension 4 the batch passes put the selection colour
+    // in place of the selected-wireframe colour.
+    void Read();
 };
 
 // The settings the last tree drawing read, for the batch passes.
