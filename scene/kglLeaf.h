@@ -107,7 +107,9 @@ private:
     intptr_t DrawMsg(uint32_t drawFlags, int32_t* counter);
     bool NotDrawn(uint32_t drawFlags) const;
     bool HiddenFromDrawing() const;
-    bool Culled() const;
+    // The kernel's box under the leaf's global matrix.
+    kglBBox WorldBox();
+    bool Culled();
     void DrawBoxInView(uint32_t drawFlags);
     void DrawKernel(uint32_t drawFlags);
     intptr_t DrawGdiMsg(kglDrawGDIInfo* info, int32_t* counter);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "KGL_Lorix/kglLorix.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/kglString.h"
@@ -63,7 +62,7 @@ void ReadFloat(const char16_t* key, const char16_t* defaultValue, float& value)
 
 }  // namespace
 
-void kglGlowSettings::Read(const kglLorix& display, const kglVector4& selectionColor)
+void kglGlowSettings::Read()
 {
     *this = kglGlowSettings();
     double r, g, b;
@@ -75,10 +74,6 @@ void kglGlowSettings::Read(const kglLorix& display, const kglVector4& selectionC
     ReadFloat(u"GlowWidth", u"3.0", glowWidth);
     ReadFloat(u"GlowWidthThin", u"2.0", glowWidthThin);
     ReadFloat(u"WideLinesWidth", u"2.0", wideLinesWidth);
-    if (display.QueryExtensionsDisabled(kglLX_NoLineWidth)) {
-        selectedWireColor = selectionColor;
-        hasSelectedWireColor = true;
-    }
 }
 
 kglGlowSettings& kglCurrentGlowSettings()

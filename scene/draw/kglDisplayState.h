@@ -12,7 +12,6 @@
 #include "scene/draw/kglPlaneFrame.h"
 
 class kglLeaf;
-class kglLorix;
 
 // Render modes a camera answers (camera message 35); -1 and 0 draw lines without lighting.
 enum kglRenderMode : int32_t {
@@ -47,6 +46,10 @@ enum kglDrawFlag : uint32_t {
     DRAW_SURFACES_ONLY = 0x8000,   // unselected leaves draw only when they are surfaces or meshes
     DRAW_ENTITY_PICK = 0x10000,    // picking for an entity list that takes no curves or surfaces
 };
+
+// The kinds DRAW_SURFACES_ONLY keeps drawing, in solid lines: surfaces (1), polygon meshes (8)
+// and the mesh kinds 15 and 16.
+inline bool kglIsSurfaceKind(int32_t kind) { return kind == 1 || kind == 8 || kind == 15 || kind == 16; }
 
 // What every picking pass leaves behind it cleared, whichever way it ends.
 inline constexpr uint32_t kglPickPassFlags = DRAW_PICK_OPTION | DRAW_PICKING | DRAW_BATCHED | DRAW_ENTITY_PICK;
@@ -88,9 +91,9 @@ struct kglGlowSettings {
     float pointSize = 3.0f;
     float glowPointGrowth = 4.0f;
 
-    // From the settings file; without extension 4 the selection colour stands as the
-    // selected-wireframe colour.
-    void Read(const kglLorix& display, const kglVector4& selectionColor);
+    // From the settings file. Without extension 4 the batch passes put the selection colour
+    // in place of the selected-wireframe colour.
+    void Read();
 };
 
 // The settings the last tree drawing read, for the batch passes.

@@ -19,13 +19,6 @@ constexpr unsigned char kModifiedLineStipple = 15;
 
 constexpr double kTransparentAlpha = 0.3;
 
-// Kinds that keep solid lines under DRAW_SURFACES_ONLY: surfaces (1), polygon meshes (8) and
-// the mesh kinds 15 and 16.
-bool KeepsSolidLines(int32_t kind)
-{
-    return kind == 1 || kind == 8 || kind == 15 || kind == 16;
-}
-
 // Records drawn twice, front faces culled and then back faces, so a see-through surface
 // shows its far side first.
 void DrawBothSides(kglLorix& display, kglAsyncDraw& record)
@@ -51,7 +44,7 @@ unsigned char LineStipple(const kglLeaf& leaf, uint32_t displayFlags)
 {
     unsigned char pattern = 0;
     if ((leaf.leafFlags & LEAF_FLAG_GHOSTED) ||
-        ((displayFlags & DRAW_SURFACES_ONLY) && !KeepsSolidLines(leaf.kindId)))
+        ((displayFlags & DRAW_SURFACES_ONLY) && !kglIsSurfaceKind(leaf.kindId)))
         pattern = kGhostLineStipple;
     if (leaf.leafFlags & LEAF_FLAG_CONSUMED)
         pattern = kConsumedLineStipple;

@@ -71,13 +71,20 @@ const kglVector4& BoxColor(const kglWorld& world, uint32_t nodeFlags)
     return world.colors.color5;
 }
 
+// What the group and the leaf both leave out: marks against the marked or unmarked passes
+// (marks are the flags the leaf draws with), unchanged or selected leaves in the incremental
+// pass, hidden layers, and the construction plane when picking.
+bool LeftOutOfPass(const kglWorld& world, const kglLeaf& leaf, uint32_t f, uint32_t marks)
+{
+    return ((f & DRAW_MARKED_ONLY) && !(marks & kMarked)) || ((f & DRAW_UNMARKED_ONLY) && (marks & kMarked)) ||
+           ((f & DRAW_CHANGED_ONLY) && (!(leaf.leafFlags & LEAF_FLAG_CHANGED) || (leaf.flags & NODE_FLAG_SELECTED))) ||
+           HiddenByLayer(leaf, f) || ((f & DRAW_PICKING) && &leaf == world.currentCPlane);
+}
+
 // A leaf child the group does not send the message to at all.
 bool SkippedByGroup(const kglWorld& world, kglLeaf& leaf, uint32_t f, uint32_t e)
 {
-    return ((f & DRAW_MARKED_ONLY) && !(e & kMarked)) || ((f & DRAW_UNMARKED_ONLY) && (e & kMarked)) ||
-           ((f & DRAW_PICKING) && (leaf.leafFlags & LEAF_FLAG_NOT_PICKABLE)) ||
-           ((f & DRAW_CHANGED_ONLY) && (!(leaf.leafFlags & LEAF_FLAG_CHANGED) || (leaf.flags & NODE_FLAG_SELECTED))) ||
-           HiddenByLayer(leaf, f) || ((f & DRAW_PICKING) && &leaf == world.currentCPlane);
+    return LeftOutOfPass(world, leaf, f, e) || ((f & DRAW_PICKING) && (leaf.leafFlags & LEAF_FLAG_NOT_PICKABLE));
 }
 
 void MultNodeMatrix(kglLorix& display, kglNode& node)
@@ -129,16 +136,12 @@ intptr_t kglGroup::DrawMsg(uint32_t f, int32_t* counter)
 
 bool kglLeaf::NotDrawn(uint32_t f) const
 {
-    const bool selected = flags & NODE_FLAG_SELECTED;
-    const bool surfaceKind = kindId == 1 || kindId == 8 || kindId == 15 || kindId == 16;
     kglModelingServer* server = world->modelingServer;
     return this == world->drawState.currentCamera ||
-           ((f & DRAW_SURFACES_ONLY) && !selected && !surfaceKind) ||
-           ((f & DRAW_MARKED_ONLY) && !(flags & kMarked)) || ((f & DRAW_UNMARKED_ONLY) && (flags & kMarked)) ||
+           ((f & DRAW_SURFACES_ONLY) && !(flags & NODE_FLAG_SELECTED) && !kglIsSurfaceKind(kindId)) ||
+           LeftOutOfPass(*world, *this, f, flags) ||
            ((f & DRAW_PICKING) && !(f & DRAW_NO_NAMES) &&
-            ((server && server->IsFilteredOut(kindId)) || (leafFlags & LEAF_FLAG_NOT_PICKABLE))) ||
-           ((f & DRAW_CHANGED_ONLY) && (!(leafFlags & LEAF_FLAG_CHANGED) || selected)) || HiddenByLayer(*this, f) ||
-           ((f & DRAW_PICKING) && this == world->currentCPlane);
+            ((server && server->IsFilteredOut(kindId)) || (leafFlags & LEAF_FLAG_NOT_PICKABLE)));
 }
 
 // Hidden and consumed leaves are left out unless selected or shown; cameras never are.
@@ -148,13 +151,19 @@ bool kglLeaf::HiddenFromDrawing() const
            !(leafFlags & LEAF_FLAG_SHOWN_CONSUMED) && leafClass != LEAF_CLASS_CAMERA;
 }
 
-// The sphere round the kernel's box, in the world, against the view volume.
-bool kglLeaf::Culled() const
+kglBBox kglLeaf::WorldBox()
 {
     kglMatrix44 global;
-    const_cast<kglLeaf*>(this)->GetGlobalMatrix(&global, 1);
+    GetGlobalMatrix(&global, 1);
     kglBBox box;
-    const_cast<kglLeaf*>(this)->SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
+    SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
+    return box;
+}
+
+// The sphere round the kernel's box, in the world, against the view volume.
+bool kglLeaf::Culled()
+{
+    const kglBBox box = WorldBox();
     if (box.IsEmpty())
         return false;
     return world->drawState.viewVolume.ClassifySphere(box.GetCenter(), box.GetDiagonal() / 2) < 0;
@@ -167,10 +176,7 @@ void kglLeaf::DrawBoxInView(uint32_t f)
     display.PushMatrix();
     display.LoadMatrix(world->drawState.modelView);
     display.PushAndEnableService(kglLX_Lighting, 0);
-    kglMatrix44 global;
-    GetGlobalMatrix(&global, 1);
-    kglBBox box;
-    SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
+    const kglBBox box = WorldBox();
     display.VertexColor(BoxColor(*world, flags));
     if (!(f & DRAW_NO_NAMES)) {
         display.PushName(0);
@@ -233,14 +239,13 @@ intptr_t kglLeaf::DrawMsg(uint32_t f, int32_t* counter)
     if ((f & DRAW_BATCHED) && leafClass != LEAF_CLASS_DIMENSION && Culled())
         return 0;
 
+    if (HiddenFromDrawing())
+        return 1;
     const bool hasKernel = ShownKernel() != nullptr;
-    if (world->drawState.renderMode == RENDER_BOXES && hasKernel && leafClass != LEAF_CLASS_CAMERA &&
-        !HiddenFromDrawing()) {
+    if (world->drawState.renderMode == RENDER_BOXES && hasKernel && leafClass != LEAF_CLASS_CAMERA) {
         DrawBoxInView(f);
         return 0;
     }
-    if (HiddenFromDrawing())
-        return 1;
 
     if (!(f & DRAW_NO_NAMES)) {
         display->PushName(0);

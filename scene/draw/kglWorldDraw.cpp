@@ -331,7 +331,7 @@ int32_t kglWorld::DrawLeaves(kglNode* start, int32_t* drawnLeaves, int32_t depth
 
     if (depthCue)
         SetDepthCue(d);
-    kglCurrentGlowSettings().Read(d, colors.color10);
+    kglCurrentGlowSettings().Read();
     DrawBatches(d);
     d.EnableService(kglLX_Fog | kglLX_Blend, 0);
     ReleaseBatches();

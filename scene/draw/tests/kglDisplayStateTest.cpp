@@ -1,7 +1,6 @@
 // The frame's time budget, the glow settings and the drawing hooks.
 #include "scene/draw/kglDisplayState.h"
 
-#include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/tests/kglTestFolder.h"
@@ -90,14 +89,13 @@ protected:
     }
 
     kglTestFolder folder;
-    kglRecordingLorix display;
 };
 
 TEST_F(GlowSettingsTest, DefaultsWithoutSettings)
 {
     kglGlowSettings glow;
     glow.glowAlpha = 0;
-    glow.Read(display, {0, 1, 1, 1});
+    glow.Read();
     EXPECT_FALSE(glow.hasSelectedWireColor);
     EXPECT_FLOAT_EQ(glow.glowAlpha, 0.7f);
     EXPECT_FLOAT_EQ(glow.glowWidth, 3.0f);
@@ -115,7 +113,7 @@ TEST_F(GlowSettingsTest, SettingsAreReadAndAColourNeedsThreeNumbers)
     Set(u"GlowWidthThin", u"bad");
     Set(u"WideLinesWidth", u"2.5");
     kglGlowSettings glow;
-    glow.Read(display, {0, 1, 1, 1});
+    glow.Read();
     EXPECT_TRUE(glow.hasSelectedWireColor);
     EXPECT_EQ(glow.selectedWireColor, kglVector4(1, 0, 0.2, 1));
     EXPECT_FLOAT_EQ(glow.glowAlpha, 0.5f);
@@ -124,7 +122,7 @@ TEST_F(GlowSettingsTest, SettingsAreReadAndAColourNeedsThreeNumbers)
     EXPECT_FLOAT_EQ(glow.wideLinesWidth, 2.5f);
 
     Set(u"ColorWfSel", u"255 0");
-    glow.Read(display, {0, 1, 1, 1});
+    glow.Read();
     EXPECT_FALSE(glow.hasSelectedWireColor);
 }
 
