@@ -113,7 +113,9 @@ TEST(kglNSurfaceTessellate, CurvedSurfaceInsideAnInnerSquareWithHoleWindingEithe
         r->AddLoop();
         kglNCurve* hole = r->BuildCurve();
         CircleLoop(hole, 0.5, 0.5, 0.2);
-        if (reversed) ASSERT_EQ(hole->Reverse(), 1);
+        if (reversed) {
+            ASSERT_EQ(hole->Reverse(), 1);
+        }
         r->DropEmptyLoop(0);
         ASSERT_EQ(s.Tessellate(0.01, 1, 0), 1);
         const double area = CheckedArea(s), want = 0.64 - std::numbers::pi * 0.04;

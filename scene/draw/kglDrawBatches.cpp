@@ -311,7 +311,7 @@ void kglDrawBatches::DrawLinePass(kglLorix& display, const kglBatchStyle& style,
 void kglDrawBatches::DrawLineLists(kglLorix& display, const kglBatchStyle& style)
 {
     const bool noExtension = display.QueryExtensionsDisabled(kglLX_NoLineWidth);
-    const uint32_t wideLines = WideSurfaceLines(style) ? LINE_PASS_WIDE : 0;
+    const uint32_t wideLines = WideSurfaceLines(style) ? uint32_t(LINE_PASS_WIDE) : 0u;
     const bool wire = style.renderMode == RENDER_WIRE;
 
     if (!noExtension && !style.glow.hasSelectedWireColor) {
@@ -342,7 +342,7 @@ void kglDrawBatches::DrawLineLists(kglLorix& display, const kglBatchStyle& style
         DrawLinePass(display, style, BATCH_LINES, e | LINE_PASS_WIDE);
         DrawLinePass(display, style, BATCH_POINTS, e | LINE_PASS_WIDE);
     };
-    round(noExtension ? LINE_PASS_UNSELECTED_ONLY : 0);
+    round(noExtension ? uint32_t(LINE_PASS_UNSELECTED_ONLY) : 0u);
     if (noExtension)
         round(LINE_PASS_SELECTED_ONLY);
 }

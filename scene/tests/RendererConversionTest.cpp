@@ -46,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(RendererConversionTest, OlderFilesSendEachRecordToItsRendererWithItsListKind) {
-    Model m = BuildModel(world);
+    BuildModel(world);
     kglLeaf_RendererData worldRecord;
     worldRecord.rendererId = 5;
     worldRecord.shaders.GetOrAdd(8)->name = u"Sky";
@@ -61,7 +61,7 @@ TEST_F(RendererConversionTest, OlderFilesSendEachRecordToItsRendererWithItsListK
 }
 
 TEST_F(RendererConversionTest, TheRendererGetsTheRecordItConverts) {
-    Model m = BuildModel(world);
+    BuildModel(world);
     Bytes file = WithVersion(Save(world), KGL_VERSION_WORD - 1);
     // A renderer that drops what it is given: the record's key becomes 0.
     struct Dropping final : kglRenderer {

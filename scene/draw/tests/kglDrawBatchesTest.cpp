@@ -427,7 +427,7 @@ TEST(kglDrawBatchesGLTest, SelectedLineEndsOnTopOnlyWithoutExtension4)
 #endif
     for (bool disabled : {true, false}) {
         kglLorix lorix;
-        ASSERT_EQ(lorix.Open(kglLX_EngineOpenGL, nullptr, disabled ? kglLX_NoLineWidth : 0), 1);
+        ASSERT_EQ(lorix.Open(kglLX_EngineOpenGL, nullptr, disabled ? uint32_t(kglLX_NoLineWidth) : 0u), 1);
         kglMemoryPresentTarget target{32, 32};
         ASSERT_EQ(lorix.AttachView(&target), 1);
         ASSERT_EQ(lorix.SetCurrentView(&target), 1);

@@ -143,7 +143,7 @@ TEST_F(kglLeafDrawTest, RenderModeMinusOneDrawsTheWorldBoxInTheObjectOrSelection
     leaf->matrix.Translate({10, 0, 0, 1});
     for (bool selected : {false, true}) {
         display.ClearRecords();
-        leaf->flags = selected ? NODE_FLAG_SELECTED : 0;
+        leaf->flags = selected ? uint32_t(NODE_FLAG_SELECTED) : 0u;
         EXPECT_EQ(Draw(leaf, 0), std::pair(intptr_t(0), false));
         auto primitives = display.Primitives();
         ASSERT_EQ(primitives.size(), 3u);
@@ -224,8 +224,9 @@ TEST_F(kglGroupDrawTest, ASelectedGroupShowsAxesOfLengthTwoUnlessPlain)
         EXPECT_EQ(group->Draw(c.f, nullptr), 1);
         auto primitives = display.Primitives();
         ASSERT_EQ(primitives.size(), c.axes ? 1u : 0u);
-        if (c.axes)
+        if (c.axes) {
             EXPECT_EQ(primitives[0].vertices[5], kglVector4(0, 0, 2, 1));
+        }
     }
 }
 
