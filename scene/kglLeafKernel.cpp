@@ -9,6 +9,13 @@ namespace {
 kglLeafKernel* prototypes[kglMaxLeafKinds];
 int prototypeCount;
 
+// Filled before main by the libraries that hold the built-in kinds.
+kglLeafKernel*& BuiltInPlace(int place)
+{
+    static kglLeafKernel* builtIns[kglBuiltInLeafKinds];
+    return builtIns[place];
+}
+
 // Binds a fresh kernel to a new leaf and names the leaf after its kind; null without kernel.
 kglLeaf* NewLeafWithKernel(kglLeafKernel* kernel)
 {
@@ -35,6 +42,20 @@ void kglInitLeafKernels(kglLeafKernel* const (&builtIns)[kglBuiltInLeafKinds])
     for (int i = 0; i < kglMaxLeafKinds; i++)
         prototypes[i] = i < kglBuiltInLeafKinds ? builtIns[i] : nullptr;
     prototypeCount = kglBuiltInLeafKinds;
+}
+
+void kglSetBuiltInLeafKernel(int place, kglLeafKernel* prototype)
+{
+    if (place >= 0 && place < kglBuiltInLeafKinds)
+        BuiltInPlace(place) = prototype;
+}
+
+void kglInitBuiltInLeafKernels()
+{
+    kglLeafKernel* builtIns[kglBuiltInLeafKinds];
+    for (int i = 0; i < kglBuiltInLeafKinds; i++)
+        builtIns[i] = BuiltInPlace(i);
+    kglInitLeafKernels(builtIns);
 }
 
 int kglRegisterLeafKernel(kglLeafKernel* prototype)

@@ -91,6 +91,10 @@ inline constexpr int kglBuiltInLeafKinds = 14;
 // Fills the built-in places and forgets every kind registered since; the program's entry calls
 // it once before plug-ins load.
 void kglInitLeafKernels(kglLeafKernel* const (&builtIns)[kglBuiltInLeafKinds]);
+// The leaf library names the prototype of each built-in place it holds when the program starts;
+// a place without one stays empty. kglInitBuiltInLeafKernels fills the table from those names.
+void kglSetBuiltInLeafKernel(int place, kglLeafKernel* prototype);
+void kglInitBuiltInLeafKernels();
 // 1, or 0 when the table is full. Duplicate kind ids are not checked: the lower index wins.
 int kglRegisterLeafKernel(kglLeafKernel* prototype);
 int kglLeafKernelCount();

@@ -52,6 +52,21 @@ TEST(LeafKernelRegistry, BuiltInPlacesAndCreation)
         EXPECT_EQ(kglCreateKernelByIndex(outside), nullptr) << outside;
 }
 
+TEST(LeafKernelRegistry, BuiltInPlacesNamedByTheirLibrariesFillTheTable)
+{
+    kglInitTestLeafKinds();
+    kglSetBuiltInLeafKernel(3, kglTestPrototype(3));
+    kglSetBuiltInLeafKernel(kglBuiltInLeafKinds, kglTestPrototype(4));  // outside: ignored
+    kglInitBuiltInLeafKernels();
+    EXPECT_EQ(kglLeafKernelCount(), kglBuiltInLeafKinds);
+    EXPECT_EQ(kglCreateKernelByIndex(2), nullptr);
+    kglLeafKernel* kernel = kglCreateKernelByIndex(3);
+    ASSERT_NE(kernel, nullptr);
+    EXPECT_EQ(Made(kernel)->kind, kglTestPrototype(3)->kind);
+    Release(kernel);
+    kglSetBuiltInLeafKernel(3, nullptr);
+}
+
 TEST(LeafKernelRegistry, TableHolds255Kinds)
 {
     kglInitTestLeafKinds();
