@@ -9,7 +9,7 @@
 #include "core/kglDebug.h"
 #include "nurbs/kglNCurvePoints.h"
 #include "nurbs/kglNURBS.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

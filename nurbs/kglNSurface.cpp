@@ -11,7 +11,7 @@
 #include "kits/gs/IwSurface.h"
 #include "nurbs/kglNCurvePoints.h"
 #include "nurbs/kglNURBS.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kits/gs/IwSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

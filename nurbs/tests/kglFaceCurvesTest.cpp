@@ -6,7 +6,7 @@
 
 #include "kits/gs/IwFace.h"
 #include "nurbs/kglFaceCurves.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

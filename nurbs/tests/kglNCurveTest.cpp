@@ -8,7 +8,7 @@
 #include "core/tests/DebugLogCapture.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/tests/kglNCurveTestData.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

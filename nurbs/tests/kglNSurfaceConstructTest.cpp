@@ -7,7 +7,7 @@
 #include "kits/nl/gwNLib.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "nurbs/kglNURBS.h"
 #include "nurbs/tests/kglNSurfaceTestData.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "kits/gs/IwCurve.h"
 #include "nurbs/kglNURBSKit.h"
 #include "nurbs/tests/kglNURBSTestData.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 

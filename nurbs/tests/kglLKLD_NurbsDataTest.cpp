@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/tests/DebugLogCapture.h"
-#include "scene/kglLKLD_NurbsDesc.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void FillSurface(kglLKLD_NurbsSurfDesc& s) {
     s.nPointsV = 2;
 }
 
-TEST(kglLKLD_NurbsDesc, CurveValidity) {
+TEST(kglLKLD_NurbsData, CurveValidity) {
     DebugLogCapture log;
     kglLKLD_NurbsCurveDesc good, falling, counts;
     FillCurve(good, {0, 0, 0, 1, 1, 1}, 3, 3);
@@ -38,7 +38,7 @@ TEST(kglLKLD_NurbsDesc, CurveValidity) {
     EXPECT_NE(text.find("ERROR: mshKnots.GetCount()!=mshPoints.GetCount()+nOrder"), std::string::npos);
 }
 
-TEST(kglLKLD_NurbsDesc, CurveDegeneracyComparesSquaredDistances) {
+TEST(kglLKLD_NurbsData, CurveDegeneracyComparesSquaredDistances) {
     kglLKLD_NurbsCurveDesc c;
     EXPECT_EQ(c.IsDegenerate(1e-6), 1);
     c.mshPoints.Append({0, 0, 0, 1});
@@ -48,7 +48,7 @@ TEST(kglLKLD_NurbsDesc, CurveDegeneracyComparesSquaredDistances) {
     EXPECT_EQ(c.IsDegenerate(1e-6), 0);
 }
 
-TEST(kglLKLD_NurbsDesc, SurfaceValidity) {
+TEST(kglLKLD_NurbsData, SurfaceValidity) {
     DebugLogCapture log;
     kglLKLD_NurbsSurfDesc good;
     FillSurface(good);

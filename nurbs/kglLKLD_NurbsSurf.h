@@ -1,0 +1,41 @@
+// The data of a NURBS surface leaf: its surface descriptions, each one trimmed NURBS surface with
+// its trim curves in the parameter plane.
+#pragma once
+
+#include "nurbs/kglLKLD_NurbsCurve.h"
+
+// Bits of the flags word.
+inline constexpr int32_t NURBS_DESC_PERIODIC_U = 1;   // surface: periodic in u
+inline constexpr int32_t NURBS_DESC_PERIODIC_V = 2;   // surface: periodic in v
+
+class kglLKLD_NurbsSurfDesc {
+public:
+    virtual ~kglLKLD_NurbsSurfDesc() = default;
+
+    kglFastMesh<kglVector4>* GetPoints() { return &mshPoints; }
+    kglFastMesh<unsigned char>* GetPointFlags() { return &mshPointFlags; }
+    kglFastMesh<double>* GetKnotsU() { return &mshKnotsU; }
+    kglFastMesh<double>* GetKnotsV() { return &mshKnotsV; }
+    int32_t* GetOrderU() { return &nOrderU; }
+    int32_t* GetOrderV() { return &nOrderV; }
+    uint32_t* GetCountU() { return &nPointsU; }
+    uint32_t* GetCountV() { return &nPointsV; }
+    int32_t* GetFlags() { return &nFlags; }
+    kglLKLD_NurbsCurve* GetTrimCurves() { return &lkldTrims; }
+    // 1 for arrays that agree with the counts and orders, rising knots with a range of at least
+    // 1e-6, and valid trims; every fault goes to the debug log.
+    int IsValid(int mode) const;
+
+    // nPointsU x nPointsV points, u index fastest, Cartesian with the weight in w.
+    kglFastMesh<kglVector4> mshPoints;
+    kglFastMesh<unsigned char> mshPointFlags;
+    kglFastMesh<double> mshKnotsU;
+    kglFastMesh<double> mshKnotsV;
+    int32_t nOrderU = 0;
+    int32_t nOrderV = 0;
+    uint32_t nPointsU = 0;
+    uint32_t nPointsV = 0;
+    int32_t nFlags = 0;
+    // Trim curves in the parameter plane: x is u, y is v.
+    kglLKLD_NurbsCurve lkldTrims;
+};
