@@ -7,6 +7,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglDebug.h"
 #include "core/kglStream.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/draw/kglDrawHooks.h"
 
 namespace {
@@ -159,6 +160,7 @@ uint32_t kglLKLD_NurbsCurveLoops::LoopStart(uint32_t k) const {
 // --- kglLKLD_NurbsCurve --------------------------------------------------------------------------
 
 kglLKLD_NurbsCurve::~kglLKLD_NurbsCurve() {
+    kglFreePKEntities(pPKBodies);
     FreeDrawLists();
 }
 
@@ -170,6 +172,8 @@ void kglLKLD_NurbsCurve::FreeDrawLists() {
 
 void kglLKLD_NurbsCurve::Clear() {
     mshpCurves.Clear();
+    kglFreePKEntities(pPKBodies);
+    pPKBodies = nullptr;
     nCacheFlags = -1;
     bbCache.Reset();
     mCache.SetIdentity();

@@ -186,6 +186,12 @@ public:
     virtual int Append(kglLKLD_NurbsCurveDesc* curve) { return mshpCurves.Append(curve); }
     virtual kglLKLD_NurbsCurveDesc** GetItems() { return mshpCurves.GetItems(); }
     virtual void Reserved() {}
+    // Closes the open trims of the entity (this list) along its domain rectangle [a, b] x [c, d]:
+    // ends within e of the border are snapped onto it, trims along the border go, and border
+    // segments join the ends (kglCloseInRectangle.cpp). The leaf makes and disposes of curves
+    // and is told of each new one; without a leaf the list does both itself. Always 1.
+    virtual int CloseInRectangle(kglLeaf* leaf, kglLKLD_NurbsSurf* data, kglLKLD_NurbsSurfDesc* entity,
+                                 double a, double b, double c, double d, double e, int closeOuter);
     virtual void Dump() const;
     // 1 when every entry is a valid curve whose joins stay inside the list; faults go to the
     // debug log.
