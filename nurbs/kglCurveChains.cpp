@@ -70,8 +70,9 @@ double kglCurveParamAtDistance(double u0, double step, double lo, double hi, kgl
         if ((d >= hi && d > previous) || (d <= lo && previous > hi)) step = -0.5 * step;
         u += step;
         previous = d;
-        if (u <= first) return first;
-        if (u >= last) return last;
+        // Written so that a parameter gone NaN ends the search too.
+        if (!(u > first)) return first;
+        if (!(u < last)) return last;
     }
     return u;
 }

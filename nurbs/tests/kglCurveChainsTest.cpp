@@ -157,7 +157,9 @@ TEST(kglCurveChains, MergeJoinsTangentCurvesAndKeepsCorners) {
         corner.FindJoinsDefault(0.001);
         ASSERT_EQ(corner.MergeChains(minRemoved, 0.001), 1);
         ASSERT_EQ(corner.mshpCurves.GetCount(), minRemoved ? 2u : 1u);
-        if (!minRemoved) EXPECT_EQ(corner.GetDesc(0)->EndPoint(1), kglVector4(1, 1, 0, 1));
+        if (!minRemoved) {
+            EXPECT_EQ(corner.GetDesc(0)->EndPoint(1), kglVector4(1, 1, 0, 1));
+        }
     }
 }
 
