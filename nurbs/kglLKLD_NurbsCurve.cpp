@@ -31,7 +31,7 @@ kglLKLD_NurbsCurveDesc::~kglLKLD_NurbsCurveDesc() {
     kglFreeDisplayList(pDisplayList);
 }
 
-void kglLKLD_NurbsCurveDesc::FreeDisplayList() {
+void kglLKLD_NurbsCurveDesc::DropCaches() {
     nDrawState = -1;
     nTessState = -1;
     kglFreeDisplayList(pDisplayList);
@@ -46,10 +46,11 @@ void kglLKLD_NurbsCurveDesc::Clear() {
     nFlags = 0;
     rgJoin[0].Init();
     rgJoin[1].Init();
-    FreeDisplayList();
+    DropCaches();
 }
 
 int kglLKLD_NurbsCurveDesc::Copy(const kglLKLD_NurbsCurveDesc* src) {
+    if (src == this) return 1;
     Clear();
     if (!src) return 1;
     strName = src->strName;
@@ -182,8 +183,9 @@ void kglLKLD_NurbsCurve::Clear() {
 }
 
 int kglLKLD_NurbsCurve::Copy(const kglLKLD_NurbsCurve* src) {
+    if (src == this) return 1;
     Clear();
-    if (!src || src == this) return 1;
+    if (!src) return 1;
     uint32_t n = src->mshpCurves.GetCount();
     if (!mshpCurves.SetCount(n, 1)) return 0;
     for (uint32_t i = 0; i < n; i++) {

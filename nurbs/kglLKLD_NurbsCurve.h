@@ -92,8 +92,8 @@ public:
 
     // The point at end e (0 the first, 1 the last); the curve must have points.
     kglVector4& EndPoint(int e) { return mshPoints[e ? mshPoints.GetCount() - 1 : 0]; }
-    // Drops the display list and marks the caches stale.
-    void FreeDisplayList();
+    // Drops the display list and the numerics form and marks every cache stale.
+    void DropCaches();
 
     kglString strName;
     int32_t bSelected = 0;

@@ -181,6 +181,7 @@ int kglLKLD_NurbsCurve::ReadRecord(kglStream* stream) {
     uint32_t count = 0;
     // Every curve takes at least a chunk header.
     if (!ReadCount(stream, 8, &count)) return 0;
+    // The record's curves replace any there were: the stored joins count from its first curve.
     mshpCurves.SetCount(0, 0);
     if (!mshpCurves.SetCount(count, 1)) return 0;
     std::vector<int32_t> positions(size_t(count) * 2, -1);

@@ -170,6 +170,8 @@ TEST(kglLKLD_NurbsCurve, CopyBakesOffsetsAndKeepsJoinsInsideTheList) {
     EXPECT_EQ(copy.GetDesc(1)->rgJoin[0].pCurve, copy.GetDesc(0));
     EXPECT_EQ(copy.GetDesc(1)->rgJoin[1].pCurve, nullptr);
     EXPECT_EQ(copy.GetDesc(0)->strName, kglString(u"Curve entity"));
+    EXPECT_EQ(copy.Copy(&copy), 1);
+    EXPECT_EQ(copy.mshpCurves.GetCount(), 2u);
 }
 
 TEST(kglLKLD_NurbsCurve, RepairDropsNullsAndFreesDanglingJoins) {
