@@ -3,6 +3,7 @@
 // needed) join consecutive trim ends; loops of border segments are closed at the end.
 #include "nurbs/kglCloseInRectangle.h"
 
+#include <new>
 #include <vector>
 
 #include "nurbs/kglLKLD_NurbsSurf.h"
