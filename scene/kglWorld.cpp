@@ -106,6 +106,7 @@ void kglWorld::Reset()
     rndp.Clear();
     rndo.Clear();
     rndg.Clear();
+    viewInfo = kglWorldViewInfo();
 
     if (!root) {
         root = new kglGroup;

@@ -33,6 +33,7 @@
 #include "scene/kglUnits.h"
 #include "scene/kglWorkerPool.h"
 #include "scene/kglWorldColors.h"
+#include "scene/kglWorldViewInfo.h"
 
 class kglGroup;
 class kglHitRecord;
@@ -414,6 +415,7 @@ public:
     // The render mode, stored matrices, view volume, background and frame timing of drawing
     // and picking (scene/draw/).
     kglDisplayState drawState;
+    kglWorldViewInfo viewInfo;  // the view being drawn
 
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);
