@@ -101,22 +101,20 @@ double OffsetOfView(const double offsets[4], int viewKind)
     }
 }
 
-kglVector4 Cross(const kglVector4& a, const kglVector4& b) { return kglVec3Cross(a, b); }
-
 // The normal of an aligned line in the view.
 kglVector4 AlignedNormal(const kglVector4& u, const kglWorldViewInfo& view, int placement)
 {
     const kglVector4 x{1, 0, 0, 1}, y{0, 1, 0, 1}, z{0, 0, 1, 1};
     kglVector4 n;
     if (view.nViewKind >= 0 && view.nViewKind <= 2) {
-        n = Cross(u, view.vDir);
+        n = kglVec3Cross(u, view.vDir);
     } else {
         bool aboutX = placement == 1 ||
                       (placement != 0 && (view.vDir.z > view.vDir.x || view.vDir.z > view.vDir.y));
         if (!aboutX)
-            n = Cross(z, u);
+            n = kglVec3Cross(z, u);
         else
-            n = std::fabs(std::fabs(u.x) - 1) < 1e-5 ? Cross(u, y) : Cross(x, u);
+            n = std::fabs(std::fabs(u.x) - 1) < 1e-5 ? kglVec3Cross(u, y) : kglVec3Cross(x, u);
     }
     n.Normalize();
     if (kglVec3LengthSq(n) < 0.01)

@@ -7,7 +7,10 @@
 #include "core/kglBBox.h"
 #include "core/kglRand15.h"
 #include "scene/draw/kglDisplayState.h"
+#include "scene/kglRendLightInfo.h"
+#include "scene/kglRendShaderParam.h"
 #include "scene/kglRenderer.h"
+#include "scene/kglShaderList.h"
 #include "scene/leaves/LK_Light.h"
 #include "scene/leaves/kglLKLD_Light.h"
 #include "scene/leaves/tests/kglLeafKindFixture.h"
@@ -181,6 +184,55 @@ TEST_F(LightTest, ARendererWithoutALightShaderLeavesNoType)
     EXPECT_EQ(light->type, LIGHT_TYPE_NONE);
     leaf->SendKernel(LK_MSG_UPDATE_LIGHT, 999);  // no such renderer: nothing happens
     EXPECT_EQ(light->type, LIGHT_TYPE_NONE);
+}
+
+// A renderer whose light shader 7 declares a spot light's position and cone angle.
+class SpotRenderer final : public kglRenderer {
+public:
+    intptr_t MessageProc(uint32_t message, intptr_t a, intptr_t b) override
+    {
+        switch (message) {
+            case RENDERER_MSG_ID: return 4712;
+            case RENDERER_MSG_SHADER_KEY: return a == -2 ? 7 : 0;
+            case RENDERER_MSG_LIGHT_INFO: {
+                auto* info = reinterpret_cast<kglRend_LightInfo*>(b);
+                info->kind = LIGHT_TYPE_SPOT;
+                info->positionName = u"from";
+                info->scalarName = u"cone";
+                info->colorName = u"missing";
+                return a == 7;
+            }
+            case RENDERER_MSG_PARAM_COUNT: return 2;
+            case RENDERER_MSG_PARAM_DECL: {
+                auto* query = reinterpret_cast<const kglShaderParamQuery*>(a);
+                auto* out = reinterpret_cast<kglRend_ShaderParam*>(b);
+                out->name = query->index == 0 ? u"from" : u"cone";
+                out->type = query->index == 0 ? SHADER_PARAM_POINT : SHADER_PARAM_FLOAT;
+                out->point = {1, 2, 3, 1};
+                out->floatValue = 40;
+                return 1;
+            }
+            default: return 0;
+        }
+    }
+};
+
+TEST_F(LightTest, TakesItsValuesFromTheRenderersLightShader)
+{
+    static SpotRenderer renderer;
+    static const bool registered = kglRendererRegister(&renderer);
+    ASSERT_TRUE(registered);
+    kglLeaf_RendererData entry;
+    entry.rendererId = 4712;
+    // The shader's own value of the cone wins over the renderer's declaration.
+    entry.shaders.GetOrAdd(7)->GetOrAddParam(u"cone", 0)->floatValue = 25;
+    leaf->rendererData.Append(std::move(entry));
+    light->colour = {0.5, 0.5, 0.5, 1};
+    leaf->SendKernel(LK_MSG_UPDATE_LIGHT, 4712);
+    EXPECT_EQ(light->type, LIGHT_TYPE_SPOT);
+    EXPECT_EQ(light->position, kglVector4(1, 2, 3, 1));
+    EXPECT_EQ(light->coneAngle, 25);
+    EXPECT_EQ(light->colour, kglVector4(0.5, 0.5, 0.5, 1));  // no such parameter: kept
 }
 
 TEST(LightGlyphTableTest, FilledFromTheRepeatableGenerator)
