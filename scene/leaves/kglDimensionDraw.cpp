@@ -441,12 +441,13 @@ int kglDimension_DrawText(const kglString* text, const kglVector4& base, const k
     kglVector4 r{1, 0, 0, 0};
     if (direction && !kglDimStyle().bTextHorizontal)
         r = {direction->x, direction->y, direction->z, 0};
-    kglMatrix44 turn, quarter;
-    turn.RotateXYZDeg({0, 0, angleDeg, 0});
-    turn.TransformVectorsInPlace(&r, 1);
-    quarter.RotateXYZDeg({0, 0, -90, 0});
-    kglVector4 up;
-    quarter.TransformVectors(&r, &up, 1);
+    if (angleDeg != 0) {
+        kglMatrix44 turn;
+        turn.RotateXYZDeg({0, 0, angleDeg, 0});
+        turn.TransformVectorsInPlace(&r, 1);
+    }
+    // r turned about z by -90 degrees as RotateXYZDeg turns it: the text's up.
+    kglVector4 up{-r.y, r.x, 0, 0};
     if (!page)
         return kglGetLorix()->Text(base, r, up, text->GetBuffer(), text->GetLength()), 1;
 

@@ -104,6 +104,7 @@ TEST_F(DimensionKindTest, ALineDrawnRightToLeftReadsLeftToRight)
     ASSERT_EQ(display.readings.size(), 1u);
     EXPECT_NEAR(display.readings[0].x, 1, 1e-9);
     EXPECT_NEAR(display.readings[0].y, 0, 1e-9);
+    EXPECT_NEAR(display.ups[0].y, 1, 1e-9);
     EXPECT_NEAR(TextPosition().x, 180, 1e-3);
 }
 

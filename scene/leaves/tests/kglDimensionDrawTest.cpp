@@ -227,3 +227,21 @@ TEST_F(DimensionDrawTest, PageColourAndObjects)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DimensionDrawTest, ScreenTextsTurnByTheirAngleAsTheMatrixTurns)
+{
+    kglString text(u"5");
+    kglVector4 along{1, 0, 0, 1};
+    ASSERT_EQ(kglDimension_DrawText(&text, {10, 10, 0, 1}, &along, 90, nullptr), 1);
+    kglMatrix44 turn;
+    turn.RotateXYZDeg({0, 0, 90, 0});
+    kglVector4 r{1, 0, 0, 0};
+    turn.TransformVectorsInPlace(&r, 1);
+    ASSERT_EQ(display.readings.size(), 1u);
+    ExpectPoint(display.readings[0], r.x, r.y, 0);
+    ExpectPoint(display.ups[0], -r.y, r.x, 0);
+}
+
+}  // namespace

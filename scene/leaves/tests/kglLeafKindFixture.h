@@ -43,11 +43,13 @@ public:
              const char16_t* text, unsigned length) override
     {
         readings.push_back(xDirection);
+        ups.push_back(yDirection);
         return kglRecordingLorix::Text(position, xDirection, yDirection, text, length);
     }
 
     int textWidth = 40;
-    std::vector<kglVector4> readings;  // the reading direction of each text
+    std::vector<kglVector4> readings;  // the reading and up directions of each text
+    std::vector<kglVector4> ups;
     kglLX_Font* selected = nullptr;
 
 private:
