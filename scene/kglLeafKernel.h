@@ -46,7 +46,6 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_CAMERA_LINES = 94,   // camera: bits 0x1 and 0x2 draw surface lines wide
     LK_MSG_CAMERA_ZEBRA = 96,   // camera: non-zero shows the column stripes
     LK_MSG_CAMERA_SETUP = 101,  // camera: flags (kglCameraSetupFlag); sets up the projection
-    LK_MSG_UPDATE_LIGHT = 102,  // light: renderer id; takes the light's values from its shader
     LK_MSG_DRAW_HIT = 111,      // const kglHitRecord*: draw the leaf highlighted for the hit
 };
 

@@ -106,7 +106,6 @@ void kglWorld::Reset()
     rndp.Clear();
     rndo.Clear();
     rndg.Clear();
-    viewInfo = kglWorldViewInfo();
 
     if (!root) {
         root = new kglGroup;
@@ -115,6 +114,7 @@ void kglWorld::Reset()
     root->Send(NODE_MSG_RESET);
     currentCPlane = nullptr;
     root->flags |= NODE_FLAG_DRAWN;
+    viewInfo = kglWorldViewInfo();
 
     RemoveLayers();
 

@@ -32,8 +32,8 @@
 #include "scene/kglTexture.h"
 #include "scene/kglUnits.h"
 #include "scene/kglWorkerPool.h"
-#include "scene/kglWorldColors.h"
 #include "scene/kglWorldViewInfo.h"
+#include "scene/kglWorldColors.h"
 
 class kglGroup;
 class kglHitRecord;
@@ -415,7 +415,8 @@ public:
     // The render mode, stored matrices, view volume, background and frame timing of drawing
     // and picking (scene/draw/).
     kglDisplayState drawState;
-    kglWorldViewInfo viewInfo;  // the view being drawn
+    // The view being drawn, as its camera set it up.
+    kglWorldViewInfo viewInfo;
 
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);

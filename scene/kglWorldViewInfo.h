@@ -1,5 +1,6 @@
-// The world's record of the view being drawn: written by the cameras when they set up a view
-// and by page views before they draw, read by the kinds that draw by view (dimensions).
+// Where the view being drawn looks from: written by the camera that sets the view up (and by
+// page views before they draw), read by the kinds that lay themselves out along the view, such
+// as dimensions.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,22 @@
 #include "core/kglVector.h"
 
 struct kglWorldViewInfo {
-    // 0 when the view direction's |x| exceeds 0.999, else 1 for |y|, 2 for |z|, else 3;
-    // perspective views are always 3.
+    // 0, 1 or 2 when the view looks along the x, y or z axis (a direction component beyond
+    // 0.999, tested in that order); 3 otherwise, and always for perspective views.
     int32_t nViewKind = 2;
-    int32_t bHasEye = 0;  // vEye is a true eye position
+    int32_t bHasEye = 0;  // 1 when vEye is a true eye position, as for perspective views
     kglVector4 vEye{0, 0, 0, 1};
-    kglVector4 vDir{0, 0, 1, 1};  // unit view direction
+    kglVector4 vDir{0, 0, 1, 1};  // unit length
 };
+
+// The kind of view a parallel view direction gives.
+inline int32_t kglViewKindOfDirection(const kglVector4& d)
+{
+    if (d.x > 0.999 || d.x < -0.999)
+        return 0;
+    if (d.y > 0.999 || d.y < -0.999)
+        return 1;
+    if (d.z > 0.999 || d.z < -0.999)
+        return 2;
+    return 3;
+}

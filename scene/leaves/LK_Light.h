@@ -16,6 +16,10 @@ class kglBBox;
 struct kglAsyncDraw;
 struct kglStream;
 
+// Kernel message of lights: a = renderer id; the light takes its type and values from the light
+// shader of the leaf's data for that renderer.
+inline constexpr uint32_t LK_MSG_UPDATE_LIGHT = 102;
+
 class LK_Light final : public kglLeafKernel {
 public:
     intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override;
