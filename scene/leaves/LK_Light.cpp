@@ -8,17 +8,16 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglBBox.h"
 #include "core/kglStream.h"
+#include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawBatches.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglMarkers.h"
 #include "scene/kglFFError.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglRendLightInfo.h"
-#include "scene/kglRendShaderParam.h"
 #include "scene/kglRenderer.h"
 #include "scene/kglShaderList.h"
 #include "scene/kglWorld.h"
-#include "scene/draw/kglDisplayState.h"
 
 namespace {
 

@@ -267,9 +267,11 @@ kglLX_Font* kglDimension_SelectFont(kglDrawGDIInfo* page)
 
 void kglDimension_RestoreFont(kglLX_Font* font, kglDrawGDIInfo* page)
 {
+    if (!font)
+        return;
     if (page)
         page->canvas->SelectObject(kglGdiObject(font));
-    else if (font)
+    else
         kglGetLorix()->SelectFont(font);
 }
 

@@ -3,7 +3,6 @@
 #include "scene/leaves/kglDimensionLayout.h"
 
 #include <cmath>
-#include <utility>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "scene/draw/kglDrawHooks.h"
