@@ -147,7 +147,7 @@ TEST_F(LightTest, BatchedDrawingKeepsTheSizeUntilReleased)
     leaf->SendKernel(LK_MSG_DRAW);
     auto& records = world.batches.List(BATCH_LINES);
     ASSERT_EQ(records.GetCount(), 1u);
-    kglAsyncDraw& record = records[0];
+    kglAsyncDraw record = records[0];  // the lists go with the release
     EXPECT_EQ(record.leaf, leaf);
     display.ClearRecords();
     leaf->SendKernel(LK_MSG_DRAW_RECORD, &record);
