@@ -153,15 +153,16 @@ int LinePlacement(const kglLKLD_Dimension_PtPt& data, const kglWorldViewInfo& vi
         p2 = b + d * (off[3] - l / 2);
         return 1;
     }
-    // The axis the line moves along, and the offset of the view, by mode and view.
-    int axis;
-    double o;
-    if (m == 0)
-        k == 2 ? (axis = 1, o = off[0]) : (axis = 2, o = off[1]);
-    else if (m == 1)
-        k == 2 ? (axis = 0, o = off[0]) : (axis = 2, o = off[2]);
-    else
-        k == 1 ? (axis = 0, o = off[1]) : (axis = 1, o = off[2]);
+    // The axis the line moves along and its offset, by mode: one choice for the view the mode
+    // names (along z for x and y, along y for z), another for the rest.
+    struct Move {
+        int axis, offset;
+    };
+    static const int namedView[3] = {2, 2, 1};
+    static const Move inNamedView[3] = {{1, 0}, {0, 0}, {0, 1}}, inOthers[3] = {{2, 1}, {2, 2}, {1, 2}};
+    const Move& move = k == namedView[m] ? inNamedView[m] : inOthers[m];
+    const int axis = move.axis;
+    const double o = off[move.offset];
     dir = {0, 0, 0, 1};
     (&dir.x)[axis] = 1;
     p1 = a;
