@@ -1,7 +1,9 @@
 // Page drawing: the matrix stack and the window to viewport mapping onto a page canvas.
 #include "scene/kglDrawGDIInfo.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 void kglDrawGDIInfo::PushMatrix()
 {
@@ -119,4 +121,14 @@ void kglDrawGDIInfo::UnmapPoints(const kglVector4* src, kglVector4* dst, unsigne
     kglMatrix44 inverse;
     matrix.Invert(inverse);
     inverse.TransformPointsInPlace(dst, n);
+}
+
+kglFontDesc kglDrawGDIInfo::FontDesc() const
+{
+    kglFontDesc font;
+    font.height = fontHeight;
+    font.flags = uint32_t(fontStyle);
+    std::copy(std::begin(fontFace), std::end(fontFace), font.face);
+    font.face[31] = 0;
+    return font;
 }

@@ -8,12 +8,47 @@
 
 #include "core/kglFastMesh.h"
 #include "core/kglMatrix44.h"
+#include "scene/kglFontDesc.h"
 
-// A 2D output target in device units (GDI's MoveToEx and LineTo, and what later drawing needs).
+// A pen, brush or font of a page canvas; 0 is none.
+using kglGdiObject = uintptr_t;
+
+// GDI's constants as the canvas takes them.
+enum : int {
+    KGL_AD_COUNTERCLOCKWISE = 1,
+    KGL_AD_CLOCKWISE = 2,
+    KGL_TA_BOTTOM = 8,
+    KGL_BK_TRANSPARENT = 1,
+    KGL_LOGPIXELSY = 90,
+};
+
+// A 2D output target in device units: the GDI operations the page drawing of nodes and leaf
+// kinds uses, each answering as its GDI namesake does. Colours are GDI colour words
+// (red | green << 8 | blue << 16).
 class kglPageCanvas {
 public:
     virtual int MoveTo(int x, int y) = 0;
     virtual int LineTo(int x, int y) = 0;
+    virtual kglGdiObject CreatePen(int width, uint32_t colour) = 0;  // solid
+    virtual kglGdiObject CreateSolidBrush(uint32_t colour) = 0;
+    virtual kglGdiObject CreateFontIndirect(const kglLogFont& font) = 0;
+    // The object of the same sort it replaces; 0 on failure.
+    virtual kglGdiObject SelectObject(kglGdiObject object) = 0;
+    virtual int DeleteObject(kglGdiObject object) = 0;
+    // n points, x and y interleaved; filled with the brush, outlined with the pen.
+    virtual int Polygon(const int* points, int n) = 0;
+    virtual int Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) = 0;
+    virtual int AngleArc(int x, int y, unsigned radius, float startDeg, float sweepDeg) = 0;
+    // The previous direction, 0 on failure.
+    virtual int SetArcDirection(int direction) = 0;
+    virtual int GetArcDirection() = 0;
+    // The previous alignment and mode.
+    virtual uint32_t SetTextAlign(uint32_t align) = 0;
+    virtual int SetBkMode(int mode) = 0;
+    virtual int TextOut(int x, int y, const char16_t* text, int length) = 0;
+    // Width and height of the text in the selected font; 0 on failure.
+    virtual int GetTextExtentPoint32(const char16_t* text, int length, int* width, int* height) = 0;
+    virtual int GetDeviceCaps(int index) = 0;
 
 protected:
     ~kglPageCanvas() = default;
@@ -61,6 +96,9 @@ public:
     int32_t fontStyle = 0;
     char16_t fontFace[32] = u"Arial";
     int32_t reserved = 0;
+
+    // The page's text font: fontHeight, fontStyle (kglFontDesc flags) and fontFace.
+    kglFontDesc FontDesc() const;
 
 private:
     double MapX(double x) const { return (x - windowOrgX) * (viewportExtX / windowExtX) + viewportOrgX; }

@@ -16,8 +16,21 @@ protected:
 
 enum : uint32_t {
     RENDERER_MSG_ID = 7,
+    RENDERER_MSG_PARAM_COUNT = 8,   // (const kglShaderRef*): parameters the shader declares
+    RENDERER_MSG_PARAM_DECL = 9,    // (const kglShaderParamQuery*, kglRend_ShaderParam* to fill)
     RENDERER_MSG_START = 13,
+    RENDERER_MSG_LIGHT_INFO = 15,   // (shader id, kglRend_LightInfo* to fill): 0 when no light
+    RENDERER_MSG_SHADER_KEY = 16,   // (-2): the shader id of a renderer-data entry's light
+
     RENDERER_MSG_CONVERT = 31,  // (record, list kind): converts renderer data of an older file
+};
+
+struct kglShaderRef;
+
+// One declaration of a shader asked for by its index.
+struct kglShaderParamQuery {
+    const kglShaderRef* shader;
+    int32_t index;
 };
 
 inline constexpr int kglMaxRenderers = 99;

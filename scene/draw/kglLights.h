@@ -11,8 +11,14 @@
 
 class kglLorix;
 
-// The leading part of the light kind's data object (the answer of LK_MSG_GET_DATA).
+// The leading part of the light kind's data object (the answer of LK_MSG_GET_DATA): the light
+// kind's data class derives from it, so both begin with the same table pointer and fields.
 struct kglLightData {
+    virtual ~kglLightData() = default;
+    kglLightData() = default;
+    kglLightData(const kglLightData&) = default;
+    kglLightData& operator=(const kglLightData&) = default;
+
     int32_t type = 0;  // 0, 1, 2 lights with a position and a target; 3 ambient
     kglVector4 position{0, 0, 0, 1};
     kglVector4 target{0, 0, -1, 1};
