@@ -89,6 +89,8 @@ kglLeaf::kglLeaf() : color(kglDefaultLeafColor)
     kglUuidCreate(&guid);
 }
 
+kglLeaf::kglLeaf(ReadFromFile) : color(kglDefaultLeafColor), guid{} {}
+
 kglLeaf::~kglLeaf()
 {
     if (kernel)
@@ -502,13 +504,17 @@ intptr_t kglLeaf::LoadMsg(kglStream* stream)
     colorByLayer = 1;
     uint32_t build = world ? world->fileVersion & 0xFFFF : 0;
     uint32_t loadFlags = world ? world->loadFlags : 0;
+    bool infoRead = false;
     while (!kglStreamAtLimit(stream)) {
         kglChunk chunk;
         if (!chunk.BeginRead(stream))
             return 0;
         int ok = 1;
         switch (chunk.id) {
-            case kglChunkInfo: ok = LoadInfo(stream, build); break;
+            case kglChunkInfo:
+                ok = LoadInfo(stream, build);
+                infoRead = true;
+                break;
             case kglChunkAnim: ok = anim.Read(stream, int(chunk.size)); break;
             case kglChunkClip:
                 if (loadFlags & WORLD_LOAD_PASTE)
@@ -522,6 +528,9 @@ intptr_t kglLeaf::LoadMsg(kglStream* stream)
         if (!ok)
             return 0;
     }
+    // A leaf made for reading waits for the file's GUID.
+    if (!infoRead && guid == kglGuid{})
+        kglUuidCreate(&guid);
     return 1;
 }
 
