@@ -176,6 +176,11 @@ public:
         buffer[n] = 0;
         return *this;
     }
+    Text& Add(const char* s, size_t length) {
+        for (size_t i = 0; i < length && n + 1 < size; i++) buffer[n++] = s[i];
+        buffer[n] = 0;
+        return *this;
+    }
     Text& Number(uint64_t v, int base, int width) {
         char out[kDigitsRoom];
         return Add(Digits(out, v, unsigned(base), width));
@@ -261,17 +266,7 @@ Symbol SymbolAt(uintptr_t pc) {
 // printed as they are, so that the alternate stack always holds them.
 constexpr size_t kLongestDemangled = 1024;
 
-void AddPiece(const char* piece, size_t length, void* data) {
-    auto* text = static_cast<Text*>(data);
-    char part[256];
-    for (size_t done = 0; done < length;) {
-        size_t n = length - done < sizeof part - 1 ? length - done : sizeof part - 1;
-        memcpy(part, piece + done, n);
-        part[n] = 0;
-        text->Add(part);
-        done += n;
-    }
-}
+void AddPiece(const char* piece, size_t length, void* data) { static_cast<Text*>(data)->Add(piece, length); }
 
 // "name + offset" into a buffer, the name demangled to its qualified name without parameters;
 // the callback form of the demangler allocates nothing.

@@ -637,19 +637,20 @@ int kglLeaf::LoadInfoTail(kglStream* stream, uint32_t build)
     }
 
     if (build >= kFirstBuildWithLayerName) {
-        char16_t* layerName = nullptr;
-        if (!kglStreamReadText(stream, &layerName, 1))
+        // A model's leaves repeat a few layer names: the text read last is kept, and an equal
+        // one is not made again.
+        static thread_local kglString layerName;
+        if (!kglStreamReadString(stream, layerName, 1))
             return 0;
         bool byName = (loadFlags & WORLD_LOAD_MERGE) && !(loadFlags & WORLD_LOAD_IGNORE_LAYER_NAMES);
-        if (layerName && layerName[0] && byName && world) {
+        if (!layerName.IsEmpty() && byName && world) {
             for (kglLayer* candidate : world->layers) {
-                if (kglWcsICmp(candidate->name.GetBuffer() ? candidate->name.GetBuffer() : u"", layerName) == 0) {
+                if (kglWcsICmp(candidate->name.GetBuffer() ? candidate->name.GetBuffer() : u"", layerName.GetBuffer()) == 0) {
                     layer = candidate;
                     break;
                 }
             }
         }
-        delete[] layerName;
     }
 
     double colorValues[4] = {color.x, color.y, color.z, color.w};
