@@ -89,8 +89,8 @@ size_t SizeClass(size_t size) { return (std::max(size, sizeof(FreeNode)) + kAlig
 // thread ends, also while static objects are destroyed.
 struct ThreadNodes {
     std::pair<size_t, FreeNode*> lists[kThreadLists];
-    uint8_t* next;
-    uint8_t* end;
+    uint8_t* next = nullptr;
+    uint8_t* end = nullptr;
 
     FreeNode** FreeList(size_t size)
     {
