@@ -23,6 +23,7 @@ constexpr size_t kAlignment = 16;
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kSlabBytes = size_t(32) << 20;
 constexpr size_t kPieceBytes = size_t(1) << 20;
+constexpr size_t kKeptSpareBytes = 4096;  // the rest of a piece below this is left unused
 constexpr int kKeptFreeBytes = 256 << 20;
 // A program has a handful of node classes; sizes past these lists go to the shared ones.
 constexpr int kThreadLists = 8;
@@ -37,6 +38,8 @@ struct NodeMemory {
     std::vector<std::pair<size_t, FreeNode*>> freeLists;
     uint8_t* next = nullptr;
     uint8_t* end = nullptr;
+    // What ended threads left of their pieces, for the threads after them.
+    std::vector<std::pair<uint8_t*, uint8_t*>> spares;
 
     FreeNode*& FreeList(size_t size)
     {
@@ -67,6 +70,20 @@ struct NodeMemory {
         uint8_t* piece = next;
         next += bytes;
         return piece;
+    }
+
+    // A thread's piece: the rest of one an ended thread left (the latest first), else a new one.
+    std::pair<uint8_t*, uint8_t*> TakePiece(size_t size)
+    {
+        for (size_t i = spares.size(); i-- > 0;) {
+            auto piece = spares[i];
+            if (size_t(piece.second - piece.first) >= size) {
+                spares.erase(spares.begin() + long(i));
+                return piece;
+            }
+        }
+        uint8_t* piece = Carve(kPieceBytes);
+        return {piece, piece + kPieceBytes};
     }
 };
 
@@ -108,13 +125,16 @@ struct ThreadNodes {
 
 thread_local ThreadNodes threadNodes;
 
-// A thread that ends gives the nodes it freed back to the shared lists, where the others find
-// them.
+// A thread that ends gives the nodes it freed and the rest of its piece back, where the others
+// find them, so that threads coming and going do not make the memory grow.
 struct ThreadNodesReturn {
     ~ThreadNodesReturn()
     {
         NodeMemory& memory = Memory();
         std::lock_guard<std::mutex> hold(memory.lock);
+        if (size_t(threadNodes.end - threadNodes.next) >= kKeptSpareBytes)
+            memory.spares.emplace_back(threadNodes.next, threadNodes.end);
+        threadNodes.next = threadNodes.end = nullptr;
         for (auto& [size, list] : threadNodes.lists) {
             while (FreeNode* node = list) {
                 list = node->next;
@@ -144,9 +164,9 @@ void* AllocShared(size_t size, FreeNode** threadList)
     }
     if (!threadList)
         return memory.Carve(size);
-    uint8_t* piece = memory.Carve(kPieceBytes);
+    auto [piece, end] = memory.TakePiece(size);
     threadNodes.next = piece + size;
-    threadNodes.end = piece + kPieceBytes;
+    threadNodes.end = end;
     return piece;
 }
 

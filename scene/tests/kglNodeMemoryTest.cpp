@@ -1,5 +1,5 @@
 // Node memory: nodes freed are made again from the same memory, also by another thread once the
-// thread that freed them has ended.
+// thread that freed them has ended, and threads coming and going reuse what they leave.
 #include "scene/kglNodeMemory.h"
 
 #include <gtest/gtest.h>
@@ -51,5 +51,17 @@ TEST(NodeMemory, NodesFreedByAThreadThatEndedServeOtherThreads)
     std::thread([&] { again = kglNodeAlloc(kSize); }).join();
     EXPECT_EQ(std::set<void*>(freed.begin(), freed.end()).count(again), 1u);
     kglNodeFree(again, kSize);
+}
+
+// A thread takes memory a piece at a time; what it left unused serves the next thread.
+TEST(NodeMemory, ThePieceAnEndedThreadLeftServesTheNext)
+{
+    void* first = nullptr;
+    void* next = nullptr;
+    std::thread([&] { first = kglNodeAlloc(kSize * 2); }).join();
+    std::thread([&] { next = kglNodeAlloc(kSize * 2); }).join();
+    EXPECT_EQ(static_cast<char*>(next), static_cast<char*>(first) + kSize * 2);
+    kglNodeFree(first, kSize * 2);
+    kglNodeFree(next, kSize * 2);
 }
 #endif
