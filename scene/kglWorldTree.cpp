@@ -19,6 +19,7 @@ static kglGroup* PlainGroup(kglNode* node)
     return typeid(*node) == typeid(kglGroup) ? static_cast<kglGroup*>(node) : nullptr;
 }
 
+// A leaf of the scene's own class answers without a message too.
 static bool IsGroupNode(kglNode* node)
 {
     return typeid(*node) == typeid(kglLeaf) ? false : PlainGroup(node) || node->IsGroup();
