@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "core/kglCrashReport.h"
 #include "kgl_ps/kglpsSession.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "kits/pk/bench/occt_anchor.h"
@@ -107,6 +108,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    kglCrashHandlerInstallAtStart();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,7 @@
 // of this program and is reported apart, with the child's peak memory and its reset.
 //
 //   bench_scene_file --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "core/kglCrashReport.h"
 #include "core/kglFile.h"
 #include "core/kglFolders.h"
 #include "core/kglStream.h"
@@ -285,6 +286,7 @@ BENCHMARK(BM_FirstLoadFreshProcess)->UseManualTime()->Iterations(3)->Unit(benchm
 BENCHMARK(BM_ResetLoadedModel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    kglCrashHandlerInstallAtStart();
     if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) return LoadOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

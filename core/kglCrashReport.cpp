@@ -1,13 +1,15 @@
 // The crash report writer, the fault handlers of native programs and the symbol lookups.
-// Everything a report needs that could allocate (paths, texts, libbacktrace's state and the
-// debug information it reads) is made at install; the fault path itself formats into stack
-// buffers and writes with open and write only.
+// Everything a report needs that the C library would allocate (paths, texts, libbacktrace's
+// state) is made at install; the fault path formats into stack buffers and writes with open and
+// write only. Debug information is read at the first lookup, which may be the fault itself:
+// libbacktrace maps and allocates its memory with mmap, never malloc, so that is safe there.
 #include "core/kglCrashReport.h"
 
 #include <backtrace.h>
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <ucontext.h>
@@ -19,6 +21,10 @@
 #include "core/kglFolders.h"
 #include "core/kglString.h"
 #include "core/kglVersion.h"
+
+// The C library declares basename already, differently from the libiberty header.
+#define HAVE_DECL_BASENAME 1
+#include <libiberty/demangle.h>
 
 namespace {
 
@@ -47,7 +53,48 @@ CrashState& State() {
 }
 
 // The alternate stack faults are handled on, so that a stack overflow still gets its report.
-alignas(16) char alternateStack[256 * 1024];
+// Reading debug information and demangling run on it too.
+constexpr size_t kAlternateStackSize = 256 * 1024;
+alignas(16) char alternateStack[kAlternateStackSize];
+
+// The alternate stack of another thread, mapped with a guard page below it when the thread asks
+// and unmapped when it ends. A stack something else set up (a sanitizer's) is left in place.
+class ThreadStack {
+public:
+    ~ThreadStack() {
+        if (!memory) return;
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == Top()) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        }
+        munmap(memory, Mapped());
+    }
+
+    bool Ensure() {
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) != 0) return false;
+        if (!(current.ss_flags & SS_DISABLE)) return true;
+        void* mapped = mmap(nullptr, Mapped(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return false;
+        memory = static_cast<char*>(mapped);
+        mprotect(memory, Guard(), PROT_NONE);
+        stack_t stack{};
+        stack.ss_sp = Top();
+        stack.ss_size = kAlternateStackSize;
+        return sigaltstack(&stack, nullptr) == 0;
+    }
+
+private:
+    static size_t Guard() { return size_t(sysconf(_SC_PAGESIZE)); }
+    static size_t Mapped() { return Guard() + kAlternateStackSize; }
+    char* Top() const { return memory + Guard(); }
+
+    char* memory = nullptr;
+};
+
+thread_local ThreadStack threadStack;
 
 void Copy(char* dst, size_t size, const char* src) {
     size_t n = src ? strnlen(src, size - 1) : 0;
@@ -126,6 +173,11 @@ public:
     Text(char* buffer, size_t size) : buffer(buffer), size(size) { buffer[0] = 0; }
     Text& Add(const char* s) {
         while (s && *s && n + 1 < size) buffer[n++] = *s++;
+        buffer[n] = 0;
+        return *this;
+    }
+    Text& Add(const char* s, size_t length) {
+        for (size_t i = 0; i < length && n + 1 < size; i++) buffer[n++] = s[i];
         buffer[n] = 0;
         return *this;
     }
@@ -210,9 +262,23 @@ Symbol SymbolAt(uintptr_t pc) {
     return symbol;
 }
 
-// "name + offset" into a buffer.
+// The demangler's working arrays lie on the stack and grow with the name; longer names are
+// printed as they are, so that the alternate stack always holds them.
+constexpr size_t kLongestDemangled = 1024;
+
+void AddPiece(const char* piece, size_t length, void* data) { static_cast<Text*>(data)->Add(piece, length); }
+
+// "name + offset" into a buffer, the name demangled to its qualified name without parameters;
+// the callback form of the demangler allocates nothing.
 const char* NameAndOffset(char* buffer, size_t size, const char* name, uintptr_t offset) {
-    Text(buffer, size).Add(name).Add(" + ").Number(offset, 16, 4);
+    Text text(buffer, size);
+    bool demangled = name && strnlen(name, kLongestDemangled + 1) <= kLongestDemangled &&
+                     cplus_demangle_v3_callback(name, DMGL_ANSI, AddPiece, &text);
+    if (!demangled) {
+        text = Text(buffer, size);  // a demangling that failed half-way may have printed a part
+        text.Add(name);
+    }
+    text.Add(" + ").Number(offset, 16, 4);
     return buffer;
 }
 
@@ -359,16 +425,14 @@ void PrepareTexts() {
     if (!s.startTick) s.startTick = kglCrashTickNow();
 }
 
+// The state only: the debug information of every loaded module would cost each process a
+// large part of a second here, and is read by the first lookup instead. One walk now makes the
+// unwinder find its tables before any fault needs them.
 void PrepareSymbols() {
     CrashState& s = State();
     if (s.symbols) return;
     s.symbols = backtrace_create_state(nullptr, 1, IgnoreError, nullptr);
-    // The first lookups read the debug information of every loaded module; done here, they
-    // cost the fault path nothing.
-    SourcePlace place;
     if (s.symbols) {
-        backtrace_pcinfo(s.symbols, uintptr_t(&PrepareSymbols), TakeFirstPlace, IgnoreError, &place);
-        SymbolAt(uintptr_t(&PrepareSymbols));
         uintptr_t frames[kMaxFrames];
         FrameCollector collector{frames, 0};
         backtrace_simple(s.symbols, 0, CollectFrame, IgnoreError, &collector);
@@ -417,7 +481,7 @@ int kglCrashHandlerInstall(int withHandlers) {
     if (!withHandlers || s.handlersInstalled) return 1;
     stack_t stack{};
     stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
+    stack.ss_size = kAlternateStackSize;
     if (sigaltstack(&stack, nullptr) != 0) return 0;
     struct sigaction action {};
     action.sa_sigaction = OnFault;
@@ -430,6 +494,16 @@ int kglCrashHandlerInstall(int withHandlers) {
     s.handlersInstalled = true;
     return 1;
 }
+
+int kglCrashHandlerInstallAtStart() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;
+#else
+    return kglCrashHandlerInstall();
+#endif
+}
+
+int kglCrashThreadStack() { return threadStack.Ensure() ? 1 : 0; }
 
 void kglCrashHandlerRemove() {
     CrashState& s = State();

@@ -29,6 +29,13 @@ const char* kglExceptionName(uint32_t code);
 // state) and, natively, installs the fault handlers on an alternate stack. 1 on success.
 // withHandlers 0 prepares only: a Wine process, where the shell's filter calls the writer.
 int kglCrashHandlerInstall(int withHandlers = 1);
+// The handlers of a native program's entry, installed first thing. Not under the address
+// sanitizer, whose own fault report names the fault more precisely: 0 there.
+int kglCrashHandlerInstallAtStart();
+// Gives the calling thread an alternate stack of its own (kept while it runs), so that its
+// stack overflowing still leaves a report; the installing thread has one already. 1 when the
+// thread has one.
+int kglCrashThreadStack();
 // Puts back the fault actions that were there before.
 void kglCrashHandlerRemove();
 
@@ -57,8 +64,9 @@ public:
     // True when the module is loaded in this process and the symbol state exists.
     bool Load(const char* modulePath);
     void Unload();
-    // "name + offset" of the function at the module-relative address, or an empty text. The
-    // texts lie in one buffer each, overwritten by the next call.
+    // "name + offset" of the function at the module-relative address (the qualified name,
+    // demangled, without parameters), or an empty text. The texts lie in one buffer each,
+    // overwritten by the next call.
     const char* FunctionName(uintptr_t relative);
     // "file(line)", or an empty text.
     const char* FileAndLine(uintptr_t relative);

@@ -126,6 +126,16 @@ void AppendPadded(std::u16string& out, std::u16string_view text, bool leftAlign,
         out.append(pad, u' ');
 }
 
+// Names and texts of models are mostly plain ASCII, one unit a byte: checked and widened a
+// block at a time, without decoding.
+bool IsAscii(std::string_view bytes)
+{
+    uint8_t any = 0;
+    for (char c : bytes)
+        any |= uint8_t(c);
+    return any < 0x80;
+}
+
 // Calls put(unit) for each UTF-16 unit the bytes decode to, until it answers false.
 template <class Put>
 bool EachUtf16Unit(std::string_view utf8, Put put)
@@ -170,6 +180,8 @@ void EachCodePoint(std::u16string_view wide, Put put)
 
 size_t kglUtf16Length(std::string_view utf8)
 {
+    if (IsAscii(utf8))
+        return utf8.size();
     size_t n = 0;
     EachUtf16Unit(utf8, [&](char16_t) { return ++n; });
     return n;
@@ -177,6 +189,11 @@ size_t kglUtf16Length(std::string_view utf8)
 
 void kglUtf8ToUtf16(std::string_view utf8, char16_t* out)
 {
+    if (IsAscii(utf8)) {
+        for (char c : utf8)
+            *out++ = char16_t(uint8_t(c));
+        return;
+    }
     EachUtf16Unit(utf8, [&](char16_t unit) {
         *out++ = unit;
         return true;

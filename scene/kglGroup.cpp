@@ -38,6 +38,21 @@ void SendAfterInsert(kglNode* node)
         node->Send(NODE_MSG_KERNEL, LK_MSG_AFTER_INSERT, 0, 0);
 }
 
+// Appends a leaf just read into the group's world: what AttachChild does for it, without the
+// messages it needs for a node of any kind, place and world.
+int AppendReadLeaf(kglGroup* group, kglLeaf* leaf)
+{
+    uint32_t at = group->children.GetCount();
+    if (!group->children.Insert(at, leaf))
+        return 0;
+    leaf->parent = group;
+    group->NotifyChildChange(WORLD_EVENT_NODE_ADDED, group, leaf, int32_t(at));
+    if (group->world)
+        group->world->Broadcast(WORLD_EVENT_NODE_ADDED, leaf);
+    leaf->SendKernel(LK_MSG_AFTER_INSERT);
+    return 1;
+}
+
 int Fail()
 {
     kglFFErrorReport();
@@ -487,7 +502,7 @@ int kglGroup::LoadLeaf(kglStream* stream, const kglChunk& chunk)
 {
     if (world)
         world->NotifyEvent(1, int32_t(kglStreamTell(stream)), 0);
-    kglLeaf* leaf = new kglLeaf;
+    kglLeaf* leaf = new kglLeaf(kglLeaf::ReadFromFile{});
     leaf->SetWorld(world);
     if (!leaf->Send(NODE_MSG_LOAD, stream, chunk.size)) {
         delete leaf;
@@ -498,7 +513,7 @@ int kglGroup::LoadLeaf(kglStream* stream, const kglChunk& chunk)
         delete leaf;
         return 1;
     }
-    if (!AddChild(leaf)) {
+    if (!AppendReadLeaf(this, leaf)) {
         delete leaf;
         return Fail();
     }

@@ -89,6 +89,8 @@ kglLeaf::kglLeaf() : color(kglDefaultLeafColor)
     kglUuidCreate(&guid);
 }
 
+kglLeaf::kglLeaf(ReadFromFile) : color(kglDefaultLeafColor), guid{} {}
+
 kglLeaf::~kglLeaf()
 {
     if (kernel)
@@ -502,13 +504,17 @@ intptr_t kglLeaf::LoadMsg(kglStream* stream)
     colorByLayer = 1;
     uint32_t build = world ? world->fileVersion & 0xFFFF : 0;
     uint32_t loadFlags = world ? world->loadFlags : 0;
+    bool infoRead = false;
     while (!kglStreamAtLimit(stream)) {
         kglChunk chunk;
         if (!chunk.BeginRead(stream))
             return 0;
         int ok = 1;
         switch (chunk.id) {
-            case kglChunkInfo: ok = LoadInfo(stream, build); break;
+            case kglChunkInfo:
+                ok = LoadInfo(stream, build);
+                infoRead = true;
+                break;
             case kglChunkAnim: ok = anim.Read(stream, int(chunk.size)); break;
             case kglChunkClip:
                 if (loadFlags & WORLD_LOAD_PASTE)
@@ -522,6 +528,9 @@ intptr_t kglLeaf::LoadMsg(kglStream* stream)
         if (!ok)
             return 0;
     }
+    // A leaf made for reading waits for the file's GUID.
+    if (!infoRead && guid == kglGuid{})
+        kglUuidCreate(&guid);
     return 1;
 }
 
@@ -628,19 +637,20 @@ int kglLeaf::LoadInfoTail(kglStream* stream, uint32_t build)
     }
 
     if (build >= kFirstBuildWithLayerName) {
-        char16_t* layerName = nullptr;
-        if (!kglStreamReadText(stream, &layerName, 1))
+        // A model's leaves repeat a few layer names: the text read last is kept, and an equal
+        // one is not made again.
+        static thread_local kglString layerName;
+        if (!kglStreamReadString(stream, layerName, 1))
             return 0;
         bool byName = (loadFlags & WORLD_LOAD_MERGE) && !(loadFlags & WORLD_LOAD_IGNORE_LAYER_NAMES);
-        if (layerName && layerName[0] && byName && world) {
+        if (!layerName.IsEmpty() && byName && world) {
             for (kglLayer* candidate : world->layers) {
-                if (kglWcsICmp(candidate->name.GetBuffer() ? candidate->name.GetBuffer() : u"", layerName) == 0) {
+                if (kglWcsICmp(candidate->name.GetBuffer() ? candidate->name.GetBuffer() : u"", layerName.GetBuffer()) == 0) {
                     layer = candidate;
                     break;
                 }
             }
         }
-        delete[] layerName;
     }
 
     double colorValues[4] = {color.x, color.y, color.z, color.w};

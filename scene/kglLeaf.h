@@ -44,6 +44,10 @@ void kglSetBrowserItemStateProc(kglBrowserItemStateProc proc);
 class kglLeaf : public kglNode {
 public:
     kglLeaf();
+    // A leaf about to be read from a file, which brings its GUID: none is made for it here (the
+    // read makes one if the file has no information chunk for the leaf).
+    struct ReadFromFile {};
+    explicit kglLeaf(ReadFromFile);
     ~kglLeaf() override;
 
     intptr_t Proc(uint32_t message, ...) override;

@@ -1,4 +1,4 @@
-// Node memory: per-size free lists over slabs that are never given back.
+// Node memory: per-size free lists over slabs that are never given back, kept per thread.
 #include "scene/kglNodeMemory.h"
 
 #include <algorithm>
@@ -22,7 +22,11 @@ namespace {
 constexpr size_t kAlignment = 16;
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kSlabBytes = size_t(32) << 20;
+constexpr size_t kPieceBytes = size_t(1) << 20;
+constexpr size_t kKeptSpareBytes = 4096;  // the rest of a piece below this is left unused
 constexpr int kKeptFreeBytes = 256 << 20;
+// A program has a handful of node classes; sizes past these lists go to the shared ones.
+constexpr int kThreadLists = 8;
 
 struct FreeNode {
     FreeNode* next;
@@ -30,10 +34,12 @@ struct FreeNode {
 
 struct NodeMemory {
     std::mutex lock;
-    // A free list per node size; a program has a handful of node classes.
+    // A free list per node size.
     std::vector<std::pair<size_t, FreeNode*>> freeLists;
     uint8_t* next = nullptr;
     uint8_t* end = nullptr;
+    // What ended threads left of their pieces, for the threads after them.
+    std::vector<std::pair<uint8_t*, uint8_t*>> spares;
 
     FreeNode*& FreeList(size_t size)
     {
@@ -56,6 +62,29 @@ struct NodeMemory {
         end = next + bytes;
         madvise(next, bytes, MADV_HUGEPAGE);
     }
+
+    uint8_t* Carve(size_t bytes)
+    {
+        if (size_t(end - next) < bytes)
+            NewSlab(bytes);
+        uint8_t* piece = next;
+        next += bytes;
+        return piece;
+    }
+
+    // A thread's piece: the rest of one an ended thread left (the latest first), else a new one.
+    std::pair<uint8_t*, uint8_t*> TakePiece(size_t size)
+    {
+        for (size_t i = spares.size(); i-- > 0;) {
+            auto piece = spares[i];
+            if (size_t(piece.second - piece.first) >= size) {
+                spares.erase(spares.begin() + long(i));
+                return piece;
+            }
+        }
+        uint8_t* piece = Carve(kPieceBytes);
+        return {piece, piece + kPieceBytes};
+    }
 };
 
 // Never destroyed: nodes of static worlds are freed after every static object is gone. The
@@ -72,33 +101,107 @@ NodeMemory& Memory()
 
 size_t SizeClass(size_t size) { return (std::max(size, sizeof(FreeNode)) + kAlignment - 1) / kAlignment * kAlignment; }
 
+// What one thread allocates from: a piece of a slab and the nodes it freed, so that a load or a
+// reset takes the shared lock once a piece instead of once a node. Plain data, usable until the
+// thread ends, also while static objects are destroyed.
+struct ThreadNodes {
+    std::pair<size_t, FreeNode*> lists[kThreadLists];
+    uint8_t* next = nullptr;
+    uint8_t* end = nullptr;
+
+    FreeNode** FreeList(size_t size)
+    {
+        for (auto& list : lists) {
+            if (list.first == size)
+                return &list.second;
+            if (list.first == 0) {
+                list.first = size;
+                return &list.second;
+            }
+        }
+        return nullptr;
+    }
+};
+
+thread_local ThreadNodes threadNodes;
+
+// A thread that ends gives the nodes it freed and the rest of its piece back, where the others
+// find them, so that threads coming and going do not make the memory grow.
+struct ThreadNodesReturn {
+    ~ThreadNodesReturn()
+    {
+        NodeMemory& memory = Memory();
+        std::lock_guard<std::mutex> hold(memory.lock);
+        if (size_t(threadNodes.end - threadNodes.next) >= kKeptSpareBytes)
+            memory.spares.emplace_back(threadNodes.next, threadNodes.end);
+        threadNodes.next = threadNodes.end = nullptr;
+        for (auto& [size, list] : threadNodes.lists) {
+            while (FreeNode* node = list) {
+                list = node->next;
+                FreeNode*& shared = memory.FreeList(size);
+                shared = new (node) FreeNode{shared};
+            }
+        }
+    }
+};
+
+thread_local ThreadNodesReturn threadNodesReturn;
+
+// The thread's next piece, or the nodes of this size other threads gave back.
+void* AllocShared(size_t size, FreeNode** threadList)
+{
+    (void)&threadNodesReturn;  // made with the thread's first piece
+    NodeMemory& memory = Memory();
+    std::lock_guard<std::mutex> hold(memory.lock);
+    FreeNode*& shared = memory.FreeList(size);
+    if (FreeNode* node = shared) {
+        shared = node->next;
+        if (threadList) {
+            *threadList = shared;
+            shared = nullptr;
+        }
+        return node;
+    }
+    if (!threadList)
+        return memory.Carve(size);
+    auto [piece, end] = memory.TakePiece(size);
+    threadNodes.next = piece + size;
+    threadNodes.end = end;
+    return piece;
+}
+
 } // namespace
 
 void* kglNodeAlloc(size_t size)
 {
     size = SizeClass(size);
-    NodeMemory& memory = Memory();
-    std::lock_guard<std::mutex> hold(memory.lock);
-    FreeNode*& list = memory.FreeList(size);
-    if (FreeNode* node = list) {
-        list = node->next;
+    FreeNode** list = size <= kPieceBytes ? threadNodes.FreeList(size) : nullptr;
+    if (list && *list) {
+        FreeNode* node = *list;
+        *list = node->next;
         return node;
     }
-    if (size_t(memory.end - memory.next) < size)
-        memory.NewSlab(size);
-    void* node = memory.next;
-    memory.next += size;
-    return node;
+    if (list && size_t(threadNodes.end - threadNodes.next) >= size) {
+        void* node = threadNodes.next;
+        threadNodes.next += size;
+        return node;
+    }
+    return AllocShared(size, list);
 }
 
 void kglNodeFree(void* node, size_t size)
 {
     if (!node)
         return;
+    size = SizeClass(size);
+    if (FreeNode** list = threadNodes.FreeList(size)) {
+        *list = new (node) FreeNode{*list};
+        return;
+    }
     NodeMemory& memory = Memory();
     std::lock_guard<std::mutex> hold(memory.lock);
-    FreeNode*& list = memory.FreeList(SizeClass(size));
-    list = new (node) FreeNode{list};
+    FreeNode*& shared = memory.FreeList(size);
+    shared = new (node) FreeNode{shared};
 }
 
 #endif

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "core/kglCrashReport.h"
+
 unsigned kglProcessorCount()
 {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
@@ -119,6 +121,8 @@ int kglWorkerPool::NextFinishedJob(kglLeaf** leaf, intptr_t* arg)
 
 void kglWorkerPool::WorkerLoop()
 {
+    // A job that overflows its stack still leaves a crash report.
+    kglCrashThreadStack();
     kglLeaf* leaf;
     intptr_t arg;
     kglWorldJobProc proc;

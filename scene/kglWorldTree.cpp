@@ -9,7 +9,21 @@
 #include "scene/history/kglModelingTool.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
+
+// A group of the scene's own class, whose children a walk reads directly; groups of other
+// classes are asked through their messages.
+static kglGroup* PlainGroup(kglNode* node)
+{
+    return typeid(*node) == typeid(kglGroup) ? static_cast<kglGroup*>(node) : nullptr;
+}
+
+// A leaf of the scene's own class answers without a message too.
+static bool IsGroupNode(kglNode* node)
+{
+    return typeid(*node) == typeid(kglLeaf) ? false : PlainGroup(node) || node->IsGroup();
+}
 
 // Pre-order without recursion, so that deep trees cannot exhaust the stack; each group's child
 // count is asked again after every child, as the call-back may change the tree. 0 as soon as
@@ -23,24 +37,28 @@ static int32_t WalkSubtree(kglNode* start, kglWorldNodeProc proc, void* data)
     struct Level
     {
         kglNode* group;
+        kglGroup* plain;
         uint32_t next;
+
+        bool Done() const { return next >= (plain ? plain->children.GetCount() : uint32_t(group->GetChildCount())); }
+        kglNode* NextChild() { return plain ? plain->children[next++] : group->GetChild(next++); }
     };
     std::vector<Level> stack;
-    if (start->IsGroup())
-        stack.push_back({start, 0});
+    if (IsGroupNode(start))
+        stack.push_back({start, PlainGroup(start), 0});
     while (!stack.empty()) {
         Level& top = stack.back();
-        if (top.next >= uint32_t(top.group->GetChildCount())) {
+        if (top.Done()) {
             stack.pop_back();
             continue;
         }
-        kglNode* child = top.group->GetChild(top.next++);
+        kglNode* child = top.NextChild();
         if (!child)
             continue;
         if (!proc(child, data))
             return 0;
-        if (child->IsGroup())
-            stack.push_back({child, 0});
+        if (IsGroupNode(child))
+            stack.push_back({child, PlainGroup(child), 0});
     }
     return 1;
 }

@@ -7,9 +7,12 @@
 #include <iterator>
 #include <vector>
 
+#include "core/kglCrashReport.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
+    kglCrashHandlerInstallAtStart();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;

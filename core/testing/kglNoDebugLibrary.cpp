@@ -5,3 +5,7 @@
 extern "C" __attribute__((visibility("default"), noinline)) int kglNoDebugFunction(int x) {
     return x * 3 + 1;
 }
+
+namespace kglNoDebug {
+__attribute__((visibility("default"), noinline)) int Twice(int x) { return 2 * x; }
+}  // namespace kglNoDebug

@@ -13,15 +13,19 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/kglFolders.h"
 #include "core/tests/kglTestFolder.h"
 
 extern "C" int kglNoDebugFunction(int x);
+namespace kglNoDebug {
+int Twice(int x);
+}
 
-namespace {
-
-const std::string kRule = std::string(80, '=') + "\r\n";
+// The crashing functions have external linkage in a namespace, so that their reports show
+// the qualified names that debug information gives such functions.
+namespace kglCrashTesting {
 
 // The undefined-behaviour sanitizer would stop the write before it faults.
 __attribute__((noinline, no_sanitize("null"))) void CrashByNullWrite() {
@@ -39,6 +43,15 @@ __attribute__((noinline)) int CrashByEndlessRecursion(int depth) {
     buffer[depth % sizeof buffer] = char(depth);
     return CrashByEndlessRecursion(depth + 1) + buffer[0];
 }
+
+}  // namespace kglCrashTesting
+
+using kglCrashTesting::CrashByEndlessRecursion;
+using kglCrashTesting::CrashByNullWrite;
+
+namespace {
+
+const std::string kRule = std::string(80, '=') + "\r\n";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -129,6 +142,41 @@ TEST_F(CrashReportTest, AStackOverflowIsReportedAsSuch) {
     EXPECT_NE(report.find("CrashByEndlessRecursion"), std::string::npos);
 }
 
+// Threads other than the installing one have no alternate stack of their own until they ask.
+TEST_F(CrashReportTest, AStackOverflowInAThreadWithItsOwnStackIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps its own, smaller alternate stack in every thread";
+#else
+    EXPECT_EXIT(
+        {
+            kglCrashHandlerInstall();
+            std::thread([] {
+                if (kglCrashThreadStack() == 1) CrashByEndlessRecursion(0);
+            }).join();
+        },
+        [](int status) { return DiedOf(status, SIGSEGV); }, "");
+    std::string report = ReadFile(logs + "Ordalis.rpt");
+    EXPECT_NE(report.find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos) << report.substr(0, 1500);
+    EXPECT_NE(report.find("kglCrashTesting::CrashByEndlessRecursion + "), std::string::npos);
+#endif
+}
+
+// The entry of this program installed the handlers already: a child that crashes without
+// installing any leaves its report too.
+TEST_F(CrashReportTest, TestProgramsStartWithTheHandlersInstalled) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own fault report stays in place";
+#else
+    EXPECT_EXIT(
+        {
+            kglCrashHandlerInstall(0);  // this test's log folder, no handlers
+            CrashByNullWrite();
+        },
+        [](int status) { return DiedOf(status, SIGSEGV); }, "");
+    EXPECT_NE(ReadFile(logs + "Ordalis.rpt").find("Exception code: C0000005 ACCESS_VIOLATION\r\n"), std::string::npos);
+#endif
+}
+
 TEST_F(CrashReportTest, AnAbortIsReportedByItsSignalName) {
     EXPECT_EXIT(
         {
@@ -202,9 +250,13 @@ TEST(CrashReport, ExceptionNames) {
 TEST_F(CrashReportTest, FramesWithoutDebugInformationAreStarredWithTheirSymbol) {
     ASSERT_EQ(kglCrashHandlerInstall(0), 1);
     EXPECT_EQ(kglNoDebugFunction(2), 7);
-    uintptr_t frames[] = {reinterpret_cast<uintptr_t>(&kglNoDebugFunction) + 4};
-    std::string report = Write(KGL_EXC_ACCESS_VIOLATION, frames, 1);
+    EXPECT_EQ(kglNoDebug::Twice(2), 4);
+    uintptr_t frames[] = {reinterpret_cast<uintptr_t>(&kglNoDebugFunction) + 4,
+                          reinterpret_cast<uintptr_t>(&kglNoDebug::Twice) + 2};
+    std::string report = Write(KGL_EXC_ACCESS_VIOLATION, frames, 2);
     EXPECT_NE(report.find(" *kglNoDebugFunction + 0004"), std::string::npos) << report;
+    // Symbol names are demangled like debug information's.
+    EXPECT_NE(report.find(" *kglNoDebug::Twice + 0002"), std::string::npos) << report;
 }
 
 TEST_F(CrashReportTest, DebugSymbolsNameFunctionsByModuleRelativeAddress) {
@@ -214,8 +266,9 @@ TEST_F(CrashReportTest, DebugSymbolsNameFunctionsByModuleRelativeAddress) {
     EXPECT_STREQ(symbols.FunctionName(0), "");
     std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
     ASSERT_TRUE(symbols.Load(program.c_str()));
-    uintptr_t relative = reinterpret_cast<uintptr_t>(&CrashByNullWrite) - symbols.base;
-    EXPECT_NE(std::string(symbols.FunctionName(relative)).find("CrashByNullWrite"), std::string::npos);
+    uintptr_t relative = reinterpret_cast<uintptr_t>(&CrashByNullWrite) + 3 - symbols.base;
+    // The qualified name, demangled, without parameters.
+    EXPECT_STREQ(symbols.FunctionName(relative), "kglCrashTesting::CrashByNullWrite + 0003");
     EXPECT_NE(std::string(symbols.FileAndLine(relative)).find("kglCrashReportTest.cpp("), std::string::npos);
     symbols.Unload();
     EXPECT_FALSE(symbols.loaded);

@@ -558,3 +558,27 @@ TEST_F(NodeFileTest, DamagedChunksFailWithoutGrowingOrCrashing)
     EXPECT_EQ(deep->GetChildCount(), 1);
     deep->Delete();
 }
+
+// Leaves read inside a group take the file's GUID, even a nil one; a leaf chunk without its
+// information chunk still gets a GUID of its own.
+TEST_F(NodeFileTest, LeavesReadInAGroupKeepTheFilesGuid)
+{
+    auto* g = new kglGroup;
+    g->SetWorld(&world);
+    g->AddChild(TestLeaf(1));
+    g->AddChild(TestLeaf(2));
+    static_cast<kglLeaf*>(g->GetChild(1))->guid = kglGuid{};
+    kglGuid first = static_cast<kglLeaf*>(g->GetChild(0))->guid;
+    Bytes saved = Save(g);
+    delete g;
+    kglNode* read = Load(saved);
+    ASSERT_EQ(read->GetChildCount(), 2);
+    EXPECT_TRUE(static_cast<kglLeaf*>(read->GetChild(0))->guid == first);
+    EXPECT_TRUE(static_cast<kglLeaf*>(read->GetChild(1))->guid == kglGuid{});
+    read->Delete();
+
+    kglNode* bare = Load(Chunk("grp ", Chunk("leaf", {})));
+    ASSERT_EQ(bare->GetChildCount(), 1);
+    EXPECT_FALSE(static_cast<kglLeaf*>(bare->GetChild(0))->guid == kglGuid{});
+    bare->Delete();
+}

@@ -3,11 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "core/kglCrashReport.h"
+#include "core/kglFolders.h"
+#include "core/tests/kglTestFolder.h"
 #include "scene/tests/ProcessThreads.h"
 
 namespace {
@@ -152,4 +162,49 @@ TEST(WorkerPool, DrainReturnsEveryPostedResultAndEndsWithoutWaitingForSilentJobs
         results++;
     }
     EXPECT_EQ(results, 50);
+}
+
+namespace {
+
+volatile bool stopOverflow = false;  // never set: the compiler cannot know that
+
+__attribute__((noinline)) int OverflowingRecursion(int depth)
+{
+    if (stopOverflow)
+        return 0;
+    volatile char buffer[512];
+    buffer[depth % sizeof buffer] = char(depth);
+    return OverflowingRecursion(depth + 1) + buffer[0];
+}
+
+void OverflowingJob(kglLeaf*, intptr_t) { OverflowingRecursion(0); }
+
+}  // namespace
+
+// Worker threads handle faults on alternate stacks of their own.
+TEST(WorkerPool, AJobOverflowingItsStackLeavesACrashReport)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps its own, smaller alternate stack in every thread";
+#else
+    kglTestFolder folder;
+    kglEnvironment env;
+    env.localData.Set(kglWide(folder.Path()));
+    kglSetEnvironment(env);
+    std::string logs = kglUtf16ToUtf8(kglGetFolder(KGL_FOLDER_LOGS));
+    std::filesystem::create_directories(logs);
+    EXPECT_EXIT(
+        {
+            kglCrashHandlerInstall();
+            kglWorkerPool pool;
+            pool.QueueJob(nullptr, 0, OverflowingJob);
+            sleep(60);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    kglSetEnvironment(kglEnvironment());
+    std::ifstream in(logs + "Ordalis.rpt", std::ios::binary);
+    std::string report((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(report.find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos) << report.substr(0, 1500);
+    EXPECT_NE(report.find("OverflowingRecursion + "), std::string::npos);
+#endif
 }
