@@ -114,6 +114,7 @@ void kglWorld::Reset()
     root->Send(NODE_MSG_RESET);
     currentCPlane = nullptr;
     root->flags |= NODE_FLAG_DRAWN;
+    viewInfo = kglWorldViewInfo();
 
     RemoveLayers();
 

@@ -32,6 +32,7 @@
 #include "scene/kglTexture.h"
 #include "scene/kglUnits.h"
 #include "scene/kglWorkerPool.h"
+#include "scene/kglWorldViewInfo.h"
 #include "scene/kglWorldColors.h"
 
 class kglGroup;
@@ -414,6 +415,8 @@ public:
     // The render mode, stored matrices, view volume, background and frame timing of drawing
     // and picking (scene/draw/).
     kglDisplayState drawState;
+    // The view being drawn, as its camera set it up.
+    kglWorldViewInfo viewInfo;
 
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);
