@@ -10,6 +10,7 @@
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 
+class kglHitRecord;
 class kglLeaf;
 class kglModelingServer;
 struct kglCameraData;
@@ -34,7 +35,7 @@ public:
 private:
     intptr_t Attach(kglModelingServer* modelingServer);
     intptr_t Changed(uint32_t message, int index);
-    intptr_t GetPoint(const class kglHitRecord* hit, kglVector4* point) const;
+    intptr_t GetPoint(const kglHitRecord* hit, kglVector4* point) const;
     void Draw();
     void FitToScene();
     void ResetView();

@@ -14,7 +14,6 @@
 #include "scene/leaves/kglLKLD_CamBkImg.h"
 
 class kglLeaf;
-class kglLorix;
 class kglWorld;
 struct kglStream;
 
