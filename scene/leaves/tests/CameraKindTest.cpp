@@ -55,7 +55,7 @@ protected:
     {
         auto records = Recorded(op);
         EXPECT_FALSE(records.empty());
-        return records.empty() ? kglLX_Record{op} : records.back();
+        return records.empty() ? kglLX_Record() : records.back();
     }
 };
 
@@ -337,8 +337,9 @@ TEST_F(CameraRecordTest, CutRecordsFailAndKeepWhatWasRead)
         kglLeaf* copy = RoundTrip(camera, 3000, &loaded);
         EXPECT_EQ(loaded, 0) << kind;
         // The bare perspective record keeps what it read; the parallel chunk no longer fits.
-        if (kind == kglPerspCameraKind)
+        if (kind == kglPerspCameraKind) {
             EXPECT_EQ(Data(copy).eye, kglVector4(5, 6, 7, 1));
+        }
     }
 }
 
