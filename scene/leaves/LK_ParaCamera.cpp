@@ -16,14 +16,6 @@
 namespace {
 
 constexpr double kMinExtent = 0.0001, kMaxExtent = 5000000.0;
-constexpr uint32_t kFirstEnvironmentBuild = 812;
-constexpr uint32_t kLastViewModeBuild = 2017;
-
-kglVector4 Unit(kglVector4 v)
-{
-    v.Normalize();
-    return v;
-}
 
 // The scene box made usable along the view: flat axes widened, the far reaches cut off.
 kglBBox ViewableBox(kglBBox box)
@@ -82,17 +74,14 @@ void LK_ParaCamera::Clamp()
 
 kglParaCameraFrame LK_ParaCamera::WorldFrame(const kglMatrix44& m) const
 {
-    kglParaCameraFrame f{data.eye, data.target, data.up, data.zoom};
-    m.TransformPointsInPlace(&f.eye, 1);
-    m.TransformPointsInPlace(&f.target, 1);
-    m.TransformVectorsInPlace(&f.up, 1);
-    return f;
+    const Placement p = PlacementUnder(m);
+    return {p.eye, p.target, p.up, data.zoom};
 }
 
 kglWorldViewInfo LK_ParaCamera::ViewInfo(const kglMatrix44& global)
 {
     const kglParaCameraFrame f = WorldFrame(global);
-    const kglVector4 d = Unit(f.target - f.eye);
+    const kglVector4 d = kglCameraUnit(f.target - f.eye);
     return {kglViewKindOfDirection(d), 0, f.eye, d};
 }
 
@@ -116,7 +105,7 @@ int LK_ParaCamera::SetUp(uint32_t flags)
     d.LoadIdentity();
     const bool attached = frame && bkImage.Drawable(CAMBKIMG_ATTACHED_TO_MODEL);
 
-    const kglVector4 dir = Unit(worldFrame.target - worldFrame.eye);
+    const kglVector4 dir = kglCameraUnit(worldFrame.target - worldFrame.eye);
     world->viewInfo = {kglViewKindOfDirection(dir), 0, worldFrame.eye, dir};
 
     kglBBox box = SceneBox(*world, ViewableBox(*world->GetBoundingBoxCache()));
@@ -212,10 +201,7 @@ int LK_ParaCamera::Save(kglStream* s)
     kglChunk chunk(kglChunkId("ldat"));
     if (!chunk.BeginWrite(s))
         return 0;
-    for (const kglVector4* p : {&data.eye, &data.target, &data.up})
-        if (!kglStreamWriteDouble(s, p->x) || !kglStreamWriteDouble(s, p->y) || !kglStreamWriteDouble(s, p->z))
-            return 0;
-    return kglStreamWriteDouble(s, data.zoom) && kglStreamWriteDouble(s, data.lens) && bkImage.Write(s) &&
+    return kglWriteCameraPlacement(s, data.eye, data.target, data.up) && kglStreamWriteDouble(s, data.zoom) && kglStreamWriteDouble(s, data.lens) && bkImage.Write(s) &&
            WriteTail(s) && chunk.EndWrite(s);
 }
 
@@ -232,12 +218,7 @@ int LK_ParaCamera::Load(kglStream* s, uint32_t version)
 int LK_ParaCamera::ReadRecord(kglStream* s, uint32_t build)
 {
     kglParaCameraFrame& home = homeFrame;
-    for (kglVector4* p : {&home.eye, &home.target, &home.up}) {
-        if (!kglStreamReadDouble(s, &p->x) || !kglStreamReadDouble(s, &p->y) || !kglStreamReadDouble(s, &p->z))
-            return 0;
-        p->w = 1;
-    }
-    if (!kglStreamReadDouble(s, &home.extent) || !kglStreamReadDouble(s, &data.lens))
+    if (!kglReadCameraPlacement(s, home.eye, home.target, home.up) || !kglStreamReadDouble(s, &home.extent) || !kglStreamReadDouble(s, &data.lens))
         return 0;
     data.eye = home.eye;
     data.target = home.target;
@@ -245,11 +226,11 @@ int LK_ParaCamera::ReadRecord(kglStream* s, uint32_t build)
     data.zoom = home.extent;
     if (!ReadBkImage(s))
         return 0;
-    if (build < kFirstEnvironmentBuild)
+    if (build < kglFirstEnvironmentBuild)
         return 1;
     if (!ReadEnvironment(s) || !kglStreamReadInt32(s, &displayMode))
         return 0;
-    if (build <= kLastViewModeBuild) {
+    if (build <= kglLastViewModeBuild) {
         static const int32_t modes[] = {1, 0, 1, 3};  // old view modes 2 to 5
         if (displayMode >= 2 && displayMode <= 5)
             displayMode = modes[displayMode - 2];

@@ -17,16 +17,6 @@ namespace {
 
 constexpr double kMinZoom = 0.1, kMaxZoom = 10000000.0;
 constexpr double kMinDistance = 0.1, kMaxDistance = 10000000.0;
-// Builds before this one end the record after the background image.
-constexpr uint32_t kFirstEnvironmentBuild = 812;
-// Builds up to this one stored one view mode for display mode and draw option.
-constexpr uint32_t kLastViewModeBuild = 2017;
-
-kglVector4 Unit(kglVector4 v)
-{
-    v.Normalize();
-    return v;
-}
 
 // The near distance: just in front of the nearest corner, but no nearer than the depth
 // buffer resolves at that far distance.
@@ -125,10 +115,8 @@ void LK_PerspCamera::Clamp()
 
 kglWorldViewInfo LK_PerspCamera::ViewInfo(const kglMatrix44& global)
 {
-    kglVector4 e = data.eye, t = data.target;
-    global.TransformPointsInPlace(&e, 1);
-    global.TransformPointsInPlace(&t, 1);
-    return {3, 1, e, Unit(t - e)};
+    const Placement p = PlacementUnder(global);
+    return {3, 1, p.eye, kglCameraUnit(p.target - p.eye)};
 }
 
 int LK_PerspCamera::SetUp(uint32_t flags)
@@ -140,16 +128,12 @@ int LK_PerspCamera::SetUp(uint32_t flags)
         return 0;
     kglLorix& d = *display;
     const bool picking = flags & CAMERA_SETUP_PICKING;
-    const kglMatrix44 m = GlobalMatrix();
-    kglVector4 e = data.eye, t = data.target, u = data.up;
-    m.TransformPointsInPlace(&e, 1);
-    m.TransformPointsInPlace(&t, 1);
-    m.TransformVectorsInPlace(&u, 1);
+    const auto [e, t, u] = PlacementUnder(GlobalMatrix());
 
     d.MatrixMode(kglLX_Projection);
     if (!picking)
         d.LoadIdentity();
-    world->viewInfo = {3, 1, e, Unit(t - e)};
+    world->viewInfo = {3, 1, e, kglCameraUnit(t - e)};
 
     const kglBBox box = SceneBox(*world, *world->GetBoundingBoxCache());
     const kglMatrix44 view = kglCameraViewMatrix(e, t, u);
@@ -198,10 +182,7 @@ void LK_PerspCamera::Fit(const kglBBox& box)
     framed.AddPointArray(corners, 8, nullptr);
 
     const kglMatrix44 m = GlobalMatrix();
-    kglVector4 e = data.eye, t = data.target, u = data.up;
-    m.TransformPointsInPlace(&e, 1);
-    m.TransformPointsInPlace(&t, 1);
-    m.TransformVectorsInPlace(&u, 1);
+    auto [e, t, u] = PlacementUnder(m);
     kglVector4 centre = box.GetCenter();
     centre.w = 1;
     if (framed.GetDiagonal() <= 0.001) {
@@ -215,7 +196,7 @@ void LK_PerspCamera::Fit(const kglBBox& box)
         const double distance = (size.z / 2 + w) * data.zoom;
         kglVector4 direction = e - t;
         if (direction.Normalize() <= kglVectorTolerance)
-            direction = Unit({-1, -0.5, -1.1, 1});
+            direction = kglCameraUnit({-1, -0.5, -1.1, 1});
         t = centre;
         e = t + distance * direction;
     }
@@ -232,28 +213,20 @@ void LK_PerspCamera::Fit(const kglBBox& box)
 
 int LK_PerspCamera::Save(kglStream* s)
 {
-    for (const kglVector4* p : {&data.eye, &data.target, &data.up})
-        if (!kglStreamWriteDouble(s, p->x) || !kglStreamWriteDouble(s, p->y) || !kglStreamWriteDouble(s, p->z))
-            return 0;
-    return kglStreamWriteDouble(s, data.zoom) && kglStreamWriteDouble(s, data.reserved) &&
+    return kglWriteCameraPlacement(s, data.eye, data.target, data.up) && kglStreamWriteDouble(s, data.zoom) && kglStreamWriteDouble(s, data.reserved) &&
            kglStreamWriteInt32(s, displayMode) && bkImage.Write(s) && WriteTail(s);
 }
 
 int LK_PerspCamera::Load(kglStream* s, uint32_t version)
 {
     const uint32_t build = version & 0xFFFF;
-    for (kglVector4* p : {&data.eye, &data.target, &data.up}) {
-        if (!kglStreamReadDouble(s, &p->x) || !kglStreamReadDouble(s, &p->y) || !kglStreamReadDouble(s, &p->z))
-            return 0;
-        p->w = 1;
-    }
-    if (!kglStreamReadDouble(s, &data.zoom) || !kglStreamReadDouble(s, &data.reserved))
+    if (!kglReadCameraPlacement(s, data.eye, data.target, data.up) || !kglStreamReadDouble(s, &data.zoom) || !kglStreamReadDouble(s, &data.reserved))
         return 0;
     data.lens = kglCameraLensFromZoom(data.zoom);
     int32_t viewMode;
     if (!kglStreamReadInt32(s, &viewMode))
         return 0;
-    if (build <= kLastViewModeBuild) {
+    if (build <= kglLastViewModeBuild) {
         // Old view modes as (display mode, draw option).
         static const int32_t modes[][2] = {{1, 0}, {0, 0}, {1, 3}, {3, 0}};
         if (viewMode >= 2 && viewMode <= 5) {
@@ -263,7 +236,7 @@ int LK_PerspCamera::Load(kglStream* s, uint32_t version)
     }
     if (!ReadBkImage(s))
         return 0;
-    if (build < kFirstEnvironmentBuild)
+    if (build < kglFirstEnvironmentBuild)
         return 1;
     return ReadEnvironment(s) && kglStreamReadInt32(s, &displayMode) && kglStreamReadInt32(s, &drawOption) &&
            kglStreamReadInt32(s, &zebraDir);

@@ -43,6 +43,24 @@ kglMatrix44 kglCameraUpFrame(const kglVector4& eye, const kglVector4& target, co
     return m;
 }
 
+int kglWriteCameraPlacement(kglStream* s, const kglVector4& eye, const kglVector4& target, const kglVector4& up)
+{
+    for (const kglVector4* p : {&eye, &target, &up})
+        if (!kglStreamWriteDouble(s, p->x) || !kglStreamWriteDouble(s, p->y) || !kglStreamWriteDouble(s, p->z))
+            return 0;
+    return 1;
+}
+
+int kglReadCameraPlacement(kglStream* s, kglVector4& eye, kglVector4& target, kglVector4& up)
+{
+    for (kglVector4* p : {&eye, &target, &up}) {
+        if (!kglStreamReadDouble(s, &p->x) || !kglStreamReadDouble(s, &p->y) || !kglStreamReadDouble(s, &p->z))
+            return 0;
+        p->w = 1;
+    }
+    return 1;
+}
+
 kglCameraKernel::~kglCameraKernel()
 {
     DropEnvironmentTexture();
@@ -110,6 +128,15 @@ kglMatrix44 kglCameraKernel::GlobalMatrix() const
     if (leaf)
         leaf->GetGlobalMatrix(&m, 1);
     return m;
+}
+
+kglCameraKernel::Placement kglCameraKernel::PlacementUnder(const kglMatrix44& m) const
+{
+    Placement p{data.eye, data.target, data.up};
+    m.TransformPointsInPlace(&p.eye, 1);
+    m.TransformPointsInPlace(&p.target, 1);
+    m.TransformVectorsInPlace(&p.up, 1);
+    return p;
 }
 
 kglWorld* kglCameraKernel::World() const

@@ -20,6 +20,22 @@ struct kglStream;
 inline constexpr int32_t kglParaCameraKind = 5;
 inline constexpr int32_t kglPerspCameraKind = 6;
 
+// Builds before kglFirstEnvironmentBuild end camera records after the background image;
+// builds up to kglLastViewModeBuild stored one view mode for display mode and draw option.
+inline constexpr uint32_t kglFirstEnvironmentBuild = 812;
+inline constexpr uint32_t kglLastViewModeBuild = 2017;
+
+// Eye, target and up as nine doubles; w is 1 and not stored. 1, or 0 at the first failure.
+int kglWriteCameraPlacement(kglStream* stream, const kglVector4& eye, const kglVector4& target, const kglVector4& up);
+int kglReadCameraPlacement(kglStream* stream, kglVector4& eye, kglVector4& target, kglVector4& up);
+
+// The unit vector along v; a null vector stays as it is.
+inline kglVector4 kglCameraUnit(kglVector4 v)
+{
+    v.Normalize();
+    return v;
+}
+
 // The lens of a perspective camera from its zoom and the render size, and back.
 double kglCameraLensFromZoom(double zoom);
 double kglCameraZoomFromLens(double lens);
@@ -61,6 +77,11 @@ protected:
 
     // The leaf's global matrix with its animated part; the identity without a leaf.
     kglMatrix44 GlobalMatrix() const;
+    // The camera's eye, target and up direction under the matrix.
+    struct Placement {
+        kglVector4 eye, target, up;
+    };
+    Placement PlacementUnder(const kglMatrix44& m) const;
     kglWorld* World() const;
     // The world's scene box with the extent its drawing adds and the extra clip box.
     kglBBox SceneBox(kglWorld& world, kglBBox box) const;
