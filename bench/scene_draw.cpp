@@ -59,7 +59,7 @@ public:
             case LK_MSG_RELEASE: delete this; return 0;
             case LK_MSG_GET_CLASS: return LEAF_CLASS_CAMERA;
             case LK_MSG_GET_KIND: return 5;
-            case LK_MSG_CAMERA_SETUP: {
+            case LK_MSG_SETUP_CAMERA: {
                 kglLorix& d = *kglGetLorix();
                 d.MatrixMode(kglLX_Projection);
                 if (!(a & CAMERA_SETUP_PICKING))

@@ -142,6 +142,10 @@ public:
     int32_t toolFinishedRequest = 0;
     char16_t modelFileName[1024] = {};
     kglFastMesh<kglLeaf*> cameras;
+    // The size of rendered images, set by the render settings; perspective cameras convert
+    // between zoom and lens with it.
+    uint32_t renderWidth = 640;
+    uint32_t renderHeight = 480;
 
 protected:
     ~kglApplication() = default;

@@ -31,23 +31,30 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_AFTER_INSERT = 31,   // 0, 0: the leaf was added to a group
     LK_MSG_BOUNDING_BOX = 32,   // kglBBox* to extend, kglMatrix44* or null
     LK_MSG_COPY_FROM = 33,      // source kernel of the same kind
-    LK_MSG_CAMERA_RENDER_MODE = 35,  // camera: the view's render mode, -1 to 4
+    LK_MSG_SET_DISPLAY_MODE = 34,  // camera: the view's render mode
+    LK_MSG_GET_DISPLAY_MODE = 35,  // camera: the view's render mode, -1 to 4
     LK_MSG_CREATE_DESC = 36,    // NURBS surfaces: 0 a new curve description, 1 a surface one, in no list
     LK_MSG_ENUM_POINTS = 37,    // snapping point list
     LK_MSG_VALIDATE = 53,
     LK_MSG_LIGHT_BOX = 57,      // kglBBox* to fill with what a light reaches
-    LK_MSG_CAMERA_DEPTH_BOX = 58,  // camera: kglBBox* the depth range must cover
+    LK_MSG_GET_BKIMG = 45,      // camera: its background image (kglLKLD_CamBkImg*)
+    LK_MSG_SET_CLIP_BOX = 58,   // camera: kglBBox* the depth range must cover
     LK_MSG_UNPRODUCED = 60,     // 0, 0: after a read, to leaves no tool produced
     LK_MSG_DRAW_GDI = 69,       // kglDrawGDIInfo*
     LK_MSG_TIGHT_BOX = 76,      // kglBBox* to extend, kglMatrix44*
+    LK_MSG_GET_VIEWER = 77,     // camera: kglWorldViewInfo* to fill
     LK_MSG_PLOT_BOX = 78,       // kglBBox* to fill with the curvature plot's extent
     LK_MSG_SNAP_POINTS_2 = 80,  // further snapping point list (kinds 0x20, 0x40, 0x80)
     LK_MSG_SNAP_SPECIAL = 81,   // snapping list of special points
+    LK_MSG_HOME_VIEW = 82,      // parallel camera: non-zero stores the current view as home first
+    LK_MSG_FIT_BOX = 83,        // camera: const kglBBox* in world coordinates to fit
     LK_MSG_SNAP_SEGMENTS = 85,  // snapping segment list, world coordinates
     LK_MSG_DRAW_FINISHED_JOB = 90,  // draw flags, the job's argument: draw a background job's result
-    LK_MSG_CAMERA_LINES = 94,   // camera: bits 0x1 and 0x2 draw surface lines wide
-    LK_MSG_CAMERA_ZEBRA = 96,   // camera: non-zero shows the column stripes
-    LK_MSG_CAMERA_SETUP = 101,  // camera: flags (kglCameraSetupFlag); sets up the projection
+    LK_MSG_SET_DRAW_OPTION = 93,  // camera: 0, 1 or 3
+    LK_MSG_GET_DRAW_OPTION = 94,  // camera: bits 0x1 and 0x2 draw surface lines wide
+    LK_MSG_SET_ZEBRA_DIR = 95,    // camera: 0 or 1
+    LK_MSG_GET_ZEBRA_DIR = 96,    // camera: non-zero shows the column stripes
+    LK_MSG_SETUP_CAMERA = 101,  // camera: flags (kglCameraSetupFlag); sets up the projection
     LK_MSG_DRAW_HIT = 111,      // const kglHitRecord*: draw the leaf highlighted for the hit
 };
 
@@ -59,10 +66,10 @@ enum kglLeafClass : int32_t {
     LEAF_CLASS_CPLANE = 4,
 };
 
-// Flags of LK_MSG_CAMERA_SETUP.
+// Flags of LK_MSG_SETUP_CAMERA.
 enum kglCameraSetupFlag : uint32_t {
     CAMERA_SETUP_PROJECTION = 0x1,
-    CAMERA_SETUP_GROUND_GRID = 0x2,  // perspective cameras: the ground grid is drawn
+    CAMERA_SETUP_GROUND_GRID = 0x2,  // parallel cameras draw the snapping grid; for perspective ones the world draws its ground grid
     CAMERA_SETUP_PICKING = 0x20,
     CAMERA_SETUP_FRAME = 0x1000,     // a whole frame, not a pick or a measure
 };

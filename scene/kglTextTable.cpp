@@ -1,4 +1,4 @@
-// The hand-over point between native code and the loader of the resource module.
+// The hand-over points between native code and the loaders of the resource module.
 #include "scene/kglTextTable.h"
 
 static kglTextLoader textLoader;
@@ -12,4 +12,16 @@ const char16_t* kglLoadString(uint32_t id)
 {
     const char16_t* text = textLoader ? textLoader(id) : nullptr;
     return text ? text : u"";
+}
+
+static kglBitmapLoader bitmapLoader;
+
+void kglSetToolBitmapLoader(kglBitmapLoader loader)
+{
+    bitmapLoader = loader;
+}
+
+uintptr_t kglLoadToolBitmap(const char* name)
+{
+    return bitmapLoader && name ? bitmapLoader(name) : 0;
 }

@@ -61,6 +61,10 @@ struct kglDisplayState {
     kglVector4 backgroundColor{0, 0, 0, 1};
     kglLX_Texture backgroundTexture = nullptr;  // the camera background of render mode 4
     kglLX_Texture texture = nullptr;            // the world's texture of render mode 3
+    // Set by the view before drawing: its client width over height, and the rendered image's
+    // width over height (1 when the render height is 0).
+    double viewAspect = 1.0;
+    double imageAspect = 640.0 / 480.0;
     kglLeaf* currentCamera = nullptr;
     kglMatrix44 modelView;        // stored by each frame and pick
     kglLX_ViewXform viewXform;    // likewise

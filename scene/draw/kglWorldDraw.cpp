@@ -82,7 +82,7 @@ void DrawGradient(kglLorix& display, const kglVector4& top, const kglVector4& bo
 // What the tool's feedback covers, in world coordinates, with the camera's projection set.
 kglBBox MeasureFeedback(kglLorix& display, kglLeaf& camera, kglModelingTool& tool)
 {
-    camera.SendKernel(LK_MSG_CAMERA_SETUP, CAMERA_SETUP_PROJECTION);
+    camera.SendKernel(LK_MSG_SETUP_CAMERA, CAMERA_SETUP_PROJECTION);
     display.EnterBBoxMode();
     tool.Send(MT_MSG_DRAW, 1);
     return display.ExitBBoxMode();
@@ -103,7 +103,7 @@ int32_t kglWorld::UpdateViewXform(kglNode* node)
     kglLorix* display = kglGetLorix();
     if (!camera || !display)
         return 0;
-    camera->SendKernel(LK_MSG_CAMERA_SETUP, CAMERA_SETUP_PROJECTION);
+    camera->SendKernel(LK_MSG_SETUP_CAMERA, CAMERA_SETUP_PROJECTION);
     display->GetViewXform(drawState.viewXform);
     drawState.modelView = drawState.viewXform.modelView;
     return 1;
@@ -132,9 +132,9 @@ int32_t kglWorld::DrawScene(kglNode* node, kglModelingTool* tool, kglNode* start
     d.LoadIdentity();
     d.MatrixMode(kglLX_ModelView);
     d.LoadIdentity();
-    s.renderMode = int32_t(camera->SendKernel(LK_MSG_CAMERA_RENDER_MODE));
-    s.cameraLines = int32_t(camera->SendKernel(LK_MSG_CAMERA_LINES));
-    s.cameraZebra = int32_t(camera->SendKernel(LK_MSG_CAMERA_ZEBRA));
+    s.renderMode = int32_t(camera->SendKernel(LK_MSG_GET_DISPLAY_MODE));
+    s.cameraLines = int32_t(camera->SendKernel(LK_MSG_GET_DRAW_OPTION));
+    s.cameraZebra = int32_t(camera->SendKernel(LK_MSG_GET_ZEBRA_DIR));
     const bool shaded = !kglIsLineMode(s.renderMode);
 
     bool gradient;
@@ -186,7 +186,7 @@ int32_t kglWorld::DrawScene(kglNode* node, kglModelingTool* tool, kglNode* start
         s.groundGrid.Set(&workPlane, sceneBox, true);
         clip.Union(s.groundGrid.box);
     }
-    camera->SendKernel(LK_MSG_CAMERA_DEPTH_BOX, &clip);
+    camera->SendKernel(LK_MSG_SET_CLIP_BOX, &clip);
 
     uint32_t cameraFlags = kCameraFrame;
     if (camera->kindId == 5 && !(displayFlags & DRAW_PARALLEL_FLAT))
@@ -197,7 +197,7 @@ int32_t kglWorld::DrawScene(kglNode* node, kglModelingTool* tool, kglNode* start
         cameraFlags = CAMERA_SETUP_PROJECTION;
     if (sphere)
         cameraFlags &= ~uint32_t(CAMERA_SETUP_GROUND_GRID);
-    camera->SendKernel(LK_MSG_CAMERA_SETUP, cameraFlags);
+    camera->SendKernel(LK_MSG_SETUP_CAMERA, cameraFlags);
     if (s.renderMode == RENDER_TEXTURED && !s.texture)
         s.renderMode = RENDER_SHADED;
 

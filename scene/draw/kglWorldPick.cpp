@@ -59,20 +59,20 @@ int32_t kglWorld::Pick(kglNode* node, kglNode* start, int32_t x, int32_t y, int3
     d.BeginScene();
 
     if (tool) {
-        camera->SendKernel(LK_MSG_CAMERA_SETUP, CAMERA_SETUP_PROJECTION);
+        camera->SendKernel(LK_MSG_SETUP_CAMERA, CAMERA_SETUP_PROJECTION);
         d.EnterBBoxMode();
         tool->Send(MT_MSG_DRAW, 1);
         box.Union(d.ExitBBoxMode());
     }
-    camera->SendKernel(LK_MSG_CAMERA_DEPTH_BOX, &box);
+    camera->SendKernel(LK_MSG_SET_CLIP_BOX, &box);
 
     d.MatrixMode(kglLX_Projection);
     d.LoadIdentity();
     d.PickMatrix(float(x), float(y), float(width), float(height));
     d.MatrixMode(kglLX_ModelView);
-    s.renderMode = int32_t(camera->SendKernel(LK_MSG_CAMERA_RENDER_MODE));
-    s.cameraLines = int32_t(camera->SendKernel(LK_MSG_CAMERA_LINES));
-    camera->SendKernel(LK_MSG_CAMERA_SETUP, CAMERA_SETUP_PICKING | CAMERA_SETUP_PROJECTION);
+    s.renderMode = int32_t(camera->SendKernel(LK_MSG_GET_DISPLAY_MODE));
+    s.cameraLines = int32_t(camera->SendKernel(LK_MSG_GET_DRAW_OPTION));
+    camera->SendKernel(LK_MSG_SETUP_CAMERA, CAMERA_SETUP_PICKING | CAMERA_SETUP_PROJECTION);
 
     d.GetViewXform(s.viewXform);
     if (viewXform)

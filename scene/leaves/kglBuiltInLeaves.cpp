@@ -1,21 +1,30 @@
-// The built-in leaf kinds of this library, named in their places of the leaf-kernel registry
-// when the program starts.
+// The built-in leaf kinds of this library in their places of the leaf-kind table, and the
+// built-in tools it makes, named when the program starts.
+#include "scene/history/kglToolRegistry.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/leaves/LK_CPlane.h"
 #include "scene/leaves/LK_Dimension.h"
 #include "scene/leaves/LK_Light.h"
+#include "scene/leaves/LK_ParaCamera.h"
+#include "scene/leaves/LK_PerspCamera.h"
+#include "scene/leaves/MT_CameraPersp.h"
 
 namespace {
 
-LK_Light lightPrototype;
-LK_Dimension_PtPt pointToPointPrototype;
-LK_Dimension_Radius radiusPrototype;
-LK_Dimension_Angle anglePrototype;
-LK_Dimension_Leader leaderPrototype;
+LK_ParaCamera paraCamera;
+LK_PerspCamera perspCamera;
+LK_Light light;
+LK_CPlane cPlane;
+LK_Dimension_PtPt pointToPoint;
+LK_Dimension_Radius radius;
+LK_Dimension_Angle angle;
+LK_Dimension_Leader leader;
 
 }  // namespace
 
-extern "C" const int kglBuiltInLeavesNamed = (kglSetBuiltInLeafKernel(5, &lightPrototype),
-                                              kglSetBuiltInLeafKernel(9, &pointToPointPrototype),
-                                              kglSetBuiltInLeafKernel(10, &radiusPrototype),
-                                              kglSetBuiltInLeafKernel(11, &anglePrototype),
-                                              kglSetBuiltInLeafKernel(12, &leaderPrototype), 1);
+extern "C" const int kglBuiltInLeavesNamed =
+    (kglSetBuiltInLeafKernel(0, &paraCamera), kglSetBuiltInLeafKernel(1, &perspCamera),
+     kglSetBuiltInLeafKernel(5, &light), kglSetBuiltInLeafKernel(8, &cPlane),
+     kglSetBuiltInLeafKernel(9, &pointToPoint), kglSetBuiltInLeafKernel(10, &radius),
+     kglSetBuiltInLeafKernel(11, &angle), kglSetBuiltInLeafKernel(12, &leader),
+     kglToolRegistrySetFactory(kglCameraPerspToolId, kglNewCameraPerspTool), 1);

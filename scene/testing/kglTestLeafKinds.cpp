@@ -99,11 +99,11 @@ intptr_t kglTestKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_DRAW_HIT:
             hits.push_back(reinterpret_cast<const void*>(a));
             return Draw(0);
-        case LK_MSG_CAMERA_RENDER_MODE: return renderMode;
-        case LK_MSG_CAMERA_LINES: return cameraLines;
-        case LK_MSG_CAMERA_ZEBRA: return cameraZebra;
-        case LK_MSG_CAMERA_SETUP: return SetUpCamera(uint32_t(a));
-        case LK_MSG_CAMERA_DEPTH_BOX:
+        case LK_MSG_GET_DISPLAY_MODE: return renderMode;
+        case LK_MSG_GET_DRAW_OPTION: return cameraLines;
+        case LK_MSG_GET_ZEBRA_DIR: return cameraZebra;
+        case LK_MSG_SETUP_CAMERA: return SetUpCamera(uint32_t(a));
+        case LK_MSG_SET_CLIP_BOX:
             depthBox = *reinterpret_cast<const kglBBox*>(a);
             return 1;
         case LK_MSG_LIGHT_BOX:

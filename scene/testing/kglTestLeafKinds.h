@@ -41,8 +41,8 @@ public:
     int32_t payload = 0;
     kglCameraData camera;
     kglTestLightData light;
-    // Cameras: the answers to LK_MSG_CAMERA_RENDER_MODE, _LINES and _ZEBRA, the flags of each
-    // LK_MSG_CAMERA_SETUP and the last box LK_MSG_CAMERA_DEPTH_BOX brought.
+    // Cameras: the answers to LK_MSG_GET_DISPLAY_MODE, _LINES and _ZEBRA, the flags of each
+    // LK_MSG_SETUP_CAMERA and the last box LK_MSG_SET_CLIP_BOX brought.
     int32_t renderMode = 0;
     int32_t cameraLines = 0;
     int32_t cameraZebra = 0;

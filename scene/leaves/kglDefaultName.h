@@ -1,0 +1,12 @@
+// The default names of new leaves: a printf format with one number, the next value of the
+// world's name counter of the kind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class kglLeaf;
+
+// The format filled with the kind's counter, which then counts up, in the caller's buffer;
+// null when the leaf has no world (a leaf is named again when it joins one).
+const char16_t* kglFormatDefaultName(kglLeaf* leaf, int32_t kind, const char* format, char16_t* buffer, size_t size);
