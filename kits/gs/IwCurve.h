@@ -6,10 +6,19 @@
 #include "kits/gs/IwKit.h"
 #include "kits/nl/gwNLib.h"
 
-// One answer of a point solve: the curve parameter and the distance of the point there.
+// Kinds of the solutions of a curve intersection.
+constexpr int IW_SOLUTION_POINT = 2;    // the curves meet at a point
+constexpr int IW_SOLUTION_OVERLAP = 3;  // the curves run together over a stretch
+
+// One answer of a point solve: the curve parameter and the distance of the point there; of a
+// curve intersection: its kind and its parameters on the curve asked and on the other curve (a
+// point's parameter as start and end, an overlap's end parameters rising).
 struct IwSolution {
     double param = 0;
     double distance = 0;
+    int type = 0;
+    double thisStart = 0, thisEnd = 0;
+    double otherStart = 0, otherEnd = 0;
 };
 using IwSolutionArray = IwTA<IwSolution>;
 
@@ -52,6 +61,13 @@ public:
     // The parameter where the arc from start reaches the given length (negative: backwards).
     virtual IwStatus FindEndParameterByLength(double start, double length, double& end,
                                               double tol = 1e-7) const = 0;
+
+    // Where this curve over its interval meets the other curve over its own within tol: the
+    // points and the overlapping stretches, ordered along this curve. Only B-spline curves in
+    // the parameter plane (dimension 2) are intersected.
+    IwStatus GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve& other,
+                                  const IwExtent1d& otherInterval, double tol,
+                                  IwSolutionArray& solutions) const;
 };
 
 class IwBSplineCurve : public IwCurve {
