@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglGroup.h"
 #include "scene/testing/kglTestLeafKinds.h"
 
@@ -35,7 +34,7 @@ intptr_t kglTestNurbsKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
     switch (message) {
         case LK_MSG_RELEASE: delete this; return 0;
         case LK_MSG_CLONE: return kglMsgArg(new kglTestNurbsKernel(kind));
-        case LK_MSG_GET_DATA: return kind == kglTestNurbsCurveKind ? kglMsgArg(&curves) : 0;
+        case LK_MSG_GET_DATA: return kind == kglTestNurbsCurveKind ? kglMsgArg(&curves) : kglMsgArg(&surfaces);
         case LK_MSG_GET_CLASS: return LEAF_CLASS_GEOMETRY;
         case LK_MSG_GET_KIND: return kind;
         case LK_MSG_DEFAULT_NAME: return kglMsgArg(kind == kglTestNurbsCurveKind ? u"Curve" : u"Surface");
@@ -51,7 +50,7 @@ intptr_t kglTestNurbsKernel::NewCurveDesc(kglLKLD_NurbsCurveDesc* before)
 {
     if (failNewDesc)
         return 0;
-    kglPtrMesh<kglLKLD_NurbsCurveDesc*>& list = *curves.GetDescs();
+    kglPtrMesh<kglLKLD_NurbsCurveDesc*>& list = *curves.GetList();
     int at = before ? list.Find(before, 0) : -1;
     uint32_t position = at < 0 ? list.GetCount() : uint32_t(at);
     auto* desc = new kglLKLD_NurbsCurveDesc;

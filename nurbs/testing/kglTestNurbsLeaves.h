@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nurbs/kglLKLD_NurbsCurve.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
@@ -26,7 +27,8 @@ public:
 
     int32_t kind;
     kglLeaf* leaf = nullptr;
-    kglLKLD_NurbsCurve curves;  // the curve kind's data
+    kglLKLD_NurbsCurve curves;     // the curve kind's data
+    kglLKLD_NurbsSurf surfaces;    // the surface kind's data
     // Told to fail, LK_MSG_NEW_DESC and LK_MSG_CREATE_DESC answer null as when memory runs out.
     bool failNewDesc = false;
 

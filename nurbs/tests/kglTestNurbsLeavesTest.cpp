@@ -7,6 +7,7 @@
 TEST(TestNurbsLeaves, SurfaceLeafHandsOutDescriptionsThatBelongToNobody)
 {
     kglTestNurbsLeaf surface(kglTestNurbsSurfKind);
+    EXPECT_EQ(surface.leaf->SendKernel(LK_MSG_GET_DATA), kglMsgArg(&surface.Kernel()->surfaces));
     auto* curve = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(surface.leaf->SendKernel(LK_MSG_CREATE_DESC, 0));
     auto* surf = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(surface.leaf->SendKernel(LK_MSG_CREATE_DESC, 1));
     ASSERT_NE(curve, nullptr);
@@ -29,7 +30,7 @@ TEST(TestNurbsLeaves, CurveLeafInsertsNewDescriptionsAndAnnouncesTheirPositions)
     kglLKLD_NurbsCurveDesc* last = newDesc(nullptr);
     kglLKLD_NurbsCurveDesc* first = newDesc(last);
     ASSERT_NE(first, nullptr);
-    kglPtrMesh<kglLKLD_NurbsCurveDesc*>& descs = *curve.Kernel()->curves.GetDescs();
+    kglPtrMesh<kglLKLD_NurbsCurveDesc*>& descs = *curve.Kernel()->curves.GetList();
     ASSERT_EQ(descs.GetCount(), 2u);
     EXPECT_EQ(descs[0], first);
     EXPECT_EQ(descs[1], last);
