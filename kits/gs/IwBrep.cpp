@@ -326,11 +326,16 @@ IwBrep::IwBrep(const IwBrep& other) : IwBrep(*other.context, other.tolerance) {
 IwBrep& IwBrep::operator=(const IwBrep& other) {
     if (this == &other) return *this;
     IwBrep copy(other);
+    return *this = std::move(copy);
+}
+
+IwBrep& IwBrep::operator=(IwBrep&& other) {
+    if (this == &other) return *this;
     Clear();
-    faces.swap(copy.faces);
+    faces.swap(other.faces);
     for (IwFace* f : faces) f->brep = this;
     tolerance = other.tolerance;
-    indexed = false;
+    other.Clear();
     return *this;
 }
 

@@ -24,6 +24,8 @@ public:
     IwBrep(const IwBrep& other);
     // Takes over a deep copy of the other's faces; this B-rep's own faces are deleted.
     IwBrep& operator=(const IwBrep& other);
+    // Takes over the other's faces and tolerance, leaving it empty.
+    IwBrep& operator=(IwBrep&& other);
     ~IwBrep() override;
 
     double GetTolerance() const { return tolerance; }
