@@ -48,15 +48,10 @@
 #include <memory>
 #include <vector>
 
-#include "kits/gs/IwEngineCurve.h"
-#include "kits/gs/IwFace.h"
+#include "kits/gs/IwEngineSurface.h"
 #include "kits/gs/IwMatrix.h"
 
 using gwNLib::hpoint;
-
-struct IwFace::Engine {
-    TopoDS_Face face;
-};
 
 namespace {
 
@@ -314,6 +309,11 @@ IwBSplineSurface::IwBSplineSurface(IwContext& made, gwNLib::surface* borrowed) {
     N_inurbs(&ctx);
     MadeIn(made);
     if (N_igsssk(borrowed) == gwNLib::NL_OK) record = borrowed;
+}
+
+IwBSplineSurface::IwBSplineSurface(const IwBSplineSurface& other) : IwSurface() {
+    N_inurbs(&ctx);
+    if (other.record) SetRecord(*other.record);
 }
 
 IwBSplineSurface::~IwBSplineSurface() {

@@ -78,8 +78,9 @@ public:
     // A surface on the caller's record, which stays the caller's and must outlive the surface; a
     // record that N_igsssk refuses gives an empty surface.
     IwBSplineSurface(IwContext& ctx, gwNLib::surface* borrowed);
+    // An independent copy holding its own record (an empty surface copies as empty).
+    IwBSplineSurface(const IwBSplineSurface& other);
     ~IwBSplineSurface() override;
-    IwBSplineSurface(const IwBSplineSurface&) = delete;
     IwBSplineSurface& operator=(const IwBSplineSurface&) = delete;
 
     bool IsKindOf(long type) const override {
