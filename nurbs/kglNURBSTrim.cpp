@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/kglBBox.h"
-#include "core/kglLinePlane.h"
+#include "core/kglRegion2D.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
@@ -130,36 +130,24 @@ double SignedArea2(const kglVector2* p, uint32_t n) {
     return sum;
 }
 
-bool StrictlyInsideBox(const kglVector2& q, const kglVector2* p, uint32_t n) {
-    double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (uint32_t k = 1; k < n; k++) {
-        x0 = std::min(x0, p[k].x);
-        x1 = std::max(x1, p[k].x);
-        y0 = std::min(y0, p[k].y);
-        y1 = std::max(y1, p[k].y);
-    }
-    return x0 < q.x && q.x < x1 && y0 < q.y && q.y < y1;
-}
-
-// Every loop is reversed when the loops around it and its own clockwise turn add up to an odd
-// number: outer loops then run counter-clockwise and the loops inside them alternate with depth.
+// Every loop is reversed when the loops around its first point and its own clockwise turn add
+// up to an odd number: outer loops then run counter-clockwise and the loops inside them
+// alternate with depth.
 void OrientByNesting(const kglFastMesh<uint32_t>& sizes, kglFastMesh<kglVector2>& points) {
-    std::vector<uint32_t> starts;
-    for (uint32_t k = 0, start = 0; k < sizes.GetCount(); start += sizes[k], k++) starts.push_back(start);
-    std::vector<bool> reverse(sizes.GetCount());
-    for (uint32_t i = 0; i < sizes.GetCount(); i++) {
+    const uint32_t n = sizes.GetCount();
+    std::vector<uint32_t> starts(n);
+    for (uint32_t k = 1; k < n; k++) starts[k] = starts[k - 1] + sizes[k - 1];
+    std::vector<kglRegion2D> regions(n);
+    for (uint32_t j = 0; j < n; j++) regions[j].Set(1, &sizes[j], &points[starts[j]], 1);
+    std::vector<bool> reverse(n);
+    for (uint32_t i = 0; i < n; i++) {
         if (!sizes[i]) continue;
-        const kglVector2 first = points[starts[i]];
         int count = SignedArea2(&points[starts[i]], sizes[i]) < 0 ? 1 : 0;
-        for (uint32_t j = 0; j < sizes.GetCount(); j++) {
-            const kglVector2* loop = &points[starts[j]];
-            if (j != i && sizes[j] && StrictlyInsideBox(first, loop, sizes[j]) &&
-                (kglCountRayCrossings(first.x, first.y, loop, sizes[j]) & 1))
-                count++;
-        }
+        for (uint32_t j = 0; j < n; j++)
+            if (j != i && regions[j].Contains(points[starts[i]])) count++;
         reverse[i] = count & 1;
     }
-    for (uint32_t i = 0; i < sizes.GetCount(); i++)
+    for (uint32_t i = 0; i < n; i++)
         if (reverse[i]) std::reverse(points.begin() + starts[i], points.begin() + starts[i] + sizes[i]);
 }
 

@@ -241,11 +241,12 @@ int kglSortTrimCurvesByEdge(const double box[4], kglLKLD_NurbsSurfDesc* desc, ui
             if (kglIwCurveOnLine(start, end, *kit, 1e-7)) break;
         }
         kit.reset();
-        uint32_t end = 0;
-        for (int e = 0; e <= edge && e < 4; e++) end += counts[e];
-        if (!(edge < 4 ? edgeCurves->Insert(end, curve.get()) : innerCurves->Append(curve.get()))) return 0;
+        const bool onEdge = edge < 4;
+        uint32_t groupEnd = 0;
+        for (int e = 0; onEdge && e <= edge; e++) groupEnd += counts[e];
+        if (!(onEdge ? edgeCurves->Insert(groupEnd, curve.get()) : innerCurves->Append(curve.get()))) return 0;
         curve.release();
-        if (edge < 4) counts[edge]++;
+        if (onEdge) counts[edge]++;
     }
     return 1;
 }
