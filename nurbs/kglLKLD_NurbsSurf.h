@@ -34,6 +34,10 @@ public:
 
     // Empties the net, knots and trims and drops the display items; name, selection and tag stay.
     virtual void Clear();
+    // This desc as a copy of source, with the x, y, z of offsets (when given) added to the first
+    // points; 1, or 0 with this desc cleared.
+    virtual int Copy(const kglLKLD_NurbsSurfDesc& source, const kglFastMesh<kglVector4>* offsets);
+    virtual kglLKLD_NurbsSurfDesc& operator=(const kglLKLD_NurbsSurfDesc& source);
     // 1 for a surface, 0 for a curve.
     virtual int GetType() const { return 1; }
     virtual kglString* GetName() { return &strName; }
@@ -47,19 +51,22 @@ public:
     virtual uint32_t* GetCountV() { return &nPointsV; }
     virtual int32_t* GetFlags() { return &nFlags; }
     virtual kglLKLD_NurbsCurve* GetTrims() { return &lkldTrims; }
-    // One new surface per outer trim loop with its holes, appended to list (which takes them);
-    // an untrimmed copy when no loop of border segments closes. 0 when a step fails; what was
-    // appended stays (kglNurbsTrimLoops.cpp).
+    virtual void Dump() const;
+    // Trim loops and surface-entity geometry (kglNurbsTrimLoops.cpp).
+    // One new surface per outer trim loop with its holes, appended to list (which takes them),
+    // each net moved by the offsets when given; an untrimmed copy when no loop closes along the
+    // border segments. 0 when a step fails; what was appended stays.
     virtual int Split(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list);
-    // Each stale trim's image on the surface into its numerics curve, made within tolerance.
+    // Empties a surface that fails IsValid(0), clamps the weights to [0.01, 10], sizes the point
+    // flags to the points and repairs the trims.
+    virtual void Repair();
     virtual int UpdateTrimCurves(double tolerance);
-    // As Split, the pieces' nets moved by the offsets (x, y, z) when given.
     virtual int SplitWithOffsets(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list,
                                  kglFastMesh<kglVector4>* offsets);
     // 1 for arrays that agree with the counts and orders, rising knots with a range of at least
     // 1e-6, and valid trims; every fault goes to the debug log, nothing changes.
     virtual int IsValid(int mode) const;
-    // Cuts the surface down to its trims' box grown by a tenth, when its flags ask for it.
+    // Cuts the surface down to its trims' box grown by a tenth, when asked to by its flags.
     virtual int ShrinkToTrims();
     virtual kglLX_DisplayList* GetShadedList() { return pShadedList; }
     virtual kglLX_DisplayList* GetWireList() { return pWireList; }
@@ -123,6 +130,9 @@ public:
     // Empties the surfaces, frees the part, the kit B-rep and every display item; offsets,
     // box, frame, texture mapping and point caches stay.
     virtual void Clear();
+    // Copies the surfaces with the source's offsets baked into their points; 1, or 0 cleared.
+    virtual int Copy(const kglLKLD_NurbsSurf& source);
+    virtual kglLKLD_NurbsSurf& operator=(const kglLKLD_NurbsSurf& source);
     // Entities are numbered surface by surface, each followed by its trim curves. A surface
     // goes to *surface, a trim curve to *trim only; null past the end.
     virtual kglEntity* GetEntity(int index, kglLKLD_NurbsSurfDesc** surface,
@@ -133,9 +143,19 @@ public:
                                kglLKLD_NurbsCurveDesc** trim = nullptr);
     virtual int IndexOf(const kglLKLD_NurbsSurfDesc* desc) const;
     virtual uint32_t GetType() const;
+    // The "surf" record inside the kernel's chunk; the leaf's world gives the unit settings.
+    virtual int Read(kglLeaf* leaf, kglStream* stream, uint32_t size);
+    virtual int Write(kglLeaf* leaf, kglStream* stream);
     virtual kglPtrMesh<kglLKLD_NurbsSurfDesc*>* GetList() { return &mshpSurfs; }
     virtual kglFastMesh<kglLX_DisplayList*>* GetFaceShadedLists() { return &mshFaceShadedLists; }
     virtual kglFastMesh<kglLX_DisplayList*>* GetFaceWireLists() { return &mshFaceWireLists; }
+    virtual void Dump() const;
+    // Empties the list, then splits every surface into it in order; 0 as soon as one fails.
+    virtual int Split(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list);
+    // Repairs every surface and drops the null entries.
+    virtual void Repair();
+    // As Split, for the valid surfaces only, each with its offsets moving its pieces' nets.
+    virtual int SplitWithOffsets(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list);
     virtual int IsValid(int mode) const;
 
     // Deletes the shaded, wire and edge display blocks.
@@ -166,4 +186,12 @@ public:
 
 private:
     void FreeDisplayLists();
+    // Parts of the "surf" record (kglLKLD_NurbsSurfFile.cpp).
+    int ReadSurfaces(kglStream* stream);
+    int ReadBrepChunk(kglLeaf* leaf, kglStream* stream);
 };
+
+// Gives the faces and edges of received bodies their feature ids; the solid-kernel bridge, which
+// lies above this library, installs it when it starts. Without it the ids are left as received.
+using kglRealizeBodiesProc = int (*)(int* bodies, unsigned count, kglLeaf* leaf);
+void kglSetRealizeBodiesProc(kglRealizeBodiesProc proc);

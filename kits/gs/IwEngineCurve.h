@@ -1,17 +1,26 @@
-// Kit sources only: the engine curve a kit B-spline curve builds from its record, and the guard
-// that turns engine exceptions into kit statuses.
+// Kit sources only: the engine curve a kit B-spline curve builds from its record, new kit
+// objects read back from engine ones, and the guard that turns engine exceptions into kit
+// statuses.
 #pragma once
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 
-#include "kits/gs/IwCurve.h"
+#include "kits/gs/IwSurface.h"
 
 struct IwBSplineCurve::Engine {
     Handle(Geom_BSplineCurve) c3;
     Handle(Geom2d_BSplineCurve) c2;
 };
+
+// New kit curves made in ctx from engine curves.
+IwStatus NewCurveFrom(IwContext& ctx, const Handle(Geom_BSplineCurve)& c, IwBSplineCurve*& out);
+IwStatus NewCurveFrom(IwContext& ctx, const Handle(Geom2d_BSplineCurve)& c, IwBSplineCurve*& out);
+// A numerics record in scratch with the engine surface's data.
+IwStatus SurfaceRecord(gwNLib::context& scratch, const Handle(Geom_BSplineSurface)& s,
+                       gwNLib::surface& out);
 
 // Runs an engine call; an engine exception becomes IW_ERR_KERNEL.
 template <class F>

@@ -1,8 +1,11 @@
-// Faces of the geometry kit: a B-spline surface bounded by loops of trim curves in its parameter
-// plane, with the queries and trims the modelling code asks of it.
+// Faces of the geometry kit: a surface bounded by loops of trim curves in its parameter plane,
+// on its own or as a face of a B-rep (kits/gs/IwBrep.h), with the queries and trims the
+// modelling code asks of it.
 #pragma once
 
 #include "kits/gs/IwSurface.h"
+
+class IwBrep;
 
 class IwFace : public IwObject {
 public:
@@ -20,7 +23,20 @@ public:
                                       const IwTA<IwCurve*>& loopCurves,
                                       const IwTA<ULONG>& loopSizes, IwFace*& out);
 
+    // The face's B-spline surface; null for a face on a plane (IwBrep::CreatePlanarFaceWith3DCurves).
     IwSurface* GetSurface() const;
+    // The B-rep that owns the face; null for a face on its own.
+    IwBrep* GetBrep() const { return brep; }
+    // Makes sure every edge of the face has its space curve and its parameter-plane curve; with
+    // sameParameter 1 the two are also made to agree within the B-rep's tolerance. The outputs
+    // receive the smallest, largest and mean tolerance of the face's edges, then of its
+    // vertices. The curve lists are part of the calling form and must be null.
+    IwStatus CreateTrimCurves(int sameParameter, IwTA<IwCurve*>* spaceCurves,
+                              IwTA<IwCurve*>* uvCurves, double& minEdgeTol, double& maxEdgeTol,
+                              double& meanEdgeTol, double& minVertexTol, double& maxVertexTol,
+                              double& meanVertexTol);
+    // The area of the face in space.
+    IwStatus ComputeArea(double& area) const;
     // Widens the extent to hold the parameter box of the trim loops.
     IwStatus CalculateUVDomainFromTrimCurves(IwExtent2d& domain) const;
     // New B-spline curves of the boundary, one per edge, loop by loop (outer first) and each
@@ -36,9 +52,12 @@ public:
                                     IwTA<IwCurve*>* uvOut, int flags) const;
 
     struct Engine;
+    Engine* GetEngine() const { return engine; }
 
 private:
+    friend class IwBrep;
     IwFace() = default;
     IwBSplineSurface* surface = nullptr;
     Engine* engine = nullptr;
+    IwBrep* brep = nullptr;
 };

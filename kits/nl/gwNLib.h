@@ -170,6 +170,18 @@ inline constexpr double LTOL = 1e-10;
 // G_vecnip normalises v in place; 1 for a vector not longer than LTOL (left unchanged).
 short G_vecnip(gwNLib::vector* v);
 
+namespace gwNLib {
+// A line through a point along a direction.
+struct line {
+    point p;
+    vector v;
+};
+}  // namespace gwNLib
+
+// G_displn: the distance of the point from the line into dist; 1 (dist unchanged) for a line
+// whose direction is not longer than LTOL, or when the distance is not finite.
+short G_displn(const gwNLib::line* ln, const gwNLib::point* p, double* dist);
+
 // Curve record parts. U_curchk allocates a record in ctx for the last point index n, degree p
 // and last knot index m (1 unless n + p + 1 == m). U_curbre hands out the parts of a valid
 // record (its own arrays, not copies). U_curppk allocates an empty polygon and knot vector
@@ -236,6 +248,27 @@ short U_curpar(const gwNLib::curve* c, double* t0, double* t1);
 // A_compoi combines a x + b y.
 void A_extpoc(const gwNLib::point* p, double out[2]);
 gwNLib::point A_compoi(double a, const gwNLib::point* x, double b, const gwNLib::point* y);
+
+// Control polygons. U_curpol hands out the polygon of a valid curve record (its own, not a
+// copy). U_mapcnt lays the net of a surface out as one polygon in ctx, row after row (point
+// (i, j) is item i (m + 1) + j). U_iscurp answers 1 when every Cartesian control point of the
+// curve lies within tol of the first (the curve collapses to a point), 0 otherwise and for an
+// invalid record. Cartesian points read NL_W0 as weight 1 and NL_Z0 as z 0 (U_hpocar).
+short U_curpol(const gwNLib::curve* c, const gwNLib::polygon** pol);
+short U_mapcnt(const gwNLib::surface* s, gwNLib::polygon** pol, gwNLib::context* ctx);
+short U_iscurp(const gwNLib::curve* c, double tol);
+gwNLib::point U_hpocar(const gwNLib::hpoint& p);
+
+namespace gwNLib {
+// A plane through p with unit normal n.
+struct plane {
+    point p;
+    vector n;
+};
+}  // namespace gwNLib
+// G_lsqdpl fits the least-squares plane to the Cartesian points of the polygon (at least three,
+// not all on one line) and gives the largest distance of a point from it in *maxDev.
+short G_lsqdpl(const gwNLib::polygon* pol, gwNLib::plane* out, double* maxDev);
 
 // Surface records. U_inisur empties a record (no net, no knots). N_igsssk checks one: 0 when the
 // net and knots are present, n + p + 1 == mU and m + q + 1 == mV, both degrees are at least 1,

@@ -76,3 +76,67 @@ TEST(kglLKLD_NurbsSurf, TypeIsTheChunkId) {
 }
 
 }  // namespace
+
+namespace {
+
+kglLKLD_NurbsSurfDesc* NewBilinear() {
+    auto* d = new kglLKLD_NurbsSurfDesc;
+    for (int i = 0; i < 4; i++) d->mshPoints.Append({double(i % 2), double(i / 2), 0, 1});
+    for (double k : {0, 0, 1, 1}) {
+        d->mshKnotsU.Append(k);
+        d->mshKnotsV.Append(k);
+    }
+    d->nOrderU = d->nOrderV = 2;
+    d->nPointsU = d->nPointsV = 2;
+    return d;
+}
+
+TEST(kglLKLD_NurbsSurf, CopyBakesTheSourceOffsetsIntoThePoints) {
+    kglLKLD_NurbsSurf source;
+    source.mshpSurfs.Append(NewBilinear());
+    source.mshpSurfs[0]->lkldTrims.Append(new kglLKLD_NurbsCurveDesc);
+    source.smshOffsets.SetCount(1, 1);
+    source.smshOffsets[0].Append({1, 0, 0, 7});
+    kglLKLD_NurbsSurf copy;
+    ASSERT_EQ(copy.Copy(source), 1);
+    ASSERT_EQ(copy.mshpSurfs.GetCount(), 1u);
+    const kglVector4& p = copy.mshpSurfs[0]->mshPoints[0];
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.w, 1);  // weights stay
+    EXPECT_EQ(copy.mshpSurfs[0]->mshPoints[1].x, 1);
+    EXPECT_EQ(source.mshpSurfs[0]->mshPoints[0].x, 0);
+    EXPECT_EQ(copy.smshOffsets.GetCount(), 0u);
+    EXPECT_EQ(copy.mshpSurfs[0]->lkldTrims.mshpCurves.GetCount(), 1u);
+    EXPECT_EQ(copy.mshpSurfs[0]->nDrawState, -1);
+}
+
+TEST(kglLKLD_NurbsSurf, RepairEmptiesInvalidSurfacesAndMendsWeightsAndMarks) {
+    DebugLogCapture log;
+    kglLKLD_NurbsSurfDesc* good = NewBilinear();
+    good->mshPoints[0].w = 0.001;
+    good->mshPoints[3].w = 25;
+    kglLKLD_NurbsSurfDesc* bad = NewBilinear();
+    bad->strName.Set(u"Bad");
+    bad->nPointsU = 3;
+    kglLKLD_NurbsSurf data;
+    data.mshpSurfs.Append(good);
+    data.mshpSurfs.Append(nullptr);
+    data.mshpSurfs.Append(bad);
+    data.Repair();
+    ASSERT_EQ(data.mshpSurfs.GetCount(), 2u);
+    EXPECT_EQ(good->mshPoints[0].w, 0.01);
+    EXPECT_EQ(good->mshPoints[3].w, 10);
+    EXPECT_EQ(good->mshPointFlags.GetCount(), 4u);
+    EXPECT_EQ(data.mshpSurfs[1], bad);
+    EXPECT_EQ(bad->mshPoints.GetCount() + bad->mshKnotsU.GetCount(), 0u);
+    EXPECT_EQ(bad->strName, kglString(u"Bad"));
+}
+
+TEST(kglLKLD_NurbsSurf, EntityArraysOfNothingAreNull) {
+    const int32_t tags[2] = {12345, 67890};  // no session: nothing can be copied
+    EXPECT_EQ(kglCopyPKEntities(0, tags), nullptr);
+    EXPECT_EQ(kglCopyPKEntities(2, tags), nullptr);
+    kglFreePKEntities(nullptr);
+}
+
+}  // namespace

@@ -68,6 +68,28 @@ TEST(gwNLib, VectorRoutines) {
     EXPECT_EQ(acc.y, 1);
 }
 
+TEST(gwNLib, DistanceOfAPointFromALine) {
+    // The line through (1, 1, 0) along (2, 0, 0): the direction's length does not matter, and
+    // points beyond the base on either side measure across the line only.
+    const gwNLib::line ln{{1, 1, 0}, {2, 0, 0}};
+    const struct {
+        gwNLib::point p;
+        double distance;
+    } cases[] = {{{1, 1, 0}, 0}, {{-4, 1, 3}, 3}, {{7, 5, 3}, 5}, {{1e6, 1, 0}, 0}};
+    for (const auto& c : cases) {
+        double d = -1;
+        EXPECT_EQ(G_displn(&ln, &c.p, &d), 0);
+        EXPECT_NEAR(d, c.distance, 1e-12);
+    }
+    // A line without direction, or an unusable point: failure, the distance untouched.
+    double d = -1;
+    const gwNLib::line point{{1, 1, 0}, {1e-11, 0, 0}};
+    const gwNLib::point p{0, 0, 0}, nan{NAN, 0, 0};
+    EXPECT_EQ(G_displn(&point, &p, &d), 1);
+    EXPECT_EQ(G_displn(&ln, &nan, &d), 1);
+    EXPECT_EQ(d, -1);
+}
+
 TEST(gwNLib, FloatingCheck) {
     EXPECT_EQ(M_chkfop(1, 2.0, 4), 0);
     EXPECT_EQ(M_chkfop(1, NAN, 4), 1);
@@ -97,3 +119,50 @@ TEST(gwNLib, SingularValueDecompositionSolvesLeastSquares) {
 }
 
 }  // namespace
+
+TEST(NLibPolygons, PointTestPolygonsAndLeastSquaresPlane) {
+    gwNLib::context ctx;
+    kglNLibInit(&ctx);
+    gwNLib::curve c{S_getpol(2, &ctx), 1, S_getknt(4, &ctx)};
+    const double k[5] = {0, 0, 1, 2, 2};
+    std::copy(k, k + 5, c.knt->U);
+    // Rational points whose stored coordinates differ but whose Cartesian points coincide.
+    c.pol->Pw[0] = {1, 2, gwNLib::NL_Z0, gwNLib::NL_W0};
+    c.pol->Pw[1] = {2, 4, 0, 2};
+    c.pol->Pw[2] = {1, 2, 0, gwNLib::NL_W0};
+    EXPECT_EQ(U_iscurp(&c, 1e-12), 1);
+    c.pol->Pw[2].x = 1.001;
+    EXPECT_EQ(U_iscurp(&c, 1e-12), 0);
+    EXPECT_EQ(U_iscurp(&c, 0.01), 1);
+    const gwNLib::polygon* pol = nullptr;
+    ASSERT_EQ(U_curpol(&c, &pol), gwNLib::NL_OK);
+    EXPECT_EQ(pol, c.pol);
+    c.knt->m = 3;  // a record that does not add up has no polygon
+    EXPECT_NE(U_curpol(&c, &pol), gwNLib::NL_OK);
+    EXPECT_EQ(U_iscurp(&c, 1), 0);
+
+    // A 2 x 3 net on the plane z = x + y, one point lifted by 0.1.
+    gwNLib::surface s{S_getnet(1, 2, &ctx), 1, 1, S_getknt(3, &ctx), S_getknt(4, &ctx)};
+    const double ku[4] = {0, 0, 1, 1}, kv[5] = {0, 0, 0.5, 1, 1};
+    std::copy(ku, ku + 4, s.knu->U);
+    std::copy(kv, kv + 5, s.knv->U);
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 3; j++) s.net->Pw[i][j] = {double(i), double(j), double(i + j), gwNLib::NL_W0};
+    gwNLib::polygon* flat = nullptr;
+    ASSERT_EQ(U_mapcnt(&s, &flat, &ctx), gwNLib::NL_OK);
+    ASSERT_EQ(flat->n, 5);
+    EXPECT_EQ(flat->Pw[4].y, 1);  // row 1, column 1
+    gwNLib::plane pl{};
+    double dev = -1;
+    ASSERT_EQ(G_lsqdpl(flat, &pl, &dev), gwNLib::NL_OK);
+    EXPECT_NEAR(dev, 0, 1e-12);
+    EXPECT_NEAR(std::fabs(pl.n.x), 1 / std::sqrt(3.0), 1e-12);
+    EXPECT_NEAR(pl.n.x, pl.n.y, 1e-12);
+    flat->Pw[5].z += 0.1;
+    ASSERT_EQ(G_lsqdpl(flat, &pl, &dev), gwNLib::NL_OK);
+    EXPECT_GT(dev, 0.01);
+    // Points on one line span no plane.
+    for (int i = 0; i <= 5; i++) flat->Pw[i] = {double(i), 2.0 * i, 0, gwNLib::NL_W0};
+    EXPECT_NE(G_lsqdpl(flat, &pl, &dev), gwNLib::NL_OK);
+    kglNLibExit(&ctx);
+}

@@ -1,0 +1,238 @@
+// Kit B-reps: faces from loops of curves and from whole surfaces, copies, sewing and the
+// radial-edge index.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kits/gs/IwSew.h"
+
+namespace {
+
+// The bilinear patch through four corners over [0, 1]^2 (corner (i, j) at u = i, v = j).
+std::unique_ptr<IwBSplineSurface> Patch(IwPoint3d c00, IwPoint3d c01, IwPoint3d c10, IwPoint3d c11) {
+    IwTA<IwPoint3d> poles;
+    for (const IwPoint3d& p : {c00, c01, c10, c11}) poles.Add(p);
+    IwTA<ULONG> mults;
+    mults.Add(2);
+    mults.Add(2);
+    IwTA<double> knots;
+    knots.Add(0);
+    knots.Add(1);
+    IwBSplineSurface* s = nullptr;
+    EXPECT_EQ(IwBSplineSurface::CreateCanonical(iwContext(), 1, 1, poles, 0, mults, mults, knots,
+                                                knots, 0, nullptr, IwExtent2d(), s),
+              IW_SUCCESS);
+    return std::unique_ptr<IwBSplineSurface>(s);
+}
+
+std::unique_ptr<IwBSplineSurface> UnitPlane() {
+    return Patch({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0});
+}
+
+// The curves of a square [a, b]^2 in the parameter plane, counter-clockwise.
+struct Curves {
+    IwTA<IwCurve*> list;
+    ~Curves() {
+        for (ULONG i = 0; i < list.GetSize(); i++) delete list[i];
+    }
+    void Square(double a, double b, ULONG dimension = 2) {
+        const IwPoint3d c[4] = {{a, a, 0}, {b, a, 0}, {b, b, 0}, {a, b, 0}};
+        for (int k = 0; k < 4; k++) {
+            IwBSplineCurve* line = nullptr;
+            EXPECT_EQ(IwBSplineCurve::CreateLineSegment(iwContext(), dimension, c[k], c[(k + 1) % 4],
+                                                        nullptr, line),
+                      IW_SUCCESS);
+            list.Add(line);
+        }
+    }
+};
+
+IwStatus MakeFaces(IwBrep& brep, const IwSurface& s, const IwTA<ULONG>& sizes,
+                   const IwTA<IwCurve*>& uv, IwTA<IwFace*>& faces) {
+    IwRegion* region = nullptr;
+    IwShell* shell = nullptr;
+    return brep.MakeFacesWithCurves(brep.GetInfiniteRegion(), sizes, IwTA<IwCurve*>(), uv,
+                                    IwTA<IwOrTy>(), IwTA<IwVector3d>(), s, s.GetNaturalUVDomain(),
+                                    IW_OT_SAME, region, shell, faces);
+}
+
+double Area(IwFace* f) {
+    double a = -1;
+    EXPECT_EQ(f->ComputeArea(a), IW_SUCCESS);
+    return a;
+}
+
+TEST(IwBrep, LoopsClassifiedInTheParameterPlaneGiveOneFacePerOuterLoop) {
+    auto plane = UnitPlane();
+    IwBrep brep;
+    Curves c;
+    c.Square(0.1, 0.9);  // outer
+    c.Square(0.2, 0.4);  // hole
+    c.Square(0.25, 0.35);  // island inside the hole: a face of its own
+    IwTA<ULONG> sizes;
+    for (int k = 0; k < 3; k++) sizes.Add(4);
+    IwTA<IwFace*> faces;
+    ASSERT_EQ(MakeFaces(brep, *plane, sizes, c.list, faces), IW_SUCCESS);
+    ASSERT_EQ(faces.GetSize(), 2u);
+    EXPECT_NEAR(Area(faces[0]), 0.64 - 0.04, 1e-9);
+    EXPECT_NEAR(Area(faces[1]), 0.01, 1e-9);
+    EXPECT_EQ(faces[0]->GetBrep(), &brep);
+    ASSERT_TRUE(faces[0]->GetSurface());
+    EXPECT_NE(faces[0]->GetSurface(), plane.get());  // the face holds its own copy
+}
+
+TEST(IwBrep, CurveCountsThatDisagreeWithTheLoopsAreRefused) {
+    auto plane = UnitPlane();
+    IwBrep brep;
+    Curves c;
+    c.Square(0.1, 0.9);
+    IwTA<ULONG> sizes;
+    sizes.Add(5);
+    IwTA<IwFace*> faces;
+    EXPECT_EQ(MakeFaces(brep, *plane, sizes, c.list, faces), IW_ERR_BAD_DATA);
+    EXPECT_EQ(faces.GetSize(), 0u);
+    IwTA<IwFace*> all;
+    brep.GetAll(all);
+    EXPECT_EQ(all.GetSize(), 0u);
+}
+
+TEST(IwBrep, SpaceCurvesBoundAFaceToo) {
+    auto plane = UnitPlane();
+    IwBrep brep;
+    Curves c;
+    c.Square(0.0, 0.5, 3);
+    IwTA<ULONG> sizes;
+    sizes.Add(4);
+    IwTA<IwFace*> faces;
+    IwRegion* region = nullptr;
+    IwShell* shell = nullptr;
+    ASSERT_EQ(brep.MakeFacesWithCurves(nullptr, sizes, c.list, IwTA<IwCurve*>(), IwTA<IwOrTy>(),
+                                       IwTA<IwVector3d>(), *plane, plane->GetNaturalUVDomain(),
+                                       IW_OT_SAME, region, shell, faces),
+              IW_SUCCESS);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    EXPECT_NEAR(Area(faces[0]), 0.25, 1e-7);
+    EXPECT_EQ(region, brep.GetInfiniteRegion());
+    EXPECT_EQ(shell->GetRegion(), region);
+}
+
+// The unit cube as six separate faces, normals outwards.
+void AddCube(IwBrep& brep) {
+    const IwPoint3d p[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    // Corner order c00, c01, c10, c11 chosen so that Su x Sv points out of the cube.
+    const int sides[6][4] = {{0, 1, 2, 3}, {4, 6, 5, 7}, {0, 4, 1, 5},
+                             {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 5, 3, 7}};
+    for (const auto& s : sides) {
+        auto patch = Patch(p[s[0]], p[s[1]], p[s[2]], p[s[3]]);
+        IwFace* face = nullptr;
+        ASSERT_EQ(brep.CreateFaceFromSurface(patch.get(), patch->GetNaturalUVDomain(), face), IW_SUCCESS);
+    }
+}
+
+TEST(IwSew, SixCubeFacesCloseIntoOneShellAroundAnInnerRegion) {
+    IwBrep brep;
+    AddCube(brep);
+    IwTA<IwEdge*> edges;
+    brep.GetAll(edges);
+    EXPECT_EQ(edges.GetSize(), 24u);
+    IwEdge* kept = edges[0];
+
+    IwSewCallBack callback;
+    IwSew sew(callback, 1e-6, 1, 0);
+    sew.SetSwitch(IwSew::COUNT_FREE_EDGES, 1);
+    ULONG sewn = 0, free = 99;
+    double gap = -1, vertexGap = -1;
+    ASSERT_EQ(sew.DoSewing(brep, nullptr, nullptr, sewn, free, gap, vertexGap), IW_SUCCESS);
+    EXPECT_EQ(sewn, 12u);
+    EXPECT_EQ(free, 0u);
+
+    edges.RemoveAll();
+    brep.GetAll(edges);
+    ASSERT_EQ(edges.GetSize(), 12u);
+    bool keptSurvives = false;
+    for (ULONG i = 0; i < edges.GetSize(); i++) {
+        IwTA<IwFace*> faces;
+        edges[i]->GetFaces(faces);
+        EXPECT_EQ(faces.GetSize(), 2u);
+        EXPECT_FALSE(edges[i]->IsLamina());
+        keptSurvives |= edges[i] == kept;
+    }
+    EXPECT_TRUE(keptSurvives);  // a sewn edge keeps the object of one of the edges it joined
+    IwTA<IwRegion*> regions;
+    brep.GetRegions(regions);
+    ASSERT_EQ(regions.GetSize(), 2u);
+    EXPECT_TRUE(regions[0]->IsInfinite());
+    EXPECT_FALSE(regions[1]->IsInfinite());
+    double volume = 0;
+    ASSERT_EQ(brep.ComputeVolume(volume), IW_SUCCESS);
+    EXPECT_NEAR(volume, 1, 1e-9);
+
+    // Uses: mates on the two sides of a face, radials on the same side of the next face.
+    IwEdgeuse* u = edges[0]->GetPrimaryEdgeuse();
+    EXPECT_EQ(u->GetMate()->GetMate(), u);
+    EXPECT_EQ(u->GetMate()->GetFace(), u->GetFace());
+    EXPECT_NE(u->GetMate()->GetShell()->GetRegion(), u->GetShell()->GetRegion());
+    IwEdgeuse* r = u->GetRadial();
+    EXPECT_NE(r->GetFace(), u->GetFace());
+    EXPECT_EQ(r->GetShell(), u->GetShell());
+    EXPECT_NE(r->GetOrientation(), u->GetOrientation());
+    EXPECT_EQ(u->GetShell()->GetBrep(), &brep);
+}
+
+TEST(IwSew, CancellingCallbackLeavesTheBrepAsItWas) {
+    struct Cancel : IwSewCallBack {
+        bool Cancelled() override { return true; }
+    } cancel;
+    IwBrep brep;
+    AddCube(brep);
+    IwSew sew(cancel, 1e-6, 1, 0);
+    ULONG sewn, free;
+    double gap, vertexGap;
+    EXPECT_EQ(sew.DoSewing(brep, nullptr, nullptr, sewn, free, gap, vertexGap), IW_ERR_CANCELLED);
+    IwTA<IwEdge*> edges;
+    brep.GetAll(edges);
+    EXPECT_EQ(edges.GetSize(), 24u);
+}
+
+TEST(IwBrep, CopiesAreDeepAndAssignmentTakesTheCopy) {
+    IwBrep brep(iwContext(), 1e-4);
+    AddCube(brep);
+    IwBrep copy(brep);
+    EXPECT_EQ(copy.GetTolerance(), 1e-4);
+    IwTA<IwFace*> a, b;
+    brep.GetAll(a);
+    copy.GetAll(b);
+    ASSERT_EQ(b.GetSize(), 6u);
+    EXPECT_NE(a[0], b[0]);
+    EXPECT_NE(a[0]->GetSurface(), b[0]->GetSurface());
+    EXPECT_EQ(b[0]->GetBrep(), &copy);
+
+    IwBrep other;
+    other = copy;
+    IwTA<IwFace*> c;
+    other.GetAll(c);
+    ASSERT_EQ(c.GetSize(), 6u);
+    EXPECT_EQ(c[0]->GetBrep(), &other);
+    double volume = 0;
+    ASSERT_EQ(other.ComputeVolume(volume), IW_SUCCESS);
+    EXPECT_NEAR(volume, 1, 1e-9);
+}
+
+TEST(IwBrep, PlanarFaceFromClosedSpaceCurvesHasNoBSplineSurface) {
+    IwBrep brep;
+    Curves c;
+    c.Square(0, 2, 3);
+    IwFace* face = nullptr;
+    ASSERT_EQ(brep.CreatePlanarFaceWith3DCurves(nullptr, c.list, 1e-7, face), IW_SUCCESS);
+    EXPECT_EQ(face->GetSurface(), nullptr);
+    EXPECT_NEAR(Area(face), 4, 1e-9);
+
+    Curves open;
+    open.Square(0, 2, 3);
+    delete open.list[3];
+    open.list.ReSize(3);
+    EXPECT_EQ(brep.CreatePlanarFaceWith3DCurves(nullptr, open.list, 1e-7, face), IW_ERR_BAD_DATA);
+}
+
+}  // namespace
