@@ -6,15 +6,30 @@
 #include "kits/gs/IwKit.h"
 #include "kits/nl/gwNLib.h"
 
-// One answer of a point solve: the curve parameter and the distance of the point there.
+// One answer of a point solve: the curve parameter and the distance of the point there. A
+// surface's solutions keep the surface parameters in uv; those of a line intersection have the
+// line parameter in param.
 struct IwSolution {
     double param = 0;
     double distance = 0;
+    IwPoint2d uv;
 };
 using IwSolutionArray = IwTA<IwSolution>;
 
 // Kinds of point solve: only the nearest solutions are looked for.
 constexpr int IW_SO_MINIMIZE = 3;
+
+// The kit's continuity ratings of a knot, from worst to best; the first and last distinct knots
+// of a curve are rated IW_CONT_NONE. Ratings below IW_CONT_C1 are corners to cut at.
+enum IwContinuity : int {
+    IW_CONT_NONE = 0,  // the pieces do not meet
+    IW_CONT_C0 = 1,
+    IW_CONT_G1 = 2,    // tangents parallel, lengths differ
+    IW_CONT_C1 = 3,
+    IW_CONT_G2 = 4,    // curvature continuous, second derivatives differ
+    IW_CONT_C2 = 5,
+    IW_CONT_BETTER = 6,
+};
 
 class IwCurve : public IwObject {
 public:
@@ -52,6 +67,10 @@ public:
     // The parameter where the arc from start reaches the given length (negative: backwards).
     virtual IwStatus FindEndParameterByLength(double start, double length, double& end,
                                               double tol = 1e-7) const = 0;
+
+    // True when the ends of the interval lie within tol of each other (tol 0: within the
+    // context's epsilon).
+    bool IsClosed(const IwExtent1d& interval, double tol) const;
 };
 
 class IwBSplineCurve : public IwCurve {
@@ -95,6 +114,20 @@ public:
     bool IsRational() const;
     // A new non-rational curve within tol of this one.
     IwStatus ApproximateRationalCurve(IwContext& ctx, double tol, IwBSplineCurve*& out) const;
+    // True when every control point lies within tol of the first: the curve collapses to a
+    // point.
+    bool IsDegenerate(double tol) const;
+    // The Cartesian control points (z 0 for a two-dimensional curve).
+    IwStatus GetPolygon(IwTA<IwPoint3d>& points) const;
+    // Distinct knots, rising, with their multiplicities.
+    IwStatus GetKnots(IwTA<double>& knots, IwTA<ULONG>& multiplicities) const;
+    // The rating (IwContinuity) of each distinct knot, in the order of GetKnots, and the lowest
+    // rating over the inner knots (IW_CONT_BETTER without inner knots).
+    IwStatus CalculateContinuities(int& lowest, IwTA<int>& ratings) const;
+    // The box of the curve over the interval.
+    IwStatus CalculateBoundingBox(const IwExtent1d& interval, IwExtent3d& box) const;
+    // A new copy of the curve made in ctx.
+    IwStatus Copy(IwContext& ctx, IwBSplineCurve*& out) const;
     // A new straight curve from a to b over the interval (null: [0, 1]).
     static IwStatus CreateLineSegment(IwContext& ctx, ULONG dimension, const IwPoint3d& a,
                                       const IwPoint3d& b, const IwExtent1d* interval,
@@ -129,4 +162,28 @@ private:
     mutable Engine* engine = nullptr;
 
     void Forget();
+};
+
+// A chain of curves joined end to end. The composite owns its pieces.
+class IwCompositeCurve : public IwObject {
+public:
+    ~IwCompositeCurve() override;
+    bool IsKindOf(long type) const override {
+        return type == IwCompositeCurve_TYPE || IwObject::IsKindOf(type);
+    }
+
+    // Joins copies of the curves (each over its natural interval, any running direction) into
+    // chains whose consecutive ends meet within tol, one new composite per chain, appended to
+    // out in the order of the chains' first curves. Only B-spline curves are taken.
+    static IwStatus BuildCompositesFromCurves(IwContext& ctx, const IwTA<IwCurve*>& curves,
+                                              double tol, IwTA<IwCompositeCurve*>& out);
+    ULONG GetNumberOfCurves() const { return pieces.GetSize(); }
+    IwBSplineCurve* GetCurve(ULONG i) const { return pieces[i]; }
+    // The whole chain as one new B-spline curve made in ctx, its pieces running one after
+    // the other in parameter.
+    IwStatus GetCanonical(IwContext& ctx, IwBSplineCurve*& out) const;
+
+private:
+    IwCompositeCurve() = default;
+    IwTA<IwBSplineCurve*> pieces;
 };

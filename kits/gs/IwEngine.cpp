@@ -133,6 +133,15 @@ IwStatus ReadCurve(const Handle(BSpline)& c, IwBSplineCurve& into) {
     return status;
 }
 
+// Parameter values closer than this are one knot.
+constexpr double kKnotTolerance = 1e-7;
+
+bool Inside(double v, const IwExtent1d& e) {
+    return v >= e.min && v <= e.max;
+}
+
+}  // namespace
+
 IwStatus NewCurveFrom(IwContext& ctx, const Handle(Geom_BSplineCurve)& c, IwBSplineCurve*& out) {
     auto curve = std::make_unique<IwBSplineCurve>(ctx, 3);
     IwStatus status = ReadCurve<Geom_BSplineCurve, gp_Pnt>(c, *curve);
@@ -169,15 +178,6 @@ IwStatus SurfaceRecord(gwNLib::context& scratch, const Handle(Geom_BSplineSurfac
     std::copy(vseq.begin(), vseq.end(), out.knv->U);
     return IW_SUCCESS;
 }
-
-// Parameter values closer than this are one knot.
-constexpr double kKnotTolerance = 1e-7;
-
-bool Inside(double v, const IwExtent1d& e) {
-    return v >= e.min && v <= e.max;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Curves
@@ -443,37 +443,41 @@ IwStatus IwBSplineSurface::CreateCanonical(IwContext& ctx, ULONG uDegree, ULONG 
     if (status != IW_SUCCESS) return status;
 
     // A domain inside the natural one cuts the surface down to it.
-    IwExtent2d natural = surface->GetNaturalUVDomain();
     if (!domain.IsEmpty()) {
-        // Ends within the knot tolerance of the natural ones are those ends.
-        auto inside = [](double x, double lo, double hi) {
-            x = std::clamp(x, lo, hi);
-            return x - lo < kKnotTolerance ? lo : hi - x < kKnotTolerance ? hi : x;
-        };
-        double u0 = inside(domain.min.x, natural.min.x, natural.max.x);
-        double u1 = inside(domain.max.x, natural.min.x, natural.max.x);
-        double v0 = inside(domain.min.y, natural.min.y, natural.max.y);
-        double v1 = inside(domain.max.y, natural.min.y, natural.max.y);
-        if (!(u1 > u0) || !(v1 > v0)) return IW_ERR_OUT_OF_RANGE;
-        if (u0 != natural.min.x || u1 != natural.max.x || v0 != natural.min.y || v1 != natural.max.y) {
-            Engine* e = surface->GetEngine();
-            if (!e) return IW_ERR_BAD_DATA;
-            status = Guarded([&] {
-                Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(e->s->Copy());
-                s->Segment(u0, u1, v0, v1);
-                gwNLib::context cut;
-                N_inurbs(&cut);
-                gwNLib::surface r;
-                IwStatus st = SurfaceRecord(cut, s, r);
-                if (st == IW_SUCCESS) st = surface->SetRecord(r);
-                N_enurbs(&cut);
-                return st;
-            });
-            if (status != IW_SUCCESS) return status;
-        }
+        status = surface->TrimWithDomain(domain);
+        if (status != IW_SUCCESS) return status;
     }
     out = surface.release();
     return IW_SUCCESS;
+}
+
+IwStatus IwBSplineSurface::TrimWithDomain(const IwExtent2d& domain) {
+    Engine* e = GetEngine();
+    if (!e) return IW_ERR_BAD_DATA;
+    IwExtent2d natural = GetNaturalUVDomain();
+    // Ends within the knot tolerance of the natural ones are those ends.
+    auto inside = [](double x, double lo, double hi) {
+        x = std::clamp(x, lo, hi);
+        return x - lo < kKnotTolerance ? lo : hi - x < kKnotTolerance ? hi : x;
+    };
+    double u0 = inside(domain.min.x, natural.min.x, natural.max.x);
+    double u1 = inside(domain.max.x, natural.min.x, natural.max.x);
+    double v0 = inside(domain.min.y, natural.min.y, natural.max.y);
+    double v1 = inside(domain.max.y, natural.min.y, natural.max.y);
+    if (!(u1 > u0) || !(v1 > v0)) return IW_ERR_OUT_OF_RANGE;
+    if (u0 == natural.min.x && u1 == natural.max.x && v0 == natural.min.y && v1 == natural.max.y)
+        return IW_SUCCESS;
+    return Guarded([&] {
+        Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(e->s->Copy());
+        s->Segment(u0, u1, v0, v1);
+        gwNLib::context cut;
+        N_inurbs(&cut);
+        gwNLib::surface r;
+        IwStatus st = SurfaceRecord(cut, s, r);
+        if (st == IW_SUCCESS) st = SetRecord(r);
+        N_enurbs(&cut);
+        return st;
+    });
 }
 
 IwStatus IwBSplineSurface::GetCanonical(ULONG& uDegree, ULONG& vDegree, IwTA<IwPoint3d>& poles,

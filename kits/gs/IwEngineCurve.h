@@ -1,17 +1,34 @@
-// Kit sources only: the engine curve a kit B-spline curve builds from its record, and the guard
-// that turns engine exceptions into kit statuses.
+// Kit sources only: the engine curve and surface a kit B-spline curve or surface builds from its
+// record, new kit objects read back from engine ones, and the guard that turns engine
+// exceptions into kit statuses.
 #pragma once
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 
-#include "kits/gs/IwCurve.h"
+#include <memory>
+
+#include "kits/gs/IwSurface.h"
 
 struct IwBSplineCurve::Engine {
     Handle(Geom_BSplineCurve) c3;
     Handle(Geom2d_BSplineCurve) c2;
 };
+
+struct IwBSplineSurface::Engine {
+    Handle(Geom_BSplineSurface) s;
+    // The global point search of the last domain asked (IwSurfacePointSolver), made on demand.
+    std::shared_ptr<void> solver;
+};
+
+// New kit curves made in ctx from engine curves.
+IwStatus NewCurveFrom(IwContext& ctx, const Handle(Geom_BSplineCurve)& c, IwBSplineCurve*& out);
+IwStatus NewCurveFrom(IwContext& ctx, const Handle(Geom2d_BSplineCurve)& c, IwBSplineCurve*& out);
+// A numerics record in scratch with the engine surface's data.
+IwStatus SurfaceRecord(gwNLib::context& scratch, const Handle(Geom_BSplineSurface)& s,
+                       gwNLib::surface& out);
 
 // Runs an engine call; an engine exception becomes IW_ERR_KERNEL.
 template <class F>

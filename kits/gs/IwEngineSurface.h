@@ -1,15 +1,10 @@
-// Kit sources only: the engine objects behind kit surfaces and faces.
+// Kit sources only: the engine object behind kit faces.
 #pragma once
 
-#include <Geom_BSplineSurface.hxx>
 #include <TopoDS_Face.hxx>
 
 #include "kits/gs/IwEngineCurve.h"
 #include "kits/gs/IwFace.h"
-
-struct IwBSplineSurface::Engine {
-    Handle(Geom_BSplineSurface) s;
-};
 
 struct IwFace::Engine {
     TopoDS_Face face;

@@ -72,6 +72,10 @@ struct IwVector3d {
     double x = 0, y = 0, z = 0;
     IwVector3d() = default;
     IwVector3d(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
+    double Length() const;
+    // Scales the vector to length 1; a vector shorter than 1e-12 stays as it is
+    // (IW_ERR_BAD_DATA).
+    IwStatus Unitize();
 };
 using IwPoint3d = IwVector3d;
 
@@ -103,11 +107,26 @@ struct IwExtent2d {
     IwExtent1d GetVInterval() const { return {min.y, max.y}; }
 };
 
+// Minimum and maximum corners of a box in space; an empty extent has its minimum above its
+// maximum.
+struct IwExtent3d {
+    IwPoint3d min{1e20, 1e20, 1e20}, max{-1e20, -1e20, -1e20};
+    IwExtent3d() = default;
+    IwExtent3d(const IwPoint3d& a, const IwPoint3d& b) : min(a), max(b) {}
+    bool IsEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
+    // The box holding both (an empty one adds nothing).
+    IwExtent3d Union(const IwExtent3d& other) const;
+    // The largest distance between a point of this box and a point of the other: the diagonal
+    // of their union. Of a box with itself, its diagonal; 0 when either is empty.
+    double MaximumDistance(const IwExtent3d& other) const;
+};
+
 // Object kinds for IwObject::IsKindOf.
 enum IwTypeId : long {
     IwObject_TYPE = 10000,
     IwCurve_TYPE = 14000,
     IwBSplineCurve_TYPE = 14001,
+    IwCompositeCurve_TYPE = 14002,
     IwSurface_TYPE = 15000,
     IwBSplineSurface_TYPE = 15002,
     IwFace_TYPE = 16000,

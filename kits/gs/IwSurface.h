@@ -25,6 +25,52 @@ public:
     IwStatus LiftCurve(IwContext& ctx, const IwExtent2d& domain, const IwCurve& uvCurve,
                        const IwExtent1d& interval, double tol, double* achieved,
                        IwBSplineCurve*& out) const;
+
+    // The queries below take B-spline surfaces only (others: IW_ERR_NOT_SUPPORTED).
+    // The nearest surface point found by descending from start inside the domain: found is set
+    // and solution holds (u, v) and the distance when the descent converged.
+    IwStatus LocalPointSolve(const IwExtent2d& domain, int type, const IwPoint3d& point,
+                             const IwPoint2d& start, IwSolution& solution, bool& found) const;
+    // The nearest points of the domain, its border included, nearest first; points farther
+    // than *maxDistance (when given) are left out. requested 0 asks for the nearest only.
+    IwStatus GlobalPointSolve(const IwExtent2d& domain, int type, const IwPoint3d& point,
+                              double tol, const double* maxDistance, int requested,
+                              IwSolutionArray& solutions) const;
+    // The crossings of the line point + t dir (t inside *interval when given) with the surface
+    // over the domain, nearest to the line's point first: param t, uv the surface parameters.
+    // flag is part of the callers' calling form.
+    IwStatus GlobalLineIntersect(const IwExtent2d& domain, const IwPoint3d& point,
+                                 const IwVector3d& dir, const IwExtent1d* interval, int flag,
+                                 double tol, IwSolutionArray& solutions) const;
+    // Each point dropped onto the tangent plane at uv, to first order: the parameters (u, v)
+    // whose linear step from uv reaches the point's foot on the plane. The two flags are part
+    // of the callers' calling form.
+    IwStatus DropPointsToTangentPlane(const IwPoint2d& uv, int flag1, int flag2, ULONG count,
+                                      const IwPoint3d* points, IwPoint2d* out) const;
+    // The curve projected along dir onto the surface over the domain: new space curves appended
+    // to *spaceCurves and the matching two-dimensional curves (x = first parameter) to
+    // *uvCurves, for the lists given. The distance bound, the tolerance (null: the engine's)
+    // and the third value are part of the callers' calling form; the projection reaches as far
+    // as it needs to.
+    IwStatus CreateParallelProjectionCurves(IwContext& ctx, const IwExtent2d& domain,
+                                            const IwCurve& curve, const IwVector3d& dir,
+                                            const double* distanceBound, const double* tol,
+                                            const double* third, IwTA<IwCurve*>* spaceCurves,
+                                            IwTA<IwCurve*>* uvCurves) const;
+    // The curve over the interval dropped along the surface normals onto the surface over the
+    // domain: new space curves appended to out; maxMoved the largest distance a point of the
+    // curve moved, achieved the approximation's deviation.
+    IwStatus DropCurve(IwContext& ctx, const IwExtent2d& domain, const IwCurve& curve,
+                       const IwExtent1d& interval, double tol, double& maxMoved,
+                       double& achieved, IwTA<IwCurve*>& out) const;
+    // The four sides of the domain, counter-clockwise from the first-parameter minimum side:
+    // space curves, two-dimensional curves and an orientation of 1 each, appended to the lists.
+    // The type and flag are part of the callers' calling form.
+    IwStatus CreateNaturalTrimCurves(IwContext& ctx, const IwExtent2d& domain, int type,
+                                     int flag, IwTA<IwCurve*>& spaceCurves,
+                                     IwTA<IwCurve*>& uvCurves, IwTA<int>& orientations) const;
+    // The box of the surface over the domain.
+    IwStatus CalculateBoundingBox(const IwExtent2d& domain, IwExtent3d& box) const;
 };
 
 class IwBSplineSurface : public IwSurface {
@@ -56,6 +102,14 @@ public:
                           IwTA<ULONG>& uMultiplicities, IwTA<ULONG>& vMultiplicities,
                           IwTA<double>& uKnots, IwTA<double>& vKnots, int& knotType,
                           IwTA<double>& weights) const;
+    // Distinct knots of the first (direction 0) or second direction with multiplicities.
+    IwStatus GetKnots(int direction, IwTA<double>& knots, IwTA<ULONG>& multiplicities) const;
+    // Ratings (IwContinuity) of the distinct knots of a direction across the whole surface,
+    // and the lowest over the inner knots (IW_CONT_BETTER without inner knots).
+    IwStatus CalculateContinuities(int direction, int& lowest, IwTA<int>& ratings) const;
+    // Cuts the surface down to the domain (clamped to the natural one).
+    IwStatus TrimWithDomain(const IwExtent2d& domain);
+    IwStatus GetNumberControlPoints(ULONG& first, ULONG& second) const;
     gwNLib::surface* GetGwNurbPointer() { return record; }
     const gwNLib::surface* GetGwNurbPointer() const { return record; }
 

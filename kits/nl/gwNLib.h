@@ -237,6 +237,27 @@ short U_curpar(const gwNLib::curve* c, double* t0, double* t1);
 void A_extpoc(const gwNLib::point* p, double out[2]);
 gwNLib::point A_compoi(double a, const gwNLib::point* x, double b, const gwNLib::point* y);
 
+// Control polygons. U_curpol hands out the polygon of a valid curve record (its own, not a
+// copy). U_mapcnt lays the net of a surface out as one polygon in ctx, row after row (point
+// (i, j) is item i (m + 1) + j). U_iscurp answers 1 when every Cartesian control point of the
+// curve lies within tol of the first (the curve collapses to a point), 0 otherwise and for an
+// invalid record. Cartesian points read NL_W0 as weight 1 and NL_Z0 as z 0 (U_hpocar).
+short U_curpol(const gwNLib::curve* c, const gwNLib::polygon** pol);
+short U_mapcnt(const gwNLib::surface* s, gwNLib::polygon** pol, gwNLib::context* ctx);
+short U_iscurp(const gwNLib::curve* c, double tol);
+gwNLib::point U_hpocar(const gwNLib::hpoint& p);
+
+namespace gwNLib {
+// A plane through p with unit normal n.
+struct plane {
+    point p;
+    vector n;
+};
+}  // namespace gwNLib
+// G_lsqdpl fits the least-squares plane to the Cartesian points of the polygon (at least three,
+// not all on one line) and gives the largest distance of a point from it in *maxDev.
+short G_lsqdpl(const gwNLib::polygon* pol, gwNLib::plane* out, double* maxDev);
+
 // Surface records. U_inisur empties a record (no net, no knots). N_igsssk checks one: 0 when the
 // net and knots are present, n + p + 1 == mU and m + q + 1 == mV, both degrees are at least 1,
 // the knots are finite and never decrease and every coordinate is finite.

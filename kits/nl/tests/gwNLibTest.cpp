@@ -97,3 +97,50 @@ TEST(gwNLib, SingularValueDecompositionSolvesLeastSquares) {
 }
 
 }  // namespace
+
+TEST(NLibPolygons, PointTestPolygonsAndLeastSquaresPlane) {
+    gwNLib::context ctx;
+    kglNLibInit(&ctx);
+    gwNLib::curve c{S_getpol(2, &ctx), 1, S_getknt(4, &ctx)};
+    const double k[5] = {0, 0, 1, 2, 2};
+    std::copy(k, k + 5, c.knt->U);
+    // Rational points whose stored coordinates differ but whose Cartesian points coincide.
+    c.pol->Pw[0] = {1, 2, gwNLib::NL_Z0, gwNLib::NL_W0};
+    c.pol->Pw[1] = {2, 4, 0, 2};
+    c.pol->Pw[2] = {1, 2, 0, gwNLib::NL_W0};
+    EXPECT_EQ(U_iscurp(&c, 1e-12), 1);
+    c.pol->Pw[2].x = 1.001;
+    EXPECT_EQ(U_iscurp(&c, 1e-12), 0);
+    EXPECT_EQ(U_iscurp(&c, 0.01), 1);
+    const gwNLib::polygon* pol = nullptr;
+    ASSERT_EQ(U_curpol(&c, &pol), gwNLib::NL_OK);
+    EXPECT_EQ(pol, c.pol);
+    c.knt->m = 3;  // a record that does not add up has no polygon
+    EXPECT_NE(U_curpol(&c, &pol), gwNLib::NL_OK);
+    EXPECT_EQ(U_iscurp(&c, 1), 0);
+
+    // A 2 x 3 net on the plane z = x + y, one point lifted by 0.1.
+    gwNLib::surface s{S_getnet(1, 2, &ctx), 1, 1, S_getknt(3, &ctx), S_getknt(4, &ctx)};
+    const double ku[4] = {0, 0, 1, 1}, kv[5] = {0, 0, 0.5, 1, 1};
+    std::copy(ku, ku + 4, s.knu->U);
+    std::copy(kv, kv + 5, s.knv->U);
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 3; j++) s.net->Pw[i][j] = {double(i), double(j), double(i + j), gwNLib::NL_W0};
+    gwNLib::polygon* flat = nullptr;
+    ASSERT_EQ(U_mapcnt(&s, &flat, &ctx), gwNLib::NL_OK);
+    ASSERT_EQ(flat->n, 5);
+    EXPECT_EQ(flat->Pw[4].y, 1);  // row 1, column 1
+    gwNLib::plane pl{};
+    double dev = -1;
+    ASSERT_EQ(G_lsqdpl(flat, &pl, &dev), gwNLib::NL_OK);
+    EXPECT_NEAR(dev, 0, 1e-12);
+    EXPECT_NEAR(std::fabs(pl.n.x), 1 / std::sqrt(3.0), 1e-12);
+    EXPECT_NEAR(pl.n.x, pl.n.y, 1e-12);
+    flat->Pw[5].z += 0.1;
+    ASSERT_EQ(G_lsqdpl(flat, &pl, &dev), gwNLib::NL_OK);
+    EXPECT_GT(dev, 0.01);
+    // Points on one line span no plane.
+    for (int i = 0; i <= 5; i++) flat->Pw[i] = {double(i), 2.0 * i, 0, gwNLib::NL_W0};
+    EXPECT_NE(G_lsqdpl(flat, &pl, &dev), gwNLib::NL_OK);
+    kglNLibExit(&ctx);
+}
