@@ -2,6 +2,7 @@
 // index rebuilt from the faces' shared edges, edge-use frames for fillets, face trim curves and
 // sewing that carries the faces and edges through the engine's history.
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -14,6 +15,7 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <Message_ProgressIndicator.hxx>
@@ -628,6 +630,19 @@ IwStatus IwBrep::CreatePlanarFaceWith3DCurves(IwRegion* region, const IwTA<IwCur
     out = face.get();
     Adopt(face.release());
     return IW_SUCCESS;
+}
+
+IwStatus IwBrep::CalculateBoundingBox(IwExtent3d& box) const {
+    if (faces.empty()) return IW_ERR_BAD_DATA;
+    return Guarded([&] {
+        Bnd_Box b;
+        BRepBndLib::AddOptimal(Compound(faces), b, Standard_False, Standard_False);
+        if (b.IsVoid()) return IW_ERR_BAD_DATA;
+        double x0, y0, z0, x1, y1, z1;
+        b.Get(x0, y0, z0, x1, y1, z1);
+        box = IwExtent3d({x0, y0, z0}, {x1, y1, z1});
+        return IW_SUCCESS;
+    });
 }
 
 IwStatus IwBrep::ComputeVolume(double& volume) const {

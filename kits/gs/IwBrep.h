@@ -61,6 +61,8 @@ public:
                                           double tol, IwFace*& out);
     // The kit's reduction of shared geometry; the faces here share nothing to reduce.
     IwStatus ShrinkGeometry() { return IW_SUCCESS; }
+    // The box of the faces; IW_ERR_BAD_DATA for a B-rep without faces.
+    IwStatus CalculateBoundingBox(IwExtent3d& box) const;
     // The enclosed volume of the closed shells (faces oriented outwards count positive).
     IwStatus ComputeVolume(double& volume) const;
 
