@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/kglFastMesh.h"
+#include "core/kglPtrMesh.h"
 #include "core/kglVector.h"
 #include "kits/nl/gwNLib.h"
 #include "nurbs/kglNTrimRegion.h"
@@ -65,8 +66,8 @@ public:
     kglNSurface& operator=(const kglNSurface&) = delete;
 
     // The operations in the order of the operation table, which other modules rely on. The
-    // places of the queries through the geometry kit and of the splitting into faces are taken
-    // when those arrive.
+    // queries through the geometry kit answer 0 for an invalid surface and write their outputs
+    // (each may be null) only on success; a parameter pair is two doubles (u, v).
     virtual ~kglNSurface();
     // Empties the surface, its trim loops and its tessellation. Always 1.
     virtual int Clear();
@@ -113,6 +114,12 @@ public:
     virtual int SetSpin(kglVector4* axisStart, kglVector4* axisEnd, kglLKLD_NurbsCurveDesc* profile,
                         double startAngle, double endAngle, uint32_t segments, int periodic);
     virtual void Transform(const kglMatrix44& m);
+    // The parameters of the point dropped onto the tangent plane at (u, v), to first order.
+    virtual int DropPointToTangentPlane(double u, double v, const kglVector4& point, double* params);
+    // From the start pair when given (accepted when localLimit is 0 or the answer is nearer
+    // than localLimit), else over the whole domain, its border included.
+    virtual int FindClosestPoint(const kglVector4& point, double* start, double localLimit,
+                                 double tol, double* params, double* dist);
     // Maps the knots of each direction given linearly onto its (start, end).
     virtual void ReparametrizeKnots(const double* uRange, const double* vRange);
     // Raises the degree in u (direction 0) or v (other) by amount.
@@ -126,6 +133,13 @@ public:
     // The approximating loft through the valid curves of the array (null entries and curves
     // that are not valid are passed over); a null array answers 0.
     virtual int Loft(kglNCurve** curves, uint32_t count);
+    // The first crossing with the line line[0] + t line[1] (nearest to line[0]): t and (u, v).
+    virtual int IntersectLine(const kglVector4* line, double tol, double* lineParam, double* params);
+    // The curve projected along dir: its parameter-space pieces (x = u, y = v) into uvCurves and
+    // its space pieces into spaceCurves, for the lists given (each replaced). A tolerance of 0
+    // leaves the projection's own; its sign does not matter.
+    virtual int ProjectCurve(kglNCurve* curve, const kglVector4& dir, double tol,
+                             kglPtrMesh<kglNCurve*>* uvCurves, kglPtrMesh<kglNCurve*>* spaceCurves);
     virtual int SetFromSurfDescEx(kglLKLD_NurbsSurfDesc* desc, kglFastMesh<kglVector4>* offsets);
     virtual int SetFromArraysEx(kglFastMesh<kglVector4>* points, kglFastMesh<double>* uKnots,
                                 uint32_t uOrder, uint32_t vCount, kglFastMesh<double>* vKnots,
@@ -138,10 +152,15 @@ public:
                       int uPeriodic, int vPeriodic, kglFastMesh<kglVector4>* offsets);
     // The curve running in u at v = t (direction 0) or in v at u = t (other) into target.
     virtual int ExtractIsoCurve(double t, int direction, kglNCurve* target);
+    // The curve dropped along the surface normals: space curves into out (replaced) and, in
+    // *moved, the largest distance a point of the curve moved. No curve is a success.
+    virtual int DropCurve(kglNCurve* curve, double tol, kglPtrMesh<kglNCurve*>* out, double* moved);
     // The box of the control points, which encloses the surface. Always 1.
     virtual int GetBoundingBox(kglBBox* box);
     // 1 when some weight differs from the first by more than 1e-7.
     virtual int IsRational();
+    // The parameter step (du, dv) that moves the point at (u, v) by the offset, to first order.
+    virtual int OffsetToParams(double u, double v, const kglVector4& offset, double* step);
     // Knots mapped onto [0, 1] and snapped to multiples of step, each single interior knot
     // removable within tol removed, knots mapped back; 1 when a knot went.
     virtual int RemoveKnots(double tol, double step);

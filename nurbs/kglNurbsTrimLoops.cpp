@@ -9,6 +9,7 @@
 
 #include "core/kglRegion2D.h"
 #include "kits/gs/IwCurve.h"
+#include "nurbs/kglDomainEdge.h"
 #include "nurbs/kglFaceCurves.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNCurve.h"
@@ -237,20 +238,6 @@ int kglLKLD_NurbsSurfDesc::ShrinkToTrims() {
     kglNSurface surface;
     if (surface.SetFromSurfDesc(this) && surface.ExtractPatch(umin, umax, vmin, vmax)) surface.GetSurfDesc(this);
     return 1;
-}
-
-int kglNCurveOnDomainEdge(kglNCurve* curve, kglNSurface* surface) {
-    kglFastMesh<kglVector4> points;
-    if (!curve || !surface || !curve->GetArrays(&points, nullptr, nullptr) || !points.GetCount()) return 0;
-    double ua, ub, va, vb;
-    surface->GetDomain(&ua, &ub, &va, &vb);
-    double tol = kglGetMain()->GetTolerance();
-    auto all = [&](auto near) { return std::all_of(points.begin(), points.end(), near); };
-    if (all([&](const kglVector4& p) { return std::fabs(p.y - va) <= tol; })) return 1;
-    if (all([&](const kglVector4& p) { return std::fabs(p.x - ub) <= tol; })) return 2;
-    if (all([&](const kglVector4& p) { return std::fabs(p.y - vb) <= tol; })) return 3;
-    if (all([&](const kglVector4& p) { return std::fabs(p.x - ua) <= tol; })) return 4;
-    return 0;
 }
 
 int kglLKLD_NurbsSurfDesc::UpdateTrimCurves(double tolerance) {

@@ -23,7 +23,3 @@ int kglTrimLoopPolygons(kglLKLD_NurbsCurve* trims, kglLKLD_NurbsCurveLoops* loop
 // reversed so that an outer loop (hole 0) runs counter-clockwise and a hole clockwise.
 int kglAppendTrimLoop(kglLKLD_NurbsSurfDesc* target, kglLKLD_NurbsCurveLoops* loops,
                       kglLKLD_NurbsCurve* trims, uint32_t k, int hole);
-
-// Which edge of the surface's domain [ua, ub] x [va, vb] all the parameter curve's control
-// points lie on, within the model tolerance: 1 v = va, 2 u = ub, 3 v = vb, 4 u = ua, 0 none.
-int kglNCurveOnDomainEdge(kglNCurve* curve, kglNSurface* surface);

@@ -1,6 +1,6 @@
-// Kit sources only: the engine curve and surface a kit B-spline curve or surface builds from its
-// record, new kit objects read back from engine ones, and the guard that turns engine
-// exceptions into kit statuses.
+// Kit sources only: the engine curve a kit B-spline curve builds from its record, new kit
+// objects read back from engine ones, and the guard that turns engine exceptions into kit
+// statuses.
 #pragma once
 
 #include <Geom2d_BSplineCurve.hxx>
@@ -8,19 +8,11 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 
-#include <memory>
-
 #include "kits/gs/IwSurface.h"
 
 struct IwBSplineCurve::Engine {
     Handle(Geom_BSplineCurve) c3;
     Handle(Geom2d_BSplineCurve) c2;
-};
-
-struct IwBSplineSurface::Engine {
-    Handle(Geom_BSplineSurface) s;
-    // The global point search of the last domain asked (IwSurfacePointSolver), made on demand.
-    std::shared_ptr<void> solver;
 };
 
 // New kit curves made in ctx from engine curves.

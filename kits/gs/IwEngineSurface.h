@@ -1,10 +1,19 @@
-// Kit sources only: the engine object behind kit faces.
+// Kit sources only: the engine objects behind kit surfaces and faces.
 #pragma once
 
+#include <Geom_BSplineSurface.hxx>
 #include <TopoDS_Face.hxx>
+
+#include <memory>
 
 #include "kits/gs/IwEngineCurve.h"
 #include "kits/gs/IwFace.h"
+
+struct IwBSplineSurface::Engine {
+    Handle(Geom_BSplineSurface) s;
+    // The global point search of the last domain asked (IwSurfacePointSolver), made on demand.
+    std::shared_ptr<void> solver;
+};
 
 struct IwFace::Engine {
     TopoDS_Face face;

@@ -25,7 +25,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kits/gs/IwEngineCurve.h"
+#include "kits/gs/IwEngineSurface.h"
 
 namespace {
 

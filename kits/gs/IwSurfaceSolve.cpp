@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "kits/gs/IwEngineCurve.h"
+#include "kits/gs/IwEngineSurface.h"
 
 namespace {
 
