@@ -229,6 +229,9 @@ gp_Vec Unit(const gp_Vec& v, int unitize) {
     return unitize && v.Magnitude() > 0 ? v.Normalized() : v;
 }
 
+// Relative precision of the adaptive integration of areas and volumes.
+constexpr double kPropertyPrecision = 1e-10;
+
 // A sewing's progress: asks the caller's callback whether to stop.
 class SewProgress : public Message_ProgressIndicator {
 public:
@@ -648,7 +651,7 @@ IwStatus IwBrep::CalculateBoundingBox(IwExtent3d& box) const {
 IwStatus IwBrep::ComputeVolume(double& volume) const {
     return Guarded([&] {
         GProp_GProps props;
-        BRepGProp::VolumeProperties(Compound(faces), props);
+        BRepGProp::VolumeProperties(Compound(faces), props, kPropertyPrecision);
         volume = props.Mass();
         return IW_SUCCESS;
     });
@@ -687,7 +690,7 @@ IwStatus IwFace::ComputeArea(double& area) const {
     if (!engine) return IW_ERR_BAD_DATA;
     return Guarded([&] {
         GProp_GProps props;
-        BRepGProp::SurfaceProperties(engine->face, props);
+        BRepGProp::SurfaceProperties(engine->face, props, kPropertyPrecision);
         area = props.Mass();
         return IW_SUCCESS;
     });
