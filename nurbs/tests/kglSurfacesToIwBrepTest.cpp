@@ -146,3 +146,26 @@ TEST(kglSurfacesToIwBrep, InvalidDescriptionsArePassedOverInEveryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(kglSurfacesToIwBrep, RegionWithoutFacesEndsOnlyTheAbortMode) {
+    const struct {
+        int32_t legacy;
+        int robust;
+        int answer;
+    } cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 0, 1}};
+    for (const auto& c : cases) {
+        LegacyUsage legacy(c.legacy);
+        DescList list;
+        auto outside = UnitPlaneDesc();
+        AddTrimLoop(*outside, {{2, 2}, {3, 2}, {3, 3}, {2, 3}});  // trims off the surface
+        Hand(list, std::move(outside));
+        Hand(list, UnitPlaneDesc());
+        IwBrep brep;
+        EXPECT_EQ(kglSurfacesToIwBrep(&list, 0, &brep, c.robust), c.answer) << c.legacy << c.robust;
+        if (c.answer) EXPECT_EQ(Faces(brep).size(), 1u) << c.legacy << c.robust;
+    }
+}
+
+}  // namespace
