@@ -161,6 +161,10 @@ public:
     virtual int IsRational();
     // The parameter step (du, dv) that moves the point at (u, v) by the offset, to first order.
     virtual int OffsetToParams(double u, double v, const kglVector4& offset, double* step);
+    // One new surface per face that the trim loops bound, each with the face's own loops (its
+    // first loop the outer one), into out, which is cleared first and keeps the surfaces made
+    // before a failure. This surface is not changed. The two integers have no effect.
+    virtual int SplitIntoFaces(int unused1, int unused2, kglPtrMesh<kglNSurface*>* out);
     // Knots mapped onto [0, 1] and snapped to multiples of step, each single interior knot
     // removable within tol removed, knots mapped back; 1 when a knot went.
     virtual int RemoveKnots(double tol, double step);

@@ -175,7 +175,7 @@ IwStatus IwSurface::DropCurve(IwContext& ctx, const IwExtent2d& domain, const Iw
 
 IwStatus IwSurface::CreateNaturalTrimCurves(IwContext& ctx, const IwExtent2d& domain, int, int,
                                             IwTA<IwCurve*>& spaceCurves, IwTA<IwCurve*>& uvCurves,
-                                            IwTA<int>& orientations) const {
+                                            IwTA<IwOrTy>& orientations) const {
     IwBSplineSurface::Engine* e = EngineOf(*this);
     if (!e || domain.IsEmpty()) return IW_ERR_BAD_DATA;
     MadeCurves made;
@@ -206,7 +206,7 @@ IwStatus IwSurface::CreateNaturalTrimCurves(IwContext& ctx, const IwExtent2d& do
     });
     if (status != IW_SUCCESS) return status;
     made.HandOver(&spaceCurves, &uvCurves);
-    for (int k = 0; k < 4; k++) orientations.Add(1);
+    for (int k = 0; k < 4; k++) orientations.Add(IW_OT_SAME);
     return IW_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kits/gs/IwCurve.h"
+#include "kits/gs/IwTopology.h"
 
 class IwSurface : public IwObject {
 public:
@@ -64,11 +65,12 @@ public:
                        const IwExtent1d& interval, double tol, double& maxMoved,
                        double& achieved, IwTA<IwCurve*>& out) const;
     // The four sides of the domain, counter-clockwise from the first-parameter minimum side:
-    // space curves, two-dimensional curves and an orientation of 1 each, appended to the lists.
+    // space curves, two-dimensional curves and an orientation of IW_OT_SAME each, appended to
+    // the lists.
     // The type and flag are part of the callers' calling form.
     IwStatus CreateNaturalTrimCurves(IwContext& ctx, const IwExtent2d& domain, int type,
                                      int flag, IwTA<IwCurve*>& spaceCurves,
-                                     IwTA<IwCurve*>& uvCurves, IwTA<int>& orientations) const;
+                                     IwTA<IwCurve*>& uvCurves, IwTA<IwOrTy>& orientations) const;
     // The box of the surface over the domain.
     IwStatus CalculateBoundingBox(const IwExtent2d& domain, IwExtent3d& box) const;
 };

@@ -167,7 +167,7 @@ TEST(IwSurfaceQuery, DropCurveMovesAlongTheNormals) {
 TEST(IwSurfaceQuery, NaturalTrimCurvesRunCounterClockwise) {
     auto dome = Dome();
     IwTA<IwCurve*> space, uv;
-    IwTA<int> orient;
+    IwTA<IwOrTy> orient;
     ASSERT_EQ(dome->CreateNaturalTrimCurves(iwContext(), dome->GetNaturalUVDomain(), 0, 1, space, uv, orient),
               IW_SUCCESS);
     ASSERT_EQ(space.GetSize(), 4u);
@@ -175,7 +175,7 @@ TEST(IwSurfaceQuery, NaturalTrimCurvesRunCounterClockwise) {
     ASSERT_EQ(orient.GetSize(), 4u);
     const IwPoint2d starts[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (ULONG k = 0; k < 4; k++) {
-        EXPECT_EQ(orient[k], 1);
+        EXPECT_EQ(orient[k], IW_OT_SAME);
         IwPoint3d p, q, r;
         IwExtent1d t = uv[k]->GetNaturalInterval();
         uv[k]->EvaluatePoint(t.min, p);
