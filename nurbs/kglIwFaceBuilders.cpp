@@ -179,7 +179,7 @@ LoopCurves SpaceImages(const LoopCurves& uv, kglNSurface* surface, IwBSplineSurf
 int kglAddUntrimmedFace(kglLKLD_NurbsSurfDesc*, IwBrep* brep, IwBSplineSurface& surface,
                         const IwExtent2d& domain) {
     IwTA<IwCurve*> space, uv;
-    IwTA<int> orientations;
+    IwTA<IwOrTy> orientations;
     IwStatus status = surface.CreateNaturalTrimCurves(iwContext(), domain, 0, 0, space, uv, orientations);
     std::vector<kglIwObjectPtr<IwCurve>> owned;
     for (ULONG i = 0; i < space.GetSize(); i++) owned.emplace_back(space[i]);
