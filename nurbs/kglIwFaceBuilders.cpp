@@ -86,11 +86,12 @@ int AddSpaceCurve(kglNCurve& space, LoopCurves& out, bool skipDegenerate) {
     return 1;
 }
 
-// The hole curves of loop k of the region.
+// Calls f with where each hole's curves start in the region's hole list and how many there
+// are; 0 as soon as f answers 0.
 template <class F>
 int ForHoleCurves(kglNTrimRegion* region, F&& f) {
     for (uint32_t k = 0, at = 0; k < region->mshLoopSizes.GetCount(); at += region->mshLoopSizes[k++])
-        if (!f(k, at, region->mshLoopSizes[k])) return 0;
+        if (!f(at, region->mshLoopSizes[k])) return 0;
     return 1;
 }
 
@@ -116,7 +117,7 @@ int ParameterCurves(kglNTrimRegion* region, LoopCurves& out) {
     for (uint32_t i = 0; i < region->mshpOuter.GetCount(); i++)
         if (region->mshpOuter[i]->IsValid() && !add(region->mshpOuter[i])) return 0;
     out.EndLoop();
-    return ForHoleCurves(region, [&](uint32_t, uint32_t at, uint32_t n) {
+    return ForHoleCurves(region, [&](uint32_t at, uint32_t n) {
         for (uint32_t i = at; i < at + n; i++) {
             kglNCurve* c = region->mshpHoles[i];
             if (!c->IsValid()) continue;
@@ -266,7 +267,7 @@ int kglAddFaceWithCollapsedEdges(kglLKLD_NurbsSurfDesc* desc, IwBSplineSurface& 
         if (!made || !AddSpaceCurve(space, loops, false)) return 0;
     }
     loops.EndLoop();
-    int holes = ForHoleCurves(region, [&](uint32_t, uint32_t at, uint32_t n) {
+    int holes = ForHoleCurves(region, [&](uint32_t at, uint32_t n) {
         for (uint32_t i = at; i < at + n; i++) {
             kglNCurve space;
             if (!mapped(region->mshpHoles[i], space) || !AddSpaceCurve(space, loops, true)) return 0;

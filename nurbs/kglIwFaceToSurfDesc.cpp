@@ -13,9 +13,6 @@
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBSKit.h"
 
-// The value of a description's flags word that marks a parameter-plane trim curve.
-constexpr int32_t kTrimMark = 2;
-
 namespace {
 
 int WriteSurface(IwBSplineSurface* surface, kglLKLD_NurbsSurfDesc* desc) {
@@ -44,7 +41,7 @@ int AppendTrims(kglPtrMesh<kglNCurve*>& curves, kglLKLD_NurbsSurfDesc* desc) {
     for (uint32_t i = 0; i < curves.GetCount(); i++) {
         std::unique_ptr<kglLKLD_NurbsCurveDesc> trim(new (std::nothrow) kglLKLD_NurbsCurveDesc);
         if (!trim || !curves[i]->GetCurveDesc(trim.get())) return 0;
-        *trim->GetFlags() |= kTrimMark;
+        *trim->GetFlags() |= NURBS_DESC_CLOSING;  // the trim mark
         if (!trims->Append(trim.get())) return 0;
         trim.release();
     }

@@ -53,7 +53,9 @@ TEST(kglIwFindRadialEdgeuse, FacesWithinTwoDegreesOfTangencyTakeNoFillet) {
         ASSERT_EQ(shared.size(), 1u);
         IwEdgeuse* use = kglIwFindRadialEdgeuse(shared[0]);
         EXPECT_EQ(use != nullptr, c.fillet) << c.degrees << " degrees";
-        if (use) EXPECT_EQ(use->GetEdge(), shared[0]);
+        if (use) {
+            EXPECT_EQ(use->GetEdge(), shared[0]);
+        }
     }
 }
 

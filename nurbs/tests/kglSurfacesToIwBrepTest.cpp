@@ -164,7 +164,9 @@ TEST(kglSurfacesToIwBrep, RegionWithoutFacesEndsOnlyTheAbortMode) {
         Hand(list, UnitPlaneDesc());
         IwBrep brep;
         EXPECT_EQ(kglSurfacesToIwBrep(&list, 0, &brep, c.robust), c.answer) << c.legacy << c.robust;
-        if (c.answer) EXPECT_EQ(Faces(brep).size(), 1u) << c.legacy << c.robust;
+        if (c.answer) {
+            EXPECT_EQ(Faces(brep).size(), 1u) << c.legacy << c.robust;
+        }
     }
 }
 
