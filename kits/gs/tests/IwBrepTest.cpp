@@ -125,6 +125,7 @@ TEST(IwBrep, SpaceCurvesBoundAFaceToo) {
     EXPECT_NEAR(Area(faces[0]), 0.25, 1e-7);
     EXPECT_EQ(region, brep.GetInfiniteRegion());
     EXPECT_EQ(shell->GetRegion(), region);
+    EXPECT_FALSE(shell->IsClosed());
 }
 
 // The unit cube as six separate faces, normals outwards.
@@ -175,6 +176,12 @@ TEST(IwSew, SixCubeFacesCloseIntoOneShellAroundAnInnerRegion) {
     ASSERT_EQ(regions.GetSize(), 2u);
     EXPECT_TRUE(regions[0]->IsInfinite());
     EXPECT_FALSE(regions[1]->IsInfinite());
+    for (IwRegion* region : {regions[0], regions[1]}) {
+        IwTA<IwShell*> shells;
+        region->GetShells(shells);
+        ASSERT_EQ(shells.GetSize(), 1u);
+        EXPECT_TRUE(shells[0]->IsClosed());
+    }
     double volume = 0;
     ASSERT_EQ(brep.ComputeVolume(volume), IW_SUCCESS);
     EXPECT_NEAR(volume, 1, 1e-9);
