@@ -2,6 +2,7 @@
 // index rebuilt from the faces' shared edges, edge-use frames for fillets, face trim curves and
 // sewing that carries the faces and edges through the engine's history.
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -14,6 +15,8 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <Message_ProgressIndicator.hxx>
@@ -132,17 +135,28 @@ IwStatus LoopWire(const IwTA<IwCurve*>& curves, const IwTA<IwOrTy>& orientations
     return out.IsNull() ? IW_ERR_KERNEL : IW_SUCCESS;
 }
 
+// True when every point lies in the domain or within a ten-thousandth of its size outside.
+bool InsideDomain(const std::vector<gp_Pnt2d>& pts, const IwExtent2d& d) {
+    double su = 1e-4 * (d.max.x - d.min.x), sv = 1e-4 * (d.max.y - d.min.y);
+    return std::all_of(pts.begin(), pts.end(), [&](const gp_Pnt2d& p) {
+        return p.X() >= d.min.x - su && p.X() <= d.max.x + su && p.Y() >= d.min.y - sv &&
+               p.Y() <= d.max.y + sv;
+    });
+}
+
 // The faces bounded by the wires: every wire that an even number of others enclose is an outer
 // boundary (turned counter-clockwise in the parameter plane), the wires directly inside it its
-// holes (turned clockwise).
+// holes (turned clockwise). Wires that leave the domain are refused.
 IwStatus FacesOfWires(std::vector<TopoDS_Wire>& wires, const Handle(Geom_Surface)& surface,
-                      const TopoDS_Face& base, double tol, std::vector<TopoDS_Face>& out) {
+                      const TopoDS_Face& base, const IwExtent2d& domain, double tol,
+                      std::vector<TopoDS_Face>& out) {
     size_t n = wires.size();
     std::vector<std::vector<gp_Pnt2d>> polys(n);
     std::vector<int> depth(n, 0), parent(n, -1);
     for (size_t i = 0; i < n; i++) {
         polys[i] = WirePolygon(wires[i], base);
-        if (polys[i].size() < 3) return IW_ERR_BAD_DATA;
+        if (polys[i].size() < 3 || std::fabs(SignedArea(polys[i])) == 0) return IW_ERR_BAD_DATA;
+        if (!InsideDomain(polys[i], domain)) return IW_ERR_OUT_OF_RANGE;
     }
     for (size_t i = 0; i < n; i++)
         for (size_t j = 0; j < n; j++)
@@ -227,6 +241,9 @@ gp_Vec Unit(const gp_Vec& v, int unitize) {
     return unitize && v.Magnitude() > 0 ? v.Normalized() : v;
 }
 
+// Relative precision of the adaptive integration of areas and volumes.
+constexpr double kPropertyPrecision = 1e-10;
+
 // A sewing's progress: asks the caller's callback whether to stop.
 class SewProgress : public Message_ProgressIndicator {
 public:
@@ -237,6 +254,38 @@ public:
 private:
     IwSewCallBack& callback;
 };
+
+// True when some free edge lies within tol of another one along its middle: the only edges a
+// sewing that does not cut edges could join.
+bool FreeEdgesWithinReach(const std::vector<TopoDS_Edge>& edges, double tol) {
+    std::vector<Bnd_Box> boxes(edges.size());
+    for (size_t i = 0; i < edges.size(); i++) {
+        BRepBndLib::Add(edges[i], boxes[i], Standard_False);
+        boxes[i].Enlarge(tol);
+    }
+    auto middleNear = [&](const TopoDS_Edge& a, const TopoDS_Edge& b) {
+        BRepAdaptor_Curve ca(a);
+        gp_Pnt mid = ca.Value(0.5 * (ca.FirstParameter() + ca.LastParameter()));
+        double f, l;
+        Handle(Geom_Curve) cb = BRep_Tool::Curve(b, f, l);
+        if (cb.IsNull()) return true;  // nothing to measure: let the sewing judge
+        GeomAPI_ProjectPointOnCurve onB(mid.Transformed(b.Location().Transformation().Inverted()), cb, f, l);
+        return onB.NbPoints() > 0 && onB.LowerDistance() <= tol;
+    };
+    for (size_t i = 0; i < edges.size(); i++)
+        for (size_t j = i + 1; j < edges.size(); j++)
+            if (!boxes[i].IsOut(boxes[j]) &&
+                (middleNear(edges[i], edges[j]) || middleNear(edges[j], edges[i])))
+                return true;
+    return false;
+}
+
+double LargestVertexTolerance(const TopoDS_Shape& shape) {
+    double largest = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next())
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(ex.Current())));
+    return largest;
+}
 
 }  // namespace
 
@@ -541,7 +590,7 @@ IwStatus IwBrep::MakeFacesWithCurves(IwRegion* region, const IwTA<ULONG>& loopSi
             wires.push_back(w);
         }
         if (wires.empty()) return IW_ERR_BAD_DATA;
-        return FacesOfWires(wires, s, base.Face(), tolerance, made);
+        return FacesOfWires(wires, s, base.Face(), d, tolerance, made);
     });
     if (status != IW_SUCCESS) return status;
 
@@ -630,10 +679,23 @@ IwStatus IwBrep::CreatePlanarFaceWith3DCurves(IwRegion* region, const IwTA<IwCur
     return IW_SUCCESS;
 }
 
+IwStatus IwBrep::CalculateBoundingBox(IwExtent3d& box) const {
+    if (faces.empty()) return IW_ERR_BAD_DATA;
+    return Guarded([&] {
+        Bnd_Box b;
+        BRepBndLib::Add(Compound(faces), b, Standard_False);
+        if (b.IsVoid()) return IW_ERR_BAD_DATA;
+        double x0, y0, z0, x1, y1, z1;
+        b.Get(x0, y0, z0, x1, y1, z1);
+        box = IwExtent3d({x0, y0, z0}, {x1, y1, z1});
+        return IW_SUCCESS;
+    });
+}
+
 IwStatus IwBrep::ComputeVolume(double& volume) const {
     return Guarded([&] {
         GProp_GProps props;
-        BRepGProp::VolumeProperties(Compound(faces), props);
+        BRepGProp::VolumeProperties(Compound(faces), props, kPropertyPrecision);
         volume = props.Mass();
         return IW_SUCCESS;
     });
@@ -672,7 +734,7 @@ IwStatus IwFace::ComputeArea(double& area) const {
     if (!engine) return IW_ERR_BAD_DATA;
     return Guarded([&] {
         GProp_GProps props;
-        BRepGProp::SurfaceProperties(engine->face, props);
+        BRepGProp::SurfaceProperties(engine->face, props, kPropertyPrecision);
         area = props.Mass();
         return IW_SUCCESS;
     });
@@ -699,6 +761,25 @@ IwStatus IwSew::DoSewing(IwBrep& brep, const IwTA<IwObject*>* vertices, const Iw
     brep.GetAll(faces);
     brep.GetAll(oldEdges);
     if (!faces.GetSize()) return IW_SUCCESS;
+
+    // Without cutting, a pass in which no two free edges come within reach would sew nothing:
+    // the engine is not asked (the later passes of a growing tolerance are mostly such).
+    if (!switches[CUT_EDGES]) {
+        std::vector<TopoDS_Edge> free;
+        for (ULONG i = 0; i < oldEdges.GetSize(); i++)
+            if (oldEdges[i]->IsLamina()) free.push_back(oldEdges[i]->GetEngine()->edge);
+        bool reach = true;
+        IwStatus status = Guarded([&] {
+            reach = FreeEdgesWithinReach(free, tolerance);
+            if (!reach) largestVertexGap = LargestVertexTolerance(Compound(brep.faces));
+            return IW_SUCCESS;
+        });
+        if (status != IW_SUCCESS) return status;
+        if (!reach) {
+            if (switches[COUNT_FREE_EDGES]) freeCount = ULONG(free.size());
+            return IW_SUCCESS;
+        }
+    }
 
     Handle(SewProgress) progress = new SewProgress(callback);
     std::vector<TopoDS_Shape> newFaces(faces.GetSize()), newEdges(oldEdges.GetSize());
@@ -727,8 +808,7 @@ IwStatus IwSew::DoSewing(IwBrep& brep, const IwTA<IwObject*>* vertices, const Iw
         sewnCount = ULONG(sew.NbContigousEdges());
         for (int i = 1; i <= sew.NbContigousEdges(); i++)
             largestGap = std::max(largestGap, BRep_Tool::Tolerance(TopoDS::Edge(sew.ContigousEdge(i))));
-        for (TopExp_Explorer ex(sew.SewedShape(), TopAbs_VERTEX); ex.More(); ex.Next())
-            largestVertexGap = std::max(largestVertexGap, BRep_Tool::Tolerance(TopoDS::Vertex(ex.Current())));
+        largestVertexGap = LargestVertexTolerance(sew.SewedShape());
         if (switches[COUNT_FREE_EDGES]) freeCount = ULONG(sew.NbFreeEdges());
         return IW_SUCCESS;
     });

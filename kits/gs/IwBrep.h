@@ -42,7 +42,8 @@ public:
     // parameter); orientations[i] IW_OT_OPPOSITE reverses curve i. Loops are classified in the
     // parameter plane: every loop that no other loop encloses an odd number of times is an outer
     // boundary and gives one face, with the loops directly inside it as holes. Gaps up to the
-    // B-rep's tolerance are closed. The curves and the surface stay the caller's; the faces
+    // B-rep's tolerance are closed; a loop that encloses nothing or leaves the domain is
+    // refused (IW_ERR_BAD_DATA, IW_ERR_OUT_OF_RANGE). The curves and the surface stay the caller's; the faces
     // hold copies. region (null or this B-rep's) and the vectors are part of the calling form;
     // outRegion and outShell receive the region and shell of the first new face's front side.
     IwStatus MakeFacesWithCurves(IwRegion* region, const IwTA<ULONG>& loopSizes,
@@ -61,6 +62,8 @@ public:
                                           double tol, IwFace*& out);
     // The kit's reduction of shared geometry; the faces here share nothing to reduce.
     IwStatus ShrinkGeometry() { return IW_SUCCESS; }
+    // The box of the faces; IW_ERR_BAD_DATA for a B-rep without faces.
+    IwStatus CalculateBoundingBox(IwExtent3d& box) const;
     // The enclosed volume of the closed shells (faces oriented outwards count positive).
     IwStatus ComputeVolume(double& volume) const;
 

@@ -51,6 +51,7 @@ public:
                                     const IwTA<IwCurve*>* uvCurves, IwTA<IwCurve*>& out,
                                     IwTA<IwCurve*>* uvOut, int flags) const;
 
+    // The engine's face (kit sources only).
     struct Engine;
     Engine* GetEngine() const { return engine; }
 

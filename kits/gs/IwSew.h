@@ -27,8 +27,6 @@ public:
 
     IwSew(IwSewCallBack& callback, double tolerance, int analyseFaces, int cutEdges);
     void SetSwitch(Switch s, int value) { switches[s] = value; }
-    int GetSwitch(Switch s) const { return switches[s]; }
-    double GetTolerance() const { return tolerance; }
 
     // Sews the B-rep's faces. vertices and edges (null: all) are part of the calling form and
     // must be null. sewnCount receives the number of edges joined, freeCount the number of edges

@@ -63,6 +63,7 @@ public:
     // The faces that have the edge, each once.
     void GetFaces(IwTA<IwFace*>& out) const;
 
+    // The engine's edge (kit sources only).
     struct Engine;
     Engine* GetEngine() const { return engine; }
 

@@ -53,3 +53,51 @@ TEST(kglIwSewBrep, ExceptionOrCancelInsideTheSewingLeavesTheBrepAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Progressive {
+    int several = -1;
+    ULONG sewn = 99;
+    double gap = -1, vertexGap = -1;
+    IwStatus Run(IwBrep& brep, double tol) {
+        return kglSewBrepProgressive(&brep, &several, &sewn, &gap, &vertexGap, tol);
+    }
+};
+
+TEST(kglSewBrepProgressive, SewsInPassesUntilNoFreeEdgeIsLeft) {
+    IwBrep brep;
+    AddWholeFaces(brep, CubeDescs());
+    Progressive p;
+    ASSERT_EQ(p.Run(brep, 1e-3), IW_SUCCESS);
+    EXPECT_EQ(p.sewn, 12u);
+    EXPECT_EQ(p.several, 1);
+    EXPECT_EQ(EdgeCount(brep), 12u);
+
+    // Already closed: the first pass finds nothing left to sew.
+    Progressive again;
+    ASSERT_EQ(again.Run(brep, 1e-3), IW_SUCCESS);
+    EXPECT_EQ(again.sewn, 0u);
+    EXPECT_EQ(again.several, 1);
+}
+
+TEST(kglSewBrepProgressive, ToleranceBelowTheStartDoesNoPass) {
+    IwBrep brep;  // tolerance 1e-6: the first pass would sew at 1e-7
+    AddWholeFaces(brep, CubeDescs());
+    Progressive p;
+    ASSERT_EQ(p.Run(brep, 1e-8), IW_SUCCESS);
+    EXPECT_EQ(p.sewn, 0u);
+    EXPECT_EQ(p.several, 0);
+    EXPECT_EQ(EdgeCount(brep), 24u);
+}
+
+TEST(kglSewBrepProgressive, BrepWithoutFacesAnswersTheBoxFailure) {
+    IwBrep brep;
+    Progressive p;
+    EXPECT_EQ(p.Run(brep, 1e-3), IW_ERR_BAD_DATA);
+    EXPECT_EQ(p.sewn, 0u);
+    EXPECT_EQ(p.several, 0);
+    EXPECT_EQ(p.gap, 0);
+}
+
+}  // namespace

@@ -81,19 +81,30 @@ TEST(IwBrep, LoopsClassifiedInTheParameterPlaneGiveOneFacePerOuterLoop) {
     EXPECT_NE(faces[0]->GetSurface(), plane.get());  // the face holds its own copy
 }
 
-TEST(IwBrep, CurveCountsThatDisagreeWithTheLoopsAreRefused) {
-    auto plane = UnitPlane();
-    IwBrep brep;
-    Curves c;
-    c.Square(0.1, 0.9);
-    IwTA<ULONG> sizes;
-    sizes.Add(5);
-    IwTA<IwFace*> faces;
-    EXPECT_EQ(MakeFaces(brep, *plane, sizes, c.list, faces), IW_ERR_BAD_DATA);
-    EXPECT_EQ(faces.GetSize(), 0u);
-    IwTA<IwFace*> all;
-    brep.GetAll(all);
-    EXPECT_EQ(all.GetSize(), 0u);
+TEST(IwBrep, RefusedLoopsAddNoFace) {
+    const struct {
+        const char* name;
+        double a, b;  // the square [a, b]^2
+        ULONG size;
+        IwStatus status;
+    } cases[] = {
+        {"counts disagree", 0.1, 0.9, 5, IW_ERR_BAD_DATA},
+        {"off the surface", 2, 3, 4, IW_ERR_OUT_OF_RANGE},
+    };
+    for (const auto& c : cases) {
+        auto plane = UnitPlane();
+        IwBrep brep;
+        Curves curves;
+        curves.Square(c.a, c.b);
+        IwTA<ULONG> sizes;
+        sizes.Add(c.size);
+        IwTA<IwFace*> faces;
+        EXPECT_EQ(MakeFaces(brep, *plane, sizes, curves.list, faces), c.status) << c.name;
+        EXPECT_EQ(faces.GetSize(), 0u) << c.name;
+        IwTA<IwFace*> all;
+        brep.GetAll(all);
+        EXPECT_EQ(all.GetSize(), 0u) << c.name;
+    }
 }
 
 TEST(IwBrep, SpaceCurvesBoundAFaceToo) {
@@ -114,6 +125,7 @@ TEST(IwBrep, SpaceCurvesBoundAFaceToo) {
     EXPECT_NEAR(Area(faces[0]), 0.25, 1e-7);
     EXPECT_EQ(region, brep.GetInfiniteRegion());
     EXPECT_EQ(shell->GetRegion(), region);
+    EXPECT_FALSE(shell->IsClosed());
 }
 
 // The unit cube as six separate faces, normals outwards.
@@ -164,6 +176,12 @@ TEST(IwSew, SixCubeFacesCloseIntoOneShellAroundAnInnerRegion) {
     ASSERT_EQ(regions.GetSize(), 2u);
     EXPECT_TRUE(regions[0]->IsInfinite());
     EXPECT_FALSE(regions[1]->IsInfinite());
+    for (IwRegion* region : {regions[0], regions[1]}) {
+        IwTA<IwShell*> shells;
+        region->GetShells(shells);
+        ASSERT_EQ(shells.GetSize(), 1u);
+        EXPECT_TRUE(shells[0]->IsClosed());
+    }
     double volume = 0;
     ASSERT_EQ(brep.ComputeVolume(volume), IW_SUCCESS);
     EXPECT_NEAR(volume, 1, 1e-9);

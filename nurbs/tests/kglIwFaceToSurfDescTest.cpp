@@ -1,0 +1,81 @@
+// Kit faces back into surface descriptions: trims only where the face is really trimmed.
+#include <gtest/gtest.h>
+
+#include "nurbs/kglIwFaceToSurfDesc.h"
+#include "nurbs/tests/kglIwBrepTestData.h"
+
+namespace {
+
+// A face of the unit plane bounded by loops of the curves (no loops: the whole plane).
+IwFace* PlaneFace(IwBrep& brep, KitCurves& loops, const std::vector<ULONG>& sizes) {
+    auto desc = UnitPlaneDesc();
+    kglNSurface s;
+    EXPECT_EQ(s.SetFromSurfDesc(desc.get()), 1);
+    IwBSplineSurface kit(iwContext(), &s);
+    IwFace* face = nullptr;
+    if (sizes.empty()) {
+        EXPECT_EQ(brep.CreateFaceFromSurface(&kit, kit.GetNaturalUVDomain(), face), IW_SUCCESS);
+        return face;
+    }
+    IwTA<ULONG> loopSizes;
+    for (ULONG n : sizes) loopSizes.Add(n);
+    IwRegion* region = nullptr;
+    IwShell* shell = nullptr;
+    IwTA<IwFace*> faces;
+    EXPECT_EQ(brep.MakeFacesWithCurves(nullptr, loopSizes, IwTA<IwCurve*>(), loops.list,
+                                       IwTA<IwOrTy>(), IwTA<IwVector3d>(), kit,
+                                       kit.GetNaturalUVDomain(), IW_OT_SAME, region, shell, faces),
+              IW_SUCCESS);
+    return faces.GetSize() ? faces[0] : nullptr;
+}
+
+TEST(kglIwFaceToSurfDesc, TrimsOnlyWhereTheFaceIsTrimmed) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<IwPoint3d>> loops;
+        uint32_t trims;
+    } cases[] = {
+        {"whole face", {}, 0},
+        {"square hole", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                         {{0.4, 0.4, 0}, {0.4, 0.6, 0}, {0.6, 0.6, 0}, {0.6, 0.4, 0}}}, 8},
+        {"diagonal cut", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, 3},
+    };
+    for (const auto& c : cases) {
+        IwBrep brep;
+        KitCurves curves;
+        std::vector<ULONG> sizes;
+        for (const auto& loop : c.loops) {
+            curves.Polygon(loop);
+            sizes.push_back(ULONG(loop.size()));
+        }
+        IwFace* face = PlaneFace(brep, curves, sizes);
+        ASSERT_NE(face, nullptr) << c.name;
+        kglLKLD_NurbsSurfDesc desc;
+        ASSERT_EQ(kglIwFaceToSurfDesc(face, &desc), 1) << c.name;
+        EXPECT_EQ(desc.nPointsU * desc.nPointsV, 4u) << c.name;
+        ASSERT_EQ(desc.GetTrims()->GetList()->GetCount(), c.trims) << c.name;
+        for (uint32_t i = 0; i < c.trims; i++) {
+            kglLKLD_NurbsCurveDesc* trim = desc.GetTrims()->GetDesc(int(i));
+            EXPECT_EQ(trim->nFlags & 2, 2) << c.name;
+            for (const kglVector4& p : trim->mshPoints) {
+                EXPECT_GE(p.x, -1e-9);  // parameter-plane points of the unit domain
+                EXPECT_LE(p.y, 1 + 1e-9);
+            }
+        }
+    }
+}
+
+TEST(kglIwFaceToSurfDesc, FaceOnAPlaneLeavesTheDescriptionUntouched) {
+    IwBrep brep;
+    KitCurves square;
+    square.Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 3);
+    IwFace* face = nullptr;
+    ASSERT_EQ(brep.CreatePlanarFaceWith3DCurves(nullptr, square.list, 1e-7, face), IW_SUCCESS);
+    kglLKLD_NurbsSurfDesc desc;
+    EXPECT_EQ(kglIwFaceToSurfDesc(face, &desc), 0);
+    EXPECT_EQ(desc.mshPoints.GetCount(), 0u);
+    EXPECT_EQ(desc.nOrderU, 0);
+    EXPECT_EQ(kglIwFaceToSurfDesc(nullptr, &desc), 0);
+}
+
+}  // namespace
