@@ -83,10 +83,11 @@ public:
     virtual int Tessellate(double chordTol, double angleTol, uint32_t count,
                            kglFastMesh<double>* params, kglFastMesh<kglVector4>* points);
     // Samples this parameter curve (x = u, y = v) on the surface into the outputs given: curve
-    // parameters, (u, v) points and surface points (weight 1), the curve's end last. Chords stay
-    // within distTol of the surface curve and turn by at most angleDeg (0: not checked); a
-    // positive maxChord bounds their length. count > 2 cuts a curve of higher degree into
-    // count - 1 equal pieces first. Not re-entrant: the sampling settings are process-wide.
+    // parameters, (u, v) points and surface points (weight 1), the curve's end last. Pieces stay
+    // within one cell of the surface's control structure (kglNCurveSampling.h), chords within
+    // distTol of the surface curve and turn by at most angleDeg (0: not checked); a positive
+    // maxChord bounds their length. count > 2 cuts a curve of higher degree into count - 1 equal
+    // pieces first.
     virtual int TessellateOnSurface(kglNSurface* surface, double distTol, double angleDeg,
                                     double maxChord, uint32_t count, kglFastMesh<double>* params,
                                     kglFastMesh<kglVector2>* uv, kglFastMesh<kglVector4>* points);

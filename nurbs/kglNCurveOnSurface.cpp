@@ -8,6 +8,7 @@
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNCurveOnSurface.h"
 #include "nurbs/kglNCurvePoints.h"
+#include "nurbs/kglNCurveSampling.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBSDrawCallback.h"
 
@@ -63,126 +64,6 @@ bool EndTangent(kglNCurve* uv, kglNSurface* surface, double t, short side, gwNLi
     }
     *has = LengthSq(*T) >= 1e-7;
     return true;
-}
-
-// Where the surface's parameter lines may bend: between the knot averages (the Greville
-// abscissae) of its control points, count * 2 - 3 values inside the domain, the interior
-// averages and the midpoints of all neighbours, rising. Allocated in ctx; null when memory fails.
-double* kglCurveBreakParams(int32_t* count, gwNLib::context* ctx, int degree, const double* knots,
-                            int32_t points) {
-    *count = 0;
-    if (points < 2 || degree < 1) return nullptr;
-    double* out = S_getr1d(2 * points - 3, ctx);
-    if (!out) return nullptr;
-    auto average = [&](int32_t i) {
-        double s = 0;
-        for (int k = 1; k <= degree; k++) s += knots[i + k];
-        return s / degree;
-    };
-    double previous = average(0);
-    for (int32_t i = 1; i < points; i++) {
-        const double g = average(i);
-        out[(*count)++] = 0.5 * (previous + g);
-        if (i < points - 1) out[(*count)++] = g;
-        previous = g;
-    }
-    return out;
-}
-
-// The settings of one TessellateOnSurface run, read by the piece sampler.
-struct SamplerSettings {
-    kglNSurface* surface = nullptr;
-    const double* uBreaks = nullptr;
-    int32_t uBreakCount = 0;
-    const double* vBreaks = nullptr;
-    int32_t vBreakCount = 0;
-    double distTolSq = 0;
-    double cosAngleTol = 1;
-    double maxChord = 0;
-    kglFastMesh<double>* params = nullptr;
-    kglFastMesh<kglVector2>* uv = nullptr;
-    kglFastMesh<kglVector4>* points = nullptr;
-    double shortestSplit = 0;
-};
-SamplerSettings sampler;
-
-struct Sample {
-    double t;
-    kglVector2 uv;
-    kglVector4 p;
-};
-
-bool Evaluate(kglNCurve& piece, double t, Sample& s) {
-    double q[3], p[3];
-    if (!piece.Evaluate(t, q, nullptr, nullptr)) return false;
-    if (!sampler.surface->Evaluate(q[0], q[1], p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
-        return false;
-    s = {t, {q[0], q[1]}, {p[0], p[1], p[2], 1.0}};
-    return true;
-}
-
-bool Append(const Sample& s) {
-    return (!sampler.params || sampler.params->Append(s.t)) && (!sampler.uv || sampler.uv->Append(s.uv)) &&
-           (!sampler.points || sampler.points->Append(s.p));
-}
-
-// Squared distance of m from the segment a-b.
-double DistanceSqToChord(const kglVector4& a, const kglVector4& b, const kglVector4& m) {
-    const kglVector4 ab = b - a, am = m - a;
-    const double ll = kglVec3LengthSq(ab);
-    const double f = ll > 0 ? std::clamp(kglVec3Dot(am, ab) / ll, 0.0, 1.0) : 0.0;
-    return m.DistanceSquared(a + ab * f);
-}
-
-// Appends the samples of [a, b] except b: halved while a point inside strays from the chord,
-// the chord turns by more than the angle tolerance at its middle, or is longer than allowed.
-bool Refine(kglNCurve& piece, const Sample& a, const Sample& b, int depth) {
-    // Below this the halving stops whatever the tolerances say, so a cusp cannot run away.
-    constexpr int kMaxDepth = 16;
-    Sample m, q1, q3;
-    if (!Evaluate(piece, 0.5 * (a.t + b.t), m) || !Evaluate(piece, 0.5 * (a.t + m.t), q1) ||
-        !Evaluate(piece, 0.5 * (m.t + b.t), q3))
-        return false;
-    bool split = false;
-    if (depth < kMaxDepth) {
-        for (const Sample* s : {&q1, &m, &q3})
-            split = split || (sampler.distTolSq > 0 && DistanceSqToChord(a.p, b.p, s->p) > sampler.distTolSq);
-        if (!split && sampler.cosAngleTol < 1) {
-            const kglVector4 d1 = m.p - a.p, d2 = b.p - m.p;
-            const double l = std::sqrt(kglVec3LengthSq(d1) * kglVec3LengthSq(d2));
-            split = l > 0 && kglVec3Dot(d1, d2) < sampler.cosAngleTol * l;
-        }
-        if (!split && sampler.maxChord > 0) split = a.p.Distance(b.p) > sampler.maxChord;
-    }
-    if (!split) return Append(a);
-    return Refine(piece, a, m, depth + 1) && Refine(piece, m, b, depth + 1);
-}
-
-// How many break values lie strictly inside the range of the values.
-int32_t BreaksInside(const double* breaks, int32_t count, double lo, double hi) {
-    return int32_t(std::lower_bound(breaks, breaks + count, hi) - std::upper_bound(breaks, breaks + count, lo));
-}
-
-// Samples one piece of the parameter curve. A piece whose control polygon spans more than two
-// cells between the surface's break values is halved first (down to the shortest length), so
-// every refined piece meets at most one place where the surface may bend.
-bool SampleOnSurfacePiece(kglNCurve& piece) {
-    double t0, t1;
-    piece.GetDomain(&t0, &t1);
-    double u0 = HUGE_VAL, u1 = -HUGE_VAL, v0 = HUGE_VAL, v1 = -HUGE_VAL;
-    for (int32_t i = 0; i <= piece.pol->n; i++) {
-        const kglVector4 q = kglNCurveCartesian(piece.pol->Pw[i]);
-        u0 = std::min(u0, q.x), u1 = std::max(u1, q.x), v0 = std::min(v0, q.y), v1 = std::max(v1, q.y);
-    }
-    if (t1 - t0 > sampler.shortestSplit &&
-        (BreaksInside(sampler.uBreaks, sampler.uBreakCount, u0, u1) > 1 ||
-         BreaksInside(sampler.vBreaks, sampler.vBreakCount, v0, v1) > 1)) {
-        kglNCurve first, second;
-        const double mid = 0.5 * (t0 + t1);
-        return piece.Split(mid, &first, &second) && SampleOnSurfacePiece(first) && SampleOnSurfacePiece(second);
-    }
-    Sample a, b;
-    return Evaluate(piece, t0, a) && Evaluate(piece, t1, b) && Refine(piece, a, b, 0);
 }
 
 }  // namespace
@@ -295,22 +176,21 @@ int kglNCurve::TessellateOnSurface(kglNSurface* surface, double distTol, double 
     if (points) points->Clear();
     if (!surface || !IsValid() || !surface->IsValid()) return 0;
     ScopedContext work;
-    SamplerSettings s;
-    s.uBreaks = kglCurveBreakParams(&s.uBreakCount, &work.ctx, surface->p, surface->knu->U, surface->net->n + 1);
-    s.vBreaks = kglCurveBreakParams(&s.vBreakCount, &work.ctx, surface->q, surface->knv->U, surface->net->m + 1);
+    kglSurfaceSampling s;
+    s.uBreaks = kglSurfaceCellBreaks(surface->knu->U, surface->p, surface->net->n + 1, &work.ctx, &s.uBreakCount);
+    s.vBreaks = kglSurfaceCellBreaks(surface->knv->U, surface->q, surface->net->m + 1, &work.ctx, &s.vBreakCount);
     if (!s.uBreaks || !s.vBreaks) return 0;
     double t0, t1;
     GetDomain(&t0, &t1);
     s.surface = surface;
-    s.distTolSq = distTol * distTol;
+    s.tolSq = distTol * distTol;
     // An angle tolerance of 0 asks for no angle test.
-    s.cosAngleTol = angleDeg > 0 ? std::cos(angleDeg * 0.01745329251994) : 1.0;
+    s.cosAngle = angleDeg > 0 ? std::cos(angleDeg * 0.01745329251994) : 1.0;
     s.maxChord = maxChord;
     s.params = params;
     s.uv = uv;
     s.points = points;
-    s.shortestSplit = 0.001 * (t1 - t0);
-    sampler = s;
+    s.shortest = 0.001 * (t1 - t0);
 
     bool sampled = true;
     if (p == 1) {
@@ -320,29 +200,26 @@ int kglNCurve::TessellateOnSurface(kglNSurface* surface, double distTol, double 
             const kglVector4 ends[2] = {kglNCurveCartesian(pol->Pw[i]), kglNCurveCartesian(pol->Pw[i + 1])};
             const double knots[4] = {a, a, b, b};
             kglNCurve segment;
-            sampled = segment.Set(ends, 2, knots, 2, 0) && SampleOnSurfacePiece(segment);
+            sampled = segment.Set(ends, 2, knots, 2, 0) && kglSampleByCells(s, segment);
         }
     } else if (count > 2) {
         for (uint32_t i = 0; sampled && i + 1 < count; i++) {
             const double a = t0 + i * (t1 - t0) / (count - 1);
             const double b = i + 2 == count ? t1 : t0 + (i + 1) * (t1 - t0) / (count - 1);
             kglNCurve piece;
-            sampled = ExtractSegment(a, b, &piece) && SampleOnSurfacePiece(piece);
+            sampled = ExtractSegment(a, b, &piece) && kglSampleByCells(s, piece);
         }
     } else {
         kglNCurve whole;
-        sampled = whole.Copy(*this) && SampleOnSurfacePiece(whole);
+        sampled = whole.Copy(*this) && kglSampleByCells(s, whole);
     }
-    sampler = {};
     if (!sampled) return 0;
 
     const double tEnd = knt->U[knt->m];
     double q[3], S[3];
-    if (!Evaluate(tEnd, q, nullptr, nullptr) ||
-        !surface->Evaluate(q[0], q[1], S, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
-        return 0;
-    return (!params || params->Append(tEnd)) && (!uv || uv->Append({q[0], q[1]})) &&
-           (!points || points->Append({S[0], S[1], S[2], 1.0}));
+    return Evaluate(tEnd, q, nullptr, nullptr) &&
+           surface->Evaluate(q[0], q[1], S, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+           kglEmitSample(s, tEnd, {q[0], q[1]}, {S[0], S[1], S[2], 1.0});
 }
 
 int kglDrawCurveOnSurface(kglNCurve& uv, kglNSurface& surface, double relTol, double angleDeg,

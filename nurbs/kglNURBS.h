@@ -109,6 +109,12 @@ public:
     virtual int TessellateCurve(kglFastMesh<kglVector4>* points);
     // The surface points of a parameter-space curve appended to the point array.
     virtual int MapCurveOnSurface(kglNURBS& curve, kglFastMesh<kglVector4>* points);
+    // The trim loops sampled into closed parameter-space polygons: the points of each loop (its
+    // first point repeated at the end unless the loop closes within 0.001) and the loop sizes.
+    // Flags: 1 drops the curves whose middle lies outside the domain (their loop stays open);
+    // 2 orients the loops by nesting, outer loops counter-clockwise. An untrimmed surface gives
+    // empty outputs and 1; when the points cannot be stored both outputs are emptied and 0.
+    virtual int GetTrimPolygons(kglFastMesh<uint32_t>* loopSizes, kglFastMesh<kglVector2>* points, int flags);
     // Length of a prepared curve as the polyline through its curve steps; 0 when unprepared.
     virtual double GetLength();
     // Unit normal of a prepared surface along dS/dv x dS/du; 0 when there is none.

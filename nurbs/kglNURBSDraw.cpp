@@ -228,7 +228,13 @@ void kglNURBS::DrawWireframe() {
             return;
         }
     }
-    if (trimmed) return;  // the hatch of a trimmed surface is clipped by its trim polygons
+    if (trimmed) {
+        // The hatch of a trimmed surface is clipped by its trim loops.
+        kglFastMesh<uint32_t> sizes;
+        kglFastMesh<kglVector2> polygons;
+        if (GetTrimPolygons(&sizes, &polygons, 0)) DrawClippedHatch(sizes, polygons);
+        return;
+    }
     ToleranceLines lines(*this);
     if (lines.Ready()) {
         ForEachStep(dV0, dV1, dVStep, [&](double v) { lines.Line(dU0, v, dU1, v); });

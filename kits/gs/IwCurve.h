@@ -6,13 +6,24 @@
 #include "kits/gs/IwKit.h"
 #include "kits/nl/gwNLib.h"
 
-// One answer of a point solve: the curve parameter and the distance of the point there. A
+// Kinds of the solutions of a curve intersection.
+constexpr int IW_SOLUTION_POINT = 2;    // the curves meet at a point
+constexpr int IW_SOLUTION_OVERLAP = 3;  // the curves run together over a stretch
+
+// One answer of a point solve: the curve parameter and the distance of the point there (a
 // surface's solutions keep the surface parameters in uv; those of a line intersection have the
-// line parameter in param.
+// line parameter in param); of a curve intersection: its kind and its parameters on the curve
+// asked and on the other curve (a point's parameter as start and end, an overlap's end
+// parameters rising).
 struct IwSolution {
+    IwSolution() = default;
+    IwSolution(double p, double d, IwPoint2d at = {}) : param(p), distance(d), uv(at) {}
     double param = 0;
     double distance = 0;
     IwPoint2d uv;
+    int type = 0;
+    double thisStart = 0, thisEnd = 0;
+    double otherStart = 0, otherEnd = 0;
 };
 using IwSolutionArray = IwTA<IwSolution>;
 
@@ -71,6 +82,13 @@ public:
     // True when the ends of the interval lie within tol of each other (tol 0: within the
     // context's epsilon).
     bool IsClosed(const IwExtent1d& interval, double tol) const;
+
+    // Where this curve over its interval meets the other curve over its own within tol: the
+    // points and the overlapping stretches, ordered along this curve. Only B-spline curves in
+    // the parameter plane (dimension 2) are intersected.
+    IwStatus GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve& other,
+                                  const IwExtent1d& otherInterval, double tol,
+                                  IwSolutionArray& solutions) const;
 };
 
 class IwBSplineCurve : public IwCurve {

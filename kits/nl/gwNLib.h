@@ -170,6 +170,18 @@ inline constexpr double LTOL = 1e-10;
 // G_vecnip normalises v in place; 1 for a vector not longer than LTOL (left unchanged).
 short G_vecnip(gwNLib::vector* v);
 
+namespace gwNLib {
+// A line through a point along a direction.
+struct line {
+    point p;
+    vector v;
+};
+}  // namespace gwNLib
+
+// G_displn: the distance of the point from the line into dist; 1 (dist unchanged) for a line
+// whose direction is not longer than LTOL, or when the distance is not finite.
+short G_displn(const gwNLib::line* ln, const gwNLib::point* p, double* dist);
+
 // Curve record parts. U_curchk allocates a record in ctx for the last point index n, degree p
 // and last knot index m (1 unless n + p + 1 == m). U_curbre hands out the parts of a valid
 // record (its own arrays, not copies). U_curppk allocates an empty polygon and knot vector

@@ -85,3 +85,16 @@ short G_vecnip(vector* v) {
     *v = G_vecsca(1.0 / len, v);
     return NL_OK;
 }
+
+short G_displn(const line* ln, const point* p, double* dist) {
+    vector u = ln->v;
+    if (G_vecnip(&u) != NL_OK) return NL_FAIL;
+    // The part of p - base across the unit direction.
+    const vector d = G_vecdir(&ln->p, p);
+    const vector along = G_vecsca(G_vecdot(&d, &u), &u);
+    const vector across = {d.x - along.x, d.y - along.y, d.z - along.z};
+    const double distance = std::sqrt(G_vecdot(&across, &across));
+    if (!std::isfinite(distance)) return NL_FAIL;
+    *dist = distance;
+    return NL_OK;
+}

@@ -68,6 +68,28 @@ TEST(gwNLib, VectorRoutines) {
     EXPECT_EQ(acc.y, 1);
 }
 
+TEST(gwNLib, DistanceOfAPointFromALine) {
+    // The line through (1, 1, 0) along (2, 0, 0): the direction's length does not matter, and
+    // points beyond the base on either side measure across the line only.
+    const gwNLib::line ln{{1, 1, 0}, {2, 0, 0}};
+    const struct {
+        gwNLib::point p;
+        double distance;
+    } cases[] = {{{1, 1, 0}, 0}, {{-4, 1, 3}, 3}, {{7, 5, 3}, 5}, {{1e6, 1, 0}, 0}};
+    for (const auto& c : cases) {
+        double d = -1;
+        EXPECT_EQ(G_displn(&ln, &c.p, &d), 0);
+        EXPECT_NEAR(d, c.distance, 1e-12);
+    }
+    // A line without direction, or an unusable point: failure, the distance untouched.
+    double d = -1;
+    const gwNLib::line point{{1, 1, 0}, {1e-11, 0, 0}};
+    const gwNLib::point p{0, 0, 0}, nan{NAN, 0, 0};
+    EXPECT_EQ(G_displn(&point, &p, &d), 1);
+    EXPECT_EQ(G_displn(&ln, &nan, &d), 1);
+    EXPECT_EQ(d, -1);
+}
+
 TEST(gwNLib, FloatingCheck) {
     EXPECT_EQ(M_chkfop(1, 2.0, 4), 0);
     EXPECT_EQ(M_chkfop(1, NAN, 4), 1);

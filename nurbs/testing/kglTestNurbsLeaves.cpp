@@ -1,0 +1,97 @@
+// The NURBS test kinds and the leaf that logs its notices.
+#include "nurbs/testing/kglTestNurbsLeaves.h"
+
+#include <algorithm>
+
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/kglGroup.h"
+#include "scene/testing/kglTestLeafKinds.h"
+
+namespace {
+
+// The built-in places of the curve and the surface kind.
+constexpr int kCurvePlace = 2;
+constexpr int kSurfPlace = 3;
+
+void RegisterNurbsKinds()
+{
+    kglInitTestLeafKinds();
+    static kglTestNurbsKernel curve(kglTestNurbsCurveKind);
+    static kglTestNurbsKernel surface(kglTestNurbsSurfKind);
+    kglLeafKernel* builtIns[kglBuiltInLeafKinds];
+    for (int i = 0; i < kglBuiltInLeafKinds; i++)
+        builtIns[i] = kglTestPrototype(i);
+    builtIns[kCurvePlace] = &curve;
+    builtIns[kSurfPlace] = &surface;
+    kglInitLeafKernels(builtIns);
+}
+
+}  // namespace
+
+kglTestNurbsKernel::kglTestNurbsKernel(int32_t kindId) : kind(kindId) {}
+
+intptr_t kglTestNurbsKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
+{
+    switch (message) {
+        case LK_MSG_RELEASE: delete this; return 0;
+        case LK_MSG_CLONE: return kglMsgArg(new kglTestNurbsKernel(kind));
+        case LK_MSG_GET_DATA: return kind == kglTestNurbsCurveKind ? kglMsgArg(&curves) : 0;
+        case LK_MSG_GET_CLASS: return LEAF_CLASS_GEOMETRY;
+        case LK_MSG_GET_KIND: return kind;
+        case LK_MSG_DEFAULT_NAME: return kglMsgArg(kind == kglTestNurbsCurveKind ? u"Curve" : u"Surface");
+        case LK_MSG_SET_LEAF: leaf = reinterpret_cast<kglLeaf*>(a); return 0;
+        case LK_MSG_NEW_DESC:
+            return kind == kglTestNurbsCurveKind ? NewCurveDesc(reinterpret_cast<kglLKLD_NurbsCurveDesc*>(a)) : 0;
+        case LK_MSG_CREATE_DESC: return kind == kglTestNurbsSurfKind ? CreateDesc(a) : 0;
+        default: return DefaultProc(message, a, b);
+    }
+}
+
+intptr_t kglTestNurbsKernel::NewCurveDesc(kglLKLD_NurbsCurveDesc* before)
+{
+    if (failNewDesc)
+        return 0;
+    kglPtrMesh<kglLKLD_NurbsCurveDesc*>& list = *curves.GetList();
+    int at = before ? list.Find(before, 0) : -1;
+    uint32_t position = at < 0 ? list.GetCount() : uint32_t(at);
+    auto* desc = new kglLKLD_NurbsCurveDesc;
+    if (!list.Insert(position, desc)) {
+        delete desc;
+        return 0;
+    }
+    if (leaf)
+        leaf->Send(NODE_MSG_NOTIFY, WORLD_EVENT_ENTITY_ADDED, leaf, desc, position);
+    return kglMsgArg(desc);
+}
+
+intptr_t kglTestNurbsKernel::CreateDesc(intptr_t what) const
+{
+    if (failNewDesc)
+        return 0;
+    if (what == 1)
+        return kglMsgArg(new kglLKLD_NurbsSurfDesc);
+    return what == 0 ? kglMsgArg(new kglLKLD_NurbsCurveDesc) : 0;
+}
+
+kglTestNurbsLeaf::kglTestNurbsLeaf(int32_t kind)
+{
+    RegisterNurbsKinds();
+    leaf = kglNewLeafByKind(kind);
+    world.root->AddChild(leaf);
+    log = std::make_unique<kglTestWorldLog>(&world);
+}
+
+std::vector<kglTestNotice> kglTestNurbsLeaf::Notices() const
+{
+    std::vector<kglTestNotice> notices;
+    for (const kglWorldEvent& e : log->events)
+        if (e.object == leaf)
+            notices.push_back({e.code, e.object2, e.index});
+    return notices;
+}
+
+int kglTestNurbsLeaf::CountNotices(int32_t code) const
+{
+    std::vector<kglTestNotice> notices = Notices();
+    return int(std::count_if(notices.begin(), notices.end(), [code](const kglTestNotice& n) { return n.code == code; }));
+}
