@@ -204,4 +204,5 @@ public:
 private:
     IwCompositeCurve() = default;
     IwTA<IwBSplineCurve*> pieces;
+    double joinTolerance = 0;  // the largest gap between consecutive pieces
 };
