@@ -31,9 +31,10 @@ void Give(const IwPoint2d& uv, double* params) {
     params[1] = uv.y;
 }
 
-// The list sized to the kit curves and filled with a new curve per kit curve, in order; a
-// curve that cannot be made or copied cuts the list back to the curves made so far (0).
+// The list emptied, sized to the kit curves and filled with a new curve per kit curve, in
+// order; a curve that cannot be made or copied cuts the list back to the curves made so far (0).
 int FillCurves(const IwTA<IwCurve*>& kit, kglPtrMesh<kglNCurve*>* list) {
+    list->Clear();
     if (!list->SetCount(kit.GetSize(), 1)) return 0;
     for (ULONG i = 0; i < kit.GetSize(); i++) {
         auto* curve = static_cast<IwBSplineCurve*>(kit[i]);

@@ -32,10 +32,10 @@ void SetSystemLine() {
         if (name)
             snprintf(product, sizeof product, "%s", name);
         else
-            snprintf(product, sizeof product, "Windows NT/2000/XP/Vista/7 %lu.%lu", info.dwMajorVersion, info.dwMinorVersion);
+            snprintf(product, sizeof product, "Windows NT/2000/XP/Vista/7 %u.%u", unsigned(info.dwMajorVersion), unsigned(info.dwMinorVersion));
         char servicePack[256];
         WideCharToMultiByte(CP_UTF8, 0, info.szCSDVersion, -1, servicePack, sizeof servicePack, nullptr, nullptr);
-        snprintf(line, sizeof line, "%s, build %lu, %s", product, info.dwBuildNumber, servicePack);
+        snprintf(line, sizeof line, "%s, build %u, %s", product, unsigned(info.dwBuildNumber), servicePack);
     }
     kglCrashSetSystemLine(line);
 }

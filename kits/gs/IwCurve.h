@@ -16,6 +16,8 @@ constexpr int IW_SOLUTION_OVERLAP = 3;  // the curves run together over a stretc
 // asked and on the other curve (a point's parameter as start and end, an overlap's end
 // parameters rising).
 struct IwSolution {
+    IwSolution() = default;
+    IwSolution(double p, double d, IwPoint2d at = {}) : param(p), distance(d), uv(at) {}
     double param = 0;
     double distance = 0;
     IwPoint2d uv;
@@ -202,4 +204,5 @@ public:
 private:
     IwCompositeCurve() = default;
     IwTA<IwBSplineCurve*> pieces;
+    double joinTolerance = 0;  // the largest gap between consecutive pieces
 };

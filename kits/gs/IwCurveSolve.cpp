@@ -70,7 +70,7 @@ IwStatus IwBSplineCurve::LocalPointSolve(const IwExtent1d& interval, const IwPoi
     return Guarded([&] {
         double u0 = std::clamp(start, interval.min, interval.max);
         Extrema_LocateExtPC ext(gp_Pnt(point.x, point.y, point.z), c, u0, 1e-10);
-        if (ext.IsDone()) solutions.Add({ext.Point().Parameter(), std::sqrt(ext.SquareDistance()), {}});
+        if (ext.IsDone()) solutions.Add({ext.Point().Parameter(), std::sqrt(ext.SquareDistance())});
         return IW_SUCCESS;
     });
 }
@@ -85,9 +85,9 @@ IwStatus IwBSplineCurve::GlobalPointSolve(const IwExtent1d& interval, const IwPo
         gp_Pnt p(point.x, point.y, point.z);
         std::vector<IwSolution> found;
         GeomAPI_ProjectPointOnCurve proj(p, GetEngine()->c3, interval.min, interval.max);
-        for (int i = 1; i <= proj.NbPoints(); i++) found.push_back({proj.Parameter(i), proj.Distance(i), {}});
+        for (int i = 1; i <= proj.NbPoints(); i++) found.push_back({proj.Parameter(i), proj.Distance(i)});
         // The projection finds only points where the curve is perpendicular; an end may be nearer.
-        for (double t : {interval.min, interval.max}) found.push_back({t, c.Value(t).Distance(p), {}});
+        for (double t : {interval.min, interval.max}) found.push_back({t, c.Value(t).Distance(p)});
         std::stable_sort(found.begin(), found.end(),
                          [](const IwSolution& a, const IwSolution& b) { return a.distance < b.distance; });
         double best = found.front().distance, slack = std::max(std::fabs(tol), 1e-12);

@@ -253,6 +253,7 @@ IwStatus IwCompositeCurve::BuildCompositesFromCurves(IwContext& ctx, const IwTA<
     while (!left.empty()) {
         auto* chain = new IwCompositeCurve();
         chain->MadeIn(ctx);
+        chain->joinTolerance = tol;
         made.push_back(chain);
         std::vector<IwBSplineCurve*> run;
         IwBSplineCurve* first = nullptr;
@@ -296,17 +297,17 @@ IwStatus IwCompositeCurve::GetCanonical(IwContext& ctx, IwBSplineCurve*& out) co
     }
     bool space = !engines.front()->c3.IsNull();
     return Guarded([&] {
-        // The gaps the chain was built with are bridged by the engine's own tolerance.
-        constexpr double kJoinTolerance = 1e-4;
+        // The gaps the chain was built with are bridged.
+        const double gap = std::max(joinTolerance, 1e-7);
         if (space) {
             GeomConvert_CompCurveToBSplineCurve joined(engines.front()->c3);
             for (size_t i = 1; i < engines.size(); i++)
-                if (engines[i]->c3.IsNull() || !joined.Add(engines[i]->c3, kJoinTolerance)) return IW_ERR_KERNEL;
+                if (engines[i]->c3.IsNull() || !joined.Add(engines[i]->c3, gap)) return IW_ERR_KERNEL;
             return NewCurveFrom(ctx, joined.BSplineCurve(), out);
         }
         Geom2dConvert_CompCurveToBSplineCurve joined(engines.front()->c2);
         for (size_t i = 1; i < engines.size(); i++)
-            if (engines[i]->c2.IsNull() || !joined.Add(engines[i]->c2, kJoinTolerance)) return IW_ERR_KERNEL;
+            if (engines[i]->c2.IsNull() || !joined.Add(engines[i]->c2, gap)) return IW_ERR_KERNEL;
         return NewCurveFrom(ctx, joined.BSplineCurve(), out);
     });
 }

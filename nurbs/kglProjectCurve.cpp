@@ -1,0 +1,184 @@
+// Projection of curves onto surfaces through the geometry kit, piece by piece and patch by
+// patch, and the descriptions its results become.
+#include "nurbs/kglProjectCurve.h"
+
+#include <memory>
+#include <vector>
+
+#include "nurbs/kglLKLD_NurbsCurve.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/kglNURBS.h"
+#include "nurbs/kglNURBSKit.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglWorld.h"
+
+namespace {
+
+// The trim mark in a curve description's flags word: a parameter-space trim curve.
+constexpr int32_t kTrimMark = 2;
+
+// Kit curves owned for the time of a call.
+struct OwnedCurves : IwTA<IwCurve*> {
+    OwnedCurves() = default;
+    OwnedCurves(const OwnedCurves&) = delete;
+    ~OwnedCurves() {
+        for (ULONG i = 0; i < GetSize(); i++) delete (*this)[i];
+    }
+};
+
+// The cut values of a direction: its ends and the inner distinct knots rated below C1.
+std::vector<double> Cuts(const IwTA<double>& knots, const IwTA<int>& ratings, double lo, double hi) {
+    std::vector<double> cuts{lo};
+    for (ULONG k = 1; k + 1 < knots.GetSize(); k++)
+        if (ratings[k] < IW_CONT_C1) cuts.push_back(knots[k]);
+    cuts.push_back(hi);
+    return cuts;
+}
+
+void Append(IwTA<IwCurve*>* to, IwTA<IwCurve*>& from) {
+    for (ULONG i = 0; i < from.GetSize(); i++) to->Add(from[i]);
+    from.RemoveAll();
+}
+
+// The curve cut at its corners into pieces owned by the list; a stretch shorter than 0.001 joins
+// the piece after it.
+bool CutAtCorners(IwBSplineCurve& curve, OwnedCurves& pieces) {
+    int lowest = 0;
+    IwTA<int> ratings;
+    if (curve.CalculateContinuities(lowest, ratings) != IW_SUCCESS) return false;
+    if (lowest > IW_CONT_G1) {
+        IwBSplineCurve* whole = nullptr;
+        if (curve.Copy(iwContext(), whole) != IW_SUCCESS) return false;
+        pieces.Add(whole);
+        return true;
+    }
+    IwTA<double> knots;
+    IwTA<ULONG> mults;
+    curve.GetKnots(knots, mults);
+    double start = knots[0];
+    for (ULONG k = 1; k < knots.GetSize(); k++) {
+        if (ratings[k] >= IW_CONT_C1) continue;
+        IwBSplineCurve* piece = nullptr;
+        if (curve.Copy(iwContext(), piece) != IW_SUCCESS) return false;
+        std::unique_ptr<IwBSplineCurve> held(piece);
+        if (piece->Trim({start, knots[k]}) != IW_SUCCESS) return false;
+        const IwExtent1d span = piece->GetNaturalInterval();
+        double estimate = 0, length = 1;
+        piece->ApproximateLength(span, 10, estimate);
+        if (estimate < 0.1) piece->Length(span, 1e-7, length);
+        if (estimate < 0.1 && length < 0.001) continue;
+        pieces.Add(held.release());
+        start = knots[k];
+    }
+    return true;
+}
+
+// The common part: the curve cut into pieces, each projected; space or parameter-plane
+// results into out. 0 for a kit failure; 1 with nothing when there is nothing to project.
+int Project(kglNURBS* curve, const kglVector4& dir, kglNURBS* surface, double tol, bool wantUV,
+            OwnedCurves& out) {
+    const uint32_t count = curve->GetNumU();
+    if (count < curve->GetUOrder() || count <= 1) return 1;
+    IwBSplineCurve* kc = nullptr;
+    IwBSplineSurface* ks = nullptr;
+    const int made = kglNurbsToIwCurve(curve, &kc);
+    std::unique_ptr<IwBSplineCurve> kitCurve(kc);
+    const int madeSurface = kglNurbsToIwSurface(surface, &ks);
+    std::unique_ptr<IwBSplineSurface> kitSurface(ks);
+    if (!made || !madeSurface || !kc || !ks) return 0;
+    OwnedCurves pieces;
+    if (!CutAtCorners(*kitCurve, pieces)) return 0;
+    for (ULONG i = 0; i < pieces.GetSize(); i++)
+        if (kglIwProjectCurveOnSurface(ks, static_cast<IwBSplineCurve*>(pieces[i]), dir.x, dir.y,
+                                       dir.z, wantUV ? nullptr : &out, wantUV ? &out : nullptr,
+                                       tol) != IW_SUCCESS)
+            return 0;
+    return 1;
+}
+
+}  // namespace
+
+IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* curve, double dx,
+                                    double dy, double dz, IwTA<IwCurve*>* spaceCurves,
+                                    IwTA<IwCurve*>* uvCurves, double tol) {
+    int lowestU = 0, lowestV = 0;
+    IwTA<int> ratingsU, ratingsV;
+    if (IwStatus st = surface->CalculateContinuities(0, lowestU, ratingsU); st != IW_SUCCESS) return st;
+    if (IwStatus st = surface->CalculateContinuities(1, lowestV, ratingsV); st != IW_SUCCESS) return st;
+    const IwExtent2d domain = surface->GetNaturalUVDomain();
+    const IwVector3d dir(dx, dy, dz);
+    IwExtent3d curveBox;
+    if (curve->CalculateBoundingBox(curve->GetNaturalInterval(), curveBox) != IW_SUCCESS) return IW_SUCCESS;
+
+    if (lowestU > IW_CONT_G1 && lowestV > IW_CONT_G1) {
+        IwExtent3d surfaceBox;
+        if (surface->CalculateBoundingBox(domain, surfaceBox) != IW_SUCCESS) return IW_SUCCESS;
+        const double bound = 4 * curveBox.MaximumDistance(surfaceBox);
+        return surface->CreateParallelProjectionCurves(iwContext(), domain, *curve, dir, &bound, &tol,
+                                                       nullptr, spaceCurves, uvCurves);
+    }
+    IwTA<double> knotsU, knotsV;
+    IwTA<ULONG> mults;
+    surface->GetKnots(0, knotsU, mults);
+    surface->GetKnots(1, knotsV, mults);
+    const std::vector<double> cutsU = Cuts(knotsU, ratingsU, domain.min.x, domain.max.x);
+    const std::vector<double> cutsV = Cuts(knotsV, ratingsV, domain.min.y, domain.max.y);
+    constexpr double kShrink = 1e-7;  // each patch stays clear of its creases
+    for (size_t j = 0; j + 1 < cutsV.size(); j++)
+        for (size_t i = 0; i + 1 < cutsU.size(); i++) {
+            const IwExtent2d patch(cutsU[i] + kShrink, cutsV[j] + kShrink, cutsU[i + 1] - kShrink,
+                                   cutsV[j + 1] - kShrink);
+            IwExtent3d patchBox;
+            if (surface->CalculateBoundingBox(patch, patchBox) != IW_SUCCESS) return IW_SUCCESS;
+            // The diagonal of the union of both boxes.
+            const double bound = 4 * curveBox.MaximumDistance(patchBox);
+            OwnedCurves space, uv;
+            IwStatus st = surface->CreateParallelProjectionCurves(
+                iwContext(), patch, *curve, dir, &bound, &tol, nullptr, spaceCurves ? &space : nullptr,
+                uvCurves ? &uv : nullptr);
+            if (st != IW_SUCCESS) return st;
+            if (spaceCurves) Append(spaceCurves, space);
+            if (uvCurves) Append(uvCurves, uv);
+        }
+    return IW_SUCCESS;
+}
+
+int kglProjectCurveToTrims(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const kglVector4& dir,
+                           kglLeaf* surfaceLeaf, kglLKLD_NurbsSurf* data, kglNURBS* surface,
+                           double tol) {
+    OwnedCurves results;
+    if (!Project(curve, dir, surface, tol, true, results)) return 0;
+    for (ULONG i = 0; i < results.GetSize(); i++) {
+        auto* uv = static_cast<IwBSplineCurve*>(results[i]);
+        if (!uv || uv->IsDegenerate(1e-12)) continue;
+        auto* trim = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(surfaceLeaf->SendKernel(LK_MSG_CREATE_DESC, 0));
+        if (!trim) return 0;
+        if (!desc->GetTrims()->Append(trim)) {
+            delete trim;
+            return 0;
+        }
+        surfaceLeaf->Send(NODE_MSG_NOTIFY, WORLD_EVENT_ENTITY_ADDED, surfaceLeaf, trim,
+                          data->GetEntityIndex(trim));
+        if (!kglNurbsFromIwCurve(uv, trim->GetPoints(), trim->GetKnots(), trim->GetOrder())) return 0;
+        *trim->GetFlags() |= kTrimMark;
+    }
+    return 1;
+}
+
+int kglProjectCurveToCurves(kglNURBS* curve, const kglVector4& dir, kglLeaf* curveLeaf,
+                            kglNURBS* surface, double tol) {
+    OwnedCurves results;
+    if (!Project(curve, dir, surface, tol, false, results)) return 0;
+    for (ULONG i = 0; i < results.GetSize(); i++) {
+        auto* made = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(curveLeaf->SendKernel(LK_MSG_NEW_DESC, 0));
+        if (!made) return 0;
+        if (!kglNurbsFromIwCurve(static_cast<IwBSplineCurve*>(results[i]), made->GetPoints(),
+                                 made->GetKnots(), made->GetOrder()))
+            return 0;
+        kglFastMesh<unsigned char>& flags = *made->GetPointFlags();
+        if (!flags.SetCount(made->GetPoints()->GetCount(), 1)) return 0;
+        for (unsigned char& f : flags) f = 0;
+    }
+    return 1;
+}
