@@ -244,7 +244,7 @@ bool Rings(int count, const std::vector<std::array<int, 3>>& triangles, std::vec
     for (const auto& t : triangles)
         for (int k : t) first[size_t(k) + 1]++;
     for (int j = 0; j < count; j++) first[size_t(j) + 1] += first[size_t(j)];
-    std::vector<std::pair<int, int>> fan(size_t(first[size_t(count)]));
+    std::vector<std::pair<int, int>> fan(static_cast<size_t>(first[size_t(count)]));
     std::vector<int> fill(first.begin(), first.end() - 1);
     for (const auto& t : triangles)
         for (int k = 0; k < 3; k++)
