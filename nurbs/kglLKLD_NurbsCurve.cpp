@@ -7,6 +7,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglDebug.h"
 #include "core/kglStream.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/draw/kglDrawHooks.h"
 
 namespace {
@@ -30,7 +31,7 @@ kglLKLD_NurbsCurveDesc::~kglLKLD_NurbsCurveDesc() {
     kglFreeDisplayList(pDisplayList);
 }
 
-void kglLKLD_NurbsCurveDesc::FreeDisplayList() {
+void kglLKLD_NurbsCurveDesc::DropCaches() {
     nDrawState = -1;
     nTessState = -1;
     kglFreeDisplayList(pDisplayList);
@@ -45,10 +46,11 @@ void kglLKLD_NurbsCurveDesc::Clear() {
     nFlags = 0;
     rgJoin[0].Init();
     rgJoin[1].Init();
-    FreeDisplayList();
+    DropCaches();
 }
 
 int kglLKLD_NurbsCurveDesc::Copy(const kglLKLD_NurbsCurveDesc* src) {
+    if (src == this) return 1;
     Clear();
     if (!src) return 1;
     strName = src->strName;
@@ -159,6 +161,7 @@ uint32_t kglLKLD_NurbsCurveLoops::LoopStart(uint32_t k) const {
 // --- kglLKLD_NurbsCurve --------------------------------------------------------------------------
 
 kglLKLD_NurbsCurve::~kglLKLD_NurbsCurve() {
+    kglFreePKEntities(pPKBodies);
     FreeDrawLists();
 }
 
@@ -170,6 +173,8 @@ void kglLKLD_NurbsCurve::FreeDrawLists() {
 
 void kglLKLD_NurbsCurve::Clear() {
     mshpCurves.Clear();
+    kglFreePKEntities(pPKBodies);
+    pPKBodies = nullptr;
     nCacheFlags = -1;
     bbCache.Reset();
     mCache.SetIdentity();
@@ -178,8 +183,9 @@ void kglLKLD_NurbsCurve::Clear() {
 }
 
 int kglLKLD_NurbsCurve::Copy(const kglLKLD_NurbsCurve* src) {
+    if (src == this) return 1;
     Clear();
-    if (!src || src == this) return 1;
+    if (!src) return 1;
     uint32_t n = src->mshpCurves.GetCount();
     if (!mshpCurves.SetCount(n, 1)) return 0;
     for (uint32_t i = 0; i < n; i++) {

@@ -30,8 +30,8 @@ inline constexpr int32_t NURBS_DESC_CLOSING = 2;      // curve: closing segment 
 class kglLKLD_NurbsCurveJoin {
 public:
     kglLKLD_NurbsCurveJoin() { Init(); }
-    virtual ~kglLKLD_NurbsCurveJoin() = default;
 
+    // The operations in the order of the operation table, which other modules rely on.
     // A free end.
     virtual void Init() {
         pCurve = nullptr;
@@ -60,6 +60,7 @@ public:
     kglLKLD_NurbsCurveDesc(const kglLKLD_NurbsCurveDesc&) = delete;
     ~kglLKLD_NurbsCurveDesc() override;
 
+    // The operations in the order of the operation table, after the entity's two.
     // Empties the geometry, frees both ends and drops the caches; name, selection, tag and the
     // solid-kernel tags stay.
     virtual void Clear();
@@ -91,8 +92,8 @@ public:
 
     // The point at end e (0 the first, 1 the last); the curve must have points.
     kglVector4& EndPoint(int e) { return mshPoints[e ? mshPoints.GetCount() - 1 : 0]; }
-    // Drops the display list and marks the caches stale.
-    void FreeDisplayList();
+    // Drops the display list and the numerics form and marks every cache stale.
+    void DropCaches();
 
     kglString strName;
     int32_t bSelected = 0;
@@ -135,7 +136,7 @@ protected:
 // closes, and its curves' positions in walking order with the direction each is walked in.
 class kglLKLD_NurbsCurveLoops {
 public:
-    virtual ~kglLKLD_NurbsCurveLoops() = default;
+    // The operations in the order of the operation table, which other modules rely on.
     // Readers bracket their use of the arrays with these; nothing needs doing.
     virtual void Init() {}
     virtual void Done() {}
@@ -143,6 +144,8 @@ public:
     virtual kglFastMesh<unsigned char>* GetLoopClosed() { return &mshLoopClosed; }
     virtual kglFastMesh<unsigned int>* GetLoopCurves() { return &mshLoopCurves; }
     virtual kglFastMesh<unsigned char>* GetLoopReversed() { return &mshLoopReversed; }
+    // After the table's operations.
+    virtual ~kglLKLD_NurbsCurveLoops() = default;
 
     // Where loop k's entries begin in the curve and reversal arrays.
     uint32_t LoopStart(uint32_t k) const;
@@ -159,8 +162,8 @@ class kglLKLD_NurbsCurve {
 public:
     kglLKLD_NurbsCurve() = default;
     kglLKLD_NurbsCurve(const kglLKLD_NurbsCurve&) = delete;
-    virtual ~kglLKLD_NurbsCurve();
 
+    // The operations in the order of the operation table, which other modules rely on.
     // Deletes the curves and drops the caches; the offsets and edge midpoints stay.
     virtual void Clear();
     // Copies of src's curves with its pending offsets applied and its joins inside the list
@@ -186,6 +189,12 @@ public:
     virtual int Append(kglLKLD_NurbsCurveDesc* curve) { return mshpCurves.Append(curve); }
     virtual kglLKLD_NurbsCurveDesc** GetItems() { return mshpCurves.GetItems(); }
     virtual void Reserved() {}
+    // Closes the open trims of the entity (this list) along its domain rectangle [a, b] x [c, d]:
+    // ends within e of the border are snapped onto it, trims along the border go, and border
+    // segments join the ends (kglCloseInRectangle.cpp). The leaf makes and disposes of curves
+    // and is told of each new one; without a leaf the list does both itself. Always 1.
+    virtual int CloseInRectangle(kglLeaf* leaf, kglLKLD_NurbsSurf* data, kglLKLD_NurbsSurfDesc* entity,
+                                 double a, double b, double c, double d, double e, int closeOuter);
     virtual void Dump() const;
     // 1 when every entry is a valid curve whose joins stay inside the list; faults go to the
     // debug log.
@@ -196,6 +205,8 @@ public:
     // ends first.
     virtual int FindJoins(double tol, int options);
     virtual void Transform(const kglMatrix44* m);
+    // After the table's operations.
+    virtual ~kglLKLD_NurbsCurve();
 
     // Curve chains (kglCurveChains.cpp).
     int RemoveDegenerate();

@@ -30,7 +30,7 @@ int WriteChunk(kglStream* stream, uint32_t id, Fill fill) {
 
 int WritePoints(kglStream* stream, const kglFastMesh<kglVector4>& points) {
     return kglStreamWriteInt32(stream, int32_t(points.GetCount())) &&
-           kglWriteDoubles(stream, &points.GetItems()->x, int(points.GetCount() * 4));
+           kglWriteDoubles(stream, reinterpret_cast<const double*>(points.GetItems()), int(points.GetCount() * 4));
 }
 
 // The curves a save keeps: all of them, or the selected ones in a selected-only save.
@@ -120,7 +120,7 @@ int ReadCount(kglStream* stream, uint32_t bytes, uint32_t* count) {
 int ReadPoints(kglStream* stream, kglFastMesh<kglVector4>* points) {
     uint32_t n = 0;
     return ReadCount(stream, 32, &n) && points->SetCount(n, 1) &&
-           kglReadDoubles(stream, &points->GetItems()->x, int(n * 4));
+           kglReadDoubles(stream, reinterpret_cast<double*>(points->GetItems()), int(n * 4));
 }
 
 // Files of old builds may leave the marks out; a first byte above 1 then starts the knot count.
@@ -181,6 +181,7 @@ int kglLKLD_NurbsCurve::ReadRecord(kglStream* stream) {
     uint32_t count = 0;
     // Every curve takes at least a chunk header.
     if (!ReadCount(stream, 8, &count)) return 0;
+    // The record's curves replace any there were: the stored joins count from its first curve.
     mshpCurves.SetCount(0, 0);
     if (!mshpCurves.SetCount(count, 1)) return 0;
     std::vector<int32_t> positions(size_t(count) * 2, -1);

@@ -24,7 +24,7 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_GET_CLASS = 10,      // kglLeafClass
     LK_MSG_GET_KIND = 11,       // kind id
     LK_MSG_DEFAULT_NAME = 12,   // wide text valid until the next call
-    LK_MSG_NEW_DESC = 16,       // NURBS kinds: existing entity or null; a new entity in the data
+    LK_MSG_NEW_DESC = 16,       // NURBS kinds: description or null; a new empty one inserted before it
     LK_MSG_SET_LEAF = 18,       // the owning leaf
     LK_MSG_INVALIDATE = 21,     // 0, which display data to drop
     LK_MSG_SELECT_ALL = 27,     // 1
@@ -32,7 +32,7 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_BOUNDING_BOX = 32,   // kglBBox* to extend, kglMatrix44* or null
     LK_MSG_COPY_FROM = 33,      // source kernel of the same kind
     LK_MSG_CAMERA_RENDER_MODE = 35,  // camera: the view's render mode, -1 to 4
-    LK_MSG_CREATE_DESC = 36,    // NURBS kinds: 0 a new curve, 1 a new surface, in no list
+    LK_MSG_CREATE_DESC = 36,    // NURBS surfaces: 0 a new curve description, 1 a surface one, in no list
     LK_MSG_ENUM_POINTS = 37,    // snapping point list
     LK_MSG_VALIDATE = 53,
     LK_MSG_LIGHT_BOX = 57,      // kglBBox* to fill with what a light reaches

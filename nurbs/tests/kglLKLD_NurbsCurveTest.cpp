@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/tests/DebugLogCapture.h"
+#include "core/tests/kglVtableSlot.h"
 #include "nurbs/tests/kglCurveTestData.h"
 
 namespace {
@@ -169,6 +170,8 @@ TEST(kglLKLD_NurbsCurve, CopyBakesOffsetsAndKeepsJoinsInsideTheList) {
     EXPECT_EQ(copy.GetDesc(1)->rgJoin[0].pCurve, copy.GetDesc(0));
     EXPECT_EQ(copy.GetDesc(1)->rgJoin[1].pCurve, nullptr);
     EXPECT_EQ(copy.GetDesc(0)->strName, kglString(u"Curve entity"));
+    EXPECT_EQ(copy.Copy(&copy), 1);
+    EXPECT_EQ(copy.mshpCurves.GetCount(), 2u);
 }
 
 TEST(kglLKLD_NurbsCurve, RepairDropsNullsAndFreesDanglingJoins) {
@@ -212,6 +215,64 @@ TEST(kglLKLD_NurbsCurve, DumpNamesCurvesAndJoins) {
     EXPECT_NE(text.find("Endpoint 1 (Master) joined to endpoint 0 of curve"), std::string::npos);
     EXPECT_NE(text.find("  [1] = (1.0000000000000000, 0.0000000000000000, 0.0000000000000000, 1.0000000000000000)"),
               std::string::npos);
+}
+
+// Plug-ins call these operations by position.
+TEST(kglLKLD_NurbsCurve, OperationsKeepTheirPlaces) {
+    using D = kglLKLD_NurbsCurveDesc;
+    using L = kglLKLD_NurbsCurve;
+    using P = kglLKLD_NurbsCurveLoops;
+    // The entity's deleting destructor takes the first two places, its procedure the third.
+    EXPECT_EQ(kglVtableSlot(&D::Proc), 2u);
+    EXPECT_EQ(kglVtableSlot(&D::Clear), 3u);
+    EXPECT_EQ(kglVtableSlot(&D::GetType), 6u);
+    EXPECT_EQ(kglVtableSlot(&D::GetJoin), 13u);
+    EXPECT_EQ(kglVtableSlot(&D::IsDegenerate), 17u);
+    EXPECT_EQ(kglVtableSlot(&D::ForwardCurve), 19u);
+    EXPECT_EQ(kglVtableSlot(&L::Clear), 0u);
+    EXPECT_EQ(kglVtableSlot(&L::BuildLoops), 4u);
+    EXPECT_EQ(kglVtableSlot(&L::GetType), 9u);
+    EXPECT_EQ(kglVtableSlot(&L::Reserved), 16u);
+    EXPECT_EQ(kglVtableSlot(&L::CloseInRectangle), 17u);
+    EXPECT_EQ(kglVtableSlot(&L::Transform), 22u);
+    EXPECT_EQ(kglVtableSlot(&P::Init), 0u);
+    EXPECT_EQ(kglVtableSlot(&P::GetLoopReversed), 5u);
+    EXPECT_EQ(kglVtableSlot(&kglLKLD_NurbsCurveJoin::GetMaster), 3u);
+}
+
+TEST(kglLKLD_NurbsCurve, ClearAndCopyDropCachesButKeepIdentity) {
+    kglLKLD_NurbsCurveDesc c;
+    c.strName = u"Kept";
+    c.bSelected = 1;
+    c.nTag = 7;
+    c.mshPKTags.Append(42);
+    c.nDrawState = c.nTessState = 0;
+    kglLKLD_NurbsCurveDesc* src = kglTestLine({0, 0, 0}, {1, 0, 0});
+    ASSERT_EQ(c.Copy(src), 1);
+    delete src;
+    EXPECT_EQ(c.strName, kglString(u"Curve entity"));
+    EXPECT_EQ(c.bSelected, 1);
+    EXPECT_EQ(c.nTag, 7);
+    EXPECT_EQ(c.mshPKTags.GetCount(), 1u);
+    EXPECT_EQ(c.nDrawState, -1);
+    EXPECT_EQ(c.nTessState, -1);
+    c.Clear();
+    EXPECT_EQ(c.mshPoints.GetCount(), 0u);
+    EXPECT_EQ(c.nOrder, 0);
+    EXPECT_EQ(c.mshPKTags.GetCount(), 1u);
+}
+
+TEST(kglLKLD_NurbsCurve, ForwardCurveHandsOverTheCachedForm) {
+    struct Receiver : kglNCurveReceiver {
+        kglNCurve* got = nullptr;
+        int Receive(kglNCurve* curve) override {
+            got = curve;
+            return 5;
+        }
+    } receiver;
+    kglLKLD_NurbsCurveDesc c;
+    EXPECT_EQ(c.ForwardCurve(&receiver), 5);
+    EXPECT_EQ(receiver.got, &c.ncCurve);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(kglLKLD_NurbsData, SurfaceValidity) {
     FillSurface(trimmed);
     auto* trim = new kglLKLD_NurbsCurveDesc;
     FillCurve(*trim, {0, 0, 1}, 2, 2);  // one knot short
-    trimmed.GetTrims()->GetList()->Append(trim);
+    trimmed.lkldTrims.mshpCurves.Append(trim);
     EXPECT_EQ(trimmed.IsValid(0), 0);
     EXPECT_NE(log.Read().find("Invalid trim curve"), std::string::npos);
 
