@@ -22,10 +22,6 @@ inline constexpr int32_t NURBS_DESC_PERIODIC_V = 2;   // surface: periodic in v
 inline constexpr int32_t NURBS_DESC_SHRINK = 4;       // surface: shrink to its trims
 inline constexpr int32_t NURBS_DESC_SPLIT = 8;        // surface: made by splitting
 
-// Bits of a surface's draw-state word; -1 marks everything out of date.
-inline constexpr int32_t NURBS_DRAW_LISTS = 3;        // shaded and wire display lists
-inline constexpr int32_t NURBS_DRAW_ANALYSIS = 4;     // analysis texture
-
 class kglLKLD_NurbsSurfDesc : public kglEntity {
 public:
     kglLKLD_NurbsSurfDesc();
@@ -91,6 +87,7 @@ public:
     int32_t nFlags = 0;
     // Trim curves in the parameter plane: x is u, y is v.
     kglLKLD_NurbsCurve lkldTrims;
+    // Stale bits: 0 and 1 the display lists, 2 the analysis texture; -1 all.
     int32_t nDrawState = -1;
     kglLX_DisplayList* pShadedList = nullptr;
     kglLX_DisplayList* pWireList = nullptr;
@@ -128,7 +125,7 @@ public:
     virtual ~kglLKLD_NurbsSurf();
 
     // Empties the surfaces, frees the part, the kit B-rep and every display item; offsets,
-    // box, frame, texture mapping and point caches stay.
+    // box, frame, point caches and face surfaces stay.
     virtual void Clear();
     // Copies the surfaces with the source's offsets baked into their points; 1, or 0 cleared.
     virtual int Copy(const kglLKLD_NurbsSurf& source);

@@ -24,6 +24,11 @@ constexpr uint32_t kChunkBrep = kglChunkId("brep");
 
 kglRealizeBodiesProc realizeBodies = nullptr;
 
+// The points' coordinates as one run of doubles (no address taken through an empty list).
+const double* Coordinates(const kglFastMesh<kglVector4>& points) {
+    return reinterpret_cast<const double*>(points.GetItems());
+}
+
 template <class Fill>
 int WriteChunk(kglStream* stream, uint32_t id, Fill fill) {
     kglChunk chunk(id);
@@ -31,7 +36,7 @@ int WriteChunk(kglStream* stream, uint32_t id, Fill fill) {
 }
 
 int WritePoints(kglStream* stream, const kglFastMesh<kglVector4>& points, uint32_t count) {
-    return kglStreamWriteInt32(stream, int32_t(count)) && kglWriteDoubles(stream, &points.GetItems()->x, int(count * 4));
+    return kglStreamWriteInt32(stream, int32_t(count)) && kglWriteDoubles(stream, Coordinates(points), int(count * 4));
 }
 
 int WriteKnots(kglStream* stream, const kglFastMesh<double>& knots) {
@@ -56,7 +61,7 @@ int WriteDesc(kglLeaf* leaf, kglStream* stream, kglLKLD_NurbsSurfDesc& desc) {
     kglLKLD_NurbsSurfDesc& d = desc.IsValid(0) ? desc : empty;
     return kglStreamWriteString(stream, desc.strName, 1, 4) && kglStreamWriteInt32(stream, int32_t(d.nPointsU)) &&
            kglStreamWriteInt32(stream, int32_t(d.nPointsV)) &&
-           kglWriteDoubles(stream, &d.mshPoints.GetItems()->x, int(d.mshPoints.GetCount() * 4)) &&
+           kglWriteDoubles(stream, Coordinates(d.mshPoints), int(d.mshPoints.GetCount() * 4)) &&
            WriteKnots(stream, d.mshKnotsU) && WriteKnots(stream, d.mshKnotsV) &&
            kglStreamWriteInt32(stream, d.nOrderU) && kglStreamWriteInt32(stream, d.nOrderV) &&
            kglStreamWriteInt32(stream, d.nFlags) && WriteTrims(leaf, stream, d.lkldTrims);
@@ -73,7 +78,8 @@ int WriteBrep(kglStream* stream, const int32_t* bodies) {
     for (const PK_MEMORY_block_t* b = &block; ok && b; b = b->next) {
         std::vector<uint32_t> words((size_t(b->n_bytes) + 3) / 4, 0);
         std::copy_n(b->bytes, b->n_bytes, reinterpret_cast<char*>(words.data()));
-        ok = kglStreamWriteInt32(stream, b->n_bytes) && kglStreamWriteDwords(stream, words.data(), uint32_t(words.size()));
+        ok = kglStreamWriteInt32(stream, b->n_bytes) &&
+             kglStreamWriteDwords(stream, words.data(), uint32_t(words.size()));
     }
     PK_MEMORY_block_f(&block);
     return ok && kglStreamWriteInt32(stream, 0);
@@ -96,7 +102,8 @@ int ReadKnots(kglStream* stream, kglFastMesh<double>* knots) {
 
 int ReadPoints(kglStream* stream, kglFastMesh<kglVector4>* points, uint64_t n) {
     if (n > kglStreamBytesLeft(stream) / 32) return 0;
-    return points->SetCount(uint32_t(n), 1) && kglReadDoubles(stream, &points->GetItems()->x, int(n * 4));
+    return points->SetCount(uint32_t(n), 1) &&
+           kglReadDoubles(stream, reinterpret_cast<double*>(points->GetItems()), int(n * 4));
 }
 
 int ReadDesc(kglStream* stream, kglLKLD_NurbsSurfDesc* d) {
@@ -159,7 +166,8 @@ int32_t* ReceivePart(kglLeaf* leaf, PK_MEMORY_block_t& blocks) {
     PK_PARTITION_t previous = 0;
     PK_SESSION_ask_curr_partition(&previous);
     PK_PARTITION_set_current(kglGetMain()->partition);
-    PK_PART_receive_o_t options{6, PK_transmit_format_binary_c, PK_LOGICAL_false, PK_receive_native_c, {}, PK_receive_check_c};
+    PK_PART_receive_o_t options{6, PK_transmit_format_binary_c, PK_LOGICAL_false, PK_receive_native_c,
+                                {}, PK_receive_check_c};
     int n = 0;
     PK_PART_t* parts = nullptr;
     int32_t* bodies = nullptr;

@@ -1,11 +1,14 @@
-// The NURBS data services and their place in the host-service table, filled when the library
-// starts (the link options of this library pull this file into every program that uses it).
+// The NURBS data services and their place in the host-service table, filled with the loop-segment
+// and solid-kernel entity services when the library starts (the link options of this library
+// pull this file into every program that uses it).
 #include "nurbs/kglNurbsData.h"
 
 #include <memory>
 
 #include "kits/gs/IwSurface.h"
 #include "nurbs/kglNURBS.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/kglLoopSegments.h"
 #include "nurbs/kglNURBSKit.h"
 #include "scene/kglHostService.h"
 
@@ -81,4 +84,6 @@ extern "C" const int kglNurbsDataServicesFilled =
     kglHostServiceSet(KGL_HS_NURBS_DATA_URANGE, reinterpret_cast<kglHostFunction>(&kglNurbsDataURange)) &
     kglHostServiceSet(KGL_HS_NURBS_DATA_CANONICAL,
                       reinterpret_cast<kglHostFunction>(&kglNurbsDataCanonical)) &
-    kglHostServiceSet(KGL_HS_NURBS_DATA_REPARAM, reinterpret_cast<kglHostFunction>(&kglNurbsDataReparam));
+    kglHostServiceSet(KGL_HS_NURBS_DATA_REPARAM, reinterpret_cast<kglHostFunction>(&kglNurbsDataReparam)) &
+    kglHostServiceSet(KGL_HS_BUILD_LOOP_SEGMENTS, reinterpret_cast<kglHostFunction>(&kglBuildLoopSegments)) &
+    kglHostServiceSet(KGL_HS_FREE_PK_ENTITIES, reinterpret_cast<kglHostFunction>(&kglFreePKEntities));

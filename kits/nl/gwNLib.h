@@ -150,6 +150,9 @@ short N_toocra(const gwNLib::curve* in, double tol, gwNLib::curve* out, gwNLib::
 // input's end knots need not be clamped.
 short N_toocsg(const gwNLib::curve* in, double t0, double t1, gwNLib::curve* out,
                gwNLib::context* ctx);
+// N_toocrm removes the knot u up to `tries` times, each removal moving the curve by at most tol,
+// writing the result back into c (allocated in ctx) and the number removed into *removed.
+short N_toocrm(gwNLib::curve* c, double u, int tries, double tol, int* removed, gwNLib::context* ctx);
 // N_toocde raises the degree by `by`; N_toocrf inserts the r rising values x[0..r-1].
 short N_toocde(const gwNLib::curve* in, int by, gwNLib::curve* out, gwNLib::context* ctx);
 short N_toocrf(const gwNLib::curve* in, const double* x, int r, gwNLib::curve* out,
@@ -306,6 +309,15 @@ short N_toosra(const gwNLib::surface* in, double tol, int direction, gwNLib::sur
 // N_toosde raises the degree of one direction (1 or 2) by `by`; work is scratch and may be ctx.
 short N_toosde(const gwNLib::surface* in, int by, int direction, gwNLib::surface* out,
                gwNLib::context* ctx, gwNLib::context* work);
+// N_symsda fills der[k][l] (k <= ku, l <= kv, k + l <= 2, each at most 2) with the derivative
+// surface of order k in u and l in v, der[0][0] being the surface itself; records allocated in
+// ctx. A rational surface, or a degree that would fall below 1, fails: callers then evaluate the
+// derivatives point by point (N_surder).
+short N_symsda(const gwNLib::surface* s, int ku, int kv, gwNLib::surface der[3][3],
+               gwNLib::context* ctx);
+// N_surevg evaluates the surface at every pair (u[i], v[j]) into out[i nv + j].
+short N_surevg(const gwNLib::surface* s, const double* u, const double* v, int nu, int nv,
+               short uSide, short vSide, gwNLib::point* out);
 // N_toosrf inserts the r rising values x[0..r-1] into direction 1 or 2.
 short N_toosrf(const gwNLib::surface* in, const double* x, int r, int direction,
                gwNLib::surface* out, gwNLib::context* ctx);

@@ -65,6 +65,20 @@ short N_toocra(const curve* in, double tol, curve* out, context* ctx) {
     return Finish(w, out, ctx, "N_toocra");
 }
 
+short N_toocrm(curve* c, double u, int tries, double tol, int* removed, context* ctx) {
+    WorkCurve w;
+    if (!removed || !w.Load(c) || tries < 0 || !(tol >= 0) || !std::isfinite(u)) return Fail("N_toocrm");
+    *removed = 0;
+    // Its last occurrence, inside the domain.
+    int r = -1;
+    for (int i = w.p + 1; i <= w.n(); i++)
+        if (w.U[size_t(i)] == u) r = i;
+    if (r < 0) return NL_OK;
+    *removed = w.RemoveKnot(r, std::min(tries, w.Multiplicity(u)), HomogeneousTolerance(w, tol));
+    if (*removed == 0) return NL_OK;
+    return Finish(w, c, ctx, "N_toocrm");
+}
+
 short N_toocsg(const curve* in, double t0, double t1, curve* out, context* ctx) {
     WorkCurve w;
     if (!out || !w.Load(in) || !std::isfinite(t0) || !std::isfinite(t1) || !HasDomain(w))
