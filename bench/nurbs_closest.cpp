@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/kglBenchClock.h"
-#include "kits/gs/bench/closest_anchor.h"
+#include "kits/nl/bench/occt_surface_anchor.h"
 #include "nurbs/kglNSurface.h"
 
 namespace {
@@ -35,8 +35,8 @@ void BM_FindClosestPoint(benchmark::State& state) {
         }
     kglNSurface surface;
     surface.Set(points.data(), 10, knots.data(), 4, 10, knots.data(), 4, 0, 0);
-    std::unique_ptr<closest_anchor::Surface, void (*)(closest_anchor::Surface*)> engine(
-        closest_anchor::MakeSurface(xyzw.data(), 10, 10, knots.data(), 4, knots.data(), 4), closest_anchor::Free);
+    std::unique_ptr<nl_anchor::Surface, void (*)(nl_anchor::Surface*)> engine(
+        nl_anchor::MakeSurface(xyzw.data(), 10, 10, knots.data(), 4, knots.data(), 4), nl_anchor::Free);
     // A deterministic scatter over [-1, 10] x [-1, 10] x [-2, 2].
     for (int k = 0; k < kPoints; k++)
         targets.insert(targets.end(), {-1 + 11 * std::fmod(k * 0.618034, 1.0), -1 + 11 * std::fmod(k * 0.754878, 1.0),
@@ -52,8 +52,8 @@ void BM_FindClosestPoint(benchmark::State& state) {
             }
         });
         double perQuerySum = 0, onceSum = 0;
-        double perQuery = Seconds([&] { perQuerySum = closest_anchor::ProjectAll(engine.get(), targets.data(), kPoints, true); });
-        double once = Seconds([&] { onceSum = closest_anchor::ProjectAll(engine.get(), targets.data(), kPoints, false); });
+        double perQuery = Seconds([&] { perQuerySum = nl_anchor::ProjectAll(engine.get(), targets.data(), kPoints, true); });
+        double once = Seconds([&] { onceSum = nl_anchor::ProjectAll(engine.get(), targets.data(), kPoints, false); });
         state.counters["ours_us"] = own * 1e6 / kPoints;
         state.counters["engine_per_query_us"] = perQuery * 1e6 / kPoints;
         state.counters["engine_once_us"] = once * 1e6 / kPoints;

@@ -1,4 +1,5 @@
-// The engine's B-spline surface evaluated and meshed directly for the benchmarks.
+// The engine's B-spline surface evaluated, meshed and searched for nearest points directly for
+// the benchmarks.
 #include "kits/nl/bench/occt_surface_anchor.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -10,6 +11,7 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Poly_Triangulation.hxx>
 #include <ShapeFix_Face.hxx>
@@ -155,6 +157,24 @@ int Mesh(Face* face, double deflection) {
     TopLoc_Location where;
     Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(face->f, where);
     return t.IsNull() ? 0 : t->NbTriangles();
+}
+
+double ProjectAll(const Surface* surface, const double* xyz, int count, bool perQuery) {
+    double u0, u1, v0, v1, sum = 0;
+    surface->s->Bounds(u0, u1, v0, v1);
+    GeomAPI_ProjectPointOnSurf once;
+    if (!perQuery) once.Init(surface->s, u0, u1, v0, v1, 1e-9);
+    for (int i = 0; i < count; i++) {
+        const gp_Pnt p(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+        if (perQuery) {
+            GeomAPI_ProjectPointOnSurf proj(p, surface->s, u0, u1, v0, v1, 1e-9);
+            if (proj.NbPoints() > 0) sum += proj.LowerDistance();
+        } else {
+            once.Perform(p);
+            if (once.NbPoints() > 0) sum += once.LowerDistance();
+        }
+    }
+    return sum;
 }
 
 }  // namespace nl_anchor

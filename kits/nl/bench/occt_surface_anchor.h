@@ -1,5 +1,5 @@
 // The engine's B-spline surface and mesher called directly, as the benchmarks' yardstick for
-// evaluating and tessellating our own surfaces.
+// evaluating, tessellating and searching our own surfaces.
 #pragma once
 
 namespace nl_anchor {
@@ -14,6 +14,10 @@ void Free(Surface* surface);
 // Evaluates side x side parameters over the domain with D0 (order 0), D1 or D2; the sum of the
 // x values, so that nothing is optimised away.
 double EvaluateGrid(const Surface* surface, int side, int order);
+
+// The nearest surface point of each of the count points (x, y, z) with a projector made per
+// point (perQuery) or one projector set up once; the sum of the distances.
+double ProjectAll(const Surface* surface, const double* xyz, int count, bool perQuery);
 
 // A face of the surface over its whole domain, bounded by parameter-space lines, with a hole
 // bounded by the parameter-space curve of count points x, y, w and count + order knots, built
