@@ -20,7 +20,7 @@ Fn HostService()
 
 }  // namespace
 
-unsigned kglPluginProc(int message, void* p1, void* p2)
+intptr_t kglPluginProc(int message, intptr_t p1, intptr_t p2)
 {
     if (message == -3)
         return kglPluginVersion;
@@ -33,7 +33,7 @@ unsigned kglPluginProc(int message, void* p1, void* p2)
     return kglpsPluginDispatch(unsigned(message), p1, p2);
 }
 
-unsigned kglpsPluginDispatch(unsigned message, void* p1, void* p2) { return 0; }
+intptr_t kglpsPluginDispatch(unsigned message, intptr_t p1, intptr_t p2) { return 0; }
 
 kglLeaf* kglHostNewLeafByKind(int kind)
 {
@@ -53,8 +53,8 @@ kglMain* kglHostGetMain()
     return fn ? fn() : nullptr;
 }
 
-int kglHostBuildLoopSegments(int a, double b, double c, int d, int e)
+int kglHostBuildLoopSegments(kglCurveLoops* loops, double du, double dv, kglLeaf* leaf, kglLKLD_NurbsSurfDesc* desc)
 {
-    auto fn = HostService<20, int (*)(int, double, double, int, int)>();
-    return fn ? fn(a, b, c, d, e) : 0;
+    auto fn = HostService<20, decltype(&kglBuildLoopSegments)>();
+    return fn ? fn(loops, du, dv, leaf, desc) : 0;
 }

@@ -8,9 +8,9 @@
 extern "C" BOOL WINAPI kglPluginDllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH)
-        return kglPluginProc(5, nullptr, nullptr) == 0;
+        return kglPluginProc(5, 0, 0) == 0;
     if (reason == DLL_PROCESS_DETACH)
-        kglPluginProc(6, nullptr, nullptr);
+        kglPluginProc(6, 0, 0);
     return TRUE;
 }
 
@@ -19,7 +19,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
     return kglPluginDllMain(module, reason, reserved);
 }
 
-extern "C" unsigned __cdecl kglPluginProcEntry(int message, void* p1, void* p2)
+extern "C" intptr_t __cdecl kglPluginProcEntry(int message, intptr_t p1, intptr_t p2)
 {
     return kglPluginProc(message, p1, p2);
 }
