@@ -542,12 +542,17 @@ void kglCrashReportWrite(int fd, uint32_t code, const char* name, const uintptr_
     const char* known = kglExceptionName(code);
     Line(fd).Text("Exception code: ").Hex(code, 8, true).Char(' ')
         .Text(known ? known : name ? name : "Unknown exception").Text("\r\n");
-    if (s.symbols)
+    if (s.symbols) {
         Line(fd).Text("Symbols initialized using search path: ").Text(s.programFolder).Text("\r\n");
-    else
-        Line(fd).Text("Symbols not available\r\n");
-    kglCrashStackWalk(fd, frames, count);
-    Line(fd).Text("\r\n");
+        kglCrashStackWalk(fd, frames, count);
+        Line(fd).Text("\r\n");
+    } else {
+        // Without a symbol reader the report keeps the form readers of older reports know: the
+        // not-found line and the header of a stack table left empty.
+        Line(fd).Text("IMAGEHLP.DLL or its exported procs not found\r\n\r\n")
+            .Text("\r\nCall stack (Intel) :\r\n")
+            .Text("Address   Frame     Logical addr  Module\r\n");
+    }
 }
 
 void kglCrashStackWalk(int fd, const uintptr_t* frames, int count) {
