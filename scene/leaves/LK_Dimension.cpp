@@ -3,7 +3,6 @@
 #include "scene/leaves/LK_Dimension.h"
 
 #include <new>
-#include <string>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglBBox.h"

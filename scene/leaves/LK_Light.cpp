@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <new>
-#include <string>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglBBox.h"
