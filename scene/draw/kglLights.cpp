@@ -41,11 +41,11 @@ void kglWorld::CollectLights(kglNode* node, kglLightSet* set, int32_t animated)
         if (!data)
             continue;
         const double f = std::min(data->intensity, 1.0);
-        if (data->type == LIGHT_AMBIENT) {
+        if (data->type == LIGHT_TYPE_AREA) {
             set->ambient.x += data->colour.x * f;
             set->ambient.y += data->colour.y * f;
             set->ambient.z += data->colour.z * f;
-        } else if (data->type >= 0 && data->type < LIGHT_AMBIENT) {
+        } else if (data->type >= 0 && data->type < LIGHT_TYPE_AREA) {
             kglMatrix44 m;
             leaf->GetGlobalMatrix(&m, animated);
             set->lights.Append(Light(*data, f, m));

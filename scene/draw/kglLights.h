@@ -19,7 +19,7 @@ struct kglLightData {
     kglLightData(const kglLightData&) = default;
     kglLightData& operator=(const kglLightData&) = default;
 
-    int32_t type = 0;  // 0, 1, 2 lights with a position and a target; 3 ambient
+    int32_t type = 0;  // kglLightType
     kglVector4 position{0, 0, 0, 1};
     kglVector4 target{0, 0, -1, 1};
     double coneAngle = 45;  // degrees, the whole cone
@@ -27,11 +27,19 @@ struct kglLightData {
     double intensity = 1;
 };
 
-enum kglLightType : int32_t { LIGHT_AMBIENT = 3 };
+// Renderer light types. The display has no area lights: the scene is lit by their colour as
+// ambient light.
+enum kglLightType : int32_t {
+    LIGHT_TYPE_NONE = -1,
+    LIGHT_TYPE_POINT = 0,
+    LIGHT_TYPE_PARALLEL = 1,
+    LIGHT_TYPE_SPOT = 2,
+    LIGHT_TYPE_AREA = 3,
+};
 
 struct kglLightSet {
     kglFastMesh<kglLX_Light> lights;
-    kglVector4 ambient{0, 0, 0, 1};  // red, green and blue sum the ambient lights
+    kglVector4 ambient{0, 0, 0, 1};  // red, green and blue sum the area lights
 };
 
 // The display holds no more lights than this; further collected lights are left out.

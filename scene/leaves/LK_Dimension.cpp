@@ -3,7 +3,6 @@
 #include "scene/leaves/LK_Dimension.h"
 
 #include <new>
-#include <string>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglBBox.h"
@@ -14,6 +13,7 @@
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
+#include "scene/leaves/kglDefaultName.h"
 #include "scene/leaves/kglDimensionDraw.h"
 #include "scene/leaves/kglDimensionLayout.h"
 #include "scene/leaves/kglDimensionStyle.h"
@@ -31,10 +31,10 @@ int32_t KindOf(const kglLKLD_Dimension_Angle&) { return 12; }
 int32_t KindOf(const kglLKLD_Dimension_Radius&) { return 13; }
 int32_t KindOf(const kglLKLD_Dimension_Leader&) { return 14; }
 
-const char16_t* NameFormat(const kglLKLD_Dimension_PtPt&) { return u"Dimension #%d (Point-Point)"; }
-const char16_t* NameFormat(const kglLKLD_Dimension_Angle&) { return u"Dimension #%d (Angular)"; }
-const char16_t* NameFormat(const kglLKLD_Dimension_Radius&) { return u"Dimension #%d (Radius)"; }
-const char16_t* NameFormat(const kglLKLD_Dimension_Leader&) { return u"Dimension #%d (Leader)"; }
+const char* NameFormat(const kglLKLD_Dimension_PtPt&) { return "Dimension #%d (Point-Point)"; }
+const char* NameFormat(const kglLKLD_Dimension_Angle&) { return "Dimension #%d (Angular)"; }
+const char* NameFormat(const kglLKLD_Dimension_Radius&) { return "Dimension #%d (Radius)"; }
+const char* NameFormat(const kglLKLD_Dimension_Leader&) { return "Dimension #%d (Leader)"; }
 
 // Point-to-point names count in the application's world, the others in their leaf's.
 kglWorld* CountingWorld(const kglLKLD_Dimension_PtPt&, kglLeaf*)
@@ -185,13 +185,8 @@ intptr_t LK_Dimension<Data>::Load(kglStream* stream, intptr_t b)
 template <class Data>
 intptr_t LK_Dimension<Data>::DefaultName() const
 {
-    if (kglWorld* world = CountingWorld(lkldData, pLeaf)) {
-        int32_t& counter = world->nameCounters.kindCounters[KindOf(lkldData)];
-        std::u16string name = kglFormatWide(NameFormat(lkldData), counter++);
-        name.resize(std::min(name.size(), std::size(nameBuffer) - 1));
-        std::copy(name.begin(), name.end(), nameBuffer);
-        nameBuffer[name.size()] = 0;
-    }
+    kglFormatDefaultName(CountingWorld(lkldData, pLeaf), KindOf(lkldData), NameFormat(lkldData), nameBuffer,
+                         std::size(nameBuffer));
     return reinterpret_cast<intptr_t>(nameBuffer);
 }
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <new>
-#include <string>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglBBox.h"
@@ -18,6 +17,7 @@
 #include "scene/kglRenderer.h"
 #include "scene/kglShaderList.h"
 #include "scene/kglWorld.h"
+#include "scene/leaves/kglDefaultName.h"
 
 namespace {
 
@@ -206,13 +206,7 @@ intptr_t LK_Light::Load(kglStream* stream)
 
 intptr_t LK_Light::DefaultName() const
 {
-    kglWorld* world = leaf ? leaf->GetWorld() : nullptr;
-    if (world) {
-        std::u16string name = kglFormatWide(u"Light #%d", world->nameCounters.kindCounters[kLightKind]++);
-        name.resize(std::min(name.size(), std::size(nameBuffer) - 1));
-        std::copy(name.begin(), name.end(), nameBuffer);
-        nameBuffer[name.size()] = 0;
-    }
+    kglFormatDefaultName(leaf, kLightKind, "Light #%d", nameBuffer, std::size(nameBuffer));
     return reinterpret_cast<intptr_t>(nameBuffer);
 }
 

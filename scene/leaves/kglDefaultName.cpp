@@ -8,7 +8,11 @@
 
 const char16_t* kglFormatDefaultName(kglLeaf* leaf, int32_t kind, const char* format, char16_t* buffer, size_t size)
 {
-    kglWorld* world = leaf ? leaf->GetWorld() : nullptr;
+    return kglFormatDefaultName(leaf ? leaf->GetWorld() : nullptr, kind, format, buffer, size);
+}
+
+const char16_t* kglFormatDefaultName(kglWorld* world, int32_t kind, const char* format, char16_t* buffer, size_t size)
+{
     if (!world || kind < 0 || kind >= kglNameCounterKinds || !size)
         return nullptr;
     char text[128];

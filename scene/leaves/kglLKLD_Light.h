@@ -14,15 +14,6 @@ class kglRenderer;
 class kglShaderInfo;
 class kglShaderParam;
 
-// Renderer light types; -1 none.
-enum kglLightKindType : int32_t {
-    LIGHT_TYPE_NONE = -1,
-    LIGHT_TYPE_POINT = 0,
-    LIGHT_TYPE_PARALLEL = 1,
-    LIGHT_TYPE_SPOT = 2,
-    LIGHT_TYPE_AREA = 3,
-};
-
 class kglLKLD_Light : public kglLightData {
 public:
     kglLKLD_Light() { Init(); }

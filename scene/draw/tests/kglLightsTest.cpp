@@ -45,15 +45,15 @@ TEST_F(kglCollectLightsTest, ASpotInAMovedGroupIsPlacedInTheWorld)
     EXPECT_EQ(set.ambient, kglVector4(0, 0, 0, 1));
 }
 
-TEST_F(kglCollectLightsTest, AmbientLightsAddUpAndGhostedOnesAreLeftOut)
+TEST_F(kglCollectLightsTest, AreaLightsAddUpAsAmbientAndGhostedOnesAreLeftOut)
 {
-    kglLightData ambient;
-    ambient.type = LIGHT_AMBIENT;
-    ambient.colour = {0.4, 0.4, 0.4, 1};
-    ambient.intensity = 0.5;
-    AddLight(ambient);
-    AddLight(ambient);
-    AddLight(ambient)->leafFlags |= LEAF_FLAG_GHOSTED;
+    kglLightData area;
+    area.type = LIGHT_TYPE_AREA;
+    area.colour = {0.4, 0.4, 0.4, 1};
+    area.intensity = 0.5;
+    AddLight(area);
+    AddLight(area);
+    AddLight(area)->leafFlags |= LEAF_FLAG_GHOSTED;
     kglLightData odd;
     odd.type = 7;
     AddLight(odd);

@@ -10,11 +10,11 @@
 
 namespace {
 
-class CPlaneTest : public kglLeafKindTest {
+class CPlaneTest : public kglDepthLeafKindTest {
 protected:
     void SetUp() override
     {
-        kglLeafKindTest::SetUp();
+        kglDepthLeafKindTest::SetUp();
         // 10 pixels to a model unit in a 200 x 100 view centred on the origin.
         kglLX_ViewXform xform;
         xform.width = 200;

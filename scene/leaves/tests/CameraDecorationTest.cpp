@@ -12,13 +12,13 @@ namespace {
 constexpr uint32_t kFrame = CAMERA_SETUP_FRAME | CAMERA_SETUP_PROJECTION;
 const kglLX_Texture kPicture = reinterpret_cast<kglLX_Texture>(0x51);
 
-class DecorationTest : public kglLeafKindTest {
+class DecorationTest : public kglDepthLeafKindTest {
 protected:
     void TearDown() override
     {
         for (kglLKLD_CamBkImg* image : images)
             image->texture = nullptr;
-        kglLeafKindTest::TearDown();
+        kglDepthLeafKindTest::TearDown();
     }
 
     kglLeaf* Camera(int kind, const kglVector4& eye = {0, 0, 10, 1})

@@ -21,11 +21,11 @@ void WriteBitmap(const std::string& path)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
 }
 
-class CameraImageTest : public kglLeafKindTest {
+class CameraImageTest : public kglDepthLeafKindTest {
 protected:
     void SetUp() override
     {
-        kglLeafKindTest::SetUp();
+        kglDepthLeafKindTest::SetUp();
         saved = kglGetFolder(KGL_FOLDER_TEXTURES);
         kglString textures;
         textures.SetUtf8(folder.Path().c_str());
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         kglSetFolder(KGL_FOLDER_TEXTURES, saved.GetBuffer());
-        kglLeafKindTest::TearDown();
+        kglDepthLeafKindTest::TearDown();
     }
     size_t TexturesMade() const { return Recorded(kglLX_RecordOp::CreateTexture).size(); }
 

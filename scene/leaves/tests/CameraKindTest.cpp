@@ -38,7 +38,7 @@ public:
     }
 };
 
-class CameraTest : public kglLeafKindTest {
+class CameraTest : public kglDepthLeafKindTest {
 protected:
     // A camera at eye (0, 0, 10) looking at the origin with up +y, over the box [-1, 1]^3.
     kglLeaf* LookDown(int kind)

@@ -28,11 +28,11 @@ public:
     int IsToolInteractive(kglModelingTool*) override { return 1; }
 };
 
-class CameraToolTest : public kglLeafKindTest {
+class CameraToolTest : public kglDepthLeafKindTest {
 protected:
     void SetUp() override
     {
-        kglLeafKindTest::SetUp();
+        kglDepthLeafKindTest::SetUp();
         kglSetTextLoader(Texts);
         kglSetToolBitmapLoader(Bitmaps);
         kglToolRegistryInit();
@@ -45,7 +45,7 @@ protected:
         kglToolRegistryFree();
         kglSetTextLoader(nullptr);
         kglSetToolBitmapLoader(nullptr);
-        kglLeafKindTest::TearDown();
+        kglDepthLeafKindTest::TearDown();
     }
     MT_CameraPersp& NewTool()
     {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/kglBBox.h"
 #include "core/kglRand15.h"
+#include "core/kglString.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/kglRendLightInfo.h"
 #include "scene/kglRendShaderParam.h"
@@ -43,6 +45,21 @@ protected:
 };
 
 double Length(const kglVector4& a, const kglVector4& b) { return a.Distance(b); }
+
+TEST_F(LightTest, DefaultNamesCountInTheWorldAndALoneLightKeepsTheLastName)
+{
+    auto name = [](kglLeaf* l) {
+        return std::u16string(reinterpret_cast<const char16_t*>(l->SendKernel(LK_MSG_DEFAULT_NAME)));
+    };
+    const int32_t first = world.nameCounters.kindCounters[2];
+    const std::u16string expected = kglFormatWide(u"Light #%d", first);
+    EXPECT_EQ(name(leaf), expected);
+    EXPECT_EQ(world.nameCounters.kindCounters[2], first + 1);
+    kglLeaf* lone = kglNewLeafByKind(2);  // no world: nothing counts, the last name answers
+    EXPECT_EQ(name(lone), expected);
+    EXPECT_EQ(world.nameCounters.kindCounters[2], first + 1);
+    lone->Delete();
+}
 
 TEST_F(LightTest, RecordRoundTrip)
 {

@@ -23,7 +23,7 @@ public:
     uint32_t depthBits = 24;
 };
 
-class kglLeafKindTest : public ::testing::Test {
+class kglDepthLeafKindTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
