@@ -9,14 +9,12 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
+#include "nurbs/kglTrimRegions.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 
 namespace {
-
-// The trim mark in a curve description's flags word: a parameter-space trim curve.
-constexpr int32_t kTrimMark = 2;
 
 // Kit curves owned for the time of a call.
 struct OwnedCurves : IwTA<IwCurve*> {
@@ -26,15 +24,6 @@ struct OwnedCurves : IwTA<IwCurve*> {
         for (ULONG i = 0; i < GetSize(); i++) delete (*this)[i];
     }
 };
-
-// The cut values of a direction: its ends and the inner distinct knots rated below C1.
-std::vector<double> Cuts(const IwTA<double>& knots, const IwTA<int>& ratings, double lo, double hi) {
-    std::vector<double> cuts{lo};
-    for (ULONG k = 1; k + 1 < knots.GetSize(); k++)
-        if (ratings[k] < IW_CONT_C1) cuts.push_back(knots[k]);
-    cuts.push_back(hi);
-    return cuts;
-}
 
 void Append(IwTA<IwCurve*>* to, IwTA<IwCurve*>& from) {
     for (ULONG i = 0; i < from.GetSize(); i++) to->Add(from[i]);
@@ -118,12 +107,8 @@ IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* c
         return surface->CreateParallelProjectionCurves(iwContext(), domain, *curve, dir, &bound, &tol,
                                                        nullptr, spaceCurves, uvCurves);
     }
-    IwTA<double> knotsU, knotsV;
-    IwTA<ULONG> mults;
-    surface->GetKnots(0, knotsU, mults);
-    surface->GetKnots(1, knotsV, mults);
-    const std::vector<double> cutsU = Cuts(knotsU, ratingsU, domain.min.x, domain.max.x);
-    const std::vector<double> cutsV = Cuts(knotsV, ratingsV, domain.min.y, domain.max.y);
+    const std::vector<double> cutsU = kglIwSurfaceCuts(*surface, 0, ratingsU, domain.min.x, domain.max.x);
+    const std::vector<double> cutsV = kglIwSurfaceCuts(*surface, 1, ratingsV, domain.min.y, domain.max.y);
     constexpr double kShrink = 1e-7;  // each patch stays clear of its creases
     for (size_t j = 0; j + 1 < cutsV.size(); j++)
         for (size_t i = 0; i + 1 < cutsU.size(); i++) {
@@ -161,7 +146,7 @@ int kglProjectCurveToTrims(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const k
         surfaceLeaf->Send(NODE_MSG_NOTIFY, WORLD_EVENT_ENTITY_ADDED, surfaceLeaf, trim,
                           data->GetEntityIndex(trim));
         if (!kglNurbsFromIwCurve(uv, trim->GetPoints(), trim->GetKnots(), trim->GetOrder())) return 0;
-        *trim->GetFlags() |= kTrimMark;
+        *trim->GetFlags() |= NURBS_DESC_TRIM_MARK;
     }
     return 1;
 }
