@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "nurbs/kglIwCurveList.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
@@ -16,15 +17,6 @@
 
 namespace {
 
-// Kit curves owned for the time of a call.
-struct OwnedCurves : IwTA<IwCurve*> {
-    OwnedCurves() = default;
-    OwnedCurves(const OwnedCurves&) = delete;
-    ~OwnedCurves() {
-        for (ULONG i = 0; i < GetSize(); i++) delete (*this)[i];
-    }
-};
-
 void Append(IwTA<IwCurve*>* to, IwTA<IwCurve*>& from) {
     for (ULONG i = 0; i < from.GetSize(); i++) to->Add(from[i]);
     from.RemoveAll();
@@ -32,7 +24,7 @@ void Append(IwTA<IwCurve*>* to, IwTA<IwCurve*>& from) {
 
 // The curve cut at its corners into pieces owned by the list; a stretch shorter than 0.001 joins
 // the piece after it.
-bool CutAtCorners(IwBSplineCurve& curve, OwnedCurves& pieces) {
+bool CutAtCorners(IwBSplineCurve& curve, kglIwCurveList& pieces) {
     int lowest = 0;
     IwTA<int> ratings;
     if (curve.CalculateContinuities(lowest, ratings) != IW_SUCCESS) return false;
@@ -66,7 +58,7 @@ bool CutAtCorners(IwBSplineCurve& curve, OwnedCurves& pieces) {
 // The common part: the curve cut into pieces, each projected; space or parameter-plane
 // results into out. 0 for a kit failure; 1 with nothing when there is nothing to project.
 int Project(kglNURBS* curve, const kglVector4& dir, kglNURBS* surface, double tol, bool wantUV,
-            OwnedCurves& out) {
+            kglIwCurveList& out) {
     const uint32_t count = curve->GetNumU();
     if (count < curve->GetUOrder() || count <= 1) return 1;
     IwBSplineCurve* kc = nullptr;
@@ -76,7 +68,7 @@ int Project(kglNURBS* curve, const kglVector4& dir, kglNURBS* surface, double to
     const int madeSurface = kglNurbsToIwSurface(surface, &ks);
     std::unique_ptr<IwBSplineSurface> kitSurface(ks);
     if (!made || !madeSurface || !kc || !ks) return 0;
-    OwnedCurves pieces;
+    kglIwCurveList pieces;
     if (!CutAtCorners(*kitCurve, pieces)) return 0;
     for (ULONG i = 0; i < pieces.GetSize(); i++)
         if (kglIwProjectCurveOnSurface(ks, static_cast<IwBSplineCurve*>(pieces[i]), dir.x, dir.y,
@@ -118,7 +110,7 @@ IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* c
             if (surface->CalculateBoundingBox(patch, patchBox) != IW_SUCCESS) return IW_SUCCESS;
             // The diagonal of the union of both boxes.
             const double bound = 4 * curveBox.MaximumDistance(patchBox);
-            OwnedCurves space, uv;
+            kglIwCurveList space, uv;
             IwStatus st = surface->CreateParallelProjectionCurves(
                 iwContext(), patch, *curve, dir, &bound, &tol, nullptr, spaceCurves ? &space : nullptr,
                 uvCurves ? &uv : nullptr);
@@ -132,7 +124,7 @@ IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* c
 int kglProjectCurveToTrims(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const kglVector4& dir,
                            kglLeaf* surfaceLeaf, kglLKLD_NurbsSurf* data, kglNURBS* surface,
                            double tol) {
-    OwnedCurves results;
+    kglIwCurveList results;
     if (!Project(curve, dir, surface, tol, true, results)) return 0;
     for (ULONG i = 0; i < results.GetSize(); i++) {
         auto* uv = static_cast<IwBSplineCurve*>(results[i]);
@@ -153,7 +145,7 @@ int kglProjectCurveToTrims(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const k
 
 int kglProjectCurveToCurves(kglNURBS* curve, const kglVector4& dir, kglLeaf* curveLeaf,
                             kglNURBS* surface, double tol) {
-    OwnedCurves results;
+    kglIwCurveList results;
     if (!Project(curve, dir, surface, tol, false, results)) return 0;
     for (ULONG i = 0; i < results.GetSize(); i++) {
         auto* made = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(curveLeaf->SendKernel(LK_MSG_NEW_DESC, 0));
