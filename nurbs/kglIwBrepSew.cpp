@@ -41,6 +41,9 @@ IwStatus kglSewBrepProgressive(IwBrep* brep, int* severalRegions, ULONG* sewnTot
     double diagonal = box.MaximumDistance(box);
     if (diagonal < 1e-16) return IW_ERR_BAD_DATA;
     double t = std::min(brep->GetTolerance() / 10, diagonal * 1e-6);
+    // Tripling a start of zero or below would never reach tol: such a B-rep tolerance is passed
+    // over for the box's own scale.
+    if (!(t > 0)) t = diagonal * 1e-6;
     for (bool first = true; t < tol; first = false) {
         IwSewCallBack callback;
         IwSew sew(callback, t, 1, 0);

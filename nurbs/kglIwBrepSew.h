@@ -15,8 +15,9 @@ class IwSewCallBack;
 int kglIwSewBrep(IwBrep* brep, double tol, IwSewCallBack* callback = nullptr);
 
 // Sews the B-rep in passes, starting from the smaller of a tenth of its tolerance and 1e-6 of
-// its box diagonal and tripling the tolerance after each pass that leaves free edges, while it
-// stays below tol; a first tolerance not below tol makes no pass. The outputs start at 0: the
+// its box diagonal (the latter alone when the former is not positive) and tripling the
+// tolerance after each pass that leaves free edges, while it stays below tol; a first tolerance
+// not below tol makes no pass. The outputs start at 0: the
 // edges joined over all passes, the largest gaps the passes closed, and (after a loop that ended
 // without reaching tol) 1 when the B-rep encloses a region. Answers a kit status: a failing pass
 // or box, IW_ERR_BAD_DATA (1001) for a box of no size, else IW_SUCCESS.

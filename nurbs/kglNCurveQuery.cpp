@@ -169,14 +169,9 @@ int kglNCurve::GetBoundingBox(kglBBox* box) {
 }
 
 int kglNCurve::IsDegenerate(double tol) {
+    // An invalid record or a single point has no extent either.
     if (!IsValid() || pol->n < 1) return 1;
-    const kglVector4 first = kglNCurveCartesian(pol->Pw[0]);
-    for (int32_t i = 1; i <= pol->n; i++) {
-        kglVector4 v = kglNCurveCartesian(pol->Pw[i]);
-        double dx = v.x - first.x, dy = v.y - first.y, dz = v.z - first.z;
-        if (dx * dx + dy * dy + dz * dz > tol * tol) return 0;
-    }
-    return 1;
+    return U_iscurp(this, tol);
 }
 
 int kglNCurve::PointAtLength(double length, double* point, double tol) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kits/gs/IwSurface.h"
+#include "nurbs/kglIwCurveList.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 
@@ -49,13 +50,6 @@ int FillCurves(const IwTA<IwCurve*>& kit, kglPtrMesh<kglNCurve*>* list) {
     }
     return 1;
 }
-
-// Deletes the kit curves of a result list on every path.
-struct KitCurves : IwTA<IwCurve*> {
-    ~KitCurves() {
-        for (ULONG i = 0; i < GetSize(); i++) delete (*this)[i];
-    }
-};
 
 }  // namespace
 
@@ -129,7 +123,7 @@ int kglNSurface::ProjectCurve(kglNCurve* curve, const kglVector4& dir, double to
     auto kitCurve = KitCurve(curve);
     if (!kit || !kitCurve) return 0;
     const double magnitude = std::fabs(tol);
-    KitCurves space, uv;
+    kglIwCurveList space, uv;
     if (kit->CreateParallelProjectionCurves(iwContext(), kit->GetNaturalUVDomain(), *kitCurve,
                                             {dir.x, dir.y, dir.z}, nullptr,
                                             magnitude == 0 ? nullptr : &magnitude, nullptr, &space,
@@ -145,7 +139,7 @@ int kglNSurface::DropCurve(kglNCurve* curve, double tol, kglPtrMesh<kglNCurve*>*
     auto kit = KitSurface(this);
     auto kitCurve = KitCurve(curve);
     if (!kit || !kitCurve) return 0;
-    KitCurves dropped;
+    kglIwCurveList dropped;
     double largest = 0, achieved = 0;
     if (kit->DropCurve(iwContext(), kit->GetNaturalUVDomain(), *kitCurve,
                        kitCurve->GetNaturalInterval(), tol, largest, achieved, dropped) != IW_SUCCESS)

@@ -132,3 +132,15 @@ int kglNurbsFromIwSurface(const IwBSplineSurface* surface, kglFastMesh<kglVector
     *vCount = int(vKnots->GetCount()) - *vOrder;
     return 1;
 }
+
+std::vector<double> kglIwSurfaceCuts(const IwBSplineSurface& surface, int direction,
+                                     const IwTA<int>& ratings, double start, double end) {
+    IwTA<double> knots;
+    IwTA<ULONG> multiplicities;
+    std::vector<double> cuts{start};
+    if (surface.GetKnots(direction, knots, multiplicities) == IW_SUCCESS)
+        for (ULONG i = 1; i + 1 < knots.GetSize() && i < ratings.GetSize(); i++)
+            if (ratings[i] < IW_CONT_C1) cuts.push_back(knots[i]);
+    cuts.push_back(end);
+    return cuts;
+}

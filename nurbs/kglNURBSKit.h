@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
@@ -12,6 +13,8 @@ class kglNURBS;
 class IwObject;
 class IwBSplineCurve;
 class IwBSplineSurface;
+template <class T>
+class IwTA;
 
 // An owning holder of one kit object: deleted through the kit's virtual destructor on every path
 // out of the holder's scope (nothing for null). The source that destroys it sees the full class.
@@ -31,3 +34,8 @@ int kglNurbsFromIwCurve(const IwBSplineCurve* curve, kglFastMesh<kglVector4>* po
 int kglNurbsFromIwSurface(const IwBSplineSurface* surface, kglFastMesh<kglVector4>* points,
                           kglFastMesh<double>* uKnots, int* uOrder, int* vCount,
                           kglFastMesh<double>* vKnots, int* vOrder);
+// Where a kit surface is cut in one direction (0 u, 1 v) so that every piece is smooth: start,
+// the inner distinct knots that the direction's ratings (from CalculateContinuities) put below
+// C1, and end.
+std::vector<double> kglIwSurfaceCuts(const IwBSplineSurface& surface, int direction,
+                                     const IwTA<int>& ratings, double start, double end);

@@ -5,36 +5,17 @@
 #include <memory>
 #include <vector>
 
+#include "nurbs/kglIwCurveList.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
+#include "nurbs/kglTrimRegions.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 
 namespace {
-
-// The trim mark in a curve description's flags word: a parameter-space trim curve.
-constexpr int32_t kTrimMark = 2;
-
-// Kit curves owned for the time of a call.
-struct OwnedCurves : IwTA<IwCurve*> {
-    OwnedCurves() = default;
-    OwnedCurves(const OwnedCurves&) = delete;
-    ~OwnedCurves() {
-        for (ULONG i = 0; i < GetSize(); i++) delete (*this)[i];
-    }
-};
-
-// The cut values of a direction: its ends and the inner distinct knots rated below C1.
-std::vector<double> Cuts(const IwTA<double>& knots, const IwTA<int>& ratings, double lo, double hi) {
-    std::vector<double> cuts{lo};
-    for (ULONG k = 1; k + 1 < knots.GetSize(); k++)
-        if (ratings[k] < IW_CONT_C1) cuts.push_back(knots[k]);
-    cuts.push_back(hi);
-    return cuts;
-}
 
 void Append(IwTA<IwCurve*>* to, IwTA<IwCurve*>& from) {
     for (ULONG i = 0; i < from.GetSize(); i++) to->Add(from[i]);
@@ -43,7 +24,7 @@ void Append(IwTA<IwCurve*>* to, IwTA<IwCurve*>& from) {
 
 // The curve cut at its corners into pieces owned by the list; a stretch shorter than 0.001 joins
 // the piece after it.
-bool CutAtCorners(IwBSplineCurve& curve, OwnedCurves& pieces) {
+bool CutAtCorners(IwBSplineCurve& curve, kglIwCurveList& pieces) {
     int lowest = 0;
     IwTA<int> ratings;
     if (curve.CalculateContinuities(lowest, ratings) != IW_SUCCESS) return false;
@@ -77,7 +58,7 @@ bool CutAtCorners(IwBSplineCurve& curve, OwnedCurves& pieces) {
 // The common part: the curve cut into pieces, each projected; space or parameter-plane
 // results into out. 0 for a kit failure; 1 with nothing when there is nothing to project.
 int Project(kglNURBS* curve, const kglVector4& dir, kglNURBS* surface, double tol, bool wantUV,
-            OwnedCurves& out) {
+            kglIwCurveList& out) {
     const uint32_t count = curve->GetNumU();
     if (count < curve->GetUOrder() || count <= 1) return 1;
     IwBSplineCurve* kc = nullptr;
@@ -87,7 +68,7 @@ int Project(kglNURBS* curve, const kglVector4& dir, kglNURBS* surface, double to
     const int madeSurface = kglNurbsToIwSurface(surface, &ks);
     std::unique_ptr<IwBSplineSurface> kitSurface(ks);
     if (!made || !madeSurface || !kc || !ks) return 0;
-    OwnedCurves pieces;
+    kglIwCurveList pieces;
     if (!CutAtCorners(*kitCurve, pieces)) return 0;
     for (ULONG i = 0; i < pieces.GetSize(); i++)
         if (kglIwProjectCurveOnSurface(ks, static_cast<IwBSplineCurve*>(pieces[i]), dir.x, dir.y,
@@ -118,12 +99,8 @@ IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* c
         return surface->CreateParallelProjectionCurves(iwContext(), domain, *curve, dir, &bound, &tol,
                                                        nullptr, spaceCurves, uvCurves);
     }
-    IwTA<double> knotsU, knotsV;
-    IwTA<ULONG> mults;
-    surface->GetKnots(0, knotsU, mults);
-    surface->GetKnots(1, knotsV, mults);
-    const std::vector<double> cutsU = Cuts(knotsU, ratingsU, domain.min.x, domain.max.x);
-    const std::vector<double> cutsV = Cuts(knotsV, ratingsV, domain.min.y, domain.max.y);
+    const std::vector<double> cutsU = kglIwSurfaceCuts(*surface, 0, ratingsU, domain.min.x, domain.max.x);
+    const std::vector<double> cutsV = kglIwSurfaceCuts(*surface, 1, ratingsV, domain.min.y, domain.max.y);
     constexpr double kShrink = 1e-7;  // each patch stays clear of its creases
     for (size_t j = 0; j + 1 < cutsV.size(); j++)
         for (size_t i = 0; i + 1 < cutsU.size(); i++) {
@@ -133,7 +110,7 @@ IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* c
             if (surface->CalculateBoundingBox(patch, patchBox) != IW_SUCCESS) return IW_SUCCESS;
             // The diagonal of the union of both boxes.
             const double bound = 4 * curveBox.MaximumDistance(patchBox);
-            OwnedCurves space, uv;
+            kglIwCurveList space, uv;
             IwStatus st = surface->CreateParallelProjectionCurves(
                 iwContext(), patch, *curve, dir, &bound, &tol, nullptr, spaceCurves ? &space : nullptr,
                 uvCurves ? &uv : nullptr);
@@ -147,7 +124,7 @@ IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* c
 int kglProjectCurveToTrims(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const kglVector4& dir,
                            kglLeaf* surfaceLeaf, kglLKLD_NurbsSurf* data, kglNURBS* surface,
                            double tol) {
-    OwnedCurves results;
+    kglIwCurveList results;
     if (!Project(curve, dir, surface, tol, true, results)) return 0;
     for (ULONG i = 0; i < results.GetSize(); i++) {
         auto* uv = static_cast<IwBSplineCurve*>(results[i]);
@@ -161,14 +138,14 @@ int kglProjectCurveToTrims(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const k
         surfaceLeaf->Send(NODE_MSG_NOTIFY, WORLD_EVENT_ENTITY_ADDED, surfaceLeaf, trim,
                           data->GetEntityIndex(trim));
         if (!kglNurbsFromIwCurve(uv, trim->GetPoints(), trim->GetKnots(), trim->GetOrder())) return 0;
-        *trim->GetFlags() |= kTrimMark;
+        *trim->GetFlags() |= NURBS_DESC_TRIM_MARK;
     }
     return 1;
 }
 
 int kglProjectCurveToCurves(kglNURBS* curve, const kglVector4& dir, kglLeaf* curveLeaf,
                             kglNURBS* surface, double tol) {
-    OwnedCurves results;
+    kglIwCurveList results;
     if (!Project(curve, dir, surface, tol, false, results)) return 0;
     for (ULONG i = 0; i < results.GetSize(); i++) {
         auto* made = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(curveLeaf->SendKernel(LK_MSG_NEW_DESC, 0));

@@ -10,12 +10,10 @@
 #include "nurbs/kglIwFaceBuilders.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNSurface.h"
+#include "nurbs/kglNURBSKit.h"
 #include "scene/kglMain.h"
 
 namespace {
-
-// Knot lines rated below this are cut.
-constexpr int kSmoothRating = 3;
 
 // What became of a region: faces added, passed over, or the whole call ends with 0.
 enum class Outcome { ADDED, PASSED_OVER, FAILED };
@@ -36,19 +34,6 @@ double ControlBoxDiagonal(kglPtrMesh<kglLKLD_NurbsSurfDesc*>& surfaces) {
     for (uint32_t i = 0; i < surfaces.GetCount(); i++)
         if (surfaces[i]) box.AddPoints(*surfaces[i]->GetPoints(), nullptr);
     return box.GetDiagonal();
-}
-
-// The domain ends with the inner knots rated below kSmoothRating between them.
-std::vector<double> Cuts(const IwBSplineSurface& kit, int direction, const IwTA<int>& ratings,
-                         double start, double end) {
-    IwTA<double> knots;
-    IwTA<ULONG> multiplicities;
-    std::vector<double> cuts{start};
-    if (kit.GetKnots(direction, knots, multiplicities) == IW_SUCCESS)
-        for (ULONG i = 1; i + 1 < knots.GetSize() && i < ratings.GetSize(); i++)
-            if (ratings[i] < kSmoothRating) cuts.push_back(knots[i]);
-    cuts.push_back(end);
-    return cuts;
 }
 
 Outcome AddTrimmed(const Conversion& c, kglLKLD_NurbsSurfDesc* region, kglNSurface& wrapper,
@@ -86,10 +71,10 @@ Outcome AddRegion(const Conversion& c, kglLKLD_NurbsSurfDesc* region) {
     if (region->GetTrims()->GetList()->GetCount()) return AddTrimmed(c, region, wrapper, kit);
 
     IwExtent2d domain = kit.GetNaturalUVDomain();
-    if (lowestU >= kSmoothRating && lowestV >= kSmoothRating)
+    if (lowestU >= IW_CONT_C1 && lowestV >= IW_CONT_C1)
         return kglAddUntrimmedFace(region, c.brep, kit, domain) ? Outcome::ADDED : c.Failed();
-    return AddPatches(c, region, kit, Cuts(kit, 0, ratingsU, domain.min.x, domain.max.x),
-                      Cuts(kit, 1, ratingsV, domain.min.y, domain.max.y));
+    return AddPatches(c, region, kit, kglIwSurfaceCuts(kit, 0, ratingsU, domain.min.x, domain.max.x),
+                      kglIwSurfaceCuts(kit, 1, ratingsV, domain.min.y, domain.max.y));
 }
 
 // Sewing never fails the conversion: its status is not looked at and an exception inside it

@@ -81,6 +81,18 @@ TEST(kglSewBrepProgressive, SewsInPassesUntilNoFreeEdgeIsLeft) {
     EXPECT_EQ(again.several, 1);
 }
 
+TEST(kglSewBrepProgressive, BrepToleranceOfZeroOrBelowStillEndsSewn) {
+    for (double brepTol : {0.0, -1e-6}) {
+        IwBrep brep;
+        AddWholeFaces(brep, CubeDescs());
+        brep.SetTolerance(brepTol);
+        Progressive p;
+        ASSERT_EQ(p.Run(brep, 1e-3), IW_SUCCESS);
+        EXPECT_EQ(p.sewn, 12u);
+        EXPECT_EQ(EdgeCount(brep), 12u);
+    }
+}
+
 TEST(kglSewBrepProgressive, ToleranceBelowTheStartDoesNoPass) {
     IwBrep brep;  // tolerance 1e-6: the first pass would sew at 1e-7
     AddWholeFaces(brep, CubeDescs());
