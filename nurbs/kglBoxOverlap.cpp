@@ -1,8 +1,8 @@
 // Overlaps of segments and curves on the sides of a parameter box, and the parameter sort.
 #include "nurbs/kglBoxOverlap.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -90,9 +90,10 @@ int32_t kglCompareDoubles(const double* a, const double* b) {
 }
 
 int32_t kglSortDoubles(double* values, int32_t n) {
+    // kglCompareDoubles calls values within 1e-8 equal, which is no strict order: a sort handed
+    // it may run off the array. The exact order gives the same runs of near-equal values; NaN
+    // goes last.
     if (values && n > 1)
-        std::qsort(values, size_t(n), sizeof(double), [](const void* a, const void* b) -> int {
-            return kglCompareDoubles(static_cast<const double*>(a), static_cast<const double*>(b));
-        });
+        std::sort(values, values + n, [](double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; });
     return 1;
 }

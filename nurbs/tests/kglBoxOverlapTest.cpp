@@ -1,6 +1,8 @@
 // Overlaps of segments and curves on the sides of a parameter box, and the parameter sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "nurbs/kglBoxOverlap.h"
@@ -173,6 +175,19 @@ TEST(SortDoubles, SortsAscendingInPlace)
     EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(kglSortDoubles(values, 0), 1);
     EXPECT_EQ(kglSortDoubles(nullptr, 0), 1);
+}
+
+TEST(SortDoubles, NearEqualRunsAndNaNsStayInsideTheArrayAndSorted)
+{
+    // Many values within 1e-8 of their neighbours and scattered NaNs: a comparison that calls
+    // them equal is no strict order, which the sort must not be handed.
+    std::vector<double> values;
+    for (int i = 0; i < 2000; i++)
+        values.push_back(i % 97 == 0 ? std::nan("") : (i * 7919 % 1000) * 5e-9);
+    ASSERT_EQ(kglSortDoubles(values.data(), int32_t(values.size())), 1);
+    size_t numbers = std::count_if(values.begin(), values.end(), [](double v) { return !std::isnan(v); });
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.begin() + long(numbers)));
+    EXPECT_TRUE(std::all_of(values.begin() + long(numbers), values.end(), [](double v) { return std::isnan(v); }));
 }
 
 }  // namespace
