@@ -3,7 +3,6 @@
 #include "nurbs/kglFacesToSurfaceLeaves.h"
 
 #include <memory>
-#include <new>
 
 #include "kits/gs/IwFace.h"
 #include "nurbs/kglDomainEdge.h"
