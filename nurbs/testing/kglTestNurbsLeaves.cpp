@@ -40,7 +40,8 @@ intptr_t kglTestNurbsKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_DEFAULT_NAME: return kglMsgArg(kind == kglTestNurbsCurveKind ? u"Curve" : u"Surface");
         case LK_MSG_SET_LEAF: leaf = reinterpret_cast<kglLeaf*>(a); return 0;
         case LK_MSG_NEW_DESC:
-            return kind == kglTestNurbsCurveKind ? NewCurveDesc(reinterpret_cast<kglLKLD_NurbsCurveDesc*>(a)) : 0;
+            return kind == kglTestNurbsCurveKind ? NewCurveDesc(reinterpret_cast<kglLKLD_NurbsCurveDesc*>(a))
+                                                 : NewSurfDesc(reinterpret_cast<kglLKLD_NurbsSurfDesc*>(a));
         case LK_MSG_CREATE_DESC: return kind == kglTestNurbsSurfKind ? CreateDesc(a) : 0;
         default: return DefaultProc(message, a, b);
     }
@@ -60,6 +61,22 @@ intptr_t kglTestNurbsKernel::NewCurveDesc(kglLKLD_NurbsCurveDesc* before)
     }
     if (leaf)
         leaf->Send(NODE_MSG_NOTIFY, WORLD_EVENT_ENTITY_ADDED, leaf, desc, position);
+    return kglMsgArg(desc);
+}
+
+intptr_t kglTestNurbsKernel::NewSurfDesc(kglLKLD_NurbsSurfDesc* before)
+{
+    if (failNewDesc)
+        return 0;
+    kglPtrMesh<kglLKLD_NurbsSurfDesc*>& list = *surfaces.GetList();
+    int at = before ? list.Find(before, 0) : -1;
+    auto* desc = new kglLKLD_NurbsSurfDesc;
+    if (!list.Insert(at < 0 ? list.GetCount() : uint32_t(at), desc)) {
+        delete desc;
+        return 0;
+    }
+    if (leaf)
+        leaf->Send(NODE_MSG_NOTIFY, WORLD_EVENT_ENTITY_ADDED, leaf, desc, surfaces.GetEntityIndex(desc));
     return kglMsgArg(desc);
 }
 

@@ -1,6 +1,6 @@
 // NURBS curve and surface kinds for tests of the operations that add descriptions to leaves: the
-// surface kind hands out descriptions that belong to nobody yet (LK_MSG_CREATE_DESC), the curve
-// kind inserts new curve descriptions into its data and announces them (LK_MSG_NEW_DESC). A test
+// surface kind hands out descriptions that belong to nobody yet (LK_MSG_CREATE_DESC), both kinds
+// insert new empty descriptions into their data and announce them (LK_MSG_NEW_DESC). A test
 // leaf stands in a world of its own whose event log keeps the notices (NODE_MSG_NOTIFY) that the
 // leaf passes on.
 #pragma once
@@ -34,6 +34,7 @@ public:
 
 private:
     intptr_t NewCurveDesc(kglLKLD_NurbsCurveDesc* before);
+    intptr_t NewSurfDesc(kglLKLD_NurbsSurfDesc* before);
     intptr_t CreateDesc(intptr_t what) const;
 };
 

@@ -79,6 +79,29 @@ struct KitCurves {
     }
 };
 
+// A face of the unit plane bounded by loops of the curves (no loops: the whole plane).
+inline IwFace* PlaneFace(IwBrep& brep, KitCurves& loops, const std::vector<ULONG>& sizes) {
+    auto desc = UnitPlaneDesc();
+    kglNSurface s;
+    EXPECT_EQ(s.SetFromSurfDesc(desc.get()), 1);
+    IwBSplineSurface kit(iwContext(), &s);
+    IwFace* face = nullptr;
+    if (sizes.empty()) {
+        EXPECT_EQ(brep.CreateFaceFromSurface(&kit, kit.GetNaturalUVDomain(), face), IW_SUCCESS);
+        return face;
+    }
+    IwTA<ULONG> loopSizes;
+    for (ULONG n : sizes) loopSizes.Add(n);
+    IwRegion* region = nullptr;
+    IwShell* shell = nullptr;
+    IwTA<IwFace*> faces;
+    EXPECT_EQ(brep.MakeFacesWithCurves(nullptr, loopSizes, IwTA<IwCurve*>(), loops.list,
+                                       IwTA<IwOrTy>(), IwTA<IwVector3d>(), kit,
+                                       kit.GetNaturalUVDomain(), IW_OT_SAME, region, shell, faces),
+              IW_SUCCESS);
+    return faces.GetSize() ? faces[0] : nullptr;
+}
+
 // A closed loop of straight trim curves through the parameter points, marked as trims and
 // joined end to end.
 inline void AddTrimLoop(kglLKLD_NurbsSurfDesc& desc, const std::vector<kglVector2>& corners) {

@@ -6,29 +6,6 @@
 
 namespace {
 
-// A face of the unit plane bounded by loops of the curves (no loops: the whole plane).
-IwFace* PlaneFace(IwBrep& brep, KitCurves& loops, const std::vector<ULONG>& sizes) {
-    auto desc = UnitPlaneDesc();
-    kglNSurface s;
-    EXPECT_EQ(s.SetFromSurfDesc(desc.get()), 1);
-    IwBSplineSurface kit(iwContext(), &s);
-    IwFace* face = nullptr;
-    if (sizes.empty()) {
-        EXPECT_EQ(brep.CreateFaceFromSurface(&kit, kit.GetNaturalUVDomain(), face), IW_SUCCESS);
-        return face;
-    }
-    IwTA<ULONG> loopSizes;
-    for (ULONG n : sizes) loopSizes.Add(n);
-    IwRegion* region = nullptr;
-    IwShell* shell = nullptr;
-    IwTA<IwFace*> faces;
-    EXPECT_EQ(brep.MakeFacesWithCurves(nullptr, loopSizes, IwTA<IwCurve*>(), loops.list,
-                                       IwTA<IwOrTy>(), IwTA<IwVector3d>(), kit,
-                                       kit.GetNaturalUVDomain(), IW_OT_SAME, region, shell, faces),
-              IW_SUCCESS);
-    return faces.GetSize() ? faces[0] : nullptr;
-}
-
 TEST(kglIwFaceToSurfDesc, TrimsOnlyWhereTheFaceIsTrimmed) {
     const struct {
         const char* name;
