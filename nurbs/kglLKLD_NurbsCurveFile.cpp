@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/kglStream.h"
+#include "nurbs/kglLeafDataChunks.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/kglFFError.h"
 #include "scene/kglLeaf.h"
@@ -21,12 +22,6 @@ constexpr uint32_t kChunkJoin = kglChunkId("join");
 constexpr uint32_t kChunkOffs = kglChunkId("offs");
 // Files before this build may store no point marks.
 constexpr uint32_t kFirstBuildWithPointMarks = 354;
-
-template <class Fill>
-int WriteChunk(kglStream* stream, uint32_t id, Fill fill) {
-    kglChunk chunk(id);
-    return chunk.BeginWrite(stream) && fill() && chunk.EndWrite(stream);
-}
 
 int WritePoints(kglStream* stream, const kglFastMesh<kglVector4>& points) {
     return kglStreamWriteInt32(stream, int32_t(points.GetCount())) &&
@@ -63,7 +58,7 @@ int WriteDesc(kglStream* stream, const kglLKLD_NurbsCurve& list, const kglLKLD_N
         const kglLKLD_NurbsCurveJoin& join = c.rgJoin[k];
         int at = join.pCurve ? list.IndexOf(join.pCurve) : -1;
         int32_t position = at >= 0 ? w.number[uint32_t(at)] : -1;
-        ok = WriteChunk(stream, kChunkJoin, [&] {
+        ok = kglWriteLeafChunk(stream, kChunkJoin, [&] {
             return kglStreamWriteInt32(stream, position) && kglStreamWriteInt32(stream, join.nEnd) &&
                    kglStreamWriteInt32(stream, join.bMaster);
         });
@@ -88,14 +83,14 @@ int kglLKLD_NurbsCurve::Write(kglLeaf* leaf, kglStream* stream) {
     uint32_t m = 0;
     while (m < w.positions.size() && w.positions[m] < smshOffsets.GetCount()) m++;
 
-    int ok = WriteChunk(stream, GetType(), [&] {
+    int ok = kglWriteLeafChunk(stream, GetType(), [&] {
         if (!kglStreamWriteInt32(stream, int32_t(w.positions.size()))) return 0;
         for (uint32_t i : w.positions)
-            if (!WriteChunk(stream, kChunkDesc, [&] { return WriteDesc(stream, *this, *mshpCurves[i], w); }))
+            if (!kglWriteLeafChunk(stream, kChunkDesc, [&] { return WriteDesc(stream, *this, *mshpCurves[i], w); }))
                 return 0;
         if (!kglStreamWriteInt32(stream, int32_t(m))) return 0;
         for (uint32_t j = 0; j < m; j++)
-            if (!WriteChunk(stream, kChunkOffs, [&] { return WritePoints(stream, smshOffsets[w.positions[j]]); }))
+            if (!kglWriteLeafChunk(stream, kChunkOffs, [&] { return WritePoints(stream, smshOffsets[w.positions[j]]); }))
                 return 0;
         return 1;
     });
@@ -107,19 +102,9 @@ int kglLKLD_NurbsCurve::Write(kglLeaf* leaf, kglStream* stream) {
 
 namespace {
 
-// A count read from the stream that the rest of the enclosing chunk can hold at `bytes` each.
-int ReadCount(kglStream* stream, uint32_t bytes, uint32_t* count) {
-    int32_t n = 0;
-    if (!kglStreamReadInt32(stream, &n) || n < 0) return 0;
-    uint32_t room = kglStreamGetLimit(stream) - std::min(kglStreamTell(stream), kglStreamGetLimit(stream));
-    if (uint32_t(n) > room / bytes) return 0;
-    *count = uint32_t(n);
-    return 1;
-}
-
 int ReadPoints(kglStream* stream, kglFastMesh<kglVector4>* points) {
     uint32_t n = 0;
-    return ReadCount(stream, 32, &n) && points->SetCount(n, 1) &&
+    return kglReadLeafCount(stream, 32, &n) && points->SetCount(n, 1) &&
            kglReadDoubles(stream, reinterpret_cast<double*>(points->GetItems()), int(n * 4));
 }
 
@@ -143,7 +128,7 @@ int ReadDesc(kglStream* stream, kglLKLD_NurbsCurveDesc* c, int32_t positions[2])
     if (MarksStored(stream, n) && !kglStreamRead(stream, c->mshPointFlags.GetItems(), n)) return 0;
     std::fill(c->mshPointFlags.begin(), c->mshPointFlags.end(), 0);
     uint32_t k = 0;
-    if (!ReadCount(stream, 8, &k) || !c->mshKnots.SetCount(k, 1) ||
+    if (!kglReadLeafCount(stream, 8, &k) || !c->mshKnots.SetCount(k, 1) ||
         !kglReadDoubles(stream, c->mshKnots.GetItems(), int(k)) || !kglStreamReadInt32(stream, &c->nOrder) ||
         !kglStreamReadInt32(stream, &c->nFlags))
         return 0;
@@ -180,7 +165,7 @@ int kglLKLD_NurbsCurve::Read(kglStream* stream, uint32_t) {
 int kglLKLD_NurbsCurve::ReadRecord(kglStream* stream) {
     uint32_t count = 0;
     // Every curve takes at least a chunk header.
-    if (!ReadCount(stream, 8, &count)) return 0;
+    if (!kglReadLeafCount(stream, 8, &count)) return 0;
     // The record's curves replace any there were: the stored joins count from its first curve.
     mshpCurves.SetCount(0, 0);
     if (!mshpCurves.SetCount(count, 1)) return 0;
@@ -198,7 +183,7 @@ int kglLKLD_NurbsCurve::ReadRecord(kglStream* stream) {
     ResolveJoins(positions);
 
     uint32_t m = 0;
-    if (!ReadCount(stream, 8, &m) || !smshOffsets.SetCount(m, 1)) return 0;
+    if (!kglReadLeafCount(stream, 8, &m) || !smshOffsets.SetCount(m, 1)) return 0;
     for (uint32_t j = 0; j < m; j++) {
         kglChunk chunk;
         if (!chunk.BeginRead(stream)) return 0;

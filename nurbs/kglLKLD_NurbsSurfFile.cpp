@@ -8,6 +8,7 @@
 
 #include "core/kglStream.h"
 #include "kits/pk/pk_part.h"
+#include "nurbs/kglLeafDataChunks.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglBinaryData.h"
 #include "scene/kglFFError.h"
@@ -27,12 +28,6 @@ kglRealizeBodiesProc realizeBodies = nullptr;
 // The points' coordinates as one run of doubles (no address taken through an empty list).
 const double* Coordinates(const kglFastMesh<kglVector4>& points) {
     return reinterpret_cast<const double*>(points.GetItems());
-}
-
-template <class Fill>
-int WriteChunk(kglStream* stream, uint32_t id, Fill fill) {
-    kglChunk chunk(id);
-    return chunk.BeginWrite(stream) && fill() && chunk.EndWrite(stream);
 }
 
 int WritePoints(kglStream* stream, const kglFastMesh<kglVector4>& points, uint32_t count) {
@@ -87,17 +82,9 @@ int WriteBrep(kglStream* stream, const int32_t* bodies) {
 
 // --- Reading -------------------------------------------------------------------------------------
 
-// A count read from the stream that the rest of the enclosing chunk can hold at `bytes` each.
-int ReadCount(kglStream* stream, uint32_t bytes, uint32_t* count) {
-    int32_t n = 0;
-    if (!kglStreamReadInt32(stream, &n) || n < 0 || uint32_t(n) > kglStreamBytesLeft(stream) / bytes) return 0;
-    *count = uint32_t(n);
-    return 1;
-}
-
 int ReadKnots(kglStream* stream, kglFastMesh<double>* knots) {
     uint32_t n = 0;
-    return ReadCount(stream, 8, &n) && knots->SetCount(n, 1) && kglReadDoubles(stream, knots->GetItems(), int(n));
+    return kglReadLeafCount(stream, 8, &n) && knots->SetCount(n, 1) && kglReadDoubles(stream, knots->GetItems(), int(n));
 }
 
 int ReadPoints(kglStream* stream, kglFastMesh<kglVector4>* points, uint64_t n) {
@@ -197,18 +184,18 @@ int kglLKLD_NurbsSurf::Write(kglLeaf* leaf, kglStream* stream) {
     if (smshOffsets.GetCount() > mshpSurfs.GetCount()) smshOffsets.SetCount(mshpSurfs.GetCount(), 1);
     auto pointsOf = [&](uint32_t j) { return mshpSurfs[j] ? mshpSurfs[j]->mshPoints.GetCount() : 0u; };
 
-    int ok = WriteChunk(stream, GetType(), [&] {
+    int ok = kglWriteLeafChunk(stream, GetType(), [&] {
         if (!kglStreamWriteInt32(stream, int32_t(written.size()))) return 0;
         for (kglLKLD_NurbsSurfDesc* desc : written)
-            if (!WriteChunk(stream, kChunkDesc, [&] { return WriteDesc(leaf, stream, *desc); })) return 0;
+            if (!kglWriteLeafChunk(stream, kChunkDesc, [&] { return WriteDesc(leaf, stream, *desc); })) return 0;
         if (!kglStreamWriteInt32(stream, int32_t(smshOffsets.GetCount()))) return 0;
         for (uint32_t j = 0; j < smshOffsets.GetCount(); j++) {
             const uint32_t count = std::min(smshOffsets[j].GetCount(), pointsOf(j));
-            if (!WriteChunk(stream, kChunkOffs, [&] { return WritePoints(stream, smshOffsets[j], count); })) return 0;
+            if (!kglWriteLeafChunk(stream, kChunkOffs, [&] { return WritePoints(stream, smshOffsets[j], count); })) return 0;
         }
         // The part mirrors every surface: a save that leaves some out cannot carry it.
         if (written.size() != mshpSurfs.GetCount()) return 1;
-        return WriteChunk(stream, kChunkBrep, [&] { return WriteBrep(stream, pPKBodies); });
+        return kglWriteLeafChunk(stream, kChunkBrep, [&] { return WriteBrep(stream, pPKBodies); });
     });
     if (!ok) kglFFErrorReport();
     return ok;
@@ -217,8 +204,10 @@ int kglLKLD_NurbsSurf::Write(kglLeaf* leaf, kglStream* stream) {
 int kglLKLD_NurbsSurf::Read(kglLeaf* leaf, kglStream* stream, uint32_t) {
     while (!kglStreamAtLimit(stream)) {
         kglChunk chunk;
-        if (!chunk.BeginRead(stream) || (chunk.id == GetType() && !ReadSurfaces(stream)) ||
-            (!kglStreamAtLimit(stream) && !ReadBrepChunk(leaf, stream))) {
+        // Chunks of other kinds (a later build's) are passed over whole.
+        if (!chunk.BeginRead(stream) ||
+            (chunk.id == GetType() &&
+             !(ReadSurfaces(stream) && (kglStreamAtLimit(stream) || ReadBrepChunk(leaf, stream))))) {
             kglFFErrorReport();
             return 0;
         }
@@ -230,7 +219,7 @@ int kglLKLD_NurbsSurf::Read(kglLeaf* leaf, kglStream* stream, uint32_t) {
 int kglLKLD_NurbsSurf::ReadSurfaces(kglStream* stream) {
     uint32_t n = 0;
     // Every surface takes at least a chunk header.
-    if (!ReadCount(stream, 8, &n)) return 0;
+    if (!kglReadLeafCount(stream, 8, &n)) return 0;
     mshpSurfs.SetCount(0, 0);
     if (!mshpSurfs.SetCount(n, 1)) return 0;
     for (uint32_t i = 0; i < n; i++) {
@@ -243,12 +232,12 @@ int kglLKLD_NurbsSurf::ReadSurfaces(kglStream* stream) {
         chunk.EndRead(stream);
     }
     uint32_t m = 0;
-    if (!ReadCount(stream, 8, &m) || !smshOffsets.SetCount(0, 0) || !smshOffsets.SetCount(m, 1)) return 0;
+    if (!kglReadLeafCount(stream, 8, &m) || !smshOffsets.SetCount(0, 0) || !smshOffsets.SetCount(m, 1)) return 0;
     for (uint32_t j = 0; j < m; j++) {
         kglChunk chunk;
         uint32_t c = 0;
         if (!chunk.BeginRead(stream)) return 0;
-        if (chunk.id == kChunkOffs && !(ReadCount(stream, 32, &c) && ReadPoints(stream, &smshOffsets[j], c))) return 0;
+        if (chunk.id == kChunkOffs && !(kglReadLeafCount(stream, 32, &c) && ReadPoints(stream, &smshOffsets[j], c))) return 0;
         chunk.EndRead(stream);
     }
     return 1;

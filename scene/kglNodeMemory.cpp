@@ -147,10 +147,19 @@ struct ThreadNodesReturn {
 
 thread_local ThreadNodesReturn threadNodesReturn;
 
+// The thread's own free list of this size, or null for sizes only the shared lists keep. A
+// thread that only frees nodes others made gives them back at its end too.
+FreeNode** ThreadList(size_t size)
+{
+    if (size > kPieceBytes)
+        return nullptr;
+    (void)&threadNodesReturn;
+    return threadNodes.FreeList(size);
+}
+
 // The thread's next piece, or the nodes of this size other threads gave back.
 void* AllocShared(size_t size, FreeNode** threadList)
 {
-    (void)&threadNodesReturn;  // made with the thread's first piece
     NodeMemory& memory = Memory();
     std::lock_guard<std::mutex> hold(memory.lock);
     FreeNode*& shared = memory.FreeList(size);
@@ -175,7 +184,7 @@ void* AllocShared(size_t size, FreeNode** threadList)
 void* kglNodeAlloc(size_t size)
 {
     size = SizeClass(size);
-    FreeNode** list = size <= kPieceBytes ? threadNodes.FreeList(size) : nullptr;
+    FreeNode** list = ThreadList(size);
     if (list && *list) {
         FreeNode* node = *list;
         *list = node->next;
@@ -194,7 +203,7 @@ void kglNodeFree(void* node, size_t size)
     if (!node)
         return;
     size = SizeClass(size);
-    if (FreeNode** list = threadNodes.FreeList(size)) {
+    if (FreeNode** list = ThreadList(size)) {
         *list = new (node) FreeNode{*list};
         return;
     }

@@ -214,6 +214,23 @@ TEST(kglLKLD_NurbsSurfFile, WeightsAreClampedAndForeignEntriesLeftNull) {
     EXPECT_EQ(back.mshpSurfs[1]->strName, kglString(u"Y"));
 }
 
+// A chunk of a later build beside the record is passed over, not read as the record's part.
+TEST(kglLKLD_NurbsSurfFile, ForeignChunkBesideTheRecordIsSkipped) {
+    kglLKLD_NurbsSurf data;
+    data.mshpSurfs.Append(NewPatch(u"S", 0));
+    Bytes bytes;
+    PutId(bytes, "xtra");
+    Put32(bytes, 8);
+    Put32(bytes, 1);
+    Put32(bytes, 2);
+    Bytes record = Save(data);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    kglLKLD_NurbsSurf back;
+    ASSERT_EQ(Load(bytes, back), 1);
+    ASSERT_EQ(back.mshpSurfs.GetCount(), 1u);
+    ExpectSameSurface(*data.mshpSurfs[0], *back.mshpSurfs[0]);
+}
+
 TEST(kglLKLD_NurbsSurfFile, HostileCountsFailBeforeAnyAllocation) {
     DebugLogCapture log;
     auto record = [](std::vector<uint32_t> words) {

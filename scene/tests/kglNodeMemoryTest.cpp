@@ -53,6 +53,18 @@ TEST(NodeMemory, NodesFreedByAThreadThatEndedServeOtherThreads)
     kglNodeFree(again, kSize);
 }
 
+// A thread that frees nodes others made, and never makes one, still gives them back.
+TEST(NodeMemory, NodesFreedByAThreadThatMadeNoneServeOtherThreads)
+{
+    constexpr size_t kOwnSize = kSize * 3;
+    void* node = kglNodeAlloc(kOwnSize);
+    std::thread([&] { kglNodeFree(node, kOwnSize); }).join();
+    void* again = nullptr;
+    std::thread([&] { again = kglNodeAlloc(kOwnSize); }).join();
+    EXPECT_EQ(again, node);
+    kglNodeFree(again, kOwnSize);
+}
+
 // A thread takes memory a piece at a time; what it left unused serves the next thread.
 TEST(NodeMemory, ThePieceAnEndedThreadLeftServesTheNext)
 {
