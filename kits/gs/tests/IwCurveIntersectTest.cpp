@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kits/gs/IwCurve.h"
+#include "kits/gs/tests/IwTestCurves.h"
 
 namespace {
 
@@ -15,28 +16,9 @@ std::unique_ptr<IwBSplineCurve> Line(double x0, double y0, double x1, double y1,
     return std::unique_ptr<IwBSplineCurve>(c);
 }
 
-// The quarter circle from (1, 0) to (0, 1) about the origin, in the plane.
-struct QuarterArc {
-    gwNLib::context ctx;
-    gwNLib::curve c{};
-    std::unique_ptr<IwBSplineCurve> kit;
-    QuarterArc() {
-        kglNLibInit(&ctx);
-        const double r = std::sqrt(0.5);
-        c.pol = S_getpol(2, &ctx);
-        c.knt = S_getknt(5, &ctx);
-        c.p = 2;
-        c.pol->Pw[0] = {1, 0, 0, 1};
-        c.pol->Pw[1] = {r, r, 0, r};
-        c.pol->Pw[2] = {0, 1, 0, 1};
-        const double knots[6] = {0, 0, 0, 1, 1, 1};
-        std::copy(knots, knots + 6, c.knt->U);
-        kit = std::make_unique<IwBSplineCurve>(iwContext(), &c, 2);
-    }
-    ~QuarterArc() {
-        kit.reset();
-        kglNLibExit(&ctx);
-    }
+// The quarter arc as a kit curve in the plane, released before its record.
+struct QuarterArc : QuarterRecord {
+    std::unique_ptr<IwBSplineCurve> kit{std::make_unique<IwBSplineCurve>(iwContext(), &c, 2)};
 };
 
 TEST(IwCurveIntersect, ALineCrossesTheArcOnceWithTheParametersOnBothCurves) {
