@@ -61,6 +61,14 @@ kglVector4 At(kglNURBS& n, double u, double v) {
     return p;
 }
 
+// The domain's border and a square hole from 0.33 to 0.67, as trim polygons.
+void SquareWithSquareHole(kglFastMesh<uint32_t>& sizes, kglFastMesh<kglVector2>& points) {
+    for (kglVector2 q : {kglVector2{0, 0}, {1, 0}, {1, 1}, {0, 1}}) points.Append(q);
+    for (kglVector2 q : {kglVector2{0.33, 0.33}, {0.33, 0.67}, {0.67, 0.67}, {0.67, 0.33}}) points.Append(q);
+    sizes.Append(4);
+    sizes.Append(4);
+}
+
 TEST(kglNURBSDraw, OneSpanCubicCurveIsOneStripOf102Vertices) {
     Drawn d;
     const std::vector<kglVector4> p{{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}};
@@ -283,10 +291,7 @@ TEST(kglNURBSDraw, HatchAroundASquareHoleGivesTwoSegmentsPerCrossingLine) {
     SetOneSpanBicubic(d.n);
     kglFastMesh<uint32_t> sizes;
     kglFastMesh<kglVector2> points;
-    for (kglVector2 q : {kglVector2{0, 0}, {1, 0}, {1, 1}, {0, 1}}) points.Append(q);
-    for (kglVector2 q : {kglVector2{0.33, 0.33}, {0.33, 0.67}, {0.67, 0.67}, {0.67, 0.33}}) points.Append(q);
-    sizes.Append(4);
-    sizes.Append(4);
+    SquareWithSquareHole(sizes, points);
     d.n.Prepare();
     ASSERT_EQ(d.n.DrawClippedHatch(sizes, points), 1);
     // 19 interior lines in each direction; the 7 at 0.35 .. 0.65 cross the hole.
@@ -382,10 +387,7 @@ TEST(kglNURBSDrawTolerance, PlanarOutlineAndClippedHatchReachTheRecordsCallback)
     h.n.pDrawingTolerance = &tol;
     kglFastMesh<uint32_t> sizes;
     kglFastMesh<kglVector2> points;
-    for (kglVector2 q : {kglVector2{0, 0}, {1, 0}, {1, 1}, {0, 1}}) points.Append(q);
-    for (kglVector2 q : {kglVector2{0.33, 0.33}, {0.33, 0.67}, {0.67, 0.67}, {0.67, 0.33}}) points.Append(q);
-    sizes.Append(4);
-    sizes.Append(4);
+    SquareWithSquareHole(sizes, points);
     h.n.Prepare();
     ASSERT_EQ(h.n.DrawClippedHatch(sizes, points), 1);
     h.n.Unprepare();
