@@ -12,6 +12,7 @@
 #include "scene/kglHostService.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglMainFactories.h"
 #include "scene/kglRenderer.h"
 #include "scene/kglTreeWalker.h"
 #include "scene/kglWorld.h"
@@ -19,11 +20,27 @@
 // The camera of the application's list that plug-ins ask for.
 constexpr int kPluginCamera = 6;
 
-kglMain::kglMain() {
-    legacy = kglGetPrivateProfileInt(u"Spp", u"LegacyUsage", 0, kglGetFolder(KGL_FOLDER_SETTINGS));
+kglMainFactories& kglGetMainFactories() {
+    static constinit kglMainFactories factories{};
+    return factories;
 }
 
-kglMain::~kglMain() = default;
+namespace {
+template <class T>
+T* Make(T* (*factory)()) {
+    return factory ? factory() : nullptr;
+}
+}  // namespace
+
+kglMain::kglMain() {
+    legacy = kglGetPrivateProfileInt(u"Spp", u"LegacyUsage", 0, kglGetFolder(KGL_FOLDER_SETTINGS));
+    psImport = Make(kglGetMainFactories().newPsImport);
+    psExport = Make(kglGetMainFactories().newPsExport);
+}
+
+kglMain::~kglMain() {
+    if (kglGetMainFactories().deletePs) kglGetMainFactories().deletePs(psImport, psExport);
+}
 
 kglLeaf* kglMain::NewLeaf(int kind) { return kglNewLeafByKind(kind); }
 
@@ -31,21 +48,21 @@ kglGroup* kglMain::NewGroup() { return kglNewGroup(); }
 
 double kglMain::GetTolerance() { return tolerance; }
 
-kglNCurve* kglMain::NewNCurve() { return nullptr; }
+kglNCurve* kglMain::NewNCurve() { return Make(kglGetMainFactories().newNCurve); }
 
-kglNURBS* kglMain::NewNURBS() { return nullptr; }
+kglNURBS* kglMain::NewNURBS() { return Make(kglGetMainFactories().newNURBS); }
 
-kglNURBS_Swung* kglMain::NewNURBSSwung() { return nullptr; }
+kglNURBS_Swung* kglMain::NewNURBSSwung() { return Make(kglGetMainFactories().newNURBSSwung); }
 
-kglNSurface* kglMain::NewNSurface() { return nullptr; }
+kglNSurface* kglMain::NewNSurface() { return Make(kglGetMainFactories().newNSurface); }
 
-kglLKLD_PolyMesh* kglMain::NewPolyMeshData() { return nullptr; }
+kglLKLD_PolyMesh* kglMain::NewPolyMeshData() { return Make(kglGetMainFactories().newPolyMeshData); }
 
 kglLorix* kglMain::GetLorix() { return kglGetApplication()->GetLorix(); }
 
-kglTess_Executive* kglMain::NewTessExecutive() { return nullptr; }
+kglTess_Executive* kglMain::NewTessExecutive() { return Make(kglGetMainFactories().newTessExecutive); }
 
-kglLeafTessImp* kglMain::NewLeafTess() { return nullptr; }
+kglLeafTessImp* kglMain::NewLeafTess() { return Make(kglGetMainFactories().newLeafTess); }
 
 kglLX_EnumDListCB_IndexedTriMesh* kglMain::NewIndexedTriMeshCollector(
     kglFastMesh<float>* positions, kglFastMesh<float>* normals, kglFastMesh<float>* texCoords,
@@ -64,9 +81,9 @@ kglRenderer* kglMain::GetCurrentRenderer() { return kglGetApplication()->current
 
 int kglMain::GetCurrentRendererId() { return kglGetApplication()->CurrentRendererId(); }
 
-kglTexInverseMap* kglMain::NewTexInverseMap() { return nullptr; }
+kglTexInverseMap* kglMain::NewTexInverseMap() { return Make(kglGetMainFactories().newTexInverseMap); }
 
-kglRend_TexMapInfo* kglMain::NewTexMapInfo() { return nullptr; }
+kglRend_TexMapInfo* kglMain::NewTexMapInfo() { return Make(kglGetMainFactories().newTexMapInfo); }
 
 kglTreeWalker* kglMain::NewTreeWalker() { return new (std::nothrow) kglTreeWalker; }
 

@@ -43,7 +43,7 @@ public:
     virtual kglGroup* NewGroup();
     virtual double GetTolerance();
     // The NURBS, mesh, tessellation and texture-mapping objects belong to libraries above the
-    // scene model; until those fill in a factory hook these answer null.
+    // scene model, which lend their factories (kglMainFactories.h); null until one does.
     virtual kglNCurve* NewNCurve();
     virtual kglNURBS* NewNURBS();
     virtual kglNURBS_Swung* NewNURBSSwung();
@@ -84,8 +84,8 @@ public:
     virtual kglLeaf* GetCamera();
 
     int32_t legacy = 0;
-    // The solid-kernel import and export objects and the model's partition come with the
-    // bridge; until then there are none.
+    // The solid-kernel import and export objects, made by the constructor when the bridge is
+    // linked (kglMainFactories.h), and the model's partition.
     kglpsImport* psImport = nullptr;
     kglpsExport* psExport = nullptr;
     int32_t partition = 0;

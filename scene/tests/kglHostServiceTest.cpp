@@ -18,6 +18,7 @@
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglMain.h"
+#include "scene/kglMainFactories.h"
 #include "scene/kglRendLightInfo.h"
 #include "scene/kglRendShaderParam.h"
 #include "scene/kglTreeWalker.h"
@@ -153,6 +154,27 @@ TEST(Main, ConstructorDefaults) {
     EXPECT_EQ(main.GetCamera(), nullptr);
     EXPECT_EQ(main.NewNURBS(), nullptr);
     EXPECT_EQ(main.psImport, nullptr);
+}
+
+TEST(Main, LentFactoriesMakeTheObjectsAndTheBridgeIsDeletedWithTheFactory) {
+    static int deleted = 0;
+    static kglTreeWalker walker;
+    kglMainFactories& factories = kglGetMainFactories();
+    const kglMainFactories saved = factories;
+    factories.newPsImport = [] { return reinterpret_cast<kglpsImport*>(&walker); };
+    factories.deletePs = [](kglpsImport* import, kglpsExport* exporter) {
+        deleted += import == reinterpret_cast<kglpsImport*>(&walker) && exporter == nullptr;
+    };
+    factories.newNURBS = [] { return reinterpret_cast<kglNURBS*>(&walker); };
+    {
+        kglMain main;
+        EXPECT_EQ(main.psImport, reinterpret_cast<kglpsImport*>(&walker));
+        EXPECT_EQ(main.psExport, nullptr);
+        EXPECT_EQ(main.NewNURBS(), reinterpret_cast<kglNURBS*>(&walker));
+        EXPECT_EQ(main.NewNSurface(), nullptr);
+    }
+    factories = saved;
+    EXPECT_EQ(deleted, 1);
 }
 
 TEST(Main, LegacyFlagComesFromTheSettingsFile) {
