@@ -348,8 +348,8 @@ PK_API PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t*
 
 // ---- Topology ----------------------------------------------------------------------------
 enum : PK_TOKEN_t {
-    PK_BODY_type_minimum_c = 5601, PK_BODY_type_acorn_c = 5602, PK_BODY_type_wire_c = 5603,
-    PK_BODY_type_sheet_c = 5604, PK_BODY_type_solid_c = 5605, PK_BODY_type_general_c = 5606,
+    PK_BODY_type_solid_c = 5601, PK_BODY_type_sheet_c = 5602, PK_BODY_type_minimum_c = 5603,
+    PK_BODY_type_wire_c = 5604, PK_BODY_type_general_c = 5605, PK_BODY_type_acorn_c = 5606,
     PK_BODY_type_empty_c = 5607,
 };
 
