@@ -10,12 +10,16 @@ typedef PK_ENTITY_t PK_TRANSF_t;
 enum : PK_CLASS_t { PK_CLASS_transf = 5009 };
 
 enum : PK_TOKEN_t {
-    PK_transmit_format_binary_c = 18222,  // the only format transmitted and received
+    PK_transmit_format_text_c = 18220,    // files only: the stream's text form
+    PK_transmit_format_xt_binary_c = 18221,  // files only: the binary form, as 18222
+    PK_transmit_format_binary_c = 18222,  // the binary form, the only one of memory blocks
     PK_receive_native_c = 23440,          // only streams of this kernel are received
     PK_receive_check_c = 25100,           // received parts are checked for the stream's sums
 };
 enum : PK_ERROR_code_t {
     PK_ERROR_bad_stream = 34,  // the blocks hold no stream of this kernel, or a damaged one
+    PK_ERROR_file_not_found = 35,  // the frustrum could not open the part file
+    PK_ERROR_file_failed = 36,     // the frustrum failed to read, write or close the part file
 };
 
 // One block of transmitted bytes; the blocks of a transmission are chained through next.
@@ -52,6 +56,18 @@ PK_API PK_ERROR_code_t PK_PART_transmit_b(int n_parts, const PK_PART_t* parts,
 // kernel or version, or a damaged one, fails with PK_ERROR_bad_stream and makes nothing.
 PK_API PK_ERROR_code_t PK_PART_receive_b(PK_MEMORY_block_t block, const PK_PART_receive_o_t* options,
                                          int* n_parts, PK_PART_t** parts);
+
+// The parts into the part file of the key, through the frustrum's file entries (guise
+// transmit, text or binary by the format); a failed transmission closes the file with the
+// delete action, so an older file of that name stays as it was.
+PK_API PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
+                                        const PK_PART_transmit_o_t* options);
+// New parts from the part file of the key, read through the frustrum's file entries with the
+// header skipped; *parts comes from PK_MEMORY_alloc. A missing file fails with
+// PK_ERROR_file_not_found, a file this kernel did not write with PK_ERROR_bad_stream, and
+// neither makes anything.
+PK_API PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts,
+                                       PK_PART_t** parts);
 
 // A transform that scales equally by factor about the origin.
 PK_API PK_ERROR_code_t PK_TRANSF_create_equal_scale(double factor, PK_TRANSF_t* transf);
