@@ -478,7 +478,8 @@ PK_API PK_ERROR_code_t PK_BB_output_events(int bb, int* n_events, PK_TOKEN_t** e
                                            PK_ENTITY_t** entities, PK_CLASS_t** classes);
 
 // ---- Test hooks --------------------------------------------------------------------------
-// The next call of the named function fails with the code, as a kernel error would.
+// The next call of the named function fails with the code, as a kernel error would; failures
+// asked for one function in a row hit its next calls in that order.
 PK_API void PK_TEST_fail_next(const char* function, PK_ERROR_code_t code);
 
 }  // extern "C"
