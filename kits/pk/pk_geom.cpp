@@ -215,10 +215,18 @@ void CheckSurf(const SurfData& s, PK_ENTITY_t entity, std::vector<PK_check_fault
         }
 }
 
+}  // namespace
+
 CurveData* CurveOf(PK_ENTITY_t tag)
 {
     Entity* e = Find(tag);
     return e && OwnerClassOf(e->cls) == PK_CLASS_curve ? static_cast<CurveData*>(e->data.get()) : nullptr;
+}
+
+SurfData* SurfOf(PK_ENTITY_t tag)
+{
+    Entity* e = Find(tag);
+    return e && OwnerClassOf(e->cls) == PK_CLASS_surf ? static_cast<SurfData*>(e->data.get()) : nullptr;
 }
 
 PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data)
@@ -227,10 +235,10 @@ PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data)
     return NewEntity(cls, std::move(data));
 }
 
-}  // namespace
-
 PK_CLASS_t CurveClass(const CurveData& c)
 {
+    if (!c.basis.IsNull())
+        return PK_CLASS_spcurve;
     if (!c.curve2d.IsNull())
         return c.curve2d->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve)) ? PK_CLASS_bcurve : PK_CLASS_icurve;
     const Handle(Geom_Curve)& k = c.curve;
@@ -453,6 +461,9 @@ PK_ERROR_code_t PK_BSURF_create(const PK_BSURF_sf_t* sf, PK_BSURF_t* bsurf)
     data->vClosed = sf->is_v_closed;
     PK_ERROR_code_t code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         data->surf = new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, sf->u_degree, sf->v_degree);
+        if ((sf->is_u_periodic && !ClosesSmoothly(*data->surf, true)) ||
+            (sf->is_v_periodic && !ClosesSmoothly(*data->surf, false)))
+            return Fail(name, PK_ERROR_cant_make_periodic);
         return PK_ERROR_no_errors;
     });
     if (code)
@@ -535,6 +546,12 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
             const double* t = intervals[i].value;
             if (!Finite(t, 2) || !(t[1] > t[0]))
                 return Fail(name, PK_ERROR_bad_value, curves[i]);
+            if (CheckingSelfInt()) {
+                std::vector<PK_check_fault_t> faults;
+                CheckCurve(*c, curves[i], faults);
+                if (!faults.empty() && faults[0].state == PK_check_state_self_int_c)
+                    return Fail(name, PK_ERROR_self_intersecting, curves[i]);
+            }
             BRepBuilderAPI_MakeEdge make(c->curve, t[0], t[1]);
             if (!make.IsDone())
                 return Fail(name, PK_ERROR_geometry_failed, curves[i]);
@@ -544,26 +561,17 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
     });
     if (code)
         return code;
-    // Connected curves make one wire; a disjoint set, when allowed, one wire per run.
     TopoDS_Shape shape;
     code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
-        BRep_Builder builder;
-        TopoDS_Compound compound;
-        builder.MakeCompound(compound);
         BRepBuilderAPI_MakeWire wire;
         for (const TopoDS_Edge& edge : edges) {
             wire.Add(edge);
-            if (wire.Error() == BRepBuilderAPI_DisconnectedWire) {
-                if (!options->allow_disjoint)
-                    return Fail(name, PK_ERROR_geometry_failed);
-                builder.Add(compound, BRepBuilderAPI_MakeWire(edge).Wire());
-            }
+            if (wire.Error() == BRepBuilderAPI_DisconnectedWire)
+                return Fail(name, PK_ERROR_disjoint_wire);
         }
-        shape = compound;
-        if (wire.IsDone() && compound.NbChildren() == 0)
-            shape = wire.Wire();
-        else if (wire.IsDone())
-            builder.Add(compound, wire.Wire());
+        if (!wire.IsDone())
+            return Fail(name, PK_ERROR_geometry_failed);
+        shape = wire.Wire();
         return PK_ERROR_no_errors;
     });
     if (code)
