@@ -10,6 +10,7 @@
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Trsf.hxx>
 
 #include "kits/pk/pk_internal.h"
 
@@ -62,6 +63,11 @@ struct TopolData : Payload {
     TopoDS_Shape shape;
 };
 
+// A transform (PK_CLASS_transf).
+struct TransfData : Payload {
+    gp_Trsf trsf;
+};
+
 PK_CLASS_t CurveClass(const CurveData& c);
 PK_CLASS_t SurfClass(const Handle(Geom_Surface)& s);
 // The tag of the curve or surface handle within the body, made on first use; 0 for none.
@@ -99,6 +105,12 @@ PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t**
 bool HasKinks(const SurfData* s);
 bool ClosesSmoothly(const Geom_Surface& s, bool inU);
 bool CheckingSelfInt();
+
+// The bodies that stand for parts: bodies as they are, an assembly as copies of its instances'
+// bodies placed by their transforms (listed in copies too, the caller's to delete). A part that
+// is neither answers its error and names itself in bad.
+PK_ERROR_code_t BodiesOfParts(int n, const PK_PART_t* parts, std::vector<PK_BODY_t>& bodies,
+                              std::vector<PK_BODY_t>& copies, PK_ENTITY_t& bad);
 
 // Engine exceptions become the given error of the named call.
 template <class Fn>

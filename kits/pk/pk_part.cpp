@@ -21,9 +21,6 @@ namespace {
 // Transmissions are cut into blocks of at most this size.
 constexpr size_t kBlockSize = 1 << 16;
 
-struct TransfData : Payload {
-    gp_Trsf trsf;
-};
 
 void FreeChain(PK_MEMORY_block_t* block) {
     PK_MEMORY_free(const_cast<char*>(block->bytes));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kits/pk/pk_internal.h"
+#include "kits/pk/pk_occt.h"
 #include "kits/pk/pk_part.h"
 #include "kits/pk/pk_stream.h"
 
@@ -17,8 +17,7 @@ constexpr size_t kMaxFile = size_t(1) << 31;
 
 enum class Format { none, text, binary };
 
-Format FormatOf(const PK_PART_transmit_o_t* options) {
-    const PK_TOKEN_t f = options ? options->transmit_format : PK_transmit_format_binary_c;
+Format FormatOf(PK_TOKEN_t f) {
     return f == PK_transmit_format_text_c ? Format::text
            : f == PK_transmit_format_binary_c || f == PK_transmit_format_xt_binary_c ? Format::binary
                                                                                      : Format::none;
@@ -66,16 +65,22 @@ PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char
                                  const PK_PART_transmit_o_t* options) {
     const char* name = "PK_PART_transmit";
     PK_ENTRY(name);
-    const Format format = FormatOf(options);
+    const Format format = FormatOf(options ? options->transmit_format : PK_transmit_format_binary_c);
     if (n_parts <= 0 || !parts || !key || !*key || format == Format::none) return Fail(name, PK_ERROR_bad_value);
-    for (int i = 0; i < n_parts; ++i)
-        if (!Find(parts[i]) || Find(parts[i])->cls != PK_CLASS_body)
-            return Fail(name, Find(parts[i]) ? PK_ERROR_wrong_class : PK_ERROR_not_a_tag, parts[i]);
     const PK_SESSION_frustrum_t* f = FileEntries();
     if (!f) return Fail(name, PK_ERROR_no_frustrum);
     std::string stream;
-    if (!EncodeParts(n_parts, parts, format == Format::text ? StreamForm::text : StreamForm::binary, stream))
-        return Fail(name, PK_ERROR_geometry_failed);
+    PK_ERROR_code_t code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
+        std::vector<PK_BODY_t> bodies, copies;
+        PK_ENTITY_t bad = 0;
+        PK_ERROR_code_t placed = BodiesOfParts(n_parts, parts, bodies, copies, bad);
+        const StreamForm form = format == Format::text ? StreamForm::text : StreamForm::binary;
+        const bool encoded = !placed && EncodeParts(int(bodies.size()), bodies.data(), form, stream);
+        if (!copies.empty()) PK_ENTITY_delete(int(copies.size()), copies.data());
+        if (placed) return Fail(name, placed, bad);
+        return encoded ? PK_ERROR_no_errors : Fail(name, PK_ERROR_geometry_failed);
+    });
+    if (code) return code;
 
     const int guise = PK_FRU_guise_transmit, fruFormat = FruFormat(format);
     const int keyLength = int(std::string(key).size());
@@ -97,8 +102,7 @@ PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* opti
     if (!n_parts || !parts) return Fail(name, PK_ERROR_bad_value);
     *n_parts = 0;
     *parts = nullptr;
-    const PK_PART_transmit_o_t as{3, options ? options->transmit_format : PK_transmit_format_binary_c, 0, 0};
-    const Format format = FormatOf(&as);
+    const Format format = FormatOf(options ? options->transmit_format : PK_transmit_format_binary_c);
     if (!key || !*key || format == Format::none) return Fail(name, PK_ERROR_bad_value);
     const PK_SESSION_frustrum_t* f = FileEntries();
     if (!f) return Fail(name, PK_ERROR_no_frustrum);

@@ -105,7 +105,7 @@ protected:
         return out;
     }
     static std::string Transmit(std::vector<int> parts) {
-        PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
+        PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
         PK_MEMORY_block_t block;
         EXPECT_EQ(PK_PART_transmit_b(int(parts.size()), parts.data(), &options, &block), 0);
         std::string bytes = Bytes(block);
@@ -144,7 +144,7 @@ TEST_F(PkPart, ForeignAndDamagedStreamsMakeNothing) {
 TEST_F(PkPart, LargeStreamsSpanBlocksThatReceiveAsOneChain) {
     std::vector<int> many;
     for (int i = 0; i < 60; i++) many.push_back(Block(1 + i, 1, 1));
-    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
+    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
     PK_MEMORY_block_t block;
     ASSERT_EQ(PK_PART_transmit_b(int(many.size()), many.data(), &options, &block), 0);
     ASSERT_NE(block.next, nullptr);
@@ -269,7 +269,7 @@ TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
     labels.Put(body, "box", 0, 42);
     for (PK_TOKEN_t format : {PK_transmit_format_text_c, PK_transmit_format_xt_binary_c, PK_transmit_format_binary_c}) {
         SCOPED_TRACE(format);
-        PK_PART_transmit_o_t out{3, format, PK_LOGICAL_true, 0};
+        PK_PART_transmit_o_t out{3, format, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
         ASSERT_EQ(PK_PART_transmit(1, &body, "/m/part", &out), 0);
         const std::string& file = MemoryFiles::files["/m/part"];
         EXPECT_EQ(file.compare(0, 5, "OPKST") == 0, format == PK_transmit_format_text_c);
@@ -287,7 +287,7 @@ TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
 
 TEST_F(PkPart, AFailedWriteKeepsTheOlderFileAndMissingFilesMakeNothing) {
     const int body = Block(1, 1, 1);
-    PK_PART_transmit_o_t out{3, PK_transmit_format_text_c, PK_LOGICAL_true, 0};
+    PK_PART_transmit_o_t out{3, PK_transmit_format_text_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
     ASSERT_EQ(PK_PART_transmit(1, &body, "old", &out), 0);
     const std::string before = MemoryFiles::files["old"];
     MemoryFiles::failWrites = true;
