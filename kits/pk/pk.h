@@ -451,6 +451,7 @@ enum : PK_TOKEN_t {
     PK_check_state_self_int_c = 13805,        // curve crosses itself
     PK_check_state_collapsed_span_c = 13806,  // a knot span maps to a single point
     PK_check_state_check_failed_c = 13807,    // the check itself could not run
+    PK_check_state_bad_surface_c = 13808,     // a surface's whole net lies in one point
 };
 struct PK_check_fault_t {
     PK_TOKEN_t state;
@@ -838,6 +839,8 @@ struct PK_POINT_sf_t {
 };
 PK_API PK_ERROR_code_t PK_POINT_create(const PK_POINT_sf_t* sf, PK_POINT_t* point);
 PK_API PK_ERROR_code_t PK_POINT_ask(PK_POINT_t point, PK_POINT_sf_t* sf);
+// The point of a vertex, the same point each time, going with the vertex's body.
+PK_API PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point);
 // A body of one vertex at a free point, which then belongs to the body.
 PK_API PK_ERROR_code_t PK_POINT_make_minimum_body(PK_POINT_t point, PK_BODY_t* body);
 // The body's outer region (the space around it) first, then one region per solid; the array

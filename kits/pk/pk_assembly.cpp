@@ -169,3 +169,51 @@ PK_ERROR_code_t PK_ASSEMBLY_transform(PK_ASSEMBLY_t assembly, PK_TRANSF_t transf
     }
     return PK_ERROR_no_errors;
 }
+
+PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* sf)
+{
+    const char* name = "PK_TRANSF_ask";
+    PK_ENTRY(name);
+    auto* t = FindData<TransfData>(transf, PK_CLASS_transf);
+    if (!t || !sf)
+        return Fail(name, t ? PK_ERROR_bad_value : PK_ERROR_wrong_class, transf);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            sf->matrix[row][col] = t->trsf.Value(row + 1, col + 1);
+    sf->matrix[3][0] = sf->matrix[3][1] = sf->matrix[3][2] = 0.0;
+    sf->matrix[3][3] = 1.0;
+    return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_ASSEMBLY_ask_parts_transfs(PK_ASSEMBLY_t assembly, int* n_parts, PK_PART_t** parts,
+                                              PK_TRANSF_t** transfs)
+{
+    const char* name = "PK_ASSEMBLY_ask_parts_transfs";
+    PK_ENTRY(name);
+    if (!n_parts || !parts || !transfs)
+        return Fail(name, PK_ERROR_bad_value);
+    *n_parts = 0;
+    *parts = *transfs = nullptr;
+    auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
+    if (!a)
+        return Fail(name, PK_ERROR_wrong_class, assembly);
+    std::vector<PK_PART_t> partList;
+    std::vector<PK_TRANSF_t> transfList;
+    for (PK_INSTANCE_t i : a->instances) {
+        auto* instance = FindData<InstanceData>(i, PK_CLASS_instance);
+        partList.push_back(instance->part);
+        transfList.push_back(instance->transf);
+    }
+    if (!partList.empty()) {
+        *parts = CopyOut(partList);
+        *transfs = CopyOut(transfList);
+        if (!*parts || !*transfs) {
+            PK_MEMORY_free(*parts);
+            PK_MEMORY_free(*transfs);
+            *parts = *transfs = nullptr;
+            return Fail(name, PK_ERROR_memory_full);
+        }
+    }
+    *n_parts = int(partList.size());
+    return PK_ERROR_no_errors;
+}

@@ -95,5 +95,15 @@ PK_API PK_ERROR_code_t PK_ASSEMBLY_ask_instances(PK_ASSEMBLY_t assembly, int* n_
                                                  PK_INSTANCE_t** instances);
 // Every instance of the assembly is moved by the transform after its own.
 PK_API PK_ERROR_code_t PK_ASSEMBLY_transform(PK_ASSEMBLY_t assembly, PK_TRANSF_t transf);
+// The transform as a 4 x 4 matrix acting on column vectors: rotation and scale in rows and
+// columns 0-2, the translation in column 3, row 3 (0, 0, 0, 1).
+struct PK_TRANSF_sf_t {
+    double matrix[4][4];
+};
+PK_API PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* sf);
+// The part and the transform (0: the identity) of each instance, in creation order; both
+// arrays from PK_MEMORY_alloc.
+PK_API PK_ERROR_code_t PK_ASSEMBLY_ask_parts_transfs(PK_ASSEMBLY_t assembly, int* n_parts, PK_PART_t** parts,
+                                                     PK_TRANSF_t** transfs);
 
 }  // extern "C"

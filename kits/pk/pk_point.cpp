@@ -6,6 +6,8 @@
 
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
 #include <TopExp.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pnt.hxx>
@@ -174,4 +176,28 @@ PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, int n_bodies, const
         Combine(target, tools);
         return PK_ERROR_no_errors;
     });
+}
+
+PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point)
+{
+    const char* name = "PK_VERTEX_ask_point";
+    PK_ENTRY(name);
+    if (!point)
+        return Fail(name, PK_ERROR_bad_value);
+    *point = 0;
+    TopoDS_Shape shape;
+    BodyData* b = BodyOf(vertex, &shape);
+    if (!b || shape.ShapeType() != TopAbs_VERTEX)
+        return Fail(name, PK_ERROR_wrong_class, vertex);
+    // One point per vertex, kept with the body's geometry under the vertex's own shape.
+    auto known = b->geometry.find(shape.TShape().get());
+    if (known != b->geometry.end() && Find(known->second)) {
+        *point = known->second;
+        return PK_ERROR_no_errors;
+    }
+    auto data = std::make_unique<PointData>();
+    data->point = BRep_Tool::Pnt(TopoDS::Vertex(shape));
+    *point = NewEntity(PK_CLASS_point, std::move(data), Find(vertex)->owner);
+    b->geometry[shape.TShape().get()] = *point;
+    return PK_ERROR_no_errors;
 }
