@@ -17,12 +17,6 @@ constexpr int kCurveKind = 0;
 constexpr int kSurfaceKind = 1;
 constexpr int kPointMeshKind = 9;
 
-// The colour record a leaf's colour message addresses: a flag word, then the colour.
-struct LeafColour {
-    int32_t flag;
-    kglVector4 colour;
-};
-
 int KindOf(kglNode* node) {
     const auto* kind = reinterpret_cast<const int32_t*>(node->Send(NODE_MSG_KIND_PTR));
     return kind ? *kind : -1;
@@ -62,8 +56,9 @@ void kglpsImport::PlaceLeaf(const int& body, kglNode* node, kglLeaf* leaf, bool 
         *reinterpret_cast<kglString*>(leaf->Send(NODE_MSG_GET_NAME)) = name;
     kglVector4 colour;
     if (kglpsUtils::GetEntityColor(body, colour)) {
-        auto* record = reinterpret_cast<LeafColour*>(leaf->Send(NODE_MSG_LAYER_COLOR_FLAG_PTR));
-        if (record) *record = {0, colour};
+        // The leaf's own colour, no longer its layer's.
+        *reinterpret_cast<int32_t*>(leaf->Send(NODE_MSG_LAYER_COLOR_FLAG_PTR)) = 0;
+        *reinterpret_cast<kglVector4*>(leaf->Send(NODE_MSG_COLOR_PTR)) = colour;
     }
 }
 

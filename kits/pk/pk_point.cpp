@@ -182,22 +182,20 @@ PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point)
 {
     const char* name = "PK_VERTEX_ask_point";
     PK_ENTRY(name);
-    if (!point)
-        return Fail(name, PK_ERROR_bad_value);
-    *point = 0;
     TopoDS_Shape shape;
     BodyData* b = BodyOf(vertex, &shape);
-    if (!b || shape.ShapeType() != TopAbs_VERTEX)
-        return Fail(name, PK_ERROR_wrong_class, vertex);
-    // One point per vertex, kept with the body's geometry under the vertex's own shape.
-    auto known = b->geometry.find(shape.TShape().get());
-    if (known != b->geometry.end() && Find(known->second)) {
-        *point = known->second;
+    if (!point || !b || shape.ShapeType() != TopAbs_VERTEX)
+        return Fail(name, point ? PK_ERROR_wrong_class : PK_ERROR_bad_value, vertex);
+    // One point per vertex shape, kept with the body's geometry.
+    const Standard_Transient* key = shape.TShape().get();
+    auto it = b->geometry.find(key);
+    if (it != b->geometry.end() && Find(it->second)) {
+        *point = it->second;
         return PK_ERROR_no_errors;
     }
     auto data = std::make_unique<PointData>();
     data->point = BRep_Tool::Pnt(TopoDS::Vertex(shape));
     *point = NewEntity(PK_CLASS_point, std::move(data), Find(vertex)->owner);
-    b->geometry[shape.TShape().get()] = *point;
+    b->geometry[key] = *point;
     return PK_ERROR_no_errors;
 }
