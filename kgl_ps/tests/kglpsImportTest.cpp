@@ -396,4 +396,39 @@ TEST_F(kglpsImportTest, BodiesGoIntoLeavesOfTheirKind)
     EXPECT_NEAR((*mesh->GetPoints())[0].y, 50, 1e-9);
 }
 
+TEST_F(kglpsImportTest, PartsTurnFromYUpToZUp)
+{
+    const std::filesystem::path folder = kglpsScratchFolder("ImportRotate");
+    // A thin block along y: after the turn it stands along z.
+    Transmit({Block(1, 10, 1)}, (folder / "tall.x_b").string(), false);
+    kglpsImportOptions options;
+    options.RotateYToZ = 1;
+    options.CreateTopGroup = 0;
+    kglpsImport importer{options};
+    kglpsImport::ImportResult result{};
+    ASSERT_EQ(importer.Import(kglString(kglWide((folder / "tall.x_b").string()).c_str()), Root(), &result), 1);
+    kglLKLD_NurbsSurf* surfaces = Surfaces(Children(Root())[0]);
+    double top = 0;
+    for (uint32_t d = 0; d < surfaces->GetList()->GetCount(); ++d)
+        for (uint32_t i = 0; i < (*surfaces->GetList())[d]->GetPoints()->GetCount(); ++i)
+            top = std::max(top, (*(*surfaces->GetList())[d]->GetPoints())[i].z);
+    EXPECT_NEAR(top, 10, 1e-9);
+}
+
+TEST_F(kglpsImportTest, FailedEdgesLeaveNoDescriptionUnlessAskedToKeepThem)
+{
+    int line = 0;
+    kglpsUtils::CreateLineBody(kglVector4(0, 0, 0, 1), kglVector4(1, 0, 0, 1), &line, nullptr);
+    for (int keep : {0, 1}) {
+        kglpsImportOptions options;
+        options.KeepFailedDescs = keep;
+        kglpsImport importer{options};
+        kglTestNurbsLeaf curve(kglTestNurbsCurveKind);
+        PK_TEST_fail_next("PK_CURVE_make_bcurve_2", PK_ERROR_geometry_failed);
+        EXPECT_EQ(Testing::ImportBody(importer, line, curve.leaf), 1);
+        ASSERT_EQ(curve.Kernel()->curves.GetList()->GetCount(), uint32_t(keep));
+        if (keep) EXPECT_EQ((*curve.Kernel()->curves.GetList())[0]->GetPoints()->GetCount(), 0u);
+    }
+}
+
 }  // namespace
