@@ -9,6 +9,7 @@
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "kgl_ps/tests/kglpsImportTesting.h"
+#include "kits/pk/testing/pk_step_testing.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLKLD_PointMesh.h"
@@ -428,6 +429,39 @@ TEST_F(kglpsImportTest, FailedEdgesLeaveNoDescriptionUnlessAskedToKeepThem)
         EXPECT_EQ(Testing::ImportBody(importer, line, curve.leaf), 1);
         ASSERT_EQ(curve.Kernel()->curves.GetList()->GetCount(), uint32_t(keep));
         if (keep) EXPECT_EQ((*curve.Kernel()->curves.GetList())[0]->GetPoints()->GetCount(), 0u);
+    }
+}
+
+TEST_F(kglpsImportTest, BodiesKeepTheirShapeThroughStepAndThroughOurPartFiles)
+{
+    const std::filesystem::path folder = kglpsScratchFolder("ImportStep");
+    const int box = Block(1, 2, 3), sheet = SheetWithHole();
+    double sheetArea = 0;
+    PK_TOPOL_eval_area(sheet, &sheetArea);
+    Transmit({box, sheet}, (folder / "both.x_b").string(), false);
+    PK_PART_receive_o_t options{6, PK_transmit_format_xt_binary_c, PK_LOGICAL_false, PK_receive_native_c, {},
+                                PK_receive_check_c};
+    int n = 0;
+    int* parts = nullptr;
+    ASSERT_EQ(PK_PART_receive((folder / "both.x_b").c_str(), &options, &n, &parts), PK_ERROR_no_errors);
+    ASSERT_EQ(n, 2);
+    const std::vector<std::pair<int, int>> pairs{
+        {pk_testing::StepRoundTrip(box, (folder / "box.step").c_str()), parts[0]},
+        {pk_testing::StepRoundTrip(sheet, (folder / "sheet.step").c_str()), parts[1]}};
+    PK_MEMORY_free(parts);
+    for (int received : {pairs[0].first, pairs[0].second}) {
+        ASSERT_NE(received, 0);
+        double volume = 0;
+        PK_TOPOL_eval_mass_props(received, &volume);
+        EXPECT_NEAR(volume, 6, 6e-9);
+        EXPECT_EQ(List(PK_BODY_ask_faces, received).size(), 6u);
+    }
+    for (int received : {pairs[1].first, pairs[1].second}) {
+        ASSERT_NE(received, 0);
+        double area = 0;
+        PK_TOPOL_eval_area(received, &area);
+        EXPECT_NEAR(area, sheetArea, sheetArea * 1e-9);
+        EXPECT_EQ(List(PK_BODY_ask_faces, received).size(), 1u);
     }
 }
 
