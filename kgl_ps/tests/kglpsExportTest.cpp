@@ -9,6 +9,7 @@
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "kgl_ps/tests/kglpsExportTesting.h"
+#include "kgl_ps/tests/kglpsImportTesting.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "scene/kglMain.h"
 
@@ -251,9 +252,9 @@ TEST_F(kglpsExportTest, KindsHandOverTheirOwnBodiesWhenDescriptionsAreNotUsed)
 
 }  // namespace
 
-// The program's object factory makes its exporter with the program's options over its
-// settings file, starting the kernel session for the whole run.
-TEST(kglpsProgramExporter, ObjectFactoryMakesItFromTheSettings)
+// The program's object factory makes its importer and exporter with the program's options over
+// its settings file, starting the kernel session for the whole run.
+TEST(kglpsProgramBridge, ObjectFactoryMakesImporterAndExporterFromTheSettings)
 {
     const kglEnvironment saved = kglGetEnvironment();
     kglEnvironment scratch = saved;
@@ -262,8 +263,14 @@ TEST(kglpsProgramExporter, ObjectFactoryMakesItFromTheSettings)
     const std::u16string settings = kglGetFolder(KGL_FOLDER_SETTINGS);
     std::filesystem::create_directories(std::filesystem::path(kglUtf16ToUtf8(settings)).parent_path());
     kglWritePrivateProfileString(u"Export", u"MergeEdgesAlsoClosed", u"1", settings.c_str());
+    kglWritePrivateProfileString(u"Import", u"KeepFailedDescs", u"1", settings.c_str());
     {
         kglMain main;
+        ASSERT_NE(main.psImport, nullptr);
+        const kglpsImportOptions& imports = kglpsImportTesting::Options(*main.psImport);
+        EXPECT_EQ(imports.SetDescIdAttrs, 1);
+        EXPECT_EQ(imports.SetTagsOnDescs, 1);
+        EXPECT_EQ(imports.KeepFailedDescs, 1);
         ASSERT_NE(main.psExport, nullptr);
         EXPECT_TRUE(kglpsSession::Started());
         kglpsExportOptions& options = kglpsExportTesting::Options(*main.psExport);

@@ -18,6 +18,7 @@
 #include "scene/kglWorld.h"
 
 struct kglpsImportTesting {
+    static const kglpsImportOptions& Options(const kglpsImport& i) { return i.options; }
     static double Scale(const kglpsImport& i) { return i.scale; }
     static int SetScale(kglpsImport& i, unsigned unit, double factor) { return i.SetScale(unit, factor); }
     static int ConvertEdge(kglpsImport& i, int edge, kglLKLD_NurbsCurveDesc* desc) { return i.ConvertEdge(edge, desc); }
