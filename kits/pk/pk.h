@@ -739,6 +739,7 @@ PK_API PK_ERROR_code_t PK_TOPOL_delete_redundant_2(int n_topols, const PK_TOPOL_
 // Partition marks: a mark snapshots every entity of the session; going to it restores them
 // under their tags and deletes what was made since.
 typedef PK_ENTITY_t PK_PMARK_t;
+enum : PK_CLASS_t { PK_CLASS_pmark = 5104 };
 PK_API PK_ERROR_code_t PK_PARTITION_make_pmark(PK_PARTITION_t partition, PK_PMARK_t* pmark);
 PK_API PK_ERROR_code_t PK_PMARK_goto(PK_PMARK_t pmark);
 PK_API PK_ERROR_code_t PK_PMARK_delete(PK_PMARK_t pmark);

@@ -99,6 +99,10 @@ PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t**
 bool HasKinks(const SurfData* s);
 bool ClosesSmoothly(const Geom_Surface& s, bool inU);
 bool CheckingSelfInt();
+// Knot spans of a curve that collapse to a point, and the parameter pairs where it crosses
+// itself, each at the first found when asked.
+std::vector<PK_INTERVAL_t> CollapsedSpans(const CurveData& c, bool firstOnly);
+std::vector<PK_INTERVAL_t> Crossings(const CurveData& c, bool firstOnly);
 
 // Engine exceptions become the given error of the named call.
 template <class Fn>
