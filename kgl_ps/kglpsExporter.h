@@ -67,6 +67,12 @@ private:
     // Tests reach the private steps through this.
     friend struct kglpsExportTesting;
 
+    // The single-leaf entry into a list, keeping bodies that fail validation for a file; and
+    // the last steps of a file export: rotation, assembly, save, and the parts deleted.
+    int ExportToList(kglLeaf& leaf, unsigned unit, double unitFactor, std::vector<int>* bodies,
+                     ExportResult& result);
+    int SaveAndDelete(std::vector<int>& bodies, const kglString& file);
+
     // Traversal and the leaves that need no converter.
     int TraverseNode(kglNode& node, std::vector<int>* bodies);
     int ExportLeaf(kglLeaf* leaf, std::vector<int>* bodies);

@@ -569,12 +569,9 @@ PK_API PK_ERROR_code_t PK_TOPOL_eval_area(PK_TOPOL_t topol, double* area);
 // A new sheet body holding copies of the faces.
 PK_API PK_ERROR_code_t PK_FACE_make_sheet_body(int n_faces, const PK_FACE_t* faces, PK_BODY_t* body);
 
-// Regions: the first is the outside; a solid adds one solid region, a closed sheet one void
-// region inside it.
-typedef PK_ENTITY_t PK_REGION_t;
-PK_API PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t** regions);
-// The void inside a closed sheet becomes solid: the body becomes a solid facing outward.
-PK_API PK_ERROR_code_t PK_REGION_make_solid(PK_REGION_t region);
+// A closed sheet has a void region inside it (PK_BODY_ask_regions lists it after the outer
+// one); made solid, the body becomes a solid facing outward.
+PK_API PK_ERROR_code_t PK_REGION_make_solid(PK_ENTITY_t region);
 
 struct PK_BODY_sew_bodies_o_t {
     int o_t_version;              // 7
@@ -747,5 +744,57 @@ PK_API PK_ERROR_code_t PK_PMARK_delete(PK_PMARK_t pmark);
 // ---- Test hooks --------------------------------------------------------------------------
 // The next call of the named function fails with the code, as a kernel error would.
 PK_API void PK_TEST_fail_next(const char* function, PK_ERROR_code_t code);
+
+// ---- Points, minimum bodies and regions ---------------------------------------------------
+typedef PK_ENTITY_t PK_POINT_t, PK_REGION_t;
+enum : PK_CLASS_t { PK_CLASS_point = 2001 };
+struct PK_POINT_sf_t {
+    PK_VECTOR_t position;
+};
+PK_API PK_ERROR_code_t PK_POINT_create(const PK_POINT_sf_t* sf, PK_POINT_t* point);
+PK_API PK_ERROR_code_t PK_POINT_ask(PK_POINT_t point, PK_POINT_sf_t* sf);
+// A body of one vertex at a free point, which then belongs to the body.
+PK_API PK_ERROR_code_t PK_POINT_make_minimum_body(PK_POINT_t point, PK_BODY_t* body);
+// The body's outer region (the space around it) first, then one region per solid; the array
+// comes from PK_MEMORY_alloc and may be null to ask the count only.
+PK_API PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t** regions);
+// The bodies join the body of the region: their vertices, edges and faces keep their tags and
+// the bodies themselves are gone.
+PK_API PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, int n_bodies, const PK_BODY_t* bodies);
+
+// ---- Output preprocessing of the body shop ------------------------------------------------
+enum : PK_TOKEN_t {
+    PSB_preprocess_report_no_c = 10182,    // no report of what was changed
+    PSB_preprocess_smooth_no_c = 10240,    // surfaces are not smoothed
+    PSB_preprocess_simplify_no_c = 10310,  // geometry is not simplified
+    PSB_preprocess_split_no_c = 10332,     // faces are not split at discontinuities
+    PSB_preprocess_merge_no_c = 10340,     // faces are not merged
+};
+// Options in their fixed order (version 11); the engine's shape fixer takes the precision and
+// the largest tolerance, and the other fields are accepted as given.
+struct PSB_BODY_output_preprocess_o_t {
+    int o_t_version;  // 11
+    int level;
+    PK_LOGICAL_t fix_edges;
+    double precision;
+    PK_LOGICAL_t fix_faces;
+    PK_TOKEN_t edge_report;
+    PK_LOGICAL_t fix_vertices;
+    double vertex_precision;
+    PK_LOGICAL_t fix_shells;
+    PK_TOKEN_t face_report;
+    int reserved[5];
+    PK_LOGICAL_t fix_small_faces;
+    double small_face_precision;
+    PK_LOGICAL_t fix_gaps;
+    double max_tolerance;
+    PK_TOKEN_t smooth;
+    PK_TOKEN_t simplify;
+    int reserved_2;
+    PK_TOKEN_t split;
+    PK_TOKEN_t merge;
+};
+// Runs the engine's shape fixer over the body in place.
+PK_API PK_ERROR_code_t PSB_BODY_output_preprocess(PK_BODY_t body, const PSB_BODY_output_preprocess_o_t* options);
 
 }  // extern "C"

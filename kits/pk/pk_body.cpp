@@ -92,6 +92,17 @@ void DeleteBody(PK_BODY_t body)
     RemoveEntity(body);
 }
 
+// The instance leaves its assembly's list; its transform goes with it.
+void DeleteInstance(PK_INSTANCE_t instance)
+{
+    auto* data = FindData<InstanceData>(instance, PK_CLASS_instance);
+    if (auto* a = FindData<AssemblyData>(data->assembly, PK_CLASS_assembly))
+        a->instances.erase(std::remove(a->instances.begin(), a->instances.end(), instance), a->instances.end());
+    if (data->transf && Find(data->transf))
+        RemoveEntity(data->transf);
+    RemoveEntity(instance);
+}
+
 // Turns an engine history into tag continuity for the target body, which takes the result
 // shape; the tools' entities that survive move into it. Faces, edges and vertices report
 // their fate to the tracking records and the attribute callbacks.
@@ -636,12 +647,12 @@ PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t* entities)
     PK_ENTRY(name);
     if (n_entities < 0 || (n_entities > 0 && !entities))
         return Fail(name, PK_ERROR_bad_value);
-    // Only whole bodies, free geometry, assemblies and attributes go alone.
+    // Only whole bodies, free geometry, assemblies, instances and attributes go alone.
     for (int i = 0; i < n_entities; ++i) {
         Entity* e = Find(entities[i]);
         if (!e)
             return Fail(name, PK_ERROR_not_a_tag, entities[i]);
-        if (KindOf(e->cls) >= 0 || (e->owner && e->cls != PK_CLASS_attrib))
+        if (KindOf(e->cls) >= 0 || (e->owner && e->cls != PK_CLASS_attrib && e->cls != PK_CLASS_instance))
             return Fail(name, PK_ERROR_wrong_class, entities[i]);
     }
     for (int i = 0; i < n_entities; ++i) {
@@ -657,6 +668,8 @@ PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t* entities)
             PK_ENTITY_delete_attribs(owner, attdef, &n);
         } else if (e->cls == PK_CLASS_body || e->cls == PK_CLASS_assembly) {
             DeleteBody(entities[i]);
+        } else if (e->cls == PK_CLASS_instance) {
+            DeleteInstance(entities[i]);
         } else {
             RemoveEntity(entities[i]);
         }

@@ -48,6 +48,17 @@ struct AttribData : Payload {
     std::vector<Field> fields;
 };
 
+// An assembly lists its instances in creation order; an instance places a part (a body or an
+// assembly) by its transform, none meaning the identity. Both go with their assembly.
+struct AssemblyData : Payload {
+    std::vector<PK_INSTANCE_t> instances;
+};
+struct InstanceData : Payload {
+    PK_ASSEMBLY_t assembly = 0;
+    PK_PART_t part = 0;
+    PK_ENTITY_t transf = 0;
+};
+
 // The entity, or null when the tag names none.
 Entity* Find(PK_ENTITY_t tag);
 template <class T>

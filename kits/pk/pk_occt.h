@@ -10,6 +10,7 @@
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Trsf.hxx>
 
 #include "kits/pk/pk_internal.h"
 
@@ -62,6 +63,11 @@ struct TopolData : Payload {
     TopoDS_Shape shape;
 };
 
+// A transform (PK_CLASS_transf).
+struct TransfData : Payload {
+    gp_Trsf trsf;
+};
+
 PK_CLASS_t CurveClass(const CurveData& c);
 PK_CLASS_t SurfClass(const Handle(Geom_Surface)& s);
 // The tag of the curve or surface handle within the body, made on first use; 0 for none.
@@ -99,6 +105,9 @@ PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t**
 bool HasKinks(const SurfData* s);
 bool ClosesSmoothly(const Geom_Surface& s, bool inU);
 bool CheckingSelfInt();
+// The void region inside a closed sheet body (its shape the sheet's shell), made on first
+// asking; 0 for any other body.
+PK_ENTITY_t VoidRegion(PK_BODY_t body);
 // Knot spans of a curve that collapse to a point, and the parameter pairs where it crosses
 // itself, each at the first found when asked.
 std::vector<PK_INTERVAL_t> CollapsedSpans(const CurveData& c, bool firstOnly);

@@ -1,6 +1,5 @@
-// Regions of bodies and sewing: the outside and the void inside a closed sheet get region tags
-// of their own, a void can be made solid, and sheets are sewn into shells (closed ones into
-// solids) whose tags continue those of the sheets.
+// The void inside a closed sheet and its making solid, and sewing: sheets are sewn into shells
+// (closed ones into solids) whose tags continue those of the sheets.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -24,31 +23,6 @@ namespace pk {
 namespace {
 
 const int kRegion = KindOf(PK_CLASS_region);
-
-// The regions that have no engine shape: each body's outside and the void of a closed sheet.
-struct ExtraRegions {
-    PK_ENTITY_t outside = 0;
-    PK_ENTITY_t inside = 0;
-};
-std::map<PK_BODY_t, ExtraRegions>& Extras()
-{
-    static std::map<PK_BODY_t, ExtraRegions> extras;
-    return extras;
-}
-
-PK_ENTITY_t NewRegion(PK_BODY_t body)
-{
-    return NewEntity(PK_CLASS_region, std::make_unique<TopolData>(), body);
-}
-
-// A region tag that is still alive, made when missing.
-PK_ENTITY_t Live(PK_ENTITY_t& tag, PK_BODY_t body)
-{
-    Entity* e = Find(tag);
-    if (!e || e->owner != body)
-        tag = NewRegion(body);
-    return tag;
-}
 
 // No edge bounds a single face (seams and collapsed edges aside).
 bool IsClosedShell(const TopoDS_Shape& shell)
@@ -105,30 +79,28 @@ Handle(BRepTools_History) SewingHistory(const BRepBuilderAPI_Sewing& sew, const 
 }
 
 }  // namespace
+
+PK_ENTITY_t VoidRegion(PK_BODY_t body)
+{
+    BodyData* b = Body(body);
+    TopoDS_Shell shell = b ? SheetShell(*b) : TopoDS_Shell();
+    if (shell.IsNull() || !IsClosedShell(shell))
+        return 0;
+    for (PK_ENTITY_t member : MembersOf(body)) {
+        Entity* e = Find(member);
+        if (e->cls == PK_CLASS_region && static_cast<TopolData*>(e->data.get())->shape.IsSame(shell))
+            return member;
+    }
+    auto data = std::make_unique<TopolData>();
+    data->shape = shell;
+    return NewEntity(PK_CLASS_region, std::move(data), body);
+}
+
 }  // namespace pk
 
 using namespace pk;
 
-PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t** regions)
-{
-    const char* name = "PK_BODY_ask_regions";
-    PK_ENTRY(name);
-    *n_regions = 0;
-    if (regions)
-        *regions = nullptr;
-    BodyData* b = Body(body);
-    if (!b)
-        return Fail(name, PK_ERROR_wrong_class, body);
-    ExtraRegions& extra = Extras()[body];
-    std::vector<PK_ENTITY_t> tags{Live(extra.outside, body)};
-    tags.insert(tags.end(), b->tags[kRegion].begin(), b->tags[kRegion].end());
-    TopoDS_Shell shell = SheetShell(*b);
-    if (!shell.IsNull() && IsClosedShell(shell))
-        tags.push_back(Live(extra.inside, body));
-    return List(tags, n_regions, regions);
-}
-
-PK_ERROR_code_t PK_REGION_make_solid(PK_REGION_t region)
+PK_ERROR_code_t PK_REGION_make_solid(PK_ENTITY_t region)
 {
     const char* name = "PK_REGION_make_solid";
     PK_ENTRY(name);
@@ -137,10 +109,9 @@ PK_ERROR_code_t PK_REGION_make_solid(PK_REGION_t region)
         return Fail(name, PK_ERROR_wrong_class, region);
     PK_BODY_t body = e->owner;
     BodyData* b = Body(body);
-    auto extra = Extras().find(body);
     if (b && b->maps[kRegion].FindIndex(static_cast<TopolData*>(e->data.get())->shape))
         return PK_ERROR_no_errors;  // already solid
-    if (!b || extra == Extras().end() || extra->second.inside != region)
+    if (!b || VoidRegion(body) != region)
         return Fail(name, PK_ERROR_bad_value, region);
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         TopoDS_Solid solid = OutwardSolid(SheetShell(*b));
@@ -151,7 +122,6 @@ PK_ERROR_code_t PK_REGION_make_solid(PK_REGION_t region)
         RemoveEntity(rebuilt->tags[kRegion][0], false);
         rebuilt->tags[kRegion][0] = region;
         static_cast<TopolData*>(Find(region)->data.get())->shape = rebuilt->maps[kRegion](1);
-        extra->second.inside = 0;
         return PK_ERROR_no_errors;
     });
 }
