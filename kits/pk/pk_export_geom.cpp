@@ -12,6 +12,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
 #include <BRep_Builder.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
@@ -220,6 +221,18 @@ bool TrimWires(const Handle(Geom_Surface)& surf, const PK_SURF_trim_data_t& trim
     return !wires.empty();
 }
 
+// The sheet's body takes the free surface it was made from and the SP-curves of its trims, so
+// they go when the body goes.
+void Adopt(PK_BODY_t body, PK_ENTITY_t geometry, const Handle(Standard_Transient)& handle)
+{
+    Entity* e = Find(geometry);
+    if (!e || e->owner)
+        return;
+    e->owner = body;
+    if (!handle.IsNull())
+        Body(body)->geometry[handle.get()] = geometry;
+}
+
 }  // namespace
 
 bool HasKinks(const SurfData* s)
@@ -385,6 +398,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t box, PK_BODY_
         if (!make.IsDone())
             return Fail(name, PK_ERROR_geometry_failed, surf);
         *body = RegisterBody(ShellOf({make.Face()}));
+        Adopt(*body, surf, s->surf);
         return PK_ERROR_no_errors;
     });
 }
@@ -427,6 +441,9 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_da
         if (check_result && options->check_trim)
             *check_result = BRepCheck_Analyzer(face).IsValid() ? PK_SURF_trim_check_ok_c : PK_SURF_trim_check_faulty_c;
         *body = RegisterBody(ShellOf({face}));
+        Adopt(*body, surf, BRep_Tool::Surface(face) == s->surf ? s->surf : Handle(Geom_Surface)());
+        for (int i = 0; i < trim->n_spcurves; ++i)
+            Adopt(*body, trim->spcurves[i], nullptr);
         return PK_ERROR_no_errors;
     });
 }
