@@ -201,7 +201,10 @@ int kglpsExport::ExportCurve(kglLeaf* leaf, std::vector<int>* bodies)
         if (!curve)
             continue;
         auto* offsets = reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(kMsgDescOffsets, intptr_t(i)));
-        curve->SetFromCurveDescEx(desc, offsets);
+        if (offsets)
+            curve->SetFromCurveDescEx(desc, offsets);
+        else
+            curve->SetFromCurveDesc(desc);
         leaf->SendKernel(kMsgCurveLoaded);
         curve->Transform(matrix);
         if (options.DebugLog)

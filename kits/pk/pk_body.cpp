@@ -616,7 +616,7 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(PK_TOPOL_t topol, double* volume)
         return Fail(name, PK_ERROR_wrong_class, topol);
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         GProp_GProps props;
-        BRepGProp::VolumeProperties(b->shape, props);
+        BRepGProp::VolumeProperties(b->shape, props, 1e-10);
         *volume = props.Mass();
         return PK_ERROR_no_errors;
     });

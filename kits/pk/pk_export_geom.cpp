@@ -37,6 +37,7 @@ bool checkSelfInt = true;
 
 constexpr int kEdgeSamples = 16;      // samples along a knot line when testing its tangents
 constexpr int kBoxSamples = 256;      // samples of a curve when cutting it to a box
+constexpr double kCurves3dPrecision = 1e-7;
 
 Handle(Geom_BSplineSurface) BSpline(const SurfData* s)
 {
@@ -430,7 +431,8 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_da
         if (!make.IsDone())
             return Fail(name, PK_ERROR_geometry_failed, surf);
         TopoDS_Face face = make.Face();
-        BRepLib::BuildCurves3d(face, tolerance);
+        // Edges get space curves close to their trims, whatever the sheet's tolerance.
+        BRepLib::BuildCurves3d(face, std::min(tolerance, kCurves3dPrecision));
         if (options->orient_loops) {
             ShapeFix_Face fix(face);
             fix.SetPrecision(tolerance);

@@ -34,6 +34,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include "kits/pk/pk_occt.h"
 
@@ -606,8 +607,13 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
     std::vector<PK_EDGE_t> made;
     std::vector<int> index;
     const int edgeKind = KindOf(PK_CLASS_edge);
+    // The wire holds its edges in the order they were added; joining them may have made new
+    // edges of the given ones, so they are matched by position.
+    std::vector<TopoDS_Shape> inWire;
+    for (TopoDS_Iterator it(shape); it.More(); it.Next())
+        inWire.push_back(it.Value());
     for (int i = 0; i < n_curves; ++i) {
-        int at = b->maps[edgeKind].FindIndex(edges[size_t(i)]);
+        int at = b->maps[edgeKind].FindIndex(size_t(i) < inWire.size() ? inWire[size_t(i)] : edges[size_t(i)]);
         if (at == 0)
             continue;
         made.push_back(b->tags[edgeKind][size_t(at) - 1]);

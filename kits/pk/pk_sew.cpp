@@ -169,7 +169,7 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double
                 unsewnBodies.push_back(body);
                 continue;
             }
-            TopoDS_Shape face = sew.IsModified(first.Current()) ? sew.Modified(first.Current()) : first.Current();
+            TopoDS_Shape face = sew.IsModifiedSubShape(first.Current()) ? sew.ModifiedSubShape(first.Current()) : first.Current();
             size_t p = 0;
             while (p < pieces.size() && !pieceFaces[p].Contains(face))
                 ++p;
