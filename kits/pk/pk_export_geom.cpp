@@ -143,6 +143,14 @@ PK_CURVE_t NewSPCurve(PK_SURF_t surf, const Handle(Geom2d_Curve)& uv, PK_BCURVE_
 std::vector<std::pair<double, double>> RunsInside(const Geom2d_Curve& c, const PK_UVBOX_t& box)
 {
     const double t0 = c.FirstParameter(), t1 = c.LastParameter(), slack = Slack(box);
+    // A B-curve lies in the hull of its poles: with all of them inside, so is the curve.
+    if (const auto* b = dynamic_cast<const Geom2d_BSplineCurve*>(&c)) {
+        bool allInside = true;
+        for (int i = 1; i <= b->NbPoles() && allInside; ++i)
+            allInside = InsideBox(b->Pole(i), box, slack);
+        if (allInside)
+            return {{t0, t1}};
+    }
     auto inside = [&](double t) { return InsideBox(c.Value(t), box, slack); };
     auto edge = [&](double in, double out) {
         for (int i = 0; i < 60; ++i) {
