@@ -124,7 +124,7 @@ int kglpsExport::HealBodyEdges(const int& body, double* largestPrecision)
     for (int edge : kglpsAskList(PK_BODY_ask_edges, body)) {
         double before = 0, after = 0;
         PK_EDGE_ask_precision(edge, &before);
-        PK_EDGE_optimise_o_t optimise{1, 0.0, 22880};
+        PK_EDGE_optimise_o_t optimise{1, 0.0, PK_EDGE_optimise_update_c};
         PK_TOKEN_t result = 0;
         bool improved = PK_EDGE_optimise(edge, &optimise, &after, &result) == PK_ERROR_no_errors &&
                         result == PK_EDGE_optimise_improved_c;

@@ -299,8 +299,7 @@ int kglpsExport::MergeEdgeChain(int* face, const std::vector<int>& chain, int al
     } else {
         auto leaving = std::find_if(ends.begin(), ends.end(), [](auto e) { return !e.second; });
         start = leaving != ends.end() ? leaving->first : ends[0].first;
-        int sense = 0;
-        startEdge = LeavingEdge(start, &sense);
+        startEdge = LeavingEdge(start, nullptr);
         if (leaving == ends.end())
             PK_EDGE_reverse_2(startEdge);
     }

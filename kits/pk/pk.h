@@ -509,6 +509,7 @@ enum : PK_TOKEN_t {
     PK_local_status_failed_c = 21452,     // ... could not: nothing changed
     PK_EDGE_optimise_improved_c = 22870,  // the edge's precision was tightened
     PK_EDGE_optimise_unchanged_c = 22871,
+    PK_EDGE_optimise_update_c = 22880,    // option: the edge is changed in place
     PK_fitted_ok_c = 23230,               // PK_BSURF_create_fitted: within the tolerance
     PK_fitted_not_within_c = 23231,       // ... a surface is made but lies further away
     PK_EDGE_type_curve_c = 3701,          // third field of PK_EDGE_type_t: the edge has a curve
