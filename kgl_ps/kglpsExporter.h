@@ -66,6 +66,7 @@ public:
 private:
     // Tests reach the private steps through this.
     friend struct kglpsExportTesting;
+    friend struct kglpsExportGeomTesting;
 
     // The single-leaf entry into a list, keeping bodies that fail validation for a file; and
     // the last steps of a file export: rotation, assembly, save, and the parts deleted.

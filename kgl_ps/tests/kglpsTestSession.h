@@ -62,11 +62,12 @@ protected:
     }
 };
 
-// A fresh folder for the test's files.
+// A fresh folder for the test's files, of this process alone: tests run side by side.
 inline std::filesystem::path kglpsScratchFolder(const std::string& name)
 {
     const char* root = std::getenv("ORDALIS_TEST_TMP");
-    std::filesystem::path folder = std::filesystem::path(root ? root : "/tmp") / ("kgl_ps_" + name);
+    std::filesystem::path folder =
+        std::filesystem::path(root ? root : "/tmp") / ("kgl_ps_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

@@ -510,6 +510,7 @@ enum : PK_TOKEN_t {
     PK_local_status_failed_c = 21452,     // ... could not: nothing changed
     PK_EDGE_optimise_improved_c = 22870,  // the edge's precision was tightened
     PK_EDGE_optimise_unchanged_c = 22871,
+    PK_EDGE_optimise_update_c = 22880,    // option: the edge is changed in place
     PK_fitted_ok_c = 23230,               // PK_BSURF_create_fitted: within the tolerance
     PK_fitted_not_within_c = 23231,       // ... a surface is made but lies further away
     PK_EDGE_type_curve_c = 3701,          // third field of PK_EDGE_type_t: the edge has a curve
@@ -570,12 +571,9 @@ PK_API PK_ERROR_code_t PK_TOPOL_eval_area(PK_TOPOL_t topol, double* area);
 // A new sheet body holding copies of the faces.
 PK_API PK_ERROR_code_t PK_FACE_make_sheet_body(int n_faces, const PK_FACE_t* faces, PK_BODY_t* body);
 
-// Regions: the first is the outside; a solid adds one solid region, a closed sheet one void
-// region inside it.
-typedef PK_ENTITY_t PK_REGION_t;
-PK_API PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t** regions);
-// The void inside a closed sheet becomes solid: the body becomes a solid facing outward.
-PK_API PK_ERROR_code_t PK_REGION_make_solid(PK_REGION_t region);
+// A closed sheet has a void region inside it (PK_BODY_ask_regions lists it after the outer
+// one); made solid, the body becomes a solid facing outward.
+PK_API PK_ERROR_code_t PK_REGION_make_solid(PK_ENTITY_t region);
 
 struct PK_BODY_sew_bodies_o_t {
     int o_t_version;              // 7
@@ -740,6 +738,7 @@ PK_API PK_ERROR_code_t PK_TOPOL_delete_redundant_2(int n_topols, const PK_TOPOL_
 // Partition marks: a mark snapshots every entity of the session; going to it restores them
 // under their tags and deletes what was made since.
 typedef PK_ENTITY_t PK_PMARK_t;
+enum : PK_CLASS_t { PK_CLASS_pmark = 5104 };
 PK_API PK_ERROR_code_t PK_PARTITION_make_pmark(PK_PARTITION_t partition, PK_PMARK_t* pmark);
 PK_API PK_ERROR_code_t PK_PMARK_goto(PK_PMARK_t pmark);
 PK_API PK_ERROR_code_t PK_PMARK_delete(PK_PMARK_t pmark);

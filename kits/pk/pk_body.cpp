@@ -290,12 +290,16 @@ private:
         for (PK_ENTITY_t t : doomed)
             RemoveEntity(t);
         BodyData* b = Body(target);
+        // One pass over the session moves every tool's members, however many tools there are.
+        std::set<PK_BODY_t> toolSet(tools.begin(), tools.end());
+        if (!toolSet.empty())
+            for (auto& [tag, e] : Entities())
+                if (e.cls != PK_CLASS_attrib && toolSet.count(e.owner))
+                    e.owner = target;
         for (PK_BODY_t tool : tools) {
             BodyData* tb = Body(tool);
             b->geometry.insert(tb->geometry.begin(), tb->geometry.end());
             tb->geometry.clear();
-            for (PK_ENTITY_t member : MembersOf(tool))
-                Find(member)->owner = target;
             RemoveEntity(tool);
         }
         b->shape = fresh.shape;
@@ -616,7 +620,7 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(PK_TOPOL_t topol, double* volume)
         return Fail(name, PK_ERROR_wrong_class, topol);
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         GProp_GProps props;
-        BRepGProp::VolumeProperties(b->shape, props);
+        BRepGProp::VolumeProperties(b->shape, props, 1e-10);
         *volume = props.Mass();
         return PK_ERROR_no_errors;
     });

@@ -12,6 +12,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
 #include <BRep_Builder.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
@@ -36,6 +37,7 @@ bool checkSelfInt = true;
 
 constexpr int kEdgeSamples = 16;      // samples along a knot line when testing its tangents
 constexpr int kBoxSamples = 256;      // samples of a curve when cutting it to a box
+constexpr double kCurves3dPrecision = 1e-7;
 
 Handle(Geom_BSplineSurface) BSpline(const SurfData* s)
 {
@@ -141,6 +143,14 @@ PK_CURVE_t NewSPCurve(PK_SURF_t surf, const Handle(Geom2d_Curve)& uv, PK_BCURVE_
 std::vector<std::pair<double, double>> RunsInside(const Geom2d_Curve& c, const PK_UVBOX_t& box)
 {
     const double t0 = c.FirstParameter(), t1 = c.LastParameter(), slack = Slack(box);
+    // A B-curve lies in the hull of its poles: with all of them inside, so is the curve.
+    if (const auto* b = dynamic_cast<const Geom2d_BSplineCurve*>(&c)) {
+        bool allInside = true;
+        for (int i = 1; i <= b->NbPoles() && allInside; ++i)
+            allInside = InsideBox(b->Pole(i), box, slack);
+        if (allInside)
+            return {{t0, t1}};
+    }
     auto inside = [&](double t) { return InsideBox(c.Value(t), box, slack); };
     auto edge = [&](double in, double out) {
         for (int i = 0; i < 60; ++i) {
@@ -218,6 +228,18 @@ bool TrimWires(const Handle(Geom_Surface)& surf, const PK_SURF_trim_data_t& trim
         wires.push_back(wire);
     }
     return !wires.empty();
+}
+
+// The sheet's body takes the free surface it was made from and the SP-curves of its trims, so
+// they go when the body goes.
+void Adopt(PK_BODY_t body, PK_ENTITY_t geometry, const Handle(Standard_Transient)& handle)
+{
+    Entity* e = Find(geometry);
+    if (!e || e->owner)
+        return;
+    e->owner = body;
+    if (!handle.IsNull())
+        Body(body)->geometry[handle.get()] = geometry;
 }
 
 }  // namespace
@@ -385,6 +407,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t box, PK_BODY_
         if (!make.IsDone())
             return Fail(name, PK_ERROR_geometry_failed, surf);
         *body = RegisterBody(ShellOf({make.Face()}));
+        Adopt(*body, surf, s->surf);
         return PK_ERROR_no_errors;
     });
 }
@@ -416,7 +439,8 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_da
         if (!make.IsDone())
             return Fail(name, PK_ERROR_geometry_failed, surf);
         TopoDS_Face face = make.Face();
-        BRepLib::BuildCurves3d(face, tolerance);
+        // Edges get space curves close to their trims, whatever the sheet's tolerance.
+        BRepLib::BuildCurves3d(face, std::min(tolerance, kCurves3dPrecision));
         if (options->orient_loops) {
             ShapeFix_Face fix(face);
             fix.SetPrecision(tolerance);
@@ -427,6 +451,9 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_da
         if (check_result && options->check_trim)
             *check_result = BRepCheck_Analyzer(face).IsValid() ? PK_SURF_trim_check_ok_c : PK_SURF_trim_check_faulty_c;
         *body = RegisterBody(ShellOf({face}));
+        Adopt(*body, surf, BRep_Tool::Surface(face) == s->surf ? s->surf : Handle(Geom_Surface)());
+        for (int i = 0; i < trim->n_spcurves; ++i)
+            Adopt(*body, trim->spcurves[i], nullptr);
         return PK_ERROR_no_errors;
     });
 }

@@ -34,6 +34,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include "kits/pk/pk_occt.h"
 
@@ -161,36 +162,14 @@ void AddFault(std::vector<PK_check_fault_t>& faults, PK_TOKEN_t state, PK_ENTITY
 
 void CheckCurve(const CurveData& c, PK_ENTITY_t entity, std::vector<PK_check_fault_t>& faults)
 {
-    double t0, t1;
-    Range(c, t0, t1);
-    if (!(std::isfinite(t0) && std::isfinite(t1)) || std::abs(t0) >= kUnbounded || std::abs(t1) >= kUnbounded)
+    std::vector<PK_INTERVAL_t> collapsed = CollapsedSpans(c, true);
+    if (!collapsed.empty()) {
+        AddFault(faults, PK_check_state_collapsed_span_c, entity, Point(c, collapsed[0].value[0]));
         return;
-    std::vector<double> knots = SpanKnots(c);
-    for (size_t i = 1; i < knots.size(); ++i) {
-        gp_Pnt first = Point(c, knots[i - 1]);
-        bool collapsed = true;
-        for (int k = 1; k <= 8 && collapsed; ++k)
-            collapsed = first.Distance(Point(c, knots[i - 1] + (knots[i] - knots[i - 1]) * k / 8)) < kCollapsed;
-        if (collapsed) {
-            AddFault(faults, PK_check_state_collapsed_span_c, entity, first);
-            return;
-        }
     }
-    // A polyline of the curve: segments that are not neighbours must stay apart.
-    std::vector<gp_Pnt> pts;
-    for (int k = 0; k <= kCrossingSamples; ++k)
-        pts.push_back(Point(c, t0 + (t1 - t0) * k / kCrossingSamples));
-    bool closed = pts.front().Distance(pts.back()) < kCrossing;
-    int n = kCrossingSamples;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 2; j < n; ++j) {
-            if (closed && i == 0 && j == n - 1)
-                continue;
-            if (SegmentDistance(pts[size_t(i)], pts[size_t(i) + 1], pts[size_t(j)], pts[size_t(j) + 1]) < kCrossing) {
-                AddFault(faults, PK_check_state_self_int_c, entity, pts[size_t(j)]);
-                return;
-            }
-        }
+    std::vector<PK_INTERVAL_t> crossings = Crossings(c, true);
+    if (!crossings.empty())
+        AddFault(faults, PK_check_state_self_int_c, entity, Point(c, crossings[0].value[1]));
 }
 
 void CheckSurf(const SurfData& s, PK_ENTITY_t entity, std::vector<PK_check_fault_t>& faults)
@@ -242,6 +221,53 @@ PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data)
 {
     PK_CLASS_t cls = CurveClass(*data);
     return NewEntity(cls, std::move(data));
+}
+
+std::vector<PK_INTERVAL_t> CollapsedSpans(const CurveData& c, bool firstOnly)
+{
+    std::vector<PK_INTERVAL_t> spans;
+    std::vector<double> knots = SpanKnots(c);
+    for (size_t i = 1; i < knots.size(); ++i) {
+        gp_Pnt first = Point(c, knots[i - 1]);
+        bool collapsed = true;
+        for (int k = 1; k <= 8 && collapsed; ++k)
+            collapsed = first.Distance(Point(c, knots[i - 1] + (knots[i] - knots[i - 1]) * k / 8)) < kCollapsed;
+        if (collapsed) {
+            spans.push_back({{knots[i - 1], knots[i]}});
+            if (firstOnly)
+                break;
+        }
+    }
+    return spans;
+}
+
+std::vector<PK_INTERVAL_t> Crossings(const CurveData& c, bool firstOnly)
+{
+    std::vector<PK_INTERVAL_t> crossings;
+    double t0, t1;
+    Range(c, t0, t1);
+    if (!(std::isfinite(t0) && std::isfinite(t1)) || std::abs(t0) >= kUnbounded || std::abs(t1) >= kUnbounded)
+        return crossings;
+    // A polyline of the curve: segments that are not neighbours must stay apart.
+    std::vector<gp_Pnt> pts;
+    std::vector<double> ts;
+    for (int k = 0; k <= kCrossingSamples; ++k) {
+        ts.push_back(t0 + (t1 - t0) * k / kCrossingSamples);
+        pts.push_back(Point(c, ts.back()));
+    }
+    bool closed = pts.front().Distance(pts.back()) < kCrossing;
+    int n = kCrossingSamples;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (closed && i == 0 && j == n - 1)
+                continue;
+            if (SegmentDistance(pts[size_t(i)], pts[size_t(i) + 1], pts[size_t(j)], pts[size_t(j) + 1]) < kCrossing) {
+                crossings.push_back({{0.5 * (ts[size_t(i)] + ts[size_t(i) + 1]), 0.5 * (ts[size_t(j)] + ts[size_t(j) + 1])}});
+                if (firstOnly)
+                    return crossings;
+            }
+        }
+    return crossings;
 }
 
 PK_CLASS_t CurveClass(const CurveData& c)
@@ -590,8 +616,13 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
     std::vector<PK_EDGE_t> made;
     std::vector<int> index;
     const int edgeKind = KindOf(PK_CLASS_edge);
+    // The wire holds its edges in the order they were added; joining them may have made new
+    // edges of the given ones, so they are matched by position.
+    std::vector<TopoDS_Shape> inWire;
+    for (TopoDS_Iterator it(shape); it.More(); it.Next())
+        inWire.push_back(it.Value());
     for (int i = 0; i < n_curves; ++i) {
-        int at = b->maps[edgeKind].FindIndex(edges[size_t(i)]);
+        int at = b->maps[edgeKind].FindIndex(size_t(i) < inWire.size() ? inWire[size_t(i)] : edges[size_t(i)]);
         if (at == 0)
             continue;
         made.push_back(b->tags[edgeKind][size_t(at) - 1]);

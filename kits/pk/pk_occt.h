@@ -105,6 +105,13 @@ PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t**
 bool HasKinks(const SurfData* s);
 bool ClosesSmoothly(const Geom_Surface& s, bool inU);
 bool CheckingSelfInt();
+// The void region inside a closed sheet body (its shape the sheet's shell), made on first
+// asking; 0 for any other body.
+PK_ENTITY_t VoidRegion(PK_BODY_t body);
+// Knot spans of a curve that collapse to a point, and the parameter pairs where it crosses
+// itself, each at the first found when asked.
+std::vector<PK_INTERVAL_t> CollapsedSpans(const CurveData& c, bool firstOnly);
+std::vector<PK_INTERVAL_t> Crossings(const CurveData& c, bool firstOnly);
 
 // The bodies that stand for parts: bodies as they are, an assembly as copies of its instances'
 // bodies placed by their transforms (listed in copies too, the caller's to delete). A part that

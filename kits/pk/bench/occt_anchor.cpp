@@ -1,8 +1,21 @@
 // The engine called directly, as the benchmarks' yardstick for the kernel's own calls.
 #include "kits/pk/bench/occt_anchor.h"
 
+#include <cmath>
+
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BinTools.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepLib.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <ShapeFix_Face.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools_History.hxx>
@@ -67,6 +80,45 @@ Shape* ReadBinary(const char* path)
     auto* shape = new Shape;
     BinTools::Read(shape->shape, path);
     return shape;
+}
+
+double WavyHeight(double x, double y) { return 0.2 * std::sin(0.7 * x) * std::cos(0.9 * y); }
+
+int SewTrimmedBicubics(int nu, int nv, double tolerance)
+{
+    BRepBuilderAPI_Sewing sew(tolerance);
+    TColStd_Array1OfReal knots(1, 2);
+    TColStd_Array1OfInteger mults(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    mults(1) = mults(2) = 4;
+    const gp_Pnt2d corners[5] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            TColgp_Array2OfPnt poles(1, 4, 1, 4);
+            for (int a = 0; a < 4; ++a)
+                for (int b = 0; b < 4; ++b) {
+                    double x = i + a / 3.0, y = j + b / 3.0;
+                    poles(a + 1, b + 1) = gp_Pnt(x, y, WavyHeight(x, y));
+                }
+            Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+            BRepBuilderAPI_MakeWire wire;
+            for (int k = 0; k < 4; ++k) {
+                gp_Vec2d d(corners[k], corners[k + 1]);
+                Handle(Geom2d_Line) line = new Geom2d_Line(corners[k], gp_Dir2d(d));
+                wire.Add(BRepBuilderAPI_MakeEdge(line, surface, 0, d.Magnitude()).Edge());
+            }
+            TopoDS_Face face = BRepBuilderAPI_MakeFace(surface, wire.Wire(), true).Face();
+            BRepLib::BuildCurves3d(face, 1e-7);
+            ShapeFix_Face fix(face);
+            fix.SetPrecision(tolerance);
+            fix.Perform();
+            sew.Add(fix.Face());
+        }
+    sew.Perform();
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(sew.SewedShape(), TopAbs_FACE, faces);
+    return faces.Extent();
 }
 
 }  // namespace pk_anchor

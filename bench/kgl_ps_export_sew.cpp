@@ -1,0 +1,141 @@
+// A surface leaf of 200 trimmed bicubic patches exported with sewing, beside the same faces
+// made and sewn by the engine directly; the ratio of our processor time to the engine's closes the
+// run (other work on the machine would charge either side for its waiting).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "core/kglCrashReport.h"
+#include "kgl_ps/kglpsExporter.h"
+#include "kgl_ps/kglpsKernel.h"
+#include "kgl_ps/kglpsPlugin.h"
+#include "kgl_ps/kglpsSession.h"
+#include "kits/pk/bench/occt_anchor.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/kglNCurve.h"
+#include "nurbs/kglNSurface.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglMain.h"
+#include "scene/kglMainFactories.h"
+
+namespace {
+
+constexpr int kPatchesU = 20, kPatchesV = 10;
+constexpr double kMissingWeight = -1.7976931348623157e308;
+constexpr double kSewTolerance = 0.001;
+
+class SurfaceKernel final : public kglLeafKernel {
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override
+    {
+        if (message == LK_MSG_RELEASE) {
+            delete this;
+            return 0;
+        }
+        return message == LK_MSG_GET_DATA ? kglMsgArg(&data) : DefaultProc(message, a, b);
+    }
+    kglLKLD_NurbsSurf data;
+};
+
+// Patch (i, j) over [i, i + 1] x [j, j + 1], bicubic on the engine's wavy sheet, trimmed by
+// the boundary of its domain.
+kglLKLD_NurbsSurfDesc* Patch(int i, int j)
+{
+    auto* desc = new kglLKLD_NurbsSurfDesc;
+    for (int b = 0; b < 4; ++b)
+        for (int a = 0; a < 4; ++a) {
+            double x = i + a / 3.0, y = j + b / 3.0;
+            desc->GetPoints()->Append(kglVector4(x, y, pk_anchor::WavyHeight(x, y), kMissingWeight));
+        }
+    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) {
+        desc->GetKnotsU()->Append(k);
+        desc->GetKnotsV()->Append(k);
+    }
+    *desc->GetOrderU() = *desc->GetOrderV() = 4;
+    *desc->GetCountU() = *desc->GetCountV() = 4;
+    auto* trim = new kglLKLD_NurbsCurveDesc;
+    for (kglVector4 p : {kglVector4(0, 0, 0, 1), kglVector4(1, 0, 0, 1), kglVector4(1, 1, 0, 1), kglVector4(0, 1, 0, 1),
+                         kglVector4(0, 0, 0, 1)})
+        trim->GetPoints()->Append(p);
+    for (double k : {0.0, 0.0, 1.0, 2.0, 3.0, 4.0, 4.0})
+        trim->GetKnots()->Append(k);
+    *trim->GetOrder() = 2;
+    *trim->GetFlags() = 2;
+    desc->GetTrims()->Append(trim);
+    *desc->GetFlags() = 4;
+    return desc;
+}
+
+void* Resolver(int service, int, int) { return service == 18 ? reinterpret_cast<void*>(&kglGetMain) : nullptr; }
+
+void BM_ExportTrimmedLeafWithSewing(benchmark::State& state)
+{
+    kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+    kglGetMainFactories().newNCurve = [] { return new kglNCurve; };
+    kglGetMainFactories().newNSurface = [] { return new kglNSurface; };
+    kglpsExportOptions options;
+    options.SewGapBound = kSewTolerance;
+    options.CheckGeomBody = 0;
+    kglpsExport exporter(options);
+    kglLeaf leaf;
+    leaf.kindId = 1;
+    auto* kernel = new SurfaceKernel;
+    leaf.kernel = kernel;
+    for (int i = 0; i < kPatchesU; ++i)
+        for (int j = 0; j < kPatchesV; ++j)
+            kernel->data.GetList()->Append(Patch(i, j));
+    for (auto _ : state) {
+        std::vector<int> bodies;
+        kglpsExport::ExportResult result;
+        exporter.Export(leaf, 1, 1.0, &bodies, &result);
+        state.PauseTiming();
+        int faces = 0;
+        for (int body : bodies) {
+            int n = 0;
+            PK_BODY_ask_faces(body, &n, nullptr);
+            faces += n;
+        }
+        state.counters["faces"] = faces;
+        state.counters["bodies"] = double(bodies.size());
+        PK_ENTITY_delete(int(bodies.size()), bodies.data());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExportTrimmedLeafWithSewing)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorMakeAndSewFaces(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.counters["faces"] = pk_anchor::SewTrimmedBicubics(kPatchesU, kPatchesV, kSewTolerance);
+}
+BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.run_name.function_name] = run.cpu_accumulated_time / double(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    kglCrashHandlerInstallAtStart();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const char* ours = "BM_ExportTrimmedLeafWithSewing";
+    const char* anchor = "BM_AnchorMakeAndSewFaces";
+    if (reporter.seconds.count(ours) && reporter.seconds.count(anchor))
+        printf("%s / %s = %.3f\n", ours, anchor, reporter.seconds[ours] / reporter.seconds[anchor]);
+    benchmark::Shutdown();
+}

@@ -1,0 +1,174 @@
+// The kernel's calls for the exporter: the codes it answers and what a failure leaves, sheets
+// sewn into solids under the first sheet's tag, and partition marks restoring what changed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kits/pk/pk.h"
+
+namespace {
+
+void NoStatus(int* status) { *status = 0; }
+
+class PkExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PK_SESSION_frustrum_t f{};
+        f.session_start = NoStatus;
+        ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
+        PK_SESSION_start_o_t options;
+        PK_SESSION_start_o_m(options);
+        ASSERT_EQ(PK_SESSION_start(&options), 0);
+    }
+    void TearDown() override { PK_SESSION_stop(); }
+
+    static int Line(double x0, double x1)
+    {
+        PK_LINE_sf_t sf{{{x0, 0, 0}}, {{1, 0, 0}}};
+        int line = 0;
+        EXPECT_EQ(PK_LINE_create(&sf, &line), 0);
+        return line;
+    }
+    // A bilinear sheet through four corners.
+    static int Square(const double c[4][3])
+    {
+        double vertex[12];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k)
+                vertex[i * 3 + k] = c[i][k];
+        int mult[2] = {2, 2};
+        double knot[2] = {0, 1};
+        PK_BSURF_sf_t sf{1, 1, 2, 2, 3, 0, vertex, PK_BSURF_form_unset_c, 2, 2, mult, mult, knot, knot,
+                         PK_knot_unspecified_c, PK_knot_unspecified_c, 0, 0, 0, 0, PK_self_intersect_unset_c};
+        int surf = 0, body = 0;
+        EXPECT_EQ(PK_BSURF_create(&sf, &surf), 0);
+        EXPECT_EQ(PK_SURF_make_sheet_body(surf, PK_UVBOX_t{{0, 0, 1, 1}}, &body), 0);
+        return body;
+    }
+    static int Entities()
+    {
+        // The tag a new entity gets tells how many were made; alive ones are counted below it.
+        PK_VECTOR_t corner{{0, 0, 0}};
+        int probe = 0, alive = 0;
+        PK_BODY_create_solid_block(1, 1, 1, &corner, &probe);
+        for (int tag = 1; tag < probe; ++tag) {
+            PK_LOGICAL_t is = 0;
+            PK_ENTITY_is(tag, &is);
+            alive += is;
+        }
+        PK_ENTITY_delete(1, &probe);
+        return alive;
+    }
+};
+
+TEST_F(PkExport, CurvesThatLeaveAGapMakeNoWire)
+{
+    int curves[2] = {Line(0, 1), Line(0, 1)};
+    PK_INTERVAL_t intervals[2] = {{{0, 1}}, {{3, 4}}};
+    PK_CURVE_make_wire_body_o_t options{2, 1e-6, 1, 1, 1, 1, PK_wire_indices_yes_c};
+    const int before = Entities();
+    int body = -1, n = -1;
+    EXPECT_EQ(PK_CURVE_make_wire_body_2(2, curves, intervals, &options, &body, &n, nullptr, nullptr),
+              PK_ERROR_disjoint_wire);
+    EXPECT_EQ(body, 0);
+    EXPECT_EQ(Entities(), before);
+}
+
+TEST_F(PkExport, InjectedCodesFailTheNextCallOnlyAndMakeNothing)
+{
+    const PK_ERROR_code_t codes[] = {PK_ERROR_invalid_geometry, PK_ERROR_bad_continuity, PK_ERROR_sew_failed,
+                                     PK_ERROR_disjoint_wire};
+    int curve = Line(0, 1);
+    PK_INTERVAL_t interval{{0, 1}};
+    PK_CURVE_make_wire_body_o_t options{2, 1e-6, 1, 1, 1, 1, PK_wire_indices_yes_c};
+    for (PK_ERROR_code_t code : codes) {
+        PK_TEST_fail_next("PK_CURVE_make_wire_body_2", code);
+        const int before = Entities();
+        int body = 0;
+        EXPECT_EQ(PK_CURVE_make_wire_body_2(1, &curve, &interval, &options, &body, nullptr, nullptr, nullptr), code);
+        PK_LOGICAL_t wasError = 0;
+        PK_ERROR_sf_t error{};
+        PK_ERROR_ask_last(&wasError, &error);
+        EXPECT_TRUE(wasError);
+        EXPECT_EQ(error.code, code);
+        EXPECT_EQ(Entities(), before);
+    }
+    int body = 0;
+    EXPECT_EQ(PK_CURVE_make_wire_body_2(1, &curve, &interval, &options, &body, nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(body, 0);
+}
+
+TEST_F(PkExport, SessionChecksAreOnUntilSwitchedOff)
+{
+    PK_LOGICAL_t on = 0;
+    PK_SESSION_ask_check_continuity(&on);
+    EXPECT_EQ(on, 1);
+    PK_SESSION_ask_check_self_int(&on);
+    EXPECT_EQ(on, 1);
+    PK_SESSION_set_check_self_int(PK_LOGICAL_false);
+    PK_SESSION_ask_check_self_int(&on);
+    EXPECT_EQ(on, 0);
+    PK_SESSION_set_check_self_int(PK_LOGICAL_true);
+}
+
+TEST_F(PkExport, SquaresOfACubeSewIntoASolidUnderTheFirstTag)
+{
+    const double p[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const int quads[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
+    std::vector<int> sheets;
+    for (const auto& q : quads) {
+        const double c[4][3] = {{p[q[0]][0], p[q[0]][1], p[q[0]][2]}, {p[q[2]][0], p[q[2]][1], p[q[2]][2]},
+                                {p[q[1]][0], p[q[1]][1], p[q[1]][2]}, {p[q[3]][0], p[q[3]][1], p[q[3]][2]}};
+        sheets.push_back(Square(c));
+    }
+    PK_BODY_sew_bodies_o_t options{7, 0, 1, 1};
+    int nSewn = 0, nUnsewn = 0, nProblems = 0;
+    int *sewn = nullptr, *unsewn = nullptr;
+    PK_BODY_problem_group_t* problems = nullptr;
+    ASSERT_EQ(PK_BODY_sew_bodies(6, sheets.data(), 1e-6, &options, &nSewn, &sewn, &nUnsewn, &unsewn, &nProblems,
+                                 &problems),
+              0);
+    ASSERT_EQ(nSewn, 1);
+    EXPECT_EQ(sewn[0], sheets[0]);
+    EXPECT_EQ(nUnsewn, 0);
+    PK_TOKEN_t type = 0;
+    PK_BODY_ask_type(sewn[0], &type);
+    EXPECT_EQ(type, PK_BODY_type_solid_c);
+    double volume = 0;
+    PK_TOPOL_eval_mass_props(sewn[0], &volume);
+    EXPECT_NEAR(volume, 1.0, 1e-9);
+    for (size_t i = 1; i < sheets.size(); ++i) {
+        PK_LOGICAL_t is = 1;
+        PK_ENTITY_is(sheets[i], &is);
+        EXPECT_FALSE(is);
+    }
+    PK_MEMORY_free(sewn);
+    PK_MEMORY_free(unsewn);
+}
+
+TEST_F(PkExport, GoingToAMarkRestoresEveryEntityUnderItsTag)
+{
+    const double c[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+    int kept = Square(c);
+    int faces = 0;
+    PK_BODY_ask_faces(kept, &faces, nullptr);
+    int partition = 0, mark = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+    PK_ENTITY_delete(1, &kept);
+    int later = Square(c);
+    ASSERT_EQ(PK_PMARK_goto(mark), 0);
+    PK_LOGICAL_t is = 0;
+    PK_ENTITY_is(kept, &is);
+    EXPECT_TRUE(is);
+    PK_ENTITY_is(later, &is);
+    EXPECT_FALSE(is);
+    int again = 0;
+    PK_BODY_ask_faces(kept, &again, nullptr);
+    EXPECT_EQ(again, faces);
+    EXPECT_EQ(PK_PMARK_delete(mark), 0);
+}
+
+}  // namespace
