@@ -160,9 +160,17 @@ int kglpsUtils::SetEntityColor(int entity, const kglVector4& colour)
     int attdef = kglpsFindAttdef(kColour);
     if (!attdef)
         return 1;
+    bool coloured = false;
     for (auto ask : {PK_BODY_ask_faces, PK_BODY_ask_edges})
-        for (int topol : kglpsAskList(ask, entity))
+        for (int topol : kglpsAskList(ask, entity)) {
             if (!SetColour(topol, attdef, colour))
+                return 0;
+            coloured = true;
+        }
+    // A body of points alone keeps its colour on its vertices, where reading looks for it.
+    if (!coloured)
+        for (int vertex : kglpsAskList(PK_BODY_ask_vertices, entity))
+            if (!SetColour(vertex, attdef, colour))
                 return 0;
     return 1;
 }

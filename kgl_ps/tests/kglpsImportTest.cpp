@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "core/kglFolders.h"
 #include "core/tests/kglTestFolder.h"
+#include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "kgl_ps/tests/kglpsImportTesting.h"
 #include "kits/pk/testing/pk_step_testing.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/kglNSurface.h"
 #include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
 
@@ -304,6 +307,14 @@ TEST_F(kglpsImportTest, EdgesBecomeCurveDescriptionsAlongTheEdge)
     EXPECT_NEAR((*desc.GetPoints())[0].x, 1000, 1e-9);
     EXPECT_NEAR((*desc.GetPoints())[2].y, 1000, 1e-9);
 
+    // Turned against its curve, the edge's description starts where the curve ends.
+    ASSERT_EQ(PK_EDGE_reverse_2(edge), PK_ERROR_no_errors);
+    kglLKLD_NurbsCurveDesc reversed;
+    ASSERT_EQ(Testing::ConvertEdge(importer, edge, &reversed), 1);
+    ASSERT_EQ(reversed.GetPoints()->GetCount(), 3u);
+    EXPECT_NEAR((*reversed.GetPoints())[0].y, 1000, 1e-9);
+    EXPECT_NEAR((*reversed.GetPoints())[2].x, 1000, 1e-9);
+
     // A curve over an interval of no length converts to nothing and succeeds.
     kglLKLD_NurbsCurveDesc empty;
     EXPECT_EQ(Testing::ConvertCurve(importer, arc, PK_INTERVAL_t{{0.5, 0.5}}, &empty), 1);
@@ -463,6 +474,114 @@ TEST_F(kglpsImportTest, BodiesKeepTheirShapeThroughStepAndThroughOurPartFiles)
         EXPECT_NEAR(area, sheetArea, sheetArea * 1e-9);
         EXPECT_EQ(List(PK_BODY_ask_faces, received).size(), 1u);
     }
+}
+
+// A leaf of the kind in the world's root group, named and coloured.
+kglLeaf* AddLeaf(kglWorld& world, int kind, const char16_t* name, kglVector4 colour)
+{
+    kglLeaf* leaf = kglNewLeafByKind(kind);
+    world.GetRootGroup()->AddChild(leaf);
+    *reinterpret_cast<kglString*>(leaf->Send(NODE_MSG_GET_NAME)) = kglString(name);
+    leaf->colorByLayer = 0;
+    leaf->color = colour;
+    return leaf;
+}
+
+kglLKLD_NurbsCurveDesc* AddLine(kglLKLD_NurbsCurve& data, kglVector4 a, kglVector4 b, int flags)
+{
+    auto* d = new kglLKLD_NurbsCurveDesc;
+    d->GetPoints()->Append(a);
+    d->GetPoints()->Append(b);
+    for (double k : {0.0, 0.0, 1.0, 1.0}) d->GetKnots()->Append(k);
+    *d->GetOrder() = 2;
+    *d->GetFlags() = flags;
+    data.Append(d);
+    return d;
+}
+
+TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
+{
+    kglGetMainFactories().newNSurface = [] { return new kglNSurface; };
+    const std::filesystem::path folder = kglpsScratchFolder("ImportModel");
+    *world.GetUnit() = 3;
+    const kglVector4 corners[] = {{0, 0, 0, 1}, {10, 0, 0, 1}, {10, 20, 0, 1}, {10, 20, 5, 1}};
+    kglLeaf* curves = AddLeaf(world, kglTestNurbsCurveKind, u"Rail", kglVector4(1, 0, 0, 1));
+    auto* rail = reinterpret_cast<kglLKLD_NurbsCurve*>(curves->SendKernel(LK_MSG_GET_DATA));
+    for (int i = 0; i < 3; ++i) AddLine(*rail, corners[i], corners[i + 1], 0);
+
+    kglLeaf* plane = AddLeaf(world, kglTestNurbsSurfKind, u"Plate", kglVector4(0, 1, 0, 1));
+    auto* desc = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(plane->SendKernel(LK_MSG_NEW_DESC));
+    for (const kglVector4& p : {kglVector4(0, 0, 0, 1), kglVector4(30, 0, 0, 1), kglVector4(0, 30, 0, 1),
+                                kglVector4(30, 30, 0, 1)})
+        desc->GetPoints()->Append(p);
+    for (double k : {0.0, 0.0, 1.0, 1.0}) {
+        desc->GetKnotsU()->Append(k);
+        desc->GetKnotsV()->Append(k);
+    }
+    *desc->GetOrderU() = *desc->GetOrderV() = 2;
+    *desc->GetCountU() = *desc->GetCountV() = 2;
+    const kglVector4 square[] = {{0.1, 0.1, 0, 1}, {0.9, 0.1, 0, 1}, {0.9, 0.9, 0, 1}, {0.1, 0.9, 0, 1}};
+    for (int i = 0; i < 4; ++i) AddLine(*desc->GetTrims(), square[i], square[(i + 1) % 4], 2);
+    desc->GetTrims()->FindJoins2D(1e-3, 1e-3);
+    *desc->GetFlags() = 4;
+
+    kglLeaf* cloud = AddLeaf(world, 9, u"Marks", kglVector4(0, 0, 1, 1));
+    auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(cloud->SendKernel(LK_MSG_GET_DATA));
+    for (const kglVector4& p : corners) mesh->GetPoints()->Append(p);
+
+    const std::string file = (folder / "model.x_t").string();
+    {
+        kglpsExport exporter{kglpsExportOptions()};
+        ASSERT_EQ(exporter.Export(world, kglString(kglWide(file).c_str())), 1);
+    }
+    kglWorld back;
+    *back.GetUnit() = 3;
+    kglpsImport importer{kglpsImportOptions()};
+    kglpsImport::ImportResult result{};
+    ASSERT_EQ(importer.Import(kglString(kglWide(file).c_str()), back.GetRootGroup(), &result), 1);
+    ASSERT_EQ(Children(back.GetRootGroup()).size(), 1u);
+    kglNode* group = Children(back.GetRootGroup())[0];
+    EXPECT_EQ(NameOf(group), kglString(u"model.x_t"));
+    std::map<int, kglLeaf*> byKind;
+    for (kglNode* node : Children(group)) {
+        auto* leaf = static_cast<kglLeaf*>(node);
+        byKind[*reinterpret_cast<int32_t*>(leaf->Send(NODE_MSG_KIND_PTR))] = leaf;
+    }
+    ASSERT_EQ(byKind.size(), 3u);
+    const struct {
+        int kind;
+        const char16_t* name;
+        kglVector4 colour;
+    } expected[] = {{0, u"Rail", {1, 0, 0, 1}}, {1, u"Plate", {0, 1, 0, 1}}, {9, u"Marks", {0, 0, 1, 1}}};
+    for (const auto& e : expected) {
+        ASSERT_TRUE(byKind.count(e.kind)) << e.kind;
+        EXPECT_EQ(NameOf(byKind[e.kind]), kglString(e.name));
+        EXPECT_EQ(byKind[e.kind]->color.x, e.colour.x);
+        EXPECT_EQ(byKind[e.kind]->color.z, e.colour.z);
+    }
+    auto* railBack = reinterpret_cast<kglLKLD_NurbsCurve*>(byKind[0]->SendKernel(LK_MSG_GET_DATA));
+    ASSERT_EQ(railBack->GetList()->GetCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const kglFastMesh<kglVector4>& p = *(*railBack->GetList())[i]->GetPoints();
+        ASSERT_GE(p.GetCount(), 2u);
+        const kglVector4 &a = p[0], &b = p[p.GetCount() - 1];
+        EXPECT_NEAR(std::abs(a.x - corners[i].x) + std::abs(a.y - corners[i].y) + std::abs(a.z - corners[i].z), 0, 1e-9);
+        EXPECT_NEAR(std::abs(b.x - corners[i + 1].x) + std::abs(b.y - corners[i + 1].y) + std::abs(b.z - corners[i + 1].z),
+                    0, 1e-9);
+    }
+    kglLKLD_NurbsSurf* plate = Surfaces(byKind[1]);
+    ASSERT_EQ(plate->GetList()->GetCount(), 1u);
+    kglLKLD_NurbsCurveLoops loops;
+    ASSERT_TRUE((*plate->GetList())[0]->GetTrims()->BuildLoops(&loops, 0));
+    ASSERT_EQ(loops.mshLoopClosed.GetCount(), 1u);
+    EXPECT_TRUE(loops.mshLoopClosed[0]);
+    // The face comes back as its surface over the face's own box: the trimmed square's corner.
+    EXPECT_NEAR(LargestCoordinate(byKind[1]), 27, 1e-9);
+    auto* marks = reinterpret_cast<kglLKLD_PointMesh*>(byKind[9]->SendKernel(LK_MSG_GET_DATA));
+    ASSERT_EQ(marks->GetPoints()->GetCount(), 4u);
+    double sum = 0;
+    for (uint32_t i = 0; i < 4; ++i) sum += (*marks->GetPoints())[i].x + (*marks->GetPoints())[i].y + (*marks->GetPoints())[i].z;
+    EXPECT_NEAR(sum, 10 + 30 + 35, 1e-9);
 }
 
 }  // namespace
