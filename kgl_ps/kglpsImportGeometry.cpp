@@ -42,8 +42,17 @@ struct BSurfRecord : PK_BSURF_sf_t {
             PK_MEMORY_free(p);
     }
 };
+// The trim data of a face with the SP-curves and their parameter-plane curves it brought, all
+// deleted with it: they belong to no body, and would stay in the session otherwise.
 struct TrimData : PK_SURF_trim_data_t {
-    ~TrimData() { PK_SURF_trim_data_f(this); }
+    ~TrimData() {
+        for (int i = 0; i < n_spcurves; ++i) {
+            PK_SPCURVE_sf_t sp{};
+            if (PK_SPCURVE_ask(spcurves[i], &sp) == PK_ERROR_no_errors && sp.curve) PK_ENTITY_delete(1, &sp.curve);
+            PK_ENTITY_delete(1, &spcurves[i]);
+        }
+        PK_SURF_trim_data_f(this);
+    }
 };
 
 // The distinct knots repeated by their multiplicities.

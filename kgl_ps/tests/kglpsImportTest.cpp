@@ -92,6 +92,15 @@ double LargestCoordinate(kglNode* leaf)
     return most;
 }
 
+// A free point: an entity of a single tag, to mark where the tags of a step begin and end.
+int Point()
+{
+    PK_POINT_sf_t at{{{0, 0, 0}}};
+    int point = 0;
+    EXPECT_EQ(PK_POINT_create(&at, &point), PK_ERROR_no_errors);
+    return point;
+}
+
 kglString NameOf(kglNode* node) { return *reinterpret_cast<kglString*>(node->Send(NODE_MSG_GET_NAME)); }
 
 TEST(KglpsImportOptions, DefaultsAndAFileThatChangesSomeKeys)
@@ -195,14 +204,14 @@ TEST_F(kglpsImportTest, FileNamesGiveTheTopGroupAndTheFormat)
     for (std::string name : {(folder / "A.X_T").string(), folder.string() + "\\A.X_T"}) {
         kglpsImport importer{kglpsImportOptions()};
         kglpsImport::ImportResult result{};
-        const int marker = Block(1, 1, 1);
+        const int marker = Point();
         ASSERT_EQ(importer.Import(kglString(kglWide(name).c_str()), Root(), &result), 1) << name;
-        // Every part the file brought was deleted again.
-        const int after = Block(1, 1, 1);
+        // Every part the file brought, and all the geometry its conversion made, is gone again.
+        const int after = Point();
         for (int tag = marker + 1; tag < after; ++tag) {
             PK_LOGICAL_t is = PK_LOGICAL_false;
             PK_ENTITY_is(tag, &is);
-            EXPECT_FALSE(is && kglpsClassOf(tag) == PK_CLASS_body) << tag;
+            EXPECT_FALSE(is) << tag << " of class " << kglpsClassOf(tag);
         }
         kglNode* top = Children(Root()).back();
         EXPECT_EQ(NameOf(top), kglString(u"A.X_T"));
