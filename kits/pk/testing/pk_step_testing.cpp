@@ -92,3 +92,11 @@ PK_BODY_t StepRoundTrip(PK_BODY_t body, const char* path)
 }
 
 }  // namespace pk_testing
+
+// The translator keeps its session, protocols and readers for the life of the process; the
+// leak checker of sanitized test programs is told they are no leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libTKXSBase.so\nleak:libTKSTEP.so\nleak:libTKSTEPBase.so\nleak:libTKSTEPAttr.so\n"
+           "leak:libTKSTEP209.so\n";
+}
