@@ -13,7 +13,7 @@ using T = kglpsExportTesting;
 
 class kglpsExportSave : public kglpsExportTest {
 protected:
-    std::filesystem::path folder = kglpsScratchFolder("export_save");
+    std::filesystem::path folder = kglpsScratchFolder(std::string("export_save_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     std::u16string Path(const std::string& name) const { return kglUtf8ToUtf16((folder / name).string()); }
     static bool Exists(int entity)
