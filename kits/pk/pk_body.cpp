@@ -45,7 +45,8 @@ PK_ENTITY_t NewTopol(PK_BODY_t body, int kind, const TopoDS_Shape& shape)
     return tag;
 }
 
-// A list of tags for the caller.
+}  // namespace
+
 PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t** out)
 {
     *n = int(tags.size());
@@ -53,6 +54,8 @@ PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t**
         *out = CopyOut(tags);
     return PK_ERROR_no_errors;
 }
+
+namespace {
 
 PK_ERROR_code_t AskKind(const char* name, PK_BODY_t body, int kind, int* n, PK_ENTITY_t** out)
 {
@@ -66,7 +69,8 @@ PK_ERROR_code_t AskKind(const char* name, PK_BODY_t body, int kind, int* n, PK_E
     return List(b->tags[kind], n, out);
 }
 
-// Tags of the sub-shapes of one kind below a shape, in exploration order, once each.
+}  // namespace
+
 std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape, int kind)
 {
     std::vector<PK_ENTITY_t> tags;
@@ -78,6 +82,8 @@ std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape,
     }
     return tags;
 }
+
+namespace {
 
 void DeleteBody(PK_BODY_t body)
 {
@@ -449,6 +455,25 @@ PK_BODY_t RegisterBody(const TopoDS_Shape& shape)
     return body;
 }
 
+std::vector<PK_TOPOL_track_record_t> RebuildBody(PK_BODY_t body, const std::vector<PK_BODY_t>& tools,
+                                                 const TopoDS_Shape& result,
+                                                 const Handle(BRepTools_History)& history)
+{
+    Rebuild rebuild(body, tools, result, history);
+    rebuild.Run();
+    return rebuild.records;
+}
+
+void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* tracking)
+{
+    PK_TOPOL_track_r_t out{int(records.size()), CopyOut(records)};
+    records.clear();
+    if (tracking)
+        *tracking = out;
+    else
+        PK_TOPOL_track_r_f(&out);
+}
+
 PK_ENTITY_t GeometryTag(PK_BODY_t body, const Handle(Standard_Transient)& geometry, bool isCurve)
 {
     BodyData* b = Body(body);
@@ -671,7 +696,7 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
     PK_ENTRY(name);
     if (tracking)
         *tracking = PK_TOPOL_track_r_t{};
-    if (!options || options->o_t_version != 1 || options->function != PK_boolean_unite_c ||
+    if (!options || (options->o_t_version != 1 && options->o_t_version != 17) || options->function != PK_boolean_unite_c ||
         n_tools < 1 || !tools)
         return Fail(name, PK_ERROR_bad_value);
     BodyData* t = Body(target);
@@ -691,18 +716,13 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
         fuse.SetArguments(arguments);
         fuse.SetTools(toolShapes);
         fuse.SetRunParallel(false);
+        if (options->o_t_version == 17 && options->tolerance > 0)
+            fuse.SetFuzzyValue(options->tolerance);
         fuse.Build();
         if (!fuse.IsDone() || fuse.HasErrors())
             return Fail(name, PK_ERROR_boolean_failed, target);
-        Rebuild rebuild(target, toolList, fuse.Shape(), fuse.History());
-        rebuild.Run();
-        if (tracking) {
-            tracking->n_track_records = int(rebuild.records.size());
-            tracking->track_records = CopyOut(rebuild.records);
-        } else {
-            PK_TOPOL_track_r_t unused{int(rebuild.records.size()), CopyOut(rebuild.records)};
-            PK_TOPOL_track_r_f(&unused);
-        }
+        std::vector<PK_TOPOL_track_record_t> records = RebuildBody(target, toolList, fuse.Shape(), fuse.History());
+        HandOut(records, tracking);
         return PK_ERROR_no_errors;
     });
 }

@@ -148,6 +148,8 @@ PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t*
         return Fail(name, PK_ERROR_wrong_class, body);
     std::vector<PK_REGION_t> list{OuterRegion(body)};
     list.insert(list.end(), b->tags[kRegion].begin(), b->tags[kRegion].end());
+    if (PK_ENTITY_t inside = VoidRegion(body))
+        list.push_back(inside);
     *n_regions = int(list.size());
     if (regions && !(*regions = CopyOut(list))) {
         *n_regions = 0;
