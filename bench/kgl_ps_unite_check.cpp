@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "bench/main/kglBenchRatios.h"
 #include "core/kglCrashReport.h"
 #include "kgl_ps/kglpsSession.h"
 #include "kgl_ps/kglpsUtils.h"
@@ -85,38 +86,15 @@ void BM_AnchorShapeAnalyzer(benchmark::State& state)
 }
 BENCHMARK(BM_AnchorShapeAnalyzer)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios: the median of repetitions when
-// there are several, else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name)))
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-            if (median)
-                medians.insert(run.run_name.function_name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-    std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     kglCrashHandlerInstallAtStart();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    kglBenchRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* anchor) {
-        if (reporter.seconds.count(ours) && reporter.seconds.count(anchor))
-            printf("%s / %s = %.3f\n", ours, anchor, reporter.seconds[ours] / reporter.seconds[anchor]);
-    };
-    ratio("BM_UniteWithTracking", "BM_AnchorFuseWithHistory");
-    ratio("BM_BodyCheck", "BM_AnchorShapeAnalyzer");
+    reporter.Ratio("BM_UniteWithTracking", "BM_AnchorFuseWithHistory");
+    reporter.Ratio("BM_BodyCheck", "BM_AnchorShapeAnalyzer");
     benchmark::Shutdown();
 }

@@ -66,7 +66,7 @@ int WriteDesc(kglLeaf* leaf, kglStream* stream, kglLKLD_NurbsSurfDesc& desc) {
 int WriteBrep(kglStream* stream, const int32_t* bodies) {
     if (!kglStreamWriteInt32(stream, bodies ? 1 : 0)) return 0;
     if (!bodies) return 1;
-    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
+    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
     PK_MEMORY_block_t block;
     if (PK_PART_transmit_b(bodies[0], bodies + 1, &options, &block) != PK_ERROR_no_errors) return 0;
     int ok = 1;

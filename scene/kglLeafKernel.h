@@ -24,6 +24,7 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_GET_CLASS = 10,      // kglLeafClass
     LK_MSG_GET_KIND = 11,       // kind id
     LK_MSG_DEFAULT_NAME = 12,   // wide text valid until the next call
+    LK_MSG_REMOVE_DESC = 15,    // NURBS kinds: the description, taken out of the data and deleted
     LK_MSG_NEW_DESC = 16,       // NURBS kinds: description or null; a new empty one inserted before it
     LK_MSG_SET_LEAF = 18,       // the owning leaf
     LK_MSG_INVALIDATE = 21,     // 0, which display data to drop
@@ -50,6 +51,7 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_FIT_BOX = 83,        // camera: const kglBBox* in world coordinates to fit
     LK_MSG_SNAP_SEGMENTS = 85,  // snapping segment list, world coordinates
     LK_MSG_DRAW_FINISHED_JOB = 90,  // draw flags, the job's argument: draw a background job's result
+    LK_MSG_SET_PK_BODIES = 92,  // NURBS kinds: kernel body tags, count: copies kept on the leaf
     LK_MSG_SET_DRAW_OPTION = 93,  // camera: 0, 1 or 3
     LK_MSG_GET_DRAW_OPTION = 94,  // camera: bits 0x1 and 0x2 draw surface lines wide
     LK_MSG_SET_ZEBRA_DIR = 95,    // camera: 0 or 1

@@ -1,8 +1,9 @@
-// The bridge's entries of the object factory's table: the program's exporter, with the options
-// the program exports with, read from its settings file. This sits in a static library beside
+// The bridge's entries of the object factory's table: the program's importer and exporter, with
+// the options the program imports and exports with, read from its settings file. This sits in a static library beside
 // the scene model because the table lives in the program, not in the shared bridge.
 #include "core/kglFolders.h"
 #include "kgl_ps/kglpsExporter.h"
+#include "kgl_ps/kglpsImporter.h"
 #include "scene/kglMainFactories.h"
 
 namespace {
@@ -19,10 +20,23 @@ kglpsExport* NewProgramExporter()
     return new kglpsExport(options);
 }
 
-// The importer has no definition in the bridge yet; it is deleted here once it has.
-void DeleteProgramBridge(kglpsImport*, kglpsExport* exporter) { delete exporter; }
+kglpsImport* NewProgramImporter()
+{
+    kglpsImportOptions options;
+    options.SetDescIdAttrs = 1;
+    options.SetTagsOnDescs = 1;
+    options.Load(kglString(kglGetFolder(KGL_FOLDER_SETTINGS)));
+    return new kglpsImport(options);
+}
+
+void DeleteProgramBridge(kglpsImport* importer, kglpsExport* exporter)
+{
+    delete importer;
+    delete exporter;
+}
 
 }  // namespace
 
 extern "C" const int kglPsFactoriesNamed =
-    (kglGetMainFactories().newPsExport = NewProgramExporter, kglGetMainFactories().deletePs = DeleteProgramBridge, 1);
+    (kglGetMainFactories().newPsImport = NewProgramImporter, kglGetMainFactories().newPsExport = NewProgramExporter,
+     kglGetMainFactories().deletePs = DeleteProgramBridge, 1);

@@ -451,6 +451,7 @@ enum : PK_TOKEN_t {
     PK_check_state_self_int_c = 13805,        // curve crosses itself
     PK_check_state_collapsed_span_c = 13806,  // a knot span maps to a single point
     PK_check_state_check_failed_c = 13807,    // the check itself could not run
+    PK_check_state_bad_surface_c = 13808,     // a surface's whole net lies in one point
 };
 struct PK_check_fault_t {
     PK_TOKEN_t state;
@@ -741,8 +742,91 @@ PK_API PK_ERROR_code_t PK_PARTITION_make_pmark(PK_PARTITION_t partition, PK_PMAR
 PK_API PK_ERROR_code_t PK_PMARK_goto(PK_PMARK_t pmark);
 PK_API PK_ERROR_code_t PK_PMARK_delete(PK_PMARK_t pmark);
 
+// ---- Import: kernel geometry out as B-splines, edges and faces ----------------------------
+enum : PK_ERROR_code_t {
+    PK_ERROR_cant_make_bspline = 993,     // the engine neither converts the curve or surface
+                                          // exactly nor approximates it within the tolerance
+    PK_ERROR_cant_make_trimmed_sf = 1008, // PK_FACE_output_surf_trimmed: a loop's parameter-
+                                          // plane curves cannot be put out within the tolerance
+};
+enum : PK_TOKEN_t {
+    PK_SURF_make_bsurf_ok_c = 23620,      // PK_SURF_make_bsurf_2 made the B-surface
+    PK_SURF_make_bsurf_failed_c = 23621,  // ... it did not, within the tolerance asked
+};
+// The edge's own curve (0 for an edge without one), or the curve oriented as the edge with
+// sense false when the edge runs against it; the interval of the curve the edge covers.
+PK_API PK_ERROR_code_t PK_EDGE_ask_curve(PK_EDGE_t edge, PK_CURVE_t* curve);
+PK_API PK_ERROR_code_t PK_EDGE_ask_oriented_curve(PK_EDGE_t edge, PK_CURVE_t* curve, PK_LOGICAL_t* sense);
+PK_API PK_ERROR_code_t PK_EDGE_find_interval(PK_EDGE_t edge, PK_INTERVAL_t* interval);
+// A new B-curve approximating the curve over the interval within the tolerance.
+PK_API PK_ERROR_code_t PK_CURVE_make_bcurve(PK_CURVE_t curve, PK_INTERVAL_t interval, PK_LOGICAL_t,
+                                            PK_LOGICAL_t, double tolerance, PK_BCURVE_t* bcurve);
+// Options in their fixed order; the engine converts exactly where it can (B-splines, lines,
+// conics) and otherwise approximates within the tolerance; the other fields are accepted as
+// given.
+struct PK_CURVE_make_bcurve_o_t {
+    int o_t_version;         // 2
+    double tolerance;
+    PK_LOGICAL_t have_degree;
+    int degree;
+    PK_TOKEN_t continuity;   // 23610
+    PK_TOKEN_t knot_spacing; // 23150
+    PK_LOGICAL_t match_ends;
+    PK_LOGICAL_t have_fit;
+    PK_TOKEN_t fitting;      // 25580
+};
+PK_API PK_ERROR_code_t PK_CURVE_make_bcurve_2(PK_CURVE_t curve, PK_INTERVAL_t interval,
+                                              const PK_CURVE_make_bcurve_o_t* options, PK_BCURVE_t* bcurve);
+struct PK_BCURVE_clamp_knots_o_t {
+    int o_t_version;  // 1
+};
+// A periodic B-curve or B-surface becomes a clamped, non-periodic one of the same shape.
+PK_API PK_ERROR_code_t PK_BCURVE_clamp_knots(PK_BCURVE_t bcurve, const PK_BCURVE_clamp_knots_o_t* options);
+PK_API PK_ERROR_code_t PK_BSURF_clamp_knots(PK_BSURF_t bsurf, const PK_BCURVE_clamp_knots_o_t* options);
+// Options in their fixed order: tolerance 0 asks for an exact conversion; the other fields are
+// accepted as given.
+struct PK_SURF_make_bsurf_o_t {
+    int o_t_version;  // 2
+    double tolerance;
+    PK_LOGICAL_t have_degree;
+    PK_LOGICAL_t match_ends;
+    PK_TOKEN_t continuity;    // 23610
+    PK_TOKEN_t knot_spacing;  // 23150
+    PK_TOKEN_t fitting;       // 24970
+};
+// The surface over the box as a new B-surface; *result PK_SURF_make_bsurf_ok_c when made.
+PK_API PK_ERROR_code_t PK_SURF_make_bsurf_2(PK_SURF_t surf, PK_UVBOX_t box, const PK_SURF_make_bsurf_o_t* options,
+                                            PK_BSURF_t* bsurf, PK_TOKEN_t* result);
+struct PK_PARAM_sf_t {
+    PK_INTERVAL_t range;  // unbounded directions read [-1e10, 1e10]
+    PK_LOGICAL_t periodic;
+};
+// The u and the v parameter of the surface.
+PK_API PK_ERROR_code_t PK_SURF_ask_params(PK_SURF_t surf, PK_PARAM_sf_t params[2]);
+// Options in their fixed order; the engine takes the two tolerances, the other fields are
+// accepted as given.
+struct PK_FACE_output_surf_trimmed_o_t {
+    int o_t_version;           // 1
+    PK_TOKEN_t trim_surface;   // 13903
+    int reserved;
+    double curve_tolerance;    // the parameter-plane curves within this
+    PK_LOGICAL_t have_surface_tolerance;
+    PK_TOKEN_t surface_form;   // 13908
+    double surface_tolerance;  // the surface, when it is not converted exactly, within this
+    PK_TOKEN_t curve_form;     // 13910
+    PK_LOGICAL_t want_geoms;
+    PK_LOGICAL_t want_topols;
+};
+// The face as a new B-surface over the face's parameter box with its loops of SP-curves on it,
+// outer loop first (loop 0), every curve running along its loop and the surface's normal the
+// face's; free the trim data with PK_SURF_trim_data_f.
+PK_API PK_ERROR_code_t PK_FACE_output_surf_trimmed(PK_FACE_t face, const PK_FACE_output_surf_trimmed_o_t* options,
+                                                   PK_SURF_t* surf, PK_SURF_trim_data_t* trims);
+PK_API void PK_SURF_trim_data_f(PK_SURF_trim_data_t* trims);
+
 // ---- Test hooks --------------------------------------------------------------------------
-// The next call of the named function fails with the code, as a kernel error would.
+// The next call of the named function fails with the code, as a kernel error would; failures
+// asked for one function in a row hit its next calls in that order.
 PK_API void PK_TEST_fail_next(const char* function, PK_ERROR_code_t code);
 
 // ---- Points, minimum bodies and regions ---------------------------------------------------

@@ -1,6 +1,5 @@
-// Assemblies and their instances, the transforms that place them, and parts written to files
-// through the frustrum. A file holds the memory stream of the parts; an assembly is written as
-// the bodies of its instances, placed by their transforms.
+// Assemblies and their instances, the transforms that place them, and the placed bodies an
+// assembly is transmitted as.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,8 +15,6 @@
 
 namespace pk {
 namespace {
-
-constexpr int kHexBytesPerLine = 32;
 
 bool Finite(const PK_VECTOR_t& v)
 {
@@ -81,80 +78,23 @@ PK_ERROR_code_t PlacedBodies(const std::vector<std::pair<PK_BODY_t, gp_Trsf>>& p
     return PK_ERROR_no_errors;
 }
 
-std::string HexLines(const char* bytes, int n)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        text += kDigits[uint8_t(bytes[i]) >> 4];
-        text += kDigits[uint8_t(bytes[i]) & 15];
-        if ((i + 1) % kHexBytesPerLine == 0 || i + 1 == n)
-            text += '\n';
-    }
-    return text;
-}
-
-// Writes the chain to a file opened through the frustrum; the file replaces an older one only
-// when every write and the close succeeded.
-PK_ERROR_code_t WriteFile(const char* name, const char* key, bool text, const PK_MEMORY_block_t& chain)
-{
-    PK_SESSION_frustrum_t f{};
-    PK_SESSION_ask_frustrum(&f);
-    if (!f.open_write || !f.write || !f.close)
-        return Fail(name, PK_ERROR_no_frustrum);
-    const int guise = PK_FRU_guise_transmit, format = text ? PK_FRU_format_text : PK_FRU_format_binary;
-    const int keyLength = int(std::char_traits<char>::length(key)), headerLength = 0;
-    int stream = 0, status = 0;
-    f.open_write(&guise, &format, key, &keyLength, "", &headerLength, &stream, &status);
-    if (status != 0)
-        return Fail(name, PK_ERROR_file_failed);
-    bool written = true;
-    for (const PK_MEMORY_block_t* b = &chain; b && written; b = b->next) {
-        std::string lines = text ? HexLines(b->bytes, b->n_bytes) : std::string(b->bytes, size_t(b->n_bytes));
-        const int count = int(lines.size());
-        f.write(&guise, &stream, &count, lines.data(), &status);
-        written = status == 0;
-    }
-    const int action = written ? PK_FRU_close_keep : PK_FRU_close_delete;
-    f.close(&guise, &stream, &action, &status);
-    return written && status == 0 ? PK_ERROR_no_errors : Fail(name, PK_ERROR_file_failed);
-}
-
 }  // namespace
+
+PK_ERROR_code_t BodiesOfParts(int n, const PK_PART_t* parts, std::vector<PK_BODY_t>& bodies,
+                              std::vector<PK_BODY_t>& copies, PK_ENTITY_t& bad)
+{
+    std::vector<std::pair<PK_BODY_t, gp_Trsf>> placed;
+    for (int i = 0; i < n; ++i)
+        if (!CollectBodies(parts[i], gp_Trsf(), 0, placed)) {
+            bad = parts[i];
+            return Find(parts[i]) ? PK_ERROR_wrong_class : PK_ERROR_not_a_tag;
+        }
+    return placed.empty() ? PK_ERROR_bad_value : PlacedBodies(placed, bodies, copies);
+}
+
 }  // namespace pk
 
 using namespace pk;
-
-PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
-                                 const PK_PART_transmit_o_t* options)
-{
-    const char* name = "PK_PART_transmit";
-    PK_ENTRY(name);
-    const PK_TOKEN_t format = options ? options->transmit_format : PK_transmit_format_binary_c;
-    if (n_parts <= 0 || !parts || !key || !*key ||
-        (format != PK_transmit_format_binary_c && format != PK_transmit_format_text_c))
-        return Fail(name, PK_ERROR_bad_value);
-    std::vector<std::pair<PK_BODY_t, gp_Trsf>> placed;
-    for (int i = 0; i < n_parts; ++i)
-        if (!CollectBodies(parts[i], gp_Trsf(), 0, placed))
-            return Fail(name, Find(parts[i]) ? PK_ERROR_wrong_class : PK_ERROR_not_a_tag, parts[i]);
-    if (placed.empty())
-        return Fail(name, PK_ERROR_bad_value);
-
-    std::vector<PK_BODY_t> bodies, copies;
-    PK_ERROR_code_t code = Guard(name, PK_ERROR_geometry_failed, [&] { return PlacedBodies(placed, bodies, copies); });
-    PK_MEMORY_block_t chain{nullptr, 0, nullptr};
-    PK_PART_transmit_o_t memory{3, PK_transmit_format_binary_c, PK_LOGICAL_true,
-                                options ? options->transmit_version : 0, PK_LOGICAL_false, 0};
-    if (!code)
-        code = PK_PART_transmit_b(int(bodies.size()), bodies.data(), &memory, &chain);
-    if (!copies.empty())
-        PK_ENTITY_delete(int(copies.size()), copies.data());
-    if (!code)
-        code = WriteFile(name, key, format == PK_transmit_format_text_c, chain);
-    PK_MEMORY_block_f(&chain);
-    return code ? Fail(name, code) : PK_ERROR_no_errors;
-}
 
 PK_ERROR_code_t PK_TRANSF_create_rotation(const PK_VECTOR_t* position, const PK_VECTOR_t* axis, double angle,
                                           PK_TRANSF_t* transf)
@@ -230,5 +170,53 @@ PK_ERROR_code_t PK_ASSEMBLY_transform(PK_ASSEMBLY_t assembly, PK_TRANSF_t transf
         if (old)
             RemoveEntity(old);
     }
+    return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* sf)
+{
+    const char* name = "PK_TRANSF_ask";
+    PK_ENTRY(name);
+    auto* t = FindData<TransfData>(transf, PK_CLASS_transf);
+    if (!t || !sf)
+        return Fail(name, t ? PK_ERROR_bad_value : PK_ERROR_wrong_class, transf);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            sf->matrix[row][col] = t->trsf.Value(row + 1, col + 1);
+    sf->matrix[3][0] = sf->matrix[3][1] = sf->matrix[3][2] = 0.0;
+    sf->matrix[3][3] = 1.0;
+    return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_ASSEMBLY_ask_parts_transfs(PK_ASSEMBLY_t assembly, int* n_parts, PK_PART_t** parts,
+                                              PK_TRANSF_t** transfs)
+{
+    const char* name = "PK_ASSEMBLY_ask_parts_transfs";
+    PK_ENTRY(name);
+    if (!n_parts || !parts || !transfs)
+        return Fail(name, PK_ERROR_bad_value);
+    *n_parts = 0;
+    *parts = *transfs = nullptr;
+    auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
+    if (!a)
+        return Fail(name, PK_ERROR_wrong_class, assembly);
+    std::vector<PK_PART_t> partList;
+    std::vector<PK_TRANSF_t> transfList;
+    for (PK_INSTANCE_t i : a->instances) {
+        auto* instance = FindData<InstanceData>(i, PK_CLASS_instance);
+        partList.push_back(instance->part);
+        transfList.push_back(instance->transf);
+    }
+    if (!partList.empty()) {
+        *parts = CopyOut(partList);
+        *transfs = CopyOut(transfList);
+        if (!*parts || !*transfs) {
+            PK_MEMORY_free(*parts);
+            PK_MEMORY_free(*transfs);
+            *parts = *transfs = nullptr;
+            return Fail(name, PK_ERROR_memory_full);
+        }
+    }
+    *n_parts = int(partList.size());
     return PK_ERROR_no_errors;
 }

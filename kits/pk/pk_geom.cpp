@@ -176,6 +176,15 @@ void CheckSurf(const SurfData& s, PK_ENTITY_t entity, std::vector<PK_check_fault
     auto b = Handle(Geom_BSplineSurface)::DownCast(s.surf);
     if (b.IsNull())
         return;
+    const gp_Pnt corner = b->Pole(1, 1);
+    bool point = true;
+    for (int i = 1; i <= b->NbUPoles() && point; ++i)
+        for (int j = 1; j <= b->NbVPoles() && point; ++j)
+            point = corner.Distance(b->Pole(i, j)) < kCollapsed;
+    if (point) {
+        AddFault(faults, PK_check_state_bad_surface_c, entity, corner);
+        return;
+    }
     const TColStd_Array1OfReal& uk = b->UKnots();
     const TColStd_Array1OfReal& vk = b->VKnots();
     for (int i = uk.Lower() + 1; i <= uk.Upper(); ++i)

@@ -1,15 +1,11 @@
-// Part transmission: bodies written as the engine's binary shapes inside the kernel's versioned
-// stream, cut into memory blocks; received streams are checked (magic, version, length and sum)
-// before the engine reads a byte of them, so a foreign or damaged stream makes nothing.
-// Transforms scale received parts in place.
+// Part transmission to memory: the kernel's versioned stream cut into blocks and received back;
+// received streams are checked before the engine reads a byte of them, so a foreign or damaged
+// stream makes nothing. Transforms scale received parts in place.
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include <BRepBuilderAPI_Transform.hxx>
-#include <BinTools.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -17,80 +13,14 @@
 
 #include "kits/pk/pk_occt.h"
 #include "kits/pk/pk_part.h"
+#include "kits/pk/pk_stream.h"
 
 namespace pk {
 namespace {
 
-constexpr char kMagic[4] = {'O', 'P', 'K', 'S'};
-constexpr uint32_t kVersion = 1;
-constexpr size_t kHeaderSize = 4 + 4 + 4 + 8 + 8;
 // Transmissions are cut into blocks of at most this size.
 constexpr size_t kBlockSize = 1 << 16;
 
-// FNV-1a over the payload.
-uint64_t Sum(const char* bytes, size_t n) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < n; ++i) h = (h ^ uint8_t(bytes[i])) * 1099511628211ull;
-    return h;
-}
-
-template <class T>
-void Put(std::string& out, T value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <class T>
-bool Take(const std::string& in, size_t& at, T& value) {
-    if (in.size() - at < sizeof value) return false;
-    std::memcpy(&value, in.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-}
-
-// The whole stream of the parts, header first.
-bool Encode(int n, const PK_PART_t* parts, std::string& stream) {
-    std::string payload;
-    for (int i = 0; i < n; ++i) {
-        std::ostringstream shape;
-        BinTools::Write(Body(parts[i])->shape, shape, false, false, BinTools_FormatVersion_CURRENT);
-        if (!shape) return false;
-        const std::string bytes = shape.str();
-        Put<uint64_t>(payload, bytes.size());
-        payload += bytes;
-    }
-    stream.assign(kMagic, sizeof kMagic);
-    Put<uint32_t>(stream, kVersion);
-    Put<uint32_t>(stream, uint32_t(n));
-    Put<uint64_t>(stream, payload.size());
-    Put<uint64_t>(stream, Sum(payload.data(), payload.size()));
-    stream += payload;
-    return true;
-}
-
-// The shapes of a checked stream; false for anything this kernel did not write.
-bool Decode(const std::string& stream, std::vector<TopoDS_Shape>& shapes) {
-    if (stream.size() < kHeaderSize || std::memcmp(stream.data(), kMagic, sizeof kMagic) != 0) return false;
-    size_t at = sizeof kMagic;
-    uint32_t version = 0, count = 0;
-    uint64_t length = 0, sum = 0;
-    Take(stream, at, version);
-    Take(stream, at, count);
-    Take(stream, at, length);
-    Take(stream, at, sum);
-    if (version != kVersion || length != stream.size() - at || Sum(stream.data() + at, length) != sum)
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t size = 0;
-        if (!Take(stream, at, size) || size > stream.size() - at) return false;
-        std::istringstream in(stream.substr(at, size));
-        at += size;
-        TopoDS_Shape shape;
-        BinTools::Read(shape, in);
-        if (shape.IsNull()) return false;
-        shapes.push_back(shape);
-    }
-    return at == stream.size();
-}
 
 void FreeChain(PK_MEMORY_block_t* block) {
     PK_MEMORY_free(const_cast<char*>(block->bytes));
@@ -144,7 +74,7 @@ PK_ERROR_code_t PK_PART_transmit_b(int n_parts, const PK_PART_t* parts, const PK
         if (!Body(parts[i])) return Fail(name, Find(parts[i]) ? PK_ERROR_wrong_class : PK_ERROR_not_a_tag, parts[i]);
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         std::string stream;
-        if (!Encode(n_parts, parts, stream)) return Fail(name, PK_ERROR_geometry_failed);
+        if (!EncodeParts(n_parts, parts, StreamForm::binary, stream)) return Fail(name, PK_ERROR_geometry_failed);
         if (!Cut(stream, block)) {
             FreeChain(block);
             return Fail(name, PK_ERROR_memory_full);
@@ -161,24 +91,12 @@ PK_ERROR_code_t PK_PART_receive_b(PK_MEMORY_block_t block, const PK_PART_receive
         return Fail(name, PK_ERROR_bad_value);
     *n_parts = 0;
     *parts = nullptr;
-    return Guard(name, PK_ERROR_bad_stream, [&]() -> PK_ERROR_code_t {
-        std::string stream;
-        for (const PK_MEMORY_block_t* b = &block; b; b = b->next) {
-            if (b->n_bytes < 0 || (b->n_bytes && !b->bytes)) return Fail(name, PK_ERROR_bad_value);
-            stream.append(b->bytes, size_t(b->n_bytes));
-        }
-        std::vector<TopoDS_Shape> shapes;
-        if (!Decode(stream, shapes) || shapes.empty()) return Fail(name, PK_ERROR_bad_stream);
-        std::vector<PK_PART_t> made;
-        for (const TopoDS_Shape& shape : shapes) made.push_back(RegisterBody(shape));
-        *parts = CopyOut(made);
-        if (!*parts) {
-            PK_ENTITY_delete(int(made.size()), made.data());
-            return Fail(name, PK_ERROR_memory_full);
-        }
-        *n_parts = int(made.size());
-        return PK_ERROR_no_errors;
-    });
+    std::string stream;
+    for (const PK_MEMORY_block_t* b = &block; b; b = b->next) {
+        if (b->n_bytes < 0 || (b->n_bytes && !b->bytes)) return Fail(name, PK_ERROR_bad_value);
+        stream.append(b->bytes, size_t(b->n_bytes));
+    }
+    return ReceiveParts(name, stream, n_parts, parts);
 }
 
 PK_ERROR_code_t PK_TRANSF_create_equal_scale(double factor, PK_TRANSF_t* transf) {

@@ -10,12 +10,16 @@ typedef PK_ENTITY_t PK_TRANSF_t;
 enum : PK_CLASS_t { PK_CLASS_transf = 5009 };
 
 enum : PK_TOKEN_t {
-    PK_transmit_format_binary_c = 18222,  // the only format transmitted and received
+    PK_transmit_format_text_c = 18220,    // files only: the stream's text form
+    PK_transmit_format_xt_binary_c = 18221,  // files only: the binary form, as 18222
+    PK_transmit_format_binary_c = 18222,  // the binary form, the only one of memory blocks
     PK_receive_native_c = 23440,          // only streams of this kernel are received
     PK_receive_check_c = 25100,           // received parts are checked for the stream's sums
 };
 enum : PK_ERROR_code_t {
     PK_ERROR_bad_stream = 34,  // the blocks hold no stream of this kernel, or a damaged one
+    PK_ERROR_file_not_found = 35,  // the frustrum could not open the part file
+    PK_ERROR_file_failed = 40,     // the frustrum failed to read, write or close the part file
 };
 
 // One block of transmitted bytes; the blocks of a transmission are chained through next.
@@ -55,23 +59,25 @@ PK_API PK_ERROR_code_t PK_PART_transmit_b(int n_parts, const PK_PART_t* parts,
 PK_API PK_ERROR_code_t PK_PART_receive_b(PK_MEMORY_block_t block, const PK_PART_receive_o_t* options,
                                          int* n_parts, PK_PART_t** parts);
 
+// The parts into the part file of the key, through the frustrum's file entries (guise
+// transmit, text or binary by the format); an assembly goes as the bodies of its instances,
+// each placed by its instance's transform. A failed transmission closes the file with the
+// delete action, so an older file of that name stays as it was.
+PK_API PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
+                                        const PK_PART_transmit_o_t* options);
+// New parts from the part file of the key, read through the frustrum's file entries with the
+// header skipped; *parts comes from PK_MEMORY_alloc. A missing file fails with
+// PK_ERROR_file_not_found, a file this kernel did not write with PK_ERROR_bad_stream, and
+// neither makes anything.
+PK_API PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts,
+                                       PK_PART_t** parts);
+
 // A transform that scales equally by factor about the origin.
 PK_API PK_ERROR_code_t PK_TRANSF_create_equal_scale(double factor, PK_TRANSF_t* transf);
 // Applies the transform to the body in place; its faces, edges and vertices keep their tags.
 PK_API PK_ERROR_code_t PK_BODY_transform(PK_BODY_t body, PK_TRANSF_t transf, double tolerance);
 
 // ---- Part files, assemblies and their transforms ------------------------------------------
-enum : PK_TOKEN_t { PK_transmit_format_text_c = 18220 };  // the stream as lines of hexadecimal
-enum : PK_ERROR_code_t { PK_ERROR_file_failed = 40 };     // the frustrum could not write the file
-
-// The parts to a file through the frustrum's file entries (transmit guise), the key naming it:
-// the frustrum adds the extension and writes the header. Binary files hold the stream that
-// PK_PART_transmit_b makes; text files the same bytes as hexadecimal, 32 bytes a line. An
-// assembly goes as the bodies of its instances, each placed by its instance's transform. A
-// failure closes the file with the delete action, so an older file of the name stays as it was.
-PK_API PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
-                                        const PK_PART_transmit_o_t* options);
-
 // A rotation by angle (radians, right-handed) about the axis through position along axis.
 PK_API PK_ERROR_code_t PK_TRANSF_create_rotation(const PK_VECTOR_t* position, const PK_VECTOR_t* axis,
                                                  double angle, PK_TRANSF_t* transf);
@@ -89,5 +95,15 @@ PK_API PK_ERROR_code_t PK_ASSEMBLY_ask_instances(PK_ASSEMBLY_t assembly, int* n_
                                                  PK_INSTANCE_t** instances);
 // Every instance of the assembly is moved by the transform after its own.
 PK_API PK_ERROR_code_t PK_ASSEMBLY_transform(PK_ASSEMBLY_t assembly, PK_TRANSF_t transf);
+// The transform as a 4 x 4 matrix acting on column vectors: rotation and scale in rows and
+// columns 0-2, the translation in column 3, row 3 (0, 0, 0, 1).
+struct PK_TRANSF_sf_t {
+    double matrix[4][4];
+};
+PK_API PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* sf);
+// The part and the transform (0: the identity) of each instance, in creation order; both
+// arrays from PK_MEMORY_alloc.
+PK_API PK_ERROR_code_t PK_ASSEMBLY_ask_parts_transfs(PK_ASSEMBLY_t assembly, int* n_parts, PK_PART_t** parts,
+                                                     PK_TRANSF_t** transfs);
 
 }  // extern "C"

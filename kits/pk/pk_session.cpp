@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "kits/pk/pk_internal.h"
@@ -24,7 +25,7 @@ struct Session {
     PK_ERROR_frustrum_t errors{};
     bool wasError = false;
     PK_ERROR_sf_t lastError{};
-    std::map<std::string, PK_ERROR_code_t> injected;
+    std::map<std::string, std::deque<PK_ERROR_code_t>> injected;  // in the order they were asked
     std::unordered_map<PK_ENTITY_t, Entity> entities;
     std::unordered_map<std::string, PK_ATTDEF_t> attdefNames;
     PK_ENTITY_t lastTag = 0;  // tags rise for the life of the process
@@ -152,8 +153,10 @@ PK_ERROR_code_t Injected(const char* function)
     auto it = injected.find(function);
     if (it == injected.end())
         return PK_ERROR_no_errors;
-    PK_ERROR_code_t code = it->second;
-    injected.erase(it);
+    PK_ERROR_code_t code = it->second.front();
+    it->second.pop_front();
+    if (it->second.empty())
+        injected.erase(it);
     return code;
 }
 
@@ -374,5 +377,5 @@ PK_ERROR_code_t PK_BB_output_events(int bb, int* n_events, PK_TOKEN_t** events,
 
 void PK_TEST_fail_next(const char* function, PK_ERROR_code_t code)
 {
-    S().injected[function] = code;
+    S().injected[function].push_back(code);
 }

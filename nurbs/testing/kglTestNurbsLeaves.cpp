@@ -5,6 +5,7 @@
 
 #include "scene/kglGroup.h"
 #include "scene/testing/kglTestLeafKinds.h"
+#include "scene/testing/kglTestPointMesh.h"
 
 namespace {
 
@@ -12,7 +13,9 @@ namespace {
 constexpr int kCurvePlace = 2;
 constexpr int kSurfPlace = 3;
 
-void RegisterNurbsKinds()
+}  // namespace
+
+void kglInitTestNurbsLeafKinds()
 {
     kglInitTestLeafKinds();
     static kglTestNurbsKernel curve(kglTestNurbsCurveKind);
@@ -22,10 +25,9 @@ void RegisterNurbsKinds()
         builtIns[i] = kglTestPrototype(i);
     builtIns[kCurvePlace] = &curve;
     builtIns[kSurfPlace] = &surface;
+    builtIns[kglTestPointMeshPlace] = kglTestPointMeshPrototype();
     kglInitLeafKernels(builtIns);
 }
-
-}  // namespace
 
 kglTestNurbsKernel::kglTestNurbsKernel(int32_t kindId) : kind(kindId) {}
 
@@ -43,6 +45,10 @@ intptr_t kglTestNurbsKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
             return kind == kglTestNurbsCurveKind ? NewCurveDesc(reinterpret_cast<kglLKLD_NurbsCurveDesc*>(a))
                                                  : NewSurfDesc(reinterpret_cast<kglLKLD_NurbsSurfDesc*>(a));
         case LK_MSG_CREATE_DESC: return kind == kglTestNurbsSurfKind ? CreateDesc(a) : 0;
+        case LK_MSG_REMOVE_DESC: return RemoveDesc(a);
+        case LK_MSG_SET_PK_BODIES:
+            bodies.assign(reinterpret_cast<const int*>(a), reinterpret_cast<const int*>(a) + b);
+            return 0;
         default: return DefaultProc(message, a, b);
     }
 }
@@ -80,6 +86,16 @@ intptr_t kglTestNurbsKernel::NewSurfDesc(kglLKLD_NurbsSurfDesc* before)
     return kglMsgArg(desc);
 }
 
+intptr_t kglTestNurbsKernel::RemoveDesc(intptr_t desc)
+{
+    // The lists own their descriptions: taking one out deletes it.
+    if (kind == kglTestNurbsCurveKind)
+        curves.GetList()->FindAndRemove(reinterpret_cast<kglLKLD_NurbsCurveDesc*>(desc), 0);
+    else
+        surfaces.GetList()->FindAndRemove(reinterpret_cast<kglLKLD_NurbsSurfDesc*>(desc), 0);
+    return 0;
+}
+
 intptr_t kglTestNurbsKernel::CreateDesc(intptr_t what) const
 {
     if (failNewDesc)
@@ -91,7 +107,7 @@ intptr_t kglTestNurbsKernel::CreateDesc(intptr_t what) const
 
 kglTestNurbsLeaf::kglTestNurbsLeaf(int32_t kind)
 {
-    RegisterNurbsKinds();
+    kglInitTestNurbsLeafKinds();
     leaf = kglNewLeafByKind(kind);
     world.root->AddChild(leaf);
     log = std::make_unique<kglTestWorldLog>(&world);

@@ -31,12 +31,19 @@ public:
     kglLKLD_NurbsSurf surfaces;    // the surface kind's data
     // Told to fail, LK_MSG_NEW_DESC and LK_MSG_CREATE_DESC answer null as when memory runs out.
     bool failNewDesc = false;
+    // The solid-kernel bodies LK_MSG_SET_PK_BODIES handed over.
+    std::vector<int> bodies;
 
 private:
     intptr_t NewCurveDesc(kglLKLD_NurbsCurveDesc* before);
     intptr_t NewSurfDesc(kglLKLD_NurbsSurfDesc* before);
     intptr_t CreateDesc(intptr_t what) const;
+    intptr_t RemoveDesc(intptr_t desc);
 };
+
+// Registers the test leaf kinds with these two in the curve's and the surface's built-in places
+// and the test point-mesh kind in its own.
+void kglInitTestNurbsLeafKinds();
 
 // One notice of a leaf: its code, the description and the description's running entity index.
 struct kglTestNotice {

@@ -34,11 +34,15 @@ public:
 
 }  // namespace
 
+kglLeafKernel* kglTestPointMeshPrototype() {
+    static PointMeshKernel pointMesh;
+    return &pointMesh;
+}
+
 void kglInitTestLeafKindsWithPointMesh() {
     kglInitTestLeafKinds();
-    static PointMeshKernel pointMesh;
     kglLeafKernel* builtIns[kglBuiltInLeafKinds];
     for (int i = 0; i < kglBuiltInLeafKinds; i++) builtIns[i] = kglTestPrototype(i);
-    builtIns[7] = &pointMesh;
+    builtIns[kglTestPointMeshPlace] = kglTestPointMeshPrototype();
     kglInitLeafKernels(builtIns);
 }

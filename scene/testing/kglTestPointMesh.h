@@ -2,5 +2,12 @@
 // the importer fills.
 #pragma once
 
+class kglLeafKernel;
+
+// The built-in place of the point mesh.
+inline constexpr int kglTestPointMeshPlace = 7;
+
+// The kind's prototype, for registries that put it in its place.
+kglLeafKernel* kglTestPointMeshPrototype();
 // The test leaf kinds, with this point-mesh kind in the built-in place of the point mesh.
 void kglInitTestLeafKindsWithPointMesh();

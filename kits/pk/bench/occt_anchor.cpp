@@ -2,6 +2,7 @@
 #include "kits/pk/bench/occt_anchor.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BinTools.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools_History.hxx>
@@ -58,5 +59,14 @@ int FaceCount(const Shape* shape)
 bool CheckShape(const Shape* shape) { return BRepCheck_Analyzer(shape->shape, true).IsValid(); }
 
 void Free(Shape* shape) { delete shape; }
+
+bool WriteBinary(const Shape* shape, const char* path) { return BinTools::Write(shape->shape, path); }
+
+Shape* ReadBinary(const char* path)
+{
+    auto* shape = new Shape;
+    BinTools::Read(shape->shape, path);
+    return shape;
+}
 
 }  // namespace pk_anchor

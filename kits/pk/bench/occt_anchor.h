@@ -12,5 +12,8 @@ Shape* MakeBumpyBlock(int bumps);
 int FaceCount(const Shape* shape);
 bool CheckShape(const Shape* shape);
 void Free(Shape* shape);
+// The shape written to and read from a file in the engine's binary form.
+bool WriteBinary(const Shape* shape, const char* path);
+Shape* ReadBinary(const char* path);
 
 }  // namespace pk_anchor

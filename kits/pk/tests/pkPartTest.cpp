@@ -1,8 +1,10 @@
-// Part transmission to memory blocks and back, foreign and damaged streams, and scaling
-// received parts in place.
+// Part transmission to memory blocks and part files and back, attributes with the parts,
+// foreign, damaged and hostile streams, and scaling received parts in place.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,57 @@ namespace {
 
 void NoStatus(int* status) { *status = 0; }
 
+// Part files kept in memory by key: the file entries the kernel writes and reads through. A
+// write while failWrites is set fails, and a closed write replaces the file only with the keep
+// action, as the bridge's file layer does.
+struct MemoryFiles {
+    static inline std::map<std::string, std::string> files;
+    static inline std::string writing, writingKey, reading;
+    static inline size_t readAt = 0;
+    static inline bool failWrites = false;
+
+    static void OpenRead(const int*, const int*, const char* name, const int* length, const int*, int* stream,
+                         int* status) {
+        auto it = files.find(std::string(name, size_t(*length)));
+        *stream = it == files.end() ? -1 : 1;
+        *status = it == files.end() ? 2 : 0;
+        if (it != files.end()) reading = it->second, readAt = 0;
+    }
+    static void OpenWrite(const int*, const int*, const char* name, const int* length, const char*, const int*,
+                          int* stream, int* status) {
+        writingKey.assign(name, size_t(*length));
+        writing.clear();
+        *stream = 2;
+        *status = 0;
+    }
+    static void Read(const int*, const int*, const int* max, char* buffer, int* count, int* status) {
+        *count = int(std::min(reading.size() - readAt, size_t(*max)));
+        std::memcpy(buffer, reading.data() + readAt, size_t(*count));
+        readAt += size_t(*count);
+        *status = *count ? 0 : 4;
+    }
+    static void Write(const int*, const int*, const int* count, const char* bytes, int* status) {
+        writing.append(bytes, size_t(*count));
+        *status = failWrites ? 12 : 0;
+    }
+    static void Close(const int*, const int* stream, const int* action, int* status) {
+        if (*stream == 2 && *action != PK_FRU_close_delete) files[writingKey] = writing;
+        *status = 0;
+    }
+};
+
 class PkPart : public ::testing::Test {
 protected:
     void SetUp() override {
         PK_SESSION_frustrum_t f{};
         f.session_start = NoStatus;
+        f.open_read = MemoryFiles::OpenRead;
+        f.open_write = MemoryFiles::OpenWrite;
+        f.read = MemoryFiles::Read;
+        f.write = MemoryFiles::Write;
+        f.close = MemoryFiles::Close;
+        MemoryFiles::files.clear();
+        MemoryFiles::failWrites = false;
         ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
         PK_SESSION_start_o_t options;
         PK_SESSION_start_o_m(options);
@@ -57,7 +105,7 @@ protected:
         return out;
     }
     static std::string Transmit(std::vector<int> parts) {
-        PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
+        PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
         PK_MEMORY_block_t block;
         EXPECT_EQ(PK_PART_transmit_b(int(parts.size()), parts.data(), &options, &block), 0);
         std::string bytes = Bytes(block);
@@ -81,7 +129,7 @@ TEST_F(PkPart, ForeignAndDamagedStreamsMakeNothing) {
     std::string foreign = bytes;
     foreign[0] = 'X';
     std::string newer = bytes;
-    newer[4] = 2;  // a stream version this kernel does not know
+    newer[4] = 3;  // a stream version this kernel does not know
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x20;
     for (const std::string& bad : {foreign, newer, flipped, bytes.substr(0, bytes.size() - 1), std::string()}) {
@@ -96,7 +144,7 @@ TEST_F(PkPart, ForeignAndDamagedStreamsMakeNothing) {
 TEST_F(PkPart, LargeStreamsSpanBlocksThatReceiveAsOneChain) {
     std::vector<int> many;
     for (int i = 0; i < 60; i++) many.push_back(Block(1 + i, 1, 1));
-    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
+    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
     PK_MEMORY_block_t block;
     ASSERT_EQ(PK_PART_transmit_b(int(many.size()), many.data(), &options, &block), 0);
     ASSERT_NE(block.next, nullptr);
@@ -124,6 +172,136 @@ TEST_F(PkPart, EqualScaleKeepsTheFaceTags) {
     PK_MEMORY_free(after);
     EXPECT_EQ(PK_ENTITY_delete(1, &transf), 0);
     EXPECT_NE(PK_TRANSF_create_equal_scale(NAN, &transf), 0);
+}
+
+// A named body whose first face carries a description index, for the attribute round trips.
+struct Labelled {
+    int name = 0, index = 0;
+
+    Labelled() {
+        const PK_CLASS_t bodies[] = {PK_CLASS_body}, faces[] = {PK_CLASS_face};
+        const int text[] = {PK_ATTRIB_field_string_c}, ints[] = {PK_ATTRIB_field_integer_c};
+        PK_ATTDEF_sf_t n{"Label", PK_ATTRIB_class_01, 1, bodies, 1, text};
+        PK_ATTDEF_sf_t i{"Index", PK_ATTRIB_class_01, 1, faces, 1, ints};
+        EXPECT_EQ(PK_ATTDEF_create(&n, &name), 0);
+        EXPECT_EQ(PK_ATTDEF_create(&i, &index), 0);
+    }
+    void Put(int body, const char* label, int faceIndex, int value) const {
+        int attrib = 0, n = 0;
+        int* faces = nullptr;
+        EXPECT_EQ(PK_ATTRIB_create_empty(body, name, &attrib), 0);
+        EXPECT_EQ(PK_ATTRIB_set_string(attrib, 0, label), 0);
+        EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+        EXPECT_EQ(PK_ATTRIB_create_empty(faces[faceIndex], index, &attrib), 0);
+        EXPECT_EQ(PK_ATTRIB_set_ints(attrib, 0, 1, &value), 0);
+        PK_MEMORY_free(faces);
+    }
+    // The label of the body and the index on each of its faces (-1 where none).
+    std::pair<std::string, std::vector<int>> Get(int body) const {
+        std::pair<std::string, std::vector<int>> out;
+        PK_LOGICAL_t found = 0;
+        int attrib = 0, n = 0;
+        int* faces = nullptr;
+        PK_ENTITY_ask_first_attrib(body, name, &found, &attrib);
+        char* text = nullptr;
+        if (found && PK_ATTRIB_ask_string(attrib, 0, &text) == 0 && text) out.first = text;
+        PK_MEMORY_free(text);
+        EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+        for (int f = 0; f < n; ++f) {
+            PK_ENTITY_ask_first_attrib(faces[f], index, &found, &attrib);
+            int count = 0;
+            int* values = nullptr;
+            out.second.push_back(found && PK_ATTRIB_ask_ints(attrib, 0, &count, &values) == 0 && count ? values[0] : -1);
+            PK_MEMORY_free(values);
+        }
+        PK_MEMORY_free(faces);
+        return out;
+    }
+};
+
+TEST_F(PkPart, AttributesOfBodiesAndFacesTravelWithTheParts) {
+    Labelled labels;
+    const int a = Block(1, 2, 3), b = Block(2, 2, 2);
+    labels.Put(a, "first", 2, 7);
+    labels.Put(b, "second\nline", 5, -3);
+    std::vector<int> parts = Receive(Transmit({a, b}));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(labels.Get(parts[0]), labels.Get(a));
+    EXPECT_EQ(labels.Get(parts[1]), labels.Get(b));
+    EXPECT_EQ(labels.Get(parts[1]).first, "second\nline");
+}
+
+TEST_F(PkPart, StreamsOfTheFirstVersionStillReceive) {
+    // A first-version stream holds each shape as its size and bytes, nothing more: the shape
+    // record of an attribute-less second-version stream, under the old header.
+    const std::string v2 = Transmit({Block(1, 2, 3)});
+    uint64_t size = 0;
+    std::memcpy(&size, v2.data() + 28 + 8, 8);
+    const std::string payload = v2.substr(28 + 8, 8 + size);
+    uint64_t sum = 14695981039346656037ull;
+    for (unsigned char c : payload) sum = (sum ^ c) * 1099511628211ull;
+    std::string v1("OPKS");
+    const uint32_t version = 1, count = 1;
+    const uint64_t length = payload.size();
+    v1.append(reinterpret_cast<const char*>(&version), 4);
+    v1.append(reinterpret_cast<const char*>(&count), 4);
+    v1.append(reinterpret_cast<const char*>(&length), 8);
+    v1.append(reinterpret_cast<const char*>(&sum), 8);
+    std::vector<int> parts = Receive(v1 + payload);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_NEAR(Volume(parts[0]), 6, 1e-9);
+}
+
+TEST_F(PkPart, HostileCountsFailBeforeAnythingIsSized) {
+    std::string bytes = Transmit({Block(1, 1, 1)});
+    // The shape's size, then the part count, claim far more than the stream holds.
+    for (size_t at : {size_t(28 + 8), size_t(8)}) {
+        std::string hostile = bytes;
+        const uint64_t huge = uint64_t(1) << 62;
+        std::memcpy(&hostile[at], &huge, at == 8 ? 4 : 8);
+        EXPECT_TRUE(Receive(hostile).empty());
+    }
+}
+
+TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
+    Labelled labels;
+    const int body = Block(1, 2, 3);
+    labels.Put(body, "box", 0, 42);
+    for (PK_TOKEN_t format : {PK_transmit_format_text_c, PK_transmit_format_xt_binary_c, PK_transmit_format_binary_c}) {
+        SCOPED_TRACE(format);
+        PK_PART_transmit_o_t out{3, format, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+        ASSERT_EQ(PK_PART_transmit(1, &body, "/m/part", &out), 0);
+        const std::string& file = MemoryFiles::files["/m/part"];
+        EXPECT_EQ(file.compare(0, 5, "OPKST") == 0, format == PK_transmit_format_text_c);
+        EXPECT_EQ(file.find('\0') == std::string::npos, format == PK_transmit_format_text_c);
+        PK_PART_receive_o_t in{6, format, PK_LOGICAL_false, PK_receive_native_c, {}, PK_receive_check_c};
+        int n = 0;
+        int* parts = nullptr;
+        ASSERT_EQ(PK_PART_receive("/m/part", &in, &n, &parts), 0);
+        ASSERT_EQ(n, 1);
+        EXPECT_NEAR(Volume(parts[0]), 6, 1e-9);
+        EXPECT_EQ(labels.Get(parts[0]), labels.Get(body));
+        PK_MEMORY_free(parts);
+    }
+}
+
+TEST_F(PkPart, AFailedWriteKeepsTheOlderFileAndMissingFilesMakeNothing) {
+    const int body = Block(1, 1, 1);
+    PK_PART_transmit_o_t out{3, PK_transmit_format_text_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+    ASSERT_EQ(PK_PART_transmit(1, &body, "old", &out), 0);
+    const std::string before = MemoryFiles::files["old"];
+    MemoryFiles::failWrites = true;
+    EXPECT_NE(PK_PART_transmit(1, &body, "old", &out), 0);
+    EXPECT_EQ(MemoryFiles::files["old"], before);
+
+    PK_PART_receive_o_t in{6, PK_transmit_format_text_c, PK_LOGICAL_false, PK_receive_native_c, {}, PK_receive_check_c};
+    int n = 7;
+    int* parts = nullptr;
+    EXPECT_EQ(PK_PART_receive("missing", &in, &n, &parts), PK_ERROR_file_not_found);
+    EXPECT_EQ(n, 0);
+    MemoryFiles::files["foreign"] = "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz**************************\n";
+    EXPECT_EQ(PK_PART_receive("foreign", &in, &n, &parts), PK_ERROR_bad_stream);
+    EXPECT_EQ(parts, nullptr);
 }
 
 }  // namespace

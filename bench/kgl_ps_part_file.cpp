@@ -1,0 +1,143 @@
+// Part files of a 186-face body: the kernel's save and receive, and the receive with the import
+// into surface leaves, each beside the engine writing and reading the same shape in its binary
+// form directly; the ratios of our time to the engine's close the run.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/main/kglBenchRatios.h"
+#include "core/kglCrashReport.h"
+#include "kgl_ps/kglpsImporter.h"
+#include "kgl_ps/kglpsPlugin.h"
+#include "kgl_ps/kglpsSession.h"
+#include "kits/pk/bench/occt_anchor.h"
+#include "kits/pk/pk_part.h"
+#include "nurbs/testing/kglTestNurbsLeaves.h"
+#include "scene/kglGroup.h"
+#include "scene/kglHostService.h"
+#include "scene/kglWorld.h"
+
+namespace {
+
+constexpr int kBumps = 6;  // 6 + 5 x 36 faces
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        std::string path = std::filesystem::temp_directory_path() / "ordalis_bench_part_file";
+        std::filesystem::create_directories(path);
+        return path + "/";
+    }();
+    return folder;
+}
+
+int Block(double x, double y, double z, double cx, double cy, double cz)
+{
+    PK_VECTOR_t corner{{cx, cy, cz}};
+    int body = 0;
+    PK_BODY_create_solid_block(x, y, z, &corner, &body);
+    return body;
+}
+
+int BumpyBlock()
+{
+    int base = Block(2.0 * kBumps, 2.0 * kBumps, 1, 0, 0, 0);
+    std::vector<int> bumps;
+    for (int i = 0; i < kBumps; ++i)
+        for (int j = 0; j < kBumps; ++j)
+            bumps.push_back(Block(1, 1, 1, 2.0 * i + 0.5, 2.0 * j + 0.5, 0.5));
+    PK_BODY_boolean_o_t options{1, PK_boolean_unite_c, 0};
+    PK_BODY_boolean_2(base, int(bumps.size()), bumps.data(), &options, nullptr);
+    return base;
+}
+
+const PK_PART_transmit_o_t kBinary{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+const PK_PART_receive_o_t kReceive{6, PK_transmit_format_binary_c, PK_LOGICAL_false, PK_receive_native_c, {},
+                                   PK_receive_check_c};
+
+void BM_Save(benchmark::State& state)
+{
+    kglpsSession::Start(nullptr);
+    const int body = BumpyBlock();
+    const std::string key = Folder() + "ours.x_b";
+    for (auto _ : state) PK_PART_transmit(1, &body, key.c_str(), &kBinary);
+    kglpsSession::Stop();
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorWrite(benchmark::State& state)
+{
+    pk_anchor::Shape* shape = pk_anchor::MakeBumpyBlock(kBumps);
+    const std::string path = Folder() + "engine.bin";
+    for (auto _ : state) benchmark::DoNotOptimize(pk_anchor::WriteBinary(shape, path.c_str()));
+    pk_anchor::Free(shape);
+}
+BENCHMARK(BM_AnchorWrite)->Unit(benchmark::kMillisecond);
+
+void BM_Receive(benchmark::State& state)
+{
+    kglpsSession::Start(nullptr);
+    const int body = BumpyBlock();
+    const std::string key = Folder() + "ours.x_b";
+    PK_PART_transmit(1, &body, key.c_str(), &kBinary);
+    for (auto _ : state) {
+        int n = 0;
+        int* parts = nullptr;
+        PK_PART_receive(key.c_str(), &kReceive, &n, &parts);
+        PK_ENTITY_delete(n, parts);
+        PK_MEMORY_free(parts);
+    }
+    kglpsSession::Stop();
+}
+BENCHMARK(BM_Receive)->Unit(benchmark::kMillisecond);
+
+void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostService(service)); }
+
+void BM_ReceiveAndImport(benchmark::State& state)
+{
+    kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+    kglInitTestNurbsLeafKinds();
+    kglpsSession::Start(nullptr);
+    const int body = BumpyBlock();
+    const std::string file = Folder() + "ours.x_b";
+    PK_PART_transmit(1, &body, file.c_str(), &kBinary);
+    kglpsImportOptions options;
+    options.CreateTopGroup = 0;
+    kglpsImport importer(options);
+    kglWorld world;
+    const kglString name(kglUtf8ToUtf16(file).c_str());
+    for (auto _ : state) {
+        kglpsImport::ImportResult result{};
+        importer.Import(name, world.GetRootGroup(), &result);
+        state.PauseTiming();
+        world.Reset();
+        state.ResumeTiming();
+    }
+    kglpsSession::Stop();
+}
+BENCHMARK(BM_ReceiveAndImport)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorRead(benchmark::State& state)
+{
+    pk_anchor::Shape* made = pk_anchor::MakeBumpyBlock(kBumps);
+    const std::string path = Folder() + "engine.bin";
+    pk_anchor::WriteBinary(made, path.c_str());
+    pk_anchor::Free(made);
+    for (auto _ : state) pk_anchor::Free(pk_anchor::ReadBinary(path.c_str()));
+}
+BENCHMARK(BM_AnchorRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    kglCrashHandlerInstallAtStart();
+    benchmark::Initialize(&argc, argv);
+    kglBenchRatios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Ratio("BM_Save", "BM_AnchorWrite");
+    reporter.Ratio("BM_Receive", "BM_AnchorRead");
+    reporter.Ratio("BM_ReceiveAndImport", "BM_AnchorRead");
+    benchmark::Shutdown();
+}

@@ -1,0 +1,94 @@
+// The STEP round trip of a body. The kernel hands its bodies out only as part streams, so the
+// shape is taken from the stream's first record and comes back in a stream of the first
+// version (a shape record alone), which the kernel reads for ever.
+#include "kits/pk/testing/pk_step_testing.h"
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include <BinTools.hxx>
+#include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "kits/pk/pk_part.h"
+
+namespace pk_testing {
+namespace {
+
+constexpr size_t kHeader = 28;  // magic, version, count, length, sum
+
+template <class T>
+void Put(std::string& out, T value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+TopoDS_Shape ShapeOf(PK_BODY_t body)
+{
+    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+    PK_MEMORY_block_t block;
+    if (PK_PART_transmit_b(1, &body, &options, &block) != PK_ERROR_no_errors)
+        return {};
+    std::string stream;
+    for (const PK_MEMORY_block_t* b = &block; b; b = b->next)
+        stream.append(b->bytes, size_t(b->n_bytes));
+    PK_MEMORY_block_f(&block);
+    // The first record: its kind, then the shape's size and bytes.
+    uint64_t size = 0;
+    if (stream.size() < kHeader + 16)
+        return {};
+    std::memcpy(&size, stream.data() + kHeader + 8, 8);
+    if (size > stream.size() - kHeader - 16)
+        return {};
+    std::istringstream in(stream.substr(kHeader + 16, size));
+    TopoDS_Shape shape;
+    BinTools::Read(shape, in);
+    return shape;
+}
+
+PK_BODY_t BodyOf(const TopoDS_Shape& shape)
+{
+    std::ostringstream bytes;
+    BinTools::Write(shape, bytes);
+    std::string payload;
+    Put<uint64_t>(payload, bytes.str().size());
+    payload += bytes.str();
+    uint64_t sum = 14695981039346656037ull;
+    for (unsigned char c : payload)
+        sum = (sum ^ c) * 1099511628211ull;
+    std::string stream("OPKS");
+    Put<uint32_t>(stream, 1);
+    Put<uint32_t>(stream, 1);
+    Put<uint64_t>(stream, payload.size());
+    Put<uint64_t>(stream, sum);
+    stream += payload;
+    PK_MEMORY_block_t block{stream.data(), int(stream.size()), nullptr};
+    int n = 0;
+    int* parts = nullptr;
+    if (PK_PART_receive_b(block, nullptr, &n, &parts) != PK_ERROR_no_errors || n != 1)
+        return 0;
+    const PK_BODY_t body = parts[0];
+    PK_MEMORY_free(parts);
+    return body;
+}
+
+}  // namespace
+
+PK_BODY_t StepRoundTrip(PK_BODY_t body, const char* path)
+{
+    const TopoDS_Shape shape = ShapeOf(body);
+    if (shape.IsNull())
+        return 0;
+    STEPControl_Writer writer;
+    if (writer.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone || writer.Write(path) != IFSelect_RetDone)
+        return 0;
+    STEPControl_Reader reader;
+    if (reader.ReadFile(path) != IFSelect_RetDone || reader.TransferRoots() == 0)
+        return 0;
+    return BodyOf(reader.OneShape());
+}
+
+}  // namespace pk_testing
