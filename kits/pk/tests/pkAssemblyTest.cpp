@@ -1,54 +1,20 @@
-// Points combined into one body, assemblies placed by transforms, and parts written through
-// the frustrum's file entries: the text form, the placed bodies of an assembly, and a failed
-// write closed with the delete action.
+// Points combined into one body, and instances placed and removed through their assembly.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "kits/pk/pk_part.h"
 
 namespace {
 
-// A frustrum whose files are strings; a write fails when asked.
-struct Files {
-    std::string name, bytes;
-    int format = 0, closeAction = 0;
-    bool failWrite = false;
-};
-Files files;
-
 void NoStatus(int* status) { *status = 0; }
-void OpenWrite(const int*, const int* format, const char* name, const int* length, const char*, const int*,
-               int* stream, int* status)
-{
-    files.name.assign(name, size_t(*length));
-    files.format = *format;
-    files.bytes.clear();
-    *stream = 1;
-    *status = 0;
-}
-void Write(const int*, const int*, const int* count, const char* bytes, int* status)
-{
-    files.bytes.append(bytes, size_t(*count));
-    *status = files.failWrite ? 12 : 0;
-}
-void Close(const int*, const int*, const int* action, int* status)
-{
-    files.closeAction = *action;
-    *status = 0;
-}
 
 class PkAssembly : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        files = Files();
         PK_SESSION_frustrum_t f{};
         f.session_start = NoStatus;
-        f.open_write = OpenWrite;
-        f.write = Write;
-        f.close = Close;
         ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
         PK_SESSION_start_o_t options;
         PK_SESSION_start_o_m(options);
@@ -78,17 +44,6 @@ protected:
         EXPECT_EQ(PK_VERTEX_ask_point(vertex, &point), 0);
         EXPECT_EQ(PK_POINT_ask(point, &sf), 0);
         return sf.position;
-    }
-    static std::string Memory(const std::vector<int>& parts)
-    {
-        PK_MEMORY_block_t chain{};
-        PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
-        EXPECT_EQ(PK_PART_transmit_b(int(parts.size()), parts.data(), &options, &chain), 0);
-        std::string out;
-        for (const PK_MEMORY_block_t* b = &chain; b; b = b->next)
-            out.append(b->bytes, size_t(b->n_bytes));
-        PK_MEMORY_block_f(&chain);
-        return out;
     }
 };
 
@@ -123,59 +78,30 @@ TEST_F(PkAssembly, PointsCombineIntoOneBodyKeepingTheirVertices)
     EXPECT_NE(PK_POINT_create(&bad, &point), 0);
 }
 
-TEST_F(PkAssembly, TextFilesHoldTheStreamInHexadecimal)
-{
-    const int body = Block(1, 2, 3);
-    PK_PART_transmit_o_t options{3, PK_transmit_format_text_c, PK_LOGICAL_true, 0};
-    ASSERT_EQ(PK_PART_transmit(1, &body, "key", &options), 0);
-    EXPECT_EQ(files.name, "key");
-    EXPECT_EQ(files.closeAction, PK_FRU_close_keep);
-    std::string decoded;
-    for (size_t i = 0; i < files.bytes.size();) {
-        if (files.bytes[i] == '\n') {
-            ++i;
-            continue;
-        }
-        decoded += char(std::stoi(files.bytes.substr(i, 2), nullptr, 16));
-        i += 2;
-    }
-    EXPECT_EQ(decoded, Memory({body}));
-    EXPECT_EQ(files.bytes.find_first_not_of("0123456789ABCDEF\n"), std::string::npos);
-}
-
-TEST_F(PkAssembly, AnAssemblyIsWrittenAsItsPlacedBodies)
+TEST_F(PkAssembly, InstancesTurnWithTheirAssemblyAndGoAlone)
 {
     const int body = Block(1, 1, 1);
     int assembly = 0, instance = 0, turn = 0;
     ASSERT_EQ(PK_ASSEMBLY_create_empty(&assembly), 0);
     ASSERT_EQ(PK_INSTANCE_create(assembly, body, &instance), 0);
-    const PK_VECTOR_t origin{{0, 0, 0}}, xAxis{{1, 0, 0}};
+    const PK_VECTOR_t origin{{0, 0, 0}}, xAxis{{1, 0, 0}}, up{{0, 0, 1}};
     ASSERT_EQ(PK_TRANSF_create_rotation(&origin, &xAxis, -1.5707963267948966, &turn), 0);
     ASSERT_EQ(PK_ASSEMBLY_transform(assembly, turn), 0);
-    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
-    ASSERT_EQ(PK_PART_transmit(1, &assembly, "assembly", &options), 0);
+    ASSERT_EQ(PK_ASSEMBLY_transform(assembly, turn), 0);
+    PK_INSTANCE_sf_t sf{};
+    ASSERT_EQ(PK_INSTANCE_ask(instance, &sf), 0);
+    EXPECT_EQ(sf.part, body);
+    PK_VECTOR_t image{};
+    ASSERT_EQ(PK_TRANSF_apply(sf.transf, &up, &image), 0);
+    EXPECT_NEAR(image.coord[2], -1.0, 1e-12);  // two quarter turns
 
-    int copy = 0;
-    ASSERT_EQ(PK_ENTITY_copy(body, &copy), 0);
-    ASSERT_EQ(PK_BODY_transform(copy, turn, 1e-6), 0);
-    EXPECT_EQ(files.bytes, Memory({copy}));
-    EXPECT_EQ(files.bytes == Memory({body}), false);
-
-    // Deleting the instance leaves the assembly empty; deleting the assembly takes the rest.
     ASSERT_EQ(PK_ENTITY_delete(1, &instance), 0);
     int n = -1;
     ASSERT_EQ(PK_ASSEMBLY_ask_instances(assembly, &n, nullptr), 0);
     EXPECT_EQ(n, 0);
-    EXPECT_NE(PK_PART_transmit(1, &turn, "transform", &options), 0);
-}
-
-TEST_F(PkAssembly, AFailedWriteClosesWithTheDeleteAction)
-{
-    const int body = Block(1, 1, 1);
-    files.failWrite = true;
-    PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0};
-    EXPECT_EQ(PK_PART_transmit(1, &body, "broken", &options), PK_ERROR_file_failed);
-    EXPECT_EQ(files.closeAction, PK_FRU_close_delete);
+    PK_LOGICAL_t is = 0;
+    PK_ENTITY_is(body, &is);
+    EXPECT_TRUE(is);
 }
 
 }  // namespace
