@@ -46,7 +46,7 @@ Options Distinct()
 
 class ExportOptions : public ::testing::Test {
 protected:
-    std::filesystem::path folder = kglpsScratchFolder("export_options");
+    std::filesystem::path folder = kglpsScratchFolder(std::string("export_options_") + kglpsTestName());
     kglString file = kglString(kglUtf8ToUtf16((folder / "export.ini").string()).c_str());
 
     void Write(const std::string& text) { std::ofstream(folder / "export.ini", std::ios::binary) << text; }

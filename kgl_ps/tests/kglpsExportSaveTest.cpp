@@ -13,7 +13,7 @@ using T = kglpsExportTesting;
 
 class kglpsExportSave : public kglpsExportTest {
 protected:
-    std::filesystem::path folder = kglpsScratchFolder("export_save");
+    std::filesystem::path folder = kglpsScratchFolder(std::string("export_save_") + kglpsTestName());
 
     std::u16string Path(const std::string& name) const { return kglUtf8ToUtf16((folder / name).string()); }
     static bool Exists(int entity)
@@ -264,6 +264,27 @@ TEST_F(kglpsExportSave, SeveralLeavesIntoOneFile)
               0);
     EXPECT_EQ(exporter.Export(*AddPointMesh({}), 3, 1.0, kglString(Path("empty.x_b").c_str()), nullptr), 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "empty.x_b"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(kglpsExportSave, BodiesThatFailValidationAreStillWritten)
+{
+    kglpsExportOptions options;
+    options.ForceOneSolidAtLeast = 1;
+    kglpsExport exporter(options);
+    kglpsExport::ExportResult result = kglpsExport::ExportOK;
+    EXPECT_EQ(exporter.Export(*AddPointMesh({{0, 0, 0}}), 3, 1.0, kglString(Path("points.x_b").c_str()), &result), 0);
+    EXPECT_EQ(result, kglpsExport::ExportNotValid);
+    EXPECT_TRUE(std::filesystem::exists(folder / "points.x_b"));
+
+    // Into a list the same leaf fails and takes its body back.
+    std::vector<int> bodies;
+    EXPECT_EQ(exporter.Export(*AddPointMesh({{0, 0, 0}}), 3, 1.0, &bodies, &result), 0);
+    EXPECT_EQ(result, kglpsExport::ExportNotValid);
+    EXPECT_TRUE(bodies.empty());
 }
 
 }  // namespace

@@ -285,3 +285,28 @@ TEST(kglpsProgramBridge, ObjectFactoryMakesImporterAndExporterFromTheSettings)
     EXPECT_FALSE(kglpsSession::Started());
     kglSetEnvironment(saved);
 }
+
+namespace {
+
+TEST_F(kglpsExportTest, FileLogOpensTheExportLogInTheLogFolder)
+{
+    const std::filesystem::path logs = kglUtf16ToUtf8(kglGetFolder(KGL_FOLDER_LOGS));
+    const std::filesystem::path log = logs / "GavrinExportLog.txt";
+    std::filesystem::create_directories(logs);
+    std::ofstream(log) << "an earlier export";
+    kglpsExportOptions options;
+    options.FileLog = 1;
+    { kglpsExport exporter(options); }
+    EXPECT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(kglpsReadFile(log), "");
+
+    // A log that cannot be opened leaves the exporter working.
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+    kglpsExport exporter(options);
+    std::vector<int> bodies;
+    EXPECT_EQ(exporter.Export(*AddPointMesh({{0, 0, 0}}), 1, 1.0, &bodies, nullptr), 1);
+    std::filesystem::remove(log);
+}
+
+}  // namespace

@@ -16,7 +16,10 @@
 namespace pk {
 namespace {
 
-bool Finite(const PK_VECTOR_t& v) { return std::isfinite(v.coord[0]) && std::isfinite(v.coord[1]) && std::isfinite(v.coord[2]); }
+bool Finite(const PK_VECTOR_t& v)
+{
+    return std::isfinite(v.coord[0]) && std::isfinite(v.coord[1]) && std::isfinite(v.coord[2]);
+}
 
 PK_TRANSF_t NewTransf(const gp_Trsf& trsf, PK_ENTITY_t owner)
 {
