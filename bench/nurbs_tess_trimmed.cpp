@@ -29,9 +29,10 @@ std::vector<double> ClampedUniform(int points, int order) {
 struct Sheet {
     std::vector<kglVector4> points;
     std::vector<double> knots = ClampedUniform(8, 4);
-    kglNURBS surface, hole;
-    uint32_t curvesPerLoop = 1;
+    kglNURBS surface, loops[2];  // the domain's border, then the hole
+    uint32_t curvesPerLoop[2] = {1, 1};
     kglNURBSTrimData trims;
+    kglNURBS& hole = loops[1];
 
     explicit Sheet(double d) {
         for (int j = 0; j < 8; j++)
@@ -40,13 +41,16 @@ struct Sheet {
                 points.push_back({x, y, 0.1 * std::sin(2 * M_PI * x) * std::cos(2 * M_PI * y), 1});
             }
         surface.Set(points.data(), knots.data(), 4, 8, 8, knots.data(), 4);
+        const kglVector4 border[5] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}};
+        const double borderKnots[7] = {0, 0, 1, 2, 3, 4, 4};
+        loops[0].Set(border, borderKnots, 2, 5, 1, nullptr, 0);
         hole.SetCircle({0.5, 0.5, 0, 1}, 0.25);
         // Enough steps that the hole's chords sag less than a tenth of d in the parameter plane.
         hole.SetCurveSteps(std::max(16u, uint32_t(std::ceil(M_PI / std::acos(1 - 0.1 * d / 0.25)))));
-        trims.nLoops = 1;
-        trims.pCurvesPerLoop = &curvesPerLoop;
-        trims.nCurves = 1;
-        trims.pCurves = &hole;
+        trims.nLoops = 2;
+        trims.pCurvesPerLoop = curvesPerLoop;
+        trims.nCurves = 2;
+        trims.pCurves = loops;
         surface.SetTrimData(&trims);
     }
 
@@ -57,6 +61,7 @@ struct Sheet {
     };
 
     void Tessellate(uint32_t segments, Mesh& m) {
+        loops[0].SetCurveSteps(4 * segments - 1);  // prepared to a point at every grid line
         surface.SetUSegments(segments);
         surface.SetVSegments(segments);
         surface.Prepare();
