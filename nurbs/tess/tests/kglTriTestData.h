@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -69,7 +70,7 @@ inline std::vector<kglVector2> SquareLoop(double a, double b, double h, bool clo
 inline std::vector<kglVector2> PolygonLoop(int n, double r, bool clockwise = false) {
     std::vector<kglVector2> loop;
     for (int k = 0; k < n; k++) {
-        const double a = (clockwise ? -2 : 2) * M_PI * k / n;
+        const double a = (clockwise ? -2 : 2) * 3.141592653589793 * k / n;
         loop.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
     }
     return loop;
