@@ -36,9 +36,6 @@ private:
 // The least segment count as the drivers take it: truncated, 0 for what no count can hold.
 ULONG SegmentCount(double v) { return v >= 1 && v < 4294967296.0 ? ULONG(v) : 0; }
 
-// The kit's output type for the receiver's answer to TESS_CB_OUTPUT_TYPE.
-int KitOutputType(int32_t answer) { return answer >= 0 && answer <= 4 ? answer + 1 : 0; }
-
 }  // namespace
 
 kglTess_Executive::kglTess_Executive() : data(new (std::nothrow) kglTessExecutiveData) {}
@@ -184,7 +181,7 @@ int kglTess_Executive::Tessellate() {
     if (!receiver) return 1;
     My_PolygonOutput out(receiver);
     out.SetMinimumFanTriangles(receiver->Proc(TESS_CB_MIN_FAN_TRIANGLES));
-    out.SetPolygonOutputType(KitOutputType(receiver->Proc(TESS_CB_OUTPUT_TYPE)));
+    out.SetPolygonOutputType(kglTessKitOutputType(receiver->Proc(TESS_CB_OUTPUT_TYPE)));
     out.SetOutputNormals(receiver->Proc(TESS_CB_NORMALS) != 0);
     out.SetTextureCoords(receiver->Proc(TESS_CB_TEXTURE_COORDS) != 0);
     receiver->Proc(TESS_CB_BEGIN);

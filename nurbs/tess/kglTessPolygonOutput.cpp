@@ -24,12 +24,17 @@ void Normaliser(double lo, double hi, double& origin, double& scale) {
 
 IwStatus My_PolygonOutput::StartFace(IwFace* face) {
     const IwSurface* surface = face ? face->GetSurface() : nullptr;
-    if (textureCoords && surface) {
-        IwExtent2d domain = surface->GetNaturalUVDomain();
-        Normaliser(domain.min.x, domain.max.x, uMin, uScale);
-        Normaliser(domain.min.y, domain.max.y, vMin, vScale);
-    }
+    if (textureCoords && surface) SetDomain(surface->GetNaturalUVDomain());
     return IW_SUCCESS;
+}
+
+void My_PolygonOutput::SetDomain(const IwExtent2d& domain) {
+    Normaliser(domain.min.x, domain.max.x, uMin, uScale);
+    Normaliser(domain.min.y, domain.max.y, vMin, vScale);
+}
+
+int kglTessKitOutputType(int32_t answer) {
+    return answer >= 0 && answer <= 4 ? answer + 1 : 0;
 }
 
 IwStatus My_PolygonOutput::OutputPolygon(ULONG kind, ULONG n, const double* points,

@@ -19,6 +19,8 @@ public:
     // Takes the face's domain for the texture coordinates; a direction of no width keeps the
     // kit's coordinates. Answers 1000.
     IwStatus StartFace(IwFace* face) override;
+    // The parameter domain texture coordinates are normalised to.
+    void SetDomain(const IwExtent2d& domain);
     IwStatus EndFace(IwFace*) override { return IW_SUCCESS; }
 
 private:
@@ -27,3 +29,7 @@ private:
     double uMin = 0, vMin = 0;
     double uScale = 1, vScale = 1;  // the reciprocals of the domain's width and height
 };
+
+// The kit's output type for a receiver's answer to TESS_CB_OUTPUT_TYPE: answers 0-4 give 1-5,
+// any other 0.
+int kglTessKitOutputType(int32_t answer);
