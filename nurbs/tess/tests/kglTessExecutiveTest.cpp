@@ -22,6 +22,7 @@ public:
     double area = 0;
     std::vector<double> normalZ;
     std::vector<kglVector2> uv;
+    std::vector<kglVector4> centroids;
     uint32_t polygons = 0;
 
     int32_t Proc(uint32_t code, ...) override {
@@ -49,6 +50,7 @@ private:
             if (coords) uv.push_back({coords[2 * i], coords[2 * i + 1]});
         }
         if (n != 3) return;
+        centroids.push_back({(p[0] + p[3] + p[6]) / 3, (p[1] + p[4] + p[7]) / 3, (p[2] + p[5] + p[8]) / 3, 1});
         double ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];
         double bx = p[6] - p[0], by = p[7] - p[1], bz = p[8] - p[2];
         double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
@@ -144,6 +146,91 @@ TEST(kglTessExecutive, UnitSquareCoversItsArea) {
         EXPECT_GE(t.y, -1e-12);
         EXPECT_LE(t.y, 1 + 1e-12);
     }
+}
+
+// The arch z = 2x(1 - x) over the unit square.
+std::unique_ptr<kglLKLD_NurbsSurfDesc> ArchDesc() {
+    auto arch = UnitPlaneDesc();
+    arch->mshPoints.Clear();
+    for (int j = 0; j < 2; j++)
+        for (double x : {0.0, 0.5, 1.0}) arch->mshPoints.Append(kglVector4(x, j, x == 0.5 ? 1 : 0, 1));
+    arch->mshKnotsU.Clear();
+    for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) arch->mshKnotsU.Append(k);
+    arch->nOrderU = 3;
+    arch->nPointsU = 3;
+    return arch;
+}
+
+// The polygons of the arch with one parameter set, seen through the view when one is given.
+uint32_t ArchPolygons(uint32_t parameter, double value, const kglMatrix44* projection = nullptr) {
+    auto arch = ArchDesc();
+    kglTess_Executive e;
+    RecordingReceiver r;
+    EXPECT_EQ(e.AddSurface(arch.get(), 1e-6, 5e-6), 1);
+    e.SetParameter(parameter, value);
+    if (projection) {
+        e.SetViewMatrices(kglMatrix44(), *projection);
+        e.SetViewport(200, 200);
+    }
+    e.SetOutput(&r);
+    EXPECT_EQ(e.Tessellate(), 1);
+    return r.polygons;
+}
+
+// The triangles stay within the chord height of the arch and a finer chord height takes more
+// of them.
+TEST(kglTessExecutive, CurvedSurfaceFollowsTheChordHeight) {
+    auto arch = ArchDesc();
+    uint32_t counts[2] = {};
+    const double chords[2] = {0.01, 0.001};
+    for (int k = 0; k < 2; k++) {
+        kglTess_Executive e;
+        RecordingReceiver r;
+        ASSERT_EQ(e.AddSurface(arch.get(), 1e-6, 5e-6), 1);
+        e.SetParameter(TESS_PARAM_CHORD_HEIGHT, chords[k]);
+        e.SetOutput(&r);
+        ASSERT_EQ(e.Tessellate(), 1);
+        double worst = 0;
+        // The distance from the arch, to first order: the height over it along the normal.
+        for (const kglVector4& c : r.centroids)
+            worst = std::max(worst, std::fabs(c.z - 2 * c.x * (1 - c.x)) / std::hypot(1.0, 2 - 4 * c.x));
+        EXPECT_LE(worst, chords[k]) << chords[k];
+        counts[k] = r.polygons;
+    }
+    EXPECT_GT(counts[1], counts[0]);
+}
+
+// A side view scaled by s: x across the screen, the arch's height up it, y into it.
+kglMatrix44 SideView(double s) {
+    kglMatrix44 v;
+    v.m[0] = s;
+    v.m[5] = 0;
+    v.m[6] = s;
+    v.m[9] = s;
+    v.m[10] = 0;
+    return v;
+}
+
+// Seen from the side, the arch bends across the screen; a finer pixel tolerance or a closer
+// view takes more triangles.
+TEST(kglTessExecutive, PixelToleranceRefinesThroughTheView) {
+    kglMatrix44 far = SideView(0.5), close = SideView(2);
+    uint32_t coarse = ArchPolygons(TESS_PARAM_PIXEL_TOLERANCE, 4, &far);
+    EXPECT_GT(ArchPolygons(TESS_PARAM_PIXEL_TOLERANCE, 0.5, &far), coarse);
+    EXPECT_GT(ArchPolygons(TESS_PARAM_PIXEL_TOLERANCE, 4, &close), coarse);
+}
+
+TEST(kglTessExecutive, ViewMatricesCombineModelViewThenProjection) {
+    kglMatrix44 m, p;
+    m.Translate(kglVector4(1, 0, 0, 1));
+    p.Scale(kglVector4(2, 2, 2, 1));
+    kglTess_Executive e;
+    e.SetViewMatrices(m, p);
+    e.SetViewport(2, 2);
+    kglVector4 origin(0, 0, 0, 1), screen;
+    e.GetData()->view.ToScreen(&origin, &screen, 1);
+    EXPECT_DOUBLE_EQ(screen.x, 3);  // (0 + 1) * 2 = 2 in clip space, then (2 + 1) * 2 / 2
+    EXPECT_EQ(e.GetData()->view.width, 2.0);
 }
 
 TEST(kglTessExecutive, WithoutNormalsWantedNoneArrive) {
