@@ -36,6 +36,14 @@ private:
 // The least segment count as the drivers take it: truncated, 0 for what no count can hold.
 ULONG SegmentCount(double v) { return v >= 1 && v < 4294967296.0 ? ULONG(v) : 0; }
 
+// A new body of tolerance t holding the list's faces sewn within s; null when none could be
+// made. The builder's failures show as a body with fewer faces.
+IwBrep* BuildBody(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list, double t, double s) {
+    IwBrep* body = new (std::nothrow) IwBrep(iwContext(), t);
+    if (body) kglBuildFacesFromSurfaces(list, s, body);
+    return body;
+}
+
 }  // namespace
 
 kglTess_Executive::kglTess_Executive() : data(new (std::nothrow) kglTessExecutiveData) {}
@@ -87,25 +95,12 @@ int kglTess_Executive::SetBodyFromLeaf(kglLeaf* leaf, double t, double s) {
     return TakeBody(body);
 }
 
-// A new owned body of tolerance t holding the list's faces sewn within s.
-static int BuildBody(kglTessExecutiveData* data, kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list,
-                     double t, double s) {
-    IwBrep* body = new (std::nothrow) IwBrep(iwContext(), t);
-    if (!body) return 0;
-    data->body = body;
-    data->ownsBody = 1;
-    body->SetTolerance(t);
-    // The builder's failures show as a body with fewer faces.
-    kglBuildFacesFromSurfaces(list, s, body);
-    return 1;
-}
-
 int kglTess_Executive::AddSurfaces(kglLKLD_NurbsSurf* surfaces, double t, double s) {
     if (!data) return 0;
     ReleaseBody();
     kglPtrMesh<kglLKLD_NurbsSurfDesc*> list;
     if (surfaces) surfaces->Split(&list);
-    return BuildBody(data, &list, t, s);
+    return TakeBody(BuildBody(&list, t, s));
 }
 
 int kglTess_Executive::AddSurface(kglLKLD_NurbsSurfDesc* desc, double t, double s) {
@@ -120,7 +115,7 @@ int kglTess_Executive::AddSurface(kglLKLD_NurbsSurfDesc* desc, double t, double 
         *copy = *desc;
         list.Append(copy);
     }
-    return BuildBody(data, &list, t, s);
+    return TakeBody(BuildBody(&list, t, s));
 }
 
 void kglTess_Executive::SetOption(int32_t index, uint8_t value) {
