@@ -56,7 +56,8 @@ struct Run {
 class SteppedEdge : public IMeshTools_CurveTessellator {
 public:
     SteppedEdge(const BRepAdaptor_Curve& curve, const IwTA<double>& params) {
-        for (ULONG i = 0; i < params.GetSize(); i++) points.emplace_back(curve.Value(params[i]), params[i]);
+        for (ULONG i = 0; i < params.GetSize(); i++)
+            points.emplace_back(curve.Value(params[i]), params[i]);
     }
     Standard_Integer PointsNb() const override { return Standard_Integer(points.size()); }
     Standard_Boolean Value(const Standard_Integer i, gp_Pnt& p, Standard_Real& t) const override {
@@ -77,11 +78,12 @@ public:
     explicit DriverEdgeDiscret(const Run& run) : run(run) {}
 
 protected:
-    Standard_Boolean performInternal(const Handle(IMeshData_Model)& model,
+    Standard_Boolean performInternal(const Handle(IMeshData_Model) & model,
                                      const IMeshTools_Parameters& parameters,
                                      const Message_ProgressRange&) override {
         if (model.IsNull()) return Standard_False;
-        for (Standard_Integer i = 0; i < model->EdgesNb(); i++) Process(model->GetEdge(i), model->GetMaxSize(), parameters);
+        for (Standard_Integer i = 0; i < model->EdgesNb(); i++)
+            Process(model->GetEdge(i), model->GetMaxSize(), parameters);
         return Standard_True;
     }
 
@@ -116,7 +118,8 @@ private:
             };
             IwTA<double> params;
             IwExtent1d interval(curve.FirstParameter(), curve.LastParameter());
-            if (run.curves->TessellateCurve(at, interval, params) == IW_SUCCESS && params.GetSize() >= 2)
+            if (run.curves->TessellateCurve(at, interval, params) == IW_SUCCESS &&
+                params.GetSize() >= 2)
                 return new SteppedEdge(curve, params);
         }
         if (edge->IsFree()) return BRepMesh_EdgeDiscret::CreateEdgeTessellator(edge, parameters);
@@ -133,18 +136,21 @@ class DriverRangeSplitter : public BRepMesh_DefaultRangeSplitter {
 public:
     const Run* run = nullptr;
 
-    Handle(IMeshData::ListOfPnt2d) GenerateSurfaceNodes(const IMeshTools_Parameters&) const override {
+    Handle(IMeshData::ListOfPnt2d)
+        GenerateSurfaceNodes(const IMeshTools_Parameters&) const override {
         Handle(IMeshData::ListOfPnt2d) nodes = new IMeshData::ListOfPnt2d;
         IwFace* face = run ? run->Find(GetDFace()->GetFace()) : nullptr;
         auto* surface = face ? dynamic_cast<const IwBSplineSurface*>(face->GetSurface()) : nullptr;
         if (!surface) return nodes;
-        IwExtent2d range(GetRangeU().first, GetRangeV().first, GetRangeU().second, GetRangeV().second);
+        IwExtent2d range(GetRangeU().first, GetRangeV().first, GetRangeU().second,
+                         GetRangeV().second);
         IwTessSrfCache cache(surface, surface->GetNaturalUVDomain());
         std::set<std::pair<double, double>> corners;
         Split(cache, *surface, range, 0, corners);
         double eu = 1e-9 * (range.max.x - range.min.x), ev = 1e-9 * (range.max.y - range.min.y);
         for (const auto& [u, v] : corners)
-            if (u > range.min.x + eu && u < range.max.x - eu && v > range.min.y + ev && v < range.max.y - ev)
+            if (u > range.min.x + eu && u < range.max.x - eu && v > range.min.y + ev &&
+                v < range.max.y - ev)
                 nodes->Append(gp_Pnt2d(u, v));
         return nodes;
     }
@@ -161,7 +167,8 @@ private:
         node.surface = &patch;
         int split = 0, direction = 0;
         if (patch.TrimWithDomain(rect) != IW_SUCCESS ||
-            run->surfaces->TestAgainstTolerances(cache, nullptr, node, split, direction) != IW_SUCCESS)
+            run->surfaces->TestAgainstTolerances(cache, nullptr, node, split, direction) !=
+                IW_SUCCESS)
             split = 0;
         if (!split || depth >= kDeepest) {
             corners.insert({rect.min.x, rect.min.y});
@@ -201,8 +208,8 @@ private:
 class DriverAlgoFactory : public IMeshTools_MeshAlgoFactory {
 public:
     explicit DriverAlgoFactory(const Run& run) : run(run) {}
-    Handle(IMeshTools_MeshAlgo) GetAlgo(const GeomAbs_SurfaceType,
-                                        const IMeshTools_Parameters&) const override {
+    Handle(IMeshTools_MeshAlgo)
+        GetAlgo(const GeomAbs_SurfaceType, const IMeshTools_Parameters&) const override {
         return new DriverMeshAlgo(run);
     }
 
@@ -220,7 +227,8 @@ TopoDS_Compound Compound(const IwTA<IwFace*>& faces) {
 
 // The unit normal of the face at a node; the triangle's own when the surface has none there
 // (a pole).
-gp_Dir NodeNormal(const Handle(Geom_Surface)& surface, const gp_Pnt2d& uv, const gp_Vec& fallback) {
+gp_Dir NodeNormal(const Handle(Geom_Surface) & surface, const gp_Pnt2d& uv,
+                  const gp_Vec& fallback) {
     gp_Pnt p;
     gp_Vec du, dv;
     surface->D1(uv.X(), uv.Y(), p, du, dv);
@@ -247,8 +255,9 @@ IwStatus OutputFace(IwFace* face, IwPolygonOutputCallback& out) {
         gp_Vec facet = gp_Vec(p[0], p[1]).Crossed(gp_Vec(p[0], p[2]));
         for (int k = 0; k < 3; k++) {
             gp_Pnt2d q = mesh->HasUVNodes() ? mesh->UVNode(n[k]) : gp_Pnt2d();
-            gp_Dir d = surface.IsNull() ? gp_Dir(facet.Magnitude() > 1e-300 ? facet : gp_Vec(0, 0, 1))
-                                        : NodeNormal(surface, q, facet).Transformed(trsf);
+            gp_Dir d = surface.IsNull()
+                           ? gp_Dir(facet.Magnitude() > 1e-300 ? facet : gp_Vec(0, 0, 1))
+                           : NodeNormal(surface, q, facet).Transformed(trsf);
             if (reversed && !surface.IsNull()) d.Reverse();
             double xyz[3] = {p[k].X(), p[k].Y(), p[k].Z()}, nrm[3] = {d.X(), d.Y(), d.Z()};
             std::copy(xyz, xyz + 3, points + 3 * k);
@@ -256,8 +265,9 @@ IwStatus OutputFace(IwFace* face, IwPolygonOutputCallback& out) {
             uv[2 * k] = q.X();
             uv[2 * k + 1] = q.Y();
         }
-        IwStatus st = out.OutputPolygon(IW_POLYGON_TRIANGLE, 3, points,
-                                        out.GetOutputNormals() ? normals : nullptr, uv, face->GetSurface());
+        IwStatus st =
+            out.OutputPolygon(IW_POLYGON_TRIANGLE, 3, points,
+                              out.GetOutputNormals() ? normals : nullptr, uv, face->GetSurface());
         if (st != IW_SUCCESS) return st;
     }
     return IW_SUCCESS;
@@ -282,14 +292,16 @@ void IwTess::DoTessellation(IwBrep* brep, long& status) {
     brep->GetAll(faces);
     if (!faces.GetSize()) return;
     Run run{&curves, &surfaces, {}};
-    for (ULONG i = 0; i < faces.GetSize(); i++) run.faces.Bind(faces[i]->GetEngine()->face, faces[i]);
+    for (ULONG i = 0; i < faces.GetSize(); i++)
+        run.faces.Bind(faces[i]->GetEngine()->face, faces[i]);
 
     IwStatus st = Guarded([&] {
         TopoDS_Compound shape = Compound(faces);
         BRepTools::Clean(shape);
         IMeshTools_Parameters p;
         IwExtent3d box;
-        double diagonal = brep->CalculateBoundingBox(box) == IW_SUCCESS ? box.MaximumDistance(box) : 1.0;
+        double diagonal =
+            brep->CalculateBoundingBox(box) == IW_SUCCESS ? box.MaximumDistance(box) : 1.0;
         p.Deflection = chordHeight > 1e-12 ? chordHeight : std::max(diagonal, 1e-6);
         p.Angle = surfaces.angleTol > 1e-12 ? surfaces.angleTol * M_PI / 180.0 : 0.5;
         if (surfaces.minEdge > 1e-12) p.MinSize = surfaces.minEdge;

@@ -33,7 +33,8 @@ struct IwCurveTessRecord {
 };
 
 // The point and first derivative of a curve at a parameter.
-using IwCurveEvaluator = std::function<IwStatus(double t, IwPoint3d& point, IwVector3d& derivative)>;
+using IwCurveEvaluator =
+    std::function<IwStatus(double t, IwPoint3d& point, IwVector3d& derivative)>;
 
 // Decides how curves are stepped: from three step lengths that Initialize gives, a step that
 // TestStep finds too long (verdict 1) is halved down to the least step, an acceptable one (0)
@@ -102,6 +103,9 @@ private:
     IwExtent2d domain;
 };
 
+// A B-spline patch node that came without its surface.
+constexpr IwStatus IW_ERR_NO_SURFACE = 1006;
+
 // Kinds of patch tree nodes.
 constexpr int IW_TREE_BEZIER_PATCH = 3;   // a patch with its own net and pseudo box
 constexpr int IW_TREE_BSPLINE_PATCH = 6;  // a patch of a B-spline surface over a rectangle
@@ -149,9 +153,8 @@ class IwPolygonOutputCallback {
 public:
     virtual ~IwPolygonOutputCallback();
     // n vertices: points and normals three doubles each, uv two (the surface's parameters).
-    virtual IwStatus OutputPolygon(ULONG kind, ULONG n, const double* points,
-                                   const double* normals, const double* uv,
-                                   const IwSurface* surface) = 0;
+    virtual IwStatus OutputPolygon(ULONG kind, ULONG n, const double* points, const double* normals,
+                                   const double* uv, const IwSurface* surface) = 0;
     virtual IwStatus StartFace(IwFace* face) = 0;
     virtual IwStatus EndFace(IwFace* face) = 0;
 

@@ -7,8 +7,12 @@
 
 namespace {
 
-IwVector3d Sub(const IwPoint3d& a, const IwPoint3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(const IwVector3d& a, const IwVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+IwVector3d Sub(const IwPoint3d& a, const IwPoint3d& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(const IwVector3d& a, const IwVector3d& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 IwVector3d Cross(const IwVector3d& a, const IwVector3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -82,7 +86,8 @@ IwPseudoBox IwPseudoBox::OfNet(const gwNLib::ctrlnet& net) {
     auto at = [&](int i, int j) { return Cartesian(net.Pw[i][j]); };
     IwPoint3d origin = at(0, 0);
     IwVector3d du = Sub(at(net.n, 0), origin), dv = Sub(at(0, net.m), origin);
-    IwVector3d duFar = Sub(at(net.n, net.m), at(0, net.m)), dvFar = Sub(at(net.n, net.m), at(net.n, 0));
+    IwVector3d duFar = Sub(at(net.n, net.m), at(0, net.m)),
+               dvFar = Sub(at(net.n, net.m), at(net.n, 0));
     du = {du.x + duFar.x, du.y + duFar.y, du.z + duFar.z};
     dv = {dv.x + dvFar.x, dv.y + dvFar.y, dv.z + dvFar.z};
     IwVector3d normal = Cross(du, dv);
@@ -101,7 +106,8 @@ IwPseudoBox IwPseudoBox::OfNet(const gwNLib::ctrlnet& net) {
             IwVector3d d = Sub(at(i, j), origin);
             for (int k = 0; k < 3; k++) {
                 double x = Dot(d, axes[k]);
-                box.intervals[k] = {std::min(box.intervals[k].min, x), std::max(box.intervals[k].max, x)};
+                box.intervals[k] = {std::min(box.intervals[k].min, x),
+                                    std::max(box.intervals[k].max, x)};
             }
         }
     return box;
@@ -111,9 +117,11 @@ IwStatus IwSurfaceCache::ComputeNetConstants(const gwNLib::ctrlnet& net, double 
     if (net.n < 0 || net.m < 0 || !net.Pw) return IW_ERR_BAD_DATA;
     std::fill(constants, constants + 4, 0.0);
     for (int j = 0; j <= net.m; j++)
-        LineMeasures(net.n + 1, [&](int i) { return Cartesian(net.Pw[i][j]); }, constants[0], constants[2]);
+        LineMeasures(
+            net.n + 1, [&](int i) { return Cartesian(net.Pw[i][j]); }, constants[0], constants[2]);
     for (int i = 0; i <= net.n; i++)
-        LineMeasures(net.m + 1, [&](int j) { return Cartesian(net.Pw[i][j]); }, constants[1], constants[3]);
+        LineMeasures(
+            net.m + 1, [&](int j) { return Cartesian(net.Pw[i][j]); }, constants[1], constants[3]);
     return IW_SUCCESS;
 }
 
@@ -139,8 +147,12 @@ IwStatus IwSurfaceCache::ComputeSizeTolerances(const IwPoint3d corners[4], IwVec
 
 IwCurveTessDriver::IwCurveTessDriver(ULONG minSegments, double chordTol, double angleTolDeg,
                                      double maxLength, double minRatio, int flag)
-    : minSegments(minSegments), chordTol(chordTol), angleTol(angleTolDeg), maxLength(maxLength),
-      minRatio(minRatio), flag(flag) {}
+    : minSegments(minSegments),
+      chordTol(chordTol),
+      angleTol(angleTolDeg),
+      maxLength(maxLength),
+      minRatio(minRatio),
+      flag(flag) {}
 
 IwCurveTessDriver::~IwCurveTessDriver() = default;
 
@@ -180,8 +192,12 @@ IwStatus IwCurveTessDriver::TessellateCurve(const IwCurveEvaluator& curve,
 
 IwSurfaceTessDriver::IwSurfaceTessDriver(double scale, double angleTolDeg, double maxEdge,
                                          double minEdge, double minRatio, double maxAspect)
-    : scale(scale), angleTol(angleTolDeg), maxEdge(maxEdge), minEdge(minEdge),
-      minRatio(minRatio), maxAspect(maxAspect) {}
+    : scale(scale),
+      angleTol(angleTolDeg),
+      maxEdge(maxEdge),
+      minEdge(minEdge),
+      minRatio(minRatio),
+      maxAspect(maxAspect) {}
 
 IwSurfaceTessDriver::~IwSurfaceTessDriver() = default;
 

@@ -24,7 +24,9 @@ enum class Outcome { ADDED, SKIPPED, FAILED };
 constexpr double kCoincident2 = 1e-6;
 
 // A stored z of "no z" reads as 0 and is never moved.
-double Z(const gwNLib::hpoint& p) { return p.z == gwNLib::NL_Z0 ? 0.0 : p.z; }
+double Z(const gwNLib::hpoint& p) {
+    return p.z == gwNLib::NL_Z0 ? 0.0 : p.z;
+}
 
 double Distance2(const gwNLib::hpoint& a, const gwNLib::hpoint& b) {
     double dx = a.x - b.x, dy = a.y - b.y, dz = Z(a) - Z(b);
@@ -41,7 +43,8 @@ bool SeparateLine(int count, At at) {
     int k = 1;
     while (k < count && Distance2(at(k), first) <= kCoincident2) k++;
     if (k == count) return false;
-    double o[3] = {0.01 * (at(k).x - first.x), 0.01 * (at(k).y - first.y), 0.01 * (Z(at(k)) - Z(first))};
+    double o[3] = {0.01 * (at(k).x - first.x), 0.01 * (at(k).y - first.y),
+                   0.01 * (Z(at(k)) - Z(first))};
     for (int i = 0; i + 1 < count; i++) {
         gwNLib::hpoint& p = at(i);
         const gwNLib::hpoint& next = at(i + 1);
@@ -151,7 +154,8 @@ bool TrimCurvePieces(kglNTrimRegion* region, TrimPieces& out) {
     out.loopSizes.Add(0);
     for (uint32_t i = 0; i < region->mshpOuter.GetCount(); i++)
         if (!add(region->mshpOuter[i])) return false;
-    for (uint32_t k = 0, at = 0; k < region->mshLoopSizes.GetCount(); at += region->mshLoopSizes[k++]) {
+    for (uint32_t k = 0, at = 0; k < region->mshLoopSizes.GetCount();
+         at += region->mshLoopSizes[k++]) {
         out.loopSizes.Add(0);
         for (uint32_t i = at; i < at + region->mshLoopSizes[k]; i++) {
             kglNCurve* c = region->mshpHoles[i];
@@ -162,16 +166,18 @@ bool TrimCurvePieces(kglNTrimRegion* region, TrimPieces& out) {
     return true;
 }
 
-Outcome AddTrimmed(kglLKLD_NurbsSurfDesc* desc, kglNSurface& work, IwBSplineSurface& kit, IwBrep* body) {
+Outcome AddTrimmed(kglLKLD_NurbsSurfDesc* desc, kglNSurface& work, IwBSplineSurface& kit,
+                   IwBrep* body) {
     TrimPieces pieces;
-    if (!FillTrimRegion(desc, work) || !TrimCurvePieces(work.GetTrimRegion(), pieces)) return Outcome::FAILED;
+    if (!FillTrimRegion(desc, work) || !TrimCurvePieces(work.GetTrimRegion(), pieces))
+        return Outcome::FAILED;
     IwRegion* region = nullptr;
     IwShell* shell = nullptr;
     IwTA<IwFace*> faces;
     IwTA<IwCurve*> none;
-    IwStatus st = body->MakeFacesWithCurves(body->GetInfiniteRegion(), pieces.loopSizes, none, pieces.curves,
-                                            pieces.orientations, IwTA<IwVector3d>(), kit,
-                                            kit.GetNaturalUVDomain(), IW_OT_SAME, region, shell, faces);
+    IwStatus st = body->MakeFacesWithCurves(
+        body->GetInfiniteRegion(), pieces.loopSizes, none, pieces.curves, pieces.orientations,
+        IwTA<IwVector3d>(), kit, kit.GetNaturalUVDomain(), IW_OT_SAME, region, shell, faces);
     return st == IW_SUCCESS ? Outcome::ADDED : Outcome::FAILED;
 }
 
@@ -181,13 +187,15 @@ Outcome AddUntrimmed(IwBSplineSurface& kit, const IwTA<int>& ratingsU, const IwT
     IwExtent2d domain = kit.GetNaturalUVDomain();
     IwFace* face = nullptr;
     if (smooth)
-        return body->CreateFaceFromSurface(&kit, domain, face) == IW_SUCCESS ? Outcome::ADDED : Outcome::FAILED;
+        return body->CreateFaceFromSurface(&kit, domain, face) == IW_SUCCESS ? Outcome::ADDED
+                                                                             : Outcome::FAILED;
     std::vector<double> us = kglIwSurfaceCuts(kit, 0, ratingsU, domain.min.x, domain.max.x);
     std::vector<double> vs = kglIwSurfaceCuts(kit, 1, ratingsV, domain.min.y, domain.max.y);
     for (size_t j = 0; j + 1 < vs.size(); j++)
         for (size_t i = 0; i + 1 < us.size(); i++) {
             IwBSplineSurface patch(kit);
-            if (patch.TrimWithDomain(IwExtent2d(us[i], vs[j], us[i + 1], vs[j + 1])) != IW_SUCCESS ||
+            if (patch.TrimWithDomain(IwExtent2d(us[i], vs[j], us[i + 1], vs[j + 1])) !=
+                    IW_SUCCESS ||
                 body->CreateFaceFromSurface(&patch, patch.GetNaturalUVDomain(), face) != IW_SUCCESS)
                 return Outcome::FAILED;
         }
@@ -198,7 +206,8 @@ Outcome AddDescription(kglLKLD_NurbsSurfDesc* desc, IwBrep* body) {
     NormaliseKnots(desc->GetKnotsU());
     NormaliseKnots(desc->GetKnotsV());
     kglNSurface work;
-    if (!work.SetFromSurfDesc(desc) || !kglSeparateCoincidentNetPoints(&work)) return Outcome::SKIPPED;
+    if (!work.SetFromSurfDesc(desc) || !kglSeparateCoincidentNetPoints(&work))
+        return Outcome::SKIPPED;
     IwBSplineSurface kit(iwContext(), &work);
     if (!kit.GetGwNurbPointer()) return Outcome::FAILED;
     int lowestU = 0, lowestV = 0;
@@ -224,7 +233,8 @@ bool MakeTrimCurves(IwBrep* body) {
     body->GetAll(faces);
     for (ULONG i = 0; i < faces.GetSize(); i++) {
         double t[6];
-        if (faces[i]->CreateTrimCurves(0, nullptr, nullptr, t[0], t[1], t[2], t[3], t[4], t[5]) != IW_SUCCESS)
+        if (faces[i]->CreateTrimCurves(0, nullptr, nullptr, t[0], t[1], t[2], t[3], t[4], t[5]) !=
+            IW_SUCCESS)
             return false;
     }
     return true;
@@ -232,7 +242,8 @@ bool MakeTrimCurves(IwBrep* body) {
 
 }  // namespace
 
-int kglBuildFacesFromSurfaces(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list, double sewTol, IwBrep* body) {
+int kglBuildFacesFromSurfaces(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list, double sewTol,
+                              IwBrep* body) {
     if (!body) return 0;
     for (uint32_t i = 0; list && i < list->GetCount(); i++) {
         kglLKLD_NurbsSurfDesc* desc = (*list)[i];
@@ -249,9 +260,11 @@ int kglSeparateCoincidentNetPoints(kglNSurface* surface) {
     gwNLib::ctrlnet* net = surface ? surface->net : nullptr;
     if (!net) return 0;
     for (int i = 1; i < net->n; i++)
-        if (!SeparateLine(net->m + 1, [&](int k) -> gwNLib::hpoint& { return net->Pw[i][k]; })) return 0;
+        if (!SeparateLine(net->m + 1, [&](int k) -> gwNLib::hpoint& { return net->Pw[i][k]; }))
+            return 0;
     for (int j = 1; j < net->m; j++)
-        if (!SeparateLine(net->n + 1, [&](int k) -> gwNLib::hpoint& { return net->Pw[k][j]; })) return 0;
+        if (!SeparateLine(net->n + 1, [&](int k) -> gwNLib::hpoint& { return net->Pw[k][j]; }))
+            return 0;
     return 1;
 }
 

@@ -16,7 +16,8 @@ class kglNSurface;
 // hand over descriptions of their own. An invalid description or one whose net collapses is
 // passed over; a kit failure ends the build with 0, the faces made so far staying in the body.
 // 1 when every step succeeded.
-int kglBuildFacesFromSurfaces(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list, double sewTol, IwBrep* body);
+int kglBuildFacesFromSurfaces(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list, double sewTol,
+                              IwBrep* body);
 // Moves apart coincident neighbours along every interior row and column of the control net
 // (the border rows and columns may collapse to a pole); 0 when an interior row or column has no
 // two distinct points.

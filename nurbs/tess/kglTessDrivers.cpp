@@ -11,14 +11,15 @@ namespace {
 
 // A criterion is on when its setting is above this.
 constexpr double kOn = 1e-12;
-// The answer for a B-spline patch that came without its surface.
-constexpr IwStatus kNoSurface = 1006;
 
 double Distance(const IwPoint3d& a, const IwPoint3d& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
 }
 
-kglVector4 Vec4(const IwPoint3d& p) { return kglVector4(p.x, p.y, p.z, 1.0); }
+kglVector4 Vec4(const IwPoint3d& p) {
+    return kglVector4(p.x, p.y, p.z, 1.0);
+}
 
 // Verdict of one criterion whose measure passed: the step may grow only while every criterion
 // so far is under half its limit.
@@ -51,7 +52,8 @@ double LineDeviation2(int count, At at) {
     while (last > 0 && Distance2(at(0), at(last)) < 1e-24) last--;
     if (last == 0) return 0;
     double worst = 0;
-    for (int k = 1; k < count - 1; k++) worst = std::max(worst, LineDistance2(at(k), at(0), at(last)));
+    for (int k = 1; k < count - 1; k++)
+        worst = std::max(worst, LineDistance2(at(k), at(0), at(last)));
     return worst;
 }
 
@@ -62,9 +64,15 @@ My_CurveViewBasedTessDriver::My_CurveViewBasedTessDriver(const kglTessView* view
                                                          ULONG minSegments, double chordHeight,
                                                          double angle, double maxEdge,
                                                          double minRatio)
-    : IwCurveTessDriver(minSegments, 0.1, angle, maxEdge, minRatio, 1), view(view),
-      pixelTolerance(pixelTolerance), reserved(reserved), ownMinSegments(minSegments),
-      chordHeight(chordHeight), angle(angle), maxEdge(maxEdge), ownMinRatio(minRatio) {}
+    : IwCurveTessDriver(minSegments, 0.1, angle, maxEdge, minRatio, 1),
+      view(view),
+      pixelTolerance(pixelTolerance),
+      reserved(reserved),
+      ownMinSegments(minSegments),
+      chordHeight(chordHeight),
+      angle(angle),
+      maxEdge(maxEdge),
+      ownMinRatio(minRatio) {}
 
 IwStatus My_CurveViewBasedTessDriver::Initialize(const IwExtent1d& interval, double& first,
                                                  double& least, double& largest) {
@@ -125,8 +133,11 @@ My_SurfViewBasedTessDriver::My_SurfViewBasedTessDriver(const kglTessView* view,
                                                        double chordHeight, double angle,
                                                        double maxEdge, double minEdge,
                                                        double minRatio, double maxAspect)
-    : IwSurfaceTessDriver(1.0, angle, maxEdge, minEdge, minRatio, maxAspect), view(view),
-      pixelTolerance(pixelTolerance), reserved(reserved), chordHeight(chordHeight) {}
+    : IwSurfaceTessDriver(1.0, angle, maxEdge, minEdge, minRatio, maxAspect),
+      view(view),
+      pixelTolerance(pixelTolerance),
+      reserved(reserved),
+      chordHeight(chordHeight) {}
 
 bool My_SurfViewBasedTessDriver::FailsOnScreen(const gwNLib::ctrlnet& net, int& direction) const {
     int n = net.n, m = net.m;
@@ -170,13 +181,14 @@ IwStatus My_SurfViewBasedTessDriver::TestAgainstTolerances(IwTessSrfCache& cache
                                                            int& direction) {
     split = 0;
     direction = 0;
-    if (node.hasChildren || (node.kind != IW_TREE_BEZIER_PATCH && node.kind != IW_TREE_BSPLINE_PATCH))
+    if (node.hasChildren ||
+        (node.kind != IW_TREE_BEZIER_PATCH && node.kind != IW_TREE_BSPLINE_PATCH))
         return IW_ERR_BAD_DATA;
     const gwNLib::ctrlnet* net = node.net;
     IwPseudoBox box = node.box;
     if (node.kind == IW_TREE_BSPLINE_PATCH) {
         const gwNLib::surface* record = node.surface ? node.surface->GetGwNurbPointer() : nullptr;
-        if (!record) return kNoSurface;
+        if (!record) return IW_ERR_NO_SURFACE;
         net = record->net;
         box = IwPseudoBox::OfNet(*net);
     }
@@ -184,7 +196,8 @@ IwStatus My_SurfViewBasedTessDriver::TestAgainstTolerances(IwTessSrfCache& cache
 
     bool fails = false;
     double constants[4];
-    if (chordHeight > kOn && std::pow(box.intervals[2].GetLength(), 2) > chordHeight * chordHeight) {
+    if (chordHeight > kOn &&
+        std::pow(box.intervals[2].GetLength(), 2) > chordHeight * chordHeight) {
         fails = true;
         IwSurfaceCache::ComputeNetConstants(*net, constants);
         direction = constants[1] > constants[0] ? 1 : 0;
@@ -219,10 +232,14 @@ long kglScreenNetDeviation(kglVector4** rows, int n, int m, double* columnDeviat
     double inRows = 0, inColumns = 0;
     if (m > 1)
         for (int i = 0; i <= n; i++)
-            inRows = std::max(inRows, LineDeviation2(m + 1, [&](int k) -> const kglVector4& { return rows[i][k]; }));
+            inRows = std::max(inRows, LineDeviation2(m + 1, [&](int k) -> const kglVector4& {
+                                  return rows[i][k];
+                              }));
     if (n > 1)
         for (int j = 0; j <= m; j++)
-            inColumns = std::max(inColumns, LineDeviation2(n + 1, [&](int k) -> const kglVector4& { return rows[k][j]; }));
+            inColumns = std::max(inColumns, LineDeviation2(n + 1, [&](int k) -> const kglVector4& {
+                                     return rows[k][j];
+                                 }));
     *columnDeviation = std::sqrt(inColumns);
     *rowDeviation = std::sqrt(inRows);
     return IW_SUCCESS;

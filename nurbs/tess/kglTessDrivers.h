@@ -9,8 +9,8 @@
 class My_CurveViewBasedTessDriver : public IwCurveTessDriver {
 public:
     My_CurveViewBasedTessDriver(const kglTessView* view, double pixelTolerance, double reserved,
-                                ULONG minSegments, double chordHeight, double angle,
-                                double maxEdge, double minRatio);
+                                ULONG minSegments, double chordHeight, double angle, double maxEdge,
+                                double minRatio);
 
     // Steps of L / 4 (or the largest step when shorter), L × least ratio and L / k (L with
     // fewer than 2 least segments).
@@ -39,10 +39,10 @@ public:
                                double chordHeight, double angle, double maxEdge, double minEdge,
                                double minRatio, double maxAspect);
 
-    // Handles leaf patches of kinds 3 and 6 (others: IW_ERR_BAD_DATA); 1006 for a kind-6 node
-    // without its surface.
-    IwStatus TestAgainstTolerances(IwTessSrfCache& cache, void* tree, IwTreeNode& node,
-                                   int& split, int& direction) override;
+    // Handles leaf patches of kinds 3 and 6 (others: IW_ERR_BAD_DATA); IW_ERR_NO_SURFACE for a
+    // kind-6 node without its surface.
+    IwStatus TestAgainstTolerances(IwTessSrfCache& cache, void* tree, IwTreeNode& node, int& split,
+                                   int& direction) override;
 
 private:
     const kglTessView* view;

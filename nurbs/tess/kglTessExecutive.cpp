@@ -23,7 +23,9 @@ constexpr uint32_t kMakeSewnIwBrep = 74;
 // Sets the model tolerance for a while and puts it back on every way out.
 class ModelToleranceOverride {
 public:
-    explicit ModelToleranceOverride(double t) : slot(kglGetMain()->TolerancePtr()), saved(*slot) { *slot = t; }
+    explicit ModelToleranceOverride(double t) : slot(kglGetMain()->TolerancePtr()), saved(*slot) {
+        *slot = t;
+    }
     ~ModelToleranceOverride() { *slot = saved; }
     ModelToleranceOverride(const ModelToleranceOverride&) = delete;
     ModelToleranceOverride& operator=(const ModelToleranceOverride&) = delete;
@@ -34,7 +36,9 @@ private:
 };
 
 // The least segment count as the drivers take it: truncated, 0 for what no count can hold.
-ULONG SegmentCount(double v) { return v >= 1 && v < 4294967296.0 ? ULONG(v) : 0; }
+ULONG SegmentCount(double v) {
+    return v >= 1 && v < 4294967296.0 ? ULONG(v) : 0;
+}
 
 // A new body of tolerance t holding the list's faces sewn within s; null when none could be
 // made. The builder's failures show as a body with fewer faces.
@@ -126,7 +130,8 @@ void kglTess_Executive::SetOutput(kglTess_Callbacks* output) {
     if (data) data->output = output;
 }
 
-void kglTess_Executive::SetViewMatrices(const kglMatrix44& modelView, const kglMatrix44& projection) {
+void kglTess_Executive::SetViewMatrices(const kglMatrix44& modelView,
+                                        const kglMatrix44& projection) {
     if (!data) return;
     data->view.modelView = modelView;
     data->view.projection = projection;
@@ -147,13 +152,14 @@ void kglTess_Executive::SetParameter(uint32_t index, double value) {
 int kglTess_Executive::Tessellate() {
     if (!data || !data->body) return 0;
     const double* p = data->parameters;
-    My_CurveViewBasedTessDriver curves(&data->view, p[TESS_PARAM_PIXEL_TOLERANCE], p[TESS_PARAM_RESERVED],
-                                       SegmentCount(p[TESS_PARAM_MIN_SEGMENTS]), p[TESS_PARAM_CHORD_HEIGHT],
-                                       p[TESS_PARAM_ANGLE], p[TESS_PARAM_MAX_EDGE], p[TESS_PARAM_MIN_RATIO]);
-    My_SurfViewBasedTessDriver surfaces(&data->view, p[TESS_PARAM_PIXEL_TOLERANCE], p[TESS_PARAM_RESERVED],
-                                        p[TESS_PARAM_CHORD_HEIGHT], p[TESS_PARAM_ANGLE],
-                                        p[TESS_PARAM_MAX_EDGE], p[TESS_PARAM_MIN_EDGE],
-                                        p[TESS_PARAM_MIN_RATIO], p[TESS_PARAM_MAX_ASPECT]);
+    My_CurveViewBasedTessDriver curves(
+        &data->view, p[TESS_PARAM_PIXEL_TOLERANCE], p[TESS_PARAM_RESERVED],
+        SegmentCount(p[TESS_PARAM_MIN_SEGMENTS]), p[TESS_PARAM_CHORD_HEIGHT], p[TESS_PARAM_ANGLE],
+        p[TESS_PARAM_MAX_EDGE], p[TESS_PARAM_MIN_RATIO]);
+    My_SurfViewBasedTessDriver surfaces(
+        &data->view, p[TESS_PARAM_PIXEL_TOLERANCE], p[TESS_PARAM_RESERVED],
+        p[TESS_PARAM_CHORD_HEIGHT], p[TESS_PARAM_ANGLE], p[TESS_PARAM_MAX_EDGE],
+        p[TESS_PARAM_MIN_EDGE], p[TESS_PARAM_MIN_RATIO], p[TESS_PARAM_MAX_ASPECT]);
     IwTess tess(iwContext(), curves, surfaces, p[TESS_PARAM_CHORD_HEIGHT]);
 
     // Without the in-place option the kit meshes a copy, freed after its polygons are out, so

@@ -33,8 +33,8 @@ enum kglTessCallbackCode : uint32_t {
     TESS_CB_NORMALS = 2,            // nonzero when normals are wanted
     TESS_CB_BEGIN = 3,
     TESS_CB_END = 4,
-    TESS_CB_OUTPUT_TYPE = 5,        // 0-4; the kit receives the answer plus one
-    TESS_CB_TEXTURE_COORDS = 6,     // nonzero for coordinates normalised to the face's domain
+    TESS_CB_OUTPUT_TYPE = 5,     // 0-4; the kit receives the answer plus one
+    TESS_CB_TEXTURE_COORDS = 6,  // nonzero for coordinates normalised to the face's domain
 };
 
 // TESS_CB_POLYGON's arguments: uint32_t kind (0-4), uint32_t count, const double* points (three

@@ -14,8 +14,9 @@ int kglTessView::ToScreen(const kglVector4* src, kglVector4* dst, unsigned n) co
 }
 
 uint32_t kglTessView::ClipFlags(kglVector4& screen) const {
-    uint32_t flags = (screen.x < 0 ? TESS_CLIP_LEFT : 0) | (screen.x > width ? TESS_CLIP_RIGHT : 0) |
-                     (screen.y < 0 ? TESS_CLIP_BOTTOM : 0) | (screen.y > height ? TESS_CLIP_TOP : 0);
+    uint32_t flags =
+        (screen.x < 0 ? TESS_CLIP_LEFT : 0) | (screen.x > width ? TESS_CLIP_RIGHT : 0) |
+        (screen.y < 0 ? TESS_CLIP_BOTTOM : 0) | (screen.y > height ? TESS_CLIP_TOP : 0);
     screen.w = flags;
     return flags;
 }

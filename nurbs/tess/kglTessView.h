@@ -24,7 +24,9 @@ struct kglTessView {
     // (an empty set answers 1), else 0: a net reaching across the viewport from left to right
     // is not off screen though each of its points is.
     int ToScreen(const kglVector4* src, kglVector4* dst, unsigned n) const;
-    int ToScreenInPlace(kglVector4* points, unsigned n) const { return ToScreen(points, points, n); }
+    int ToScreenInPlace(kglVector4* points, unsigned n) const {
+        return ToScreen(points, points, n);
+    }
     // Computes the side flags of a screen point, stores them over its fourth value and answers
     // them.
     uint32_t ClipFlags(kglVector4& screen) const;

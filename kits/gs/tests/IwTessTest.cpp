@@ -10,7 +10,8 @@ namespace {
 // Steps of a quarter of the interval that TestStep answers with a fixed verdict.
 class FixedVerdictDriver final : public IwCurveTessDriver {
 public:
-    explicit FixedVerdictDriver(int verdict) : IwCurveTessDriver(0, 0, 0, 0, 0, 1), verdict(verdict) {}
+    explicit FixedVerdictDriver(int verdict)
+        : IwCurveTessDriver(0, 0, 0, 0, 0, 1), verdict(verdict) {}
     IwStatus Initialize(const IwExtent1d& interval, double& first, double& least,
                         double& largest) override {
         first = largest = interval.GetLength() / 4;
@@ -69,7 +70,8 @@ TEST(IwTess, SizePairsAreAspectLongestShortest) {
     // Sides along the first parameter 4 and 2 long, along the second 1 and 1.
     IwPoint3d corners[4] = {{0, 0, 0}, {4, 0, 0}, {3, 1, 0}, {1, 1, 0}};
     IwVector2d aspect, longest, shortest;
-    ASSERT_EQ(IwSurfaceCache::ComputeSizeTolerances(corners, aspect, longest, shortest), IW_SUCCESS);
+    ASSERT_EQ(IwSurfaceCache::ComputeSizeTolerances(corners, aspect, longest, shortest),
+              IW_SUCCESS);
     EXPECT_DOUBLE_EQ(longest.x, 4);
     EXPECT_DOUBLE_EQ(shortest.x, 2);
     EXPECT_DOUBLE_EQ(longest.y, std::sqrt(2.0));

@@ -89,7 +89,8 @@ TEST(kglTessDrivers, LongestEdgeVerdicts) {
         int verdict;
     } rows[] = {{4, 4, 2}, {7, 7, 0}, {11, 11, 1}, {4, 0, 1}};
     for (const auto& row : rows)
-        EXPECT_EQ(StraightVerdict(c.driver, row.length, row.t0), row.verdict) << row.length << " " << row.t0;
+        EXPECT_EQ(StraightVerdict(c.driver, row.length, row.t0), row.verdict)
+            << row.length << " " << row.t0;
 }
 
 TEST(kglTessDrivers, ChordHeightBetweenHalfAndWholeStopsGrowth) {
@@ -129,7 +130,8 @@ TEST(kglTessDrivers, OffScreenOnlyBeyondOneCommonSide) {
     };
     for (const auto& row : rows) {
         std::vector<kglVector4> screen(row.points.size());
-        EXPECT_EQ(view.ToScreen(row.points.data(), screen.data(), unsigned(row.points.size())), row.off)
+        EXPECT_EQ(view.ToScreen(row.points.data(), screen.data(), unsigned(row.points.size())),
+                  row.off)
             << row.points.size();
     }
 }
@@ -180,7 +182,9 @@ TEST(kglTessDrivers, UnhandledNodesAreRefused) {
     IwTreeNode node;
     int split = 0, direction = 0;
     node.kind = 4;
-    EXPECT_EQ(driver.TestAgainstTolerances(cache, nullptr, node, split, direction), IW_ERR_BAD_DATA);
+    EXPECT_EQ(driver.TestAgainstTolerances(cache, nullptr, node, split, direction),
+              IW_ERR_BAD_DATA);
     node.kind = IW_TREE_BSPLINE_PATCH;
-    EXPECT_EQ(driver.TestAgainstTolerances(cache, nullptr, node, split, direction), 1006);
+    EXPECT_EQ(driver.TestAgainstTolerances(cache, nullptr, node, split, direction),
+              IW_ERR_NO_SURFACE);
 }

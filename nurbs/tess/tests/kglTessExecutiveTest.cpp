@@ -50,7 +50,8 @@ private:
             if (coords) uv.push_back({coords[2 * i], coords[2 * i + 1]});
         }
         if (n != 3) return;
-        centroids.push_back({(p[0] + p[3] + p[6]) / 3, (p[1] + p[4] + p[7]) / 3, (p[2] + p[5] + p[8]) / 3, 1});
+        centroids.push_back(
+            {(p[0] + p[3] + p[6]) / 3, (p[1] + p[4] + p[7]) / 3, (p[2] + p[5] + p[8]) / 3, 1});
         double ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];
         double bx = p[6] - p[0], by = p[7] - p[1], bz = p[8] - p[2];
         double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
@@ -119,16 +120,14 @@ TEST(kglTessExecutive, AsksItsQuestionsBeforeTheFirstPolygon) {
     ASSERT_EQ(e.Tessellate(), 1);
     ASSERT_GT(r.codes.size(), 6u);
     EXPECT_EQ(std::vector<uint32_t>(r.codes.begin(), r.codes.begin() + 5),
-              (std::vector<uint32_t>{TESS_CB_MIN_FAN_TRIANGLES, TESS_CB_OUTPUT_TYPE, TESS_CB_NORMALS,
-                                     TESS_CB_TEXTURE_COORDS, TESS_CB_BEGIN}));
+              (std::vector<uint32_t>{TESS_CB_MIN_FAN_TRIANGLES, TESS_CB_OUTPUT_TYPE,
+                                     TESS_CB_NORMALS, TESS_CB_TEXTURE_COORDS, TESS_CB_BEGIN}));
     EXPECT_EQ(r.codes.back(), TESS_CB_END);
     for (size_t i = 5; i + 1 < r.codes.size(); i++) EXPECT_EQ(r.codes[i], TESS_CB_POLYGON);
 }
 
 TEST(kglTessExecutive, OutputTypeIsTheAnswerPlusOne) {
-    const struct {
-        int32_t answer, kit;
-    } rows[] = {{0, 1}, {4, 5}, {5, 0}, {7, 0}, {-1, 0}};
+    const struct { int32_t answer, kit; } rows[] = {{0, 1}, {4, 5}, {5, 0}, {7, 0}, {-1, 0}};
     for (const auto& row : rows) EXPECT_EQ(kglTessKitOutputType(row.answer), row.kit) << row.answer;
 }
 
@@ -153,7 +152,8 @@ std::unique_ptr<kglLKLD_NurbsSurfDesc> ArchDesc() {
     auto arch = UnitPlaneDesc();
     arch->mshPoints.Clear();
     for (int j = 0; j < 2; j++)
-        for (double x : {0.0, 0.5, 1.0}) arch->mshPoints.Append(kglVector4(x, j, x == 0.5 ? 1 : 0, 1));
+        for (double x : {0.0, 0.5, 1.0})
+            arch->mshPoints.Append(kglVector4(x, j, x == 0.5 ? 1 : 0, 1));
     arch->mshKnotsU.Clear();
     for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) arch->mshKnotsU.Append(k);
     arch->nOrderU = 3;
@@ -193,7 +193,8 @@ TEST(kglTessExecutive, CurvedSurfaceFollowsTheChordHeight) {
         double worst = 0;
         // The distance from the arch, to first order: the height over it along the normal.
         for (const kglVector4& c : r.centroids)
-            worst = std::max(worst, std::fabs(c.z - 2 * c.x * (1 - c.x)) / std::hypot(1.0, 2 - 4 * c.x));
+            worst = std::max(worst,
+                             std::fabs(c.z - 2 * c.x * (1 - c.x)) / std::hypot(1.0, 2 - 4 * c.x));
         EXPECT_LE(worst, chords[k]) << chords[k];
         counts[k] = r.polygons;
     }
@@ -290,13 +291,15 @@ TEST(kglTessExecutive, TextureCoordinatesAreNormalisedToTheFaceDomain) {
     out.StartFace(face);
     std::vector<double> points(900, 0.0), uv;
     for (int i = 0; i < 300; i++) uv.insert(uv.end(), {3.0, 15.0});
-    EXPECT_EQ(out.OutputPolygon(0, 300, points.data(), points.data(), uv.data(), nullptr), IW_SUCCESS);
+    EXPECT_EQ(out.OutputPolygon(0, 300, points.data(), points.data(), uv.data(), nullptr),
+              IW_SUCCESS);
     ASSERT_EQ(r.uv.size(), 300u);
     for (const kglVector2& t : r.uv) {
         EXPECT_DOUBLE_EQ(t.x, 0.5);
         EXPECT_DOUBLE_EQ(t.y, 0.5);
     }
-    EXPECT_EQ(out.OutputPolygon(5, 3, points.data(), points.data(), uv.data(), nullptr), IW_SUCCESS);
+    EXPECT_EQ(out.OutputPolygon(5, 3, points.data(), points.data(), uv.data(), nullptr),
+              IW_SUCCESS);
     EXPECT_EQ(r.polygons, 1u);
 }
 
