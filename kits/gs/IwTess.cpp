@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -146,7 +148,7 @@ public:
                          GetRangeV().second);
         IwTessSrfCache cache(surface, surface->GetNaturalUVDomain());
         std::set<std::pair<double, double>> corners;
-        Split(cache, *surface, range, 0, corners);
+        Split(cache, *surface, range, corners);
         double eu = 1e-9 * (range.max.x - range.min.x), ev = 1e-9 * (range.max.y - range.min.y);
         for (const auto& [u, v] : corners)
             if (u > range.min.x + eu && u < range.max.x - eu && v > range.min.y + ev &&
@@ -156,35 +158,51 @@ public:
     }
 
 private:
-    // Splitting stops at this depth whatever the driver says.
-    static constexpr int kDeepest = 24;
+    // At most this many patches are judged; those still waiting then stay whole.
+    static constexpr size_t kMostPatches = 1 << 14;
 
-    void Split(IwTessSrfCache& cache, const IwBSplineSurface& parent, const IwExtent2d& rect,
-               int depth, std::set<std::pair<double, double>>& corners) const {
-        IwBSplineSurface patch(parent);
-        IwTreeNode node;
-        node.rect = rect;
-        node.surface = &patch;
-        int split = 0, direction = 0;
-        if (patch.TrimWithDomain(rect) != IW_SUCCESS ||
-            run->surfaces->TestAgainstTolerances(cache, nullptr, node, split, direction) !=
-                IW_SUCCESS)
-            split = 0;
-        if (!split || depth >= kDeepest) {
-            corners.insert({rect.min.x, rect.min.y});
-            corners.insert({rect.max.x, rect.min.y});
-            corners.insert({rect.min.x, rect.max.y});
-            corners.insert({rect.max.x, rect.max.y});
-            return;
+    struct Patch {
+        IwExtent2d rect;
+        std::unique_ptr<IwBSplineSurface> surface;  // null when it could not be cut out
+    };
+
+    static Patch Cut(const IwBSplineSurface& parent, const IwExtent2d& rect) {
+        auto surface = std::make_unique<IwBSplineSurface>(parent);
+        if (surface->TrimWithDomain(rect) != IW_SUCCESS) surface.reset();
+        return {rect, std::move(surface)};
+    }
+
+    // Breadth first, so a budget that runs out leaves the face evenly refined.
+    void Split(IwTessSrfCache& cache, const IwBSplineSurface& surface, const IwExtent2d& range,
+               std::set<std::pair<double, double>>& corners) const {
+        std::deque<Patch> waiting;
+        waiting.push_back(Cut(surface, range));
+        for (size_t judged = 0; !waiting.empty(); waiting.pop_front()) {
+            Patch& patch = waiting.front();
+            const IwExtent2d& r = patch.rect;
+            int split = 0, direction = 0;
+            if (patch.surface && judged++ < kMostPatches) {
+                IwTreeNode node;
+                node.rect = r;
+                node.surface = patch.surface.get();
+                if (run->surfaces->TestAgainstTolerances(cache, nullptr, node, split, direction) !=
+                    IW_SUCCESS)
+                    split = 0;
+            }
+            if (!split) {
+                for (double u : {r.min.x, r.max.x})
+                    for (double v : {r.min.y, r.max.y}) corners.insert({u, v});
+                continue;
+            }
+            IwExtent2d first = r, second = r;
+            if (direction == 0) {
+                first.max.x = second.min.x = 0.5 * (r.min.x + r.max.x);
+            } else {
+                first.max.y = second.min.y = 0.5 * (r.min.y + r.max.y);
+            }
+            waiting.push_back(Cut(*patch.surface, first));
+            waiting.push_back(Cut(*patch.surface, second));
         }
-        IwExtent2d first = rect, second = rect;
-        if (direction == 0) {
-            first.max.x = second.min.x = 0.5 * (rect.min.x + rect.max.x);
-        } else {
-            first.max.y = second.min.y = 0.5 * (rect.min.y + rect.max.y);
-        }
-        Split(cache, patch, first, depth + 1, corners);
-        Split(cache, patch, second, depth + 1, corners);
     }
 };
 

@@ -52,8 +52,8 @@ public:
     virtual IwStatus TestStep(double t, double h, const IwCurveTessRecord& start,
                               const IwCurveTessRecord& end, int& verdict) = 0;
     // The parameters of the stepped curve over the interval, its ends included. A least step
-    // below 1e-9 of the interval is raised to that, so a step that never satisfies the driver
-    // still ends.
+    // below 1e-4 of the interval is raised to that, so a curve whose steps never satisfy the
+    // driver still ends, with at most 10^4 steps.
     virtual IwStatus TessellateCurve(const IwCurveEvaluator& curve, const IwExtent1d& interval,
                                      IwTA<double>& params);
 

@@ -7,6 +7,10 @@
 
 namespace {
 
+// Curve steps never get shorter than this part of the interval, so a curve takes at most
+// 1 / kLeastStepRatio steps whatever its driver answers.
+constexpr double kLeastStepRatio = 1e-4;
+
 IwVector3d Sub(const IwPoint3d& a, const IwPoint3d& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
@@ -164,7 +168,7 @@ IwStatus IwCurveTessDriver::TessellateCurve(const IwCurveEvaluator& curve,
     double h = 0, least = 0, largest = 0;
     IwStatus status = Initialize(interval, h, least, largest);
     if (status != IW_SUCCESS) return status;
-    least = std::max(least, 1e-9 * length);
+    least = std::max(least, kLeastStepRatio * length);
     largest = std::max(largest, least);
     h = std::clamp(h, least, largest);
 

@@ -46,12 +46,13 @@ TEST(IwTess, SteppingTakesAcceptedStepsEndsIncluded) {
     EXPECT_EQ(params[4], 3.0);
 }
 
-// A driver that never accepts a step still ends: halving stops at 1e-9 of the interval.
+// A driver that never accepts a step still ends: halving stops at 1e-4 of the interval.
 TEST(IwTess, SteppingEndsWhenNoStepIsGoodEnough) {
     FixedVerdictDriver driver(1);
     IwTA<double> params;
     ASSERT_EQ(driver.TessellateCurve(Line, IwExtent1d(0, 1e-6), params), IW_SUCCESS);
     EXPECT_EQ(params[params.GetSize() - 1], 1e-6);
+    EXPECT_LE(params.GetSize(), 10001u);
     for (ULONG i = 1; i < params.GetSize(); i++) EXPECT_GT(params[i], params[i - 1]);
 }
 
