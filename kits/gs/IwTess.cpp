@@ -25,6 +25,7 @@
 #include <IMeshTools_MeshAlgoFactory.hxx>
 #include <NCollection_DataMap.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -159,7 +160,7 @@ public:
 
 private:
     // At most this many patches are judged; those still waiting then stay whole.
-    static constexpr size_t kMostPatches = 1 << 14;
+    static constexpr size_t kMostPatches = 1 << 12;
 
     struct Patch {
         IwExtent2d rect;
@@ -320,8 +321,12 @@ void IwTess::DoTessellation(IwBrep* brep, long& status) {
         IwExtent3d box;
         double diagonal =
             brep->CalculateBoundingBox(box) == IW_SUCCESS ? box.MaximumDistance(box) : 1.0;
-        p.Deflection = chordHeight > 1e-12 ? chordHeight : std::max(diagonal, 1e-6);
+        // The engine meshes no finer than 1e-5 of the B-rep's size (nor its own confusion
+        // distance): finer chord heights are left to the drivers, whose refinement is bounded.
+        double finest = std::max(1e-5 * diagonal, Precision::Confusion());
+        p.Deflection = std::max(chordHeight > 1e-12 ? chordHeight : diagonal, finest);
         p.Angle = surfaces.angleTol > 1e-12 ? surfaces.angleTol * M_PI / 180.0 : 0.5;
+        p.Angle = std::max(p.Angle, Precision::Angular());
         if (surfaces.minEdge > 1e-12) p.MinSize = surfaces.minEdge;
         p.InParallel = Standard_False;
 

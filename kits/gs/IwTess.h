@@ -172,9 +172,9 @@ private:
 };
 
 // Meshes a B-rep with the engine's mesher: the chord height its deflection (0: the B-rep's box
-// diagonal, so only the drivers refine), the surface driver's angle its angle (0: half a
-// radian) and its shortest edge the least size; edges stepped by the curve driver, face
-// interiors seeded by the surface driver.
+// diagonal, so only the drivers refine; never below 1e-5 of it), the surface driver's angle its angle
+// (0: half a radian) and its shortest edge the least size; edges stepped by the curve driver,
+// face interiors seeded by the surface driver.
 class IwTess {
 public:
     IwTess(IwContext& ctx, IwCurveTessDriver& curves, IwSurfaceTessDriver& surfaces,

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <initializer_list>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "nurbs/tess/kglTessExecutive.h"
@@ -161,13 +163,14 @@ std::unique_ptr<kglLKLD_NurbsSurfDesc> ArchDesc() {
     return arch;
 }
 
-// The polygons of the arch with one parameter set, seen through the view when one is given.
-uint32_t ArchPolygons(uint32_t parameter, double value, const kglMatrix44* projection = nullptr) {
+// The polygons of the arch with the parameters set, seen through the view when one is given.
+uint32_t ArchPolygons(std::initializer_list<std::pair<uint32_t, double>> parameters,
+                      const kglMatrix44* projection = nullptr) {
     auto arch = ArchDesc();
     kglTess_Executive e;
     RecordingReceiver r;
     EXPECT_EQ(e.AddSurface(arch.get(), 1e-6, 5e-6), 1);
-    e.SetParameter(parameter, value);
+    for (const auto& [index, value] : parameters) e.SetParameter(index, value);
     if (projection) {
         e.SetViewMatrices(kglMatrix44(), *projection);
         e.SetViewport(200, 200);
@@ -216,9 +219,18 @@ kglMatrix44 SideView(double s) {
 // view takes more triangles.
 TEST(kglTessExecutive, PixelToleranceRefinesThroughTheView) {
     kglMatrix44 far = SideView(0.5), close = SideView(2);
-    uint32_t coarse = ArchPolygons(TESS_PARAM_PIXEL_TOLERANCE, 4, &far);
-    EXPECT_GT(ArchPolygons(TESS_PARAM_PIXEL_TOLERANCE, 0.5, &far), coarse);
-    EXPECT_GT(ArchPolygons(TESS_PARAM_PIXEL_TOLERANCE, 4, &close), coarse);
+    uint32_t coarse = ArchPolygons({{TESS_PARAM_PIXEL_TOLERANCE, 4}}, &far);
+    EXPECT_GT(ArchPolygons({{TESS_PARAM_PIXEL_TOLERANCE, 0.5}}, &far), coarse);
+    EXPECT_GT(ArchPolygons({{TESS_PARAM_PIXEL_TOLERANCE, 4}}, &close), coarse);
+}
+
+// A pixel tolerance no tessellation can meet still ends: pieces stop at the least ratio.
+TEST(kglTessExecutive, UnreachableToleranceStillEnds) {
+    kglMatrix44 side = SideView(1);
+    uint32_t n =
+        ArchPolygons({{TESS_PARAM_PIXEL_TOLERANCE, 1e-9}, {TESS_PARAM_MIN_RATIO, 0.02}}, &side);
+    EXPECT_GT(n, 0u);
+    EXPECT_LT(n, 20000u);
 }
 
 TEST(kglTessExecutive, ViewMatricesCombineModelViewThenProjection) {
