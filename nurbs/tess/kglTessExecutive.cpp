@@ -163,7 +163,8 @@ int kglTess_Executive::Tessellate() {
     IwTess tess(iwContext(), curves, surfaces, p[TESS_PARAM_CHORD_HEIGHT]);
 
     // Without the in-place option the kit meshes a copy, freed after its polygons are out, so
-    // the executive's body stays as it was for the next run.
+    // the executive's body stays as it was for the next run. In place, the body stays the
+    // executive's: the kit never takes a body over.
     std::unique_ptr<IwBrep> copy;
     IwBrep* body = data->body;
     if (!data->inPlace) {
