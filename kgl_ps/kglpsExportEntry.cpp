@@ -42,10 +42,8 @@ kglpsExport::kglpsExport(const kglpsExportOptions& exportOptions)
 
 kglpsExport::~kglpsExport()
 {
-    if (startedNow) {
-        PK_SESSION_stop();
-        kglpsSession::bStarted = false;
-    }
+    if (startedNow)
+        kglpsSession::Stop();
 }
 
 int kglpsExport::SetCheckGeomBody(int on)

@@ -34,8 +34,8 @@ T* LeafData(kglLeaf* leaf)
 void RemoveSourceAttributes(int body)
 {
     PK_PART_delete_attribs_o_t options{1, PK_PART_attribs_all_c};
-    if (kglpsUtils::attdefFID)
-        PK_PART_delete_attribs(body, kglpsUtils::attdefFID, &options, nullptr);
+    if (const int fid = kglpsFindAttdef(kglpsUtils::GetFIDAttributeName()))
+        PK_PART_delete_attribs(body, fid, &options, nullptr);
     const int descIndex = kglpsFindAttdef(kglpsUtils::GetDescIdxAttributeName());
     if (!descIndex || PK_PART_delete_attribs(body, descIndex, &options, nullptr) != PK_ERROR_no_errors)
         return;

@@ -62,6 +62,9 @@ protected:
     }
 };
 
+// The running test's name, for folders that tests run in parallel processes must not share.
+inline std::string kglpsTestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
 // A fresh folder for the test's files.
 inline std::filesystem::path kglpsScratchFolder(const std::string& name)
 {

@@ -754,6 +754,8 @@ struct PK_POINT_sf_t {
 };
 PK_API PK_ERROR_code_t PK_POINT_create(const PK_POINT_sf_t* sf, PK_POINT_t* point);
 PK_API PK_ERROR_code_t PK_POINT_ask(PK_POINT_t point, PK_POINT_sf_t* sf);
+// The point of the vertex, made on first use and kept with its body.
+PK_API PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point);
 // A body of one vertex at a free point, which then belongs to the body.
 PK_API PK_ERROR_code_t PK_POINT_make_minimum_body(PK_POINT_t point, PK_BODY_t* body);
 // The body's outer region (the space around it) first, then one region per solid; the array

@@ -33,8 +33,8 @@ struct PK_PART_transmit_o_t {
     PK_TOKEN_t transmit_format;  // PK_transmit_format_binary_c (or _text_c for files)
     PK_LOGICAL_t as_is;        // the parts as they are, without a check first
     int transmit_version;      // 0: the current stream version
-    PK_LOGICAL_t user_fields;  // false: entity user fields are not written
-    int reserved;              // 0
+    PK_LOGICAL_t user_fields = PK_LOGICAL_false;  // entity user fields are not written
+    int reserved = 0;
 };
 struct PK_PART_receive_o_t {
     int o_t_version;             // 6

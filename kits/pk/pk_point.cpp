@@ -6,6 +6,8 @@
 
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
 #include <TopExp.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pnt.hxx>
@@ -176,4 +178,26 @@ PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, int n_bodies, const
         Combine(target, tools);
         return PK_ERROR_no_errors;
     });
+}
+
+PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point)
+{
+    const char* name = "PK_VERTEX_ask_point";
+    PK_ENTRY(name);
+    TopoDS_Shape shape;
+    BodyData* b = BodyOf(vertex, &shape);
+    if (!point || !b || shape.ShapeType() != TopAbs_VERTEX)
+        return Fail(name, point ? PK_ERROR_wrong_class : PK_ERROR_bad_value, vertex);
+    // One point per vertex shape, kept with the body's geometry.
+    const Standard_Transient* key = shape.TShape().get();
+    auto it = b->geometry.find(key);
+    if (it != b->geometry.end() && Find(it->second)) {
+        *point = it->second;
+        return PK_ERROR_no_errors;
+    }
+    auto data = std::make_unique<PointData>();
+    data->point = BRep_Tool::Pnt(TopoDS::Vertex(shape));
+    *point = NewEntity(PK_CLASS_point, std::move(data), Find(vertex)->owner);
+    b->geometry[key] = *point;
+    return PK_ERROR_no_errors;
 }
