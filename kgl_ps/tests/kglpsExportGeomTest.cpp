@@ -206,6 +206,7 @@ protected:
     void TearDown() override
     {
         exporter.reset();
+        kglPluginProc(-2, 0, 0);  // other tests start without a host
         kglpsSessionTest::TearDown();
     }
     kglpsExportOptions& Options() { return T::Options(*exporter); }
