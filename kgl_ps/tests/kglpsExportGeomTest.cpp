@@ -206,6 +206,7 @@ protected:
     void TearDown() override
     {
         exporter.reset();
+        kglPluginProc(-2, 0, 0);  // other tests start without a host
         kglpsSessionTest::TearDown();
     }
     kglpsExportOptions& Options() { return T::Options(*exporter); }
@@ -264,12 +265,10 @@ TEST_F(ExportGeomTest, ClosureNeedsMatchingEndLegsForPeriodic)
     };
     for (const Case& c : cases) {
         kglNCurve curve;
+        // Clamped uniform knots: cubic from four points, quadratic below.
         uint32_t n = uint32_t(c.points.size());
-        std::vector<double> knots(n + 3, 0.0);
-        for (uint32_t i = 0; i < knots.size(); ++i)
-            knots[i] = std::clamp(double(int(i) - 2), 0.0, double(n - 2));
         uint32_t order = n >= 4 ? 4 : 3;
-        knots.assign(n + order, 0.0);
+        std::vector<double> knots(n + order, 0.0);
         for (uint32_t i = 0; i < knots.size(); ++i)
             knots[i] = std::clamp(double(int(i) - int(order) + 1), 0.0, double(n - order + 1));
         ASSERT_TRUE(curve.Set(c.points.data(), n, knots.data(), order, 0));
@@ -469,7 +468,7 @@ TEST_F(ExportGeomTest, CurveLeafJoinsIntoOneWireOrOneWirePerCurve)
 }
 
 // A disc of radius 1 about the origin, bounded by four tangent quarter arcs.
-int Disc(ExportGeomTest& test, kglpsExport& exporter)
+int Disc(kglpsExport& exporter)
 {
     auto* desc = Patch({-1, -1, 0, 1}, {1, -1, 0, 1}, {-1, 1, 0, 1}, {1, 1, 0, 1});
     std::unique_ptr<kglLKLD_NurbsSurfDesc> owned(desc);
@@ -490,7 +489,7 @@ int Disc(ExportGeomTest& test, kglpsExport& exporter)
 
 TEST_F(ExportGeomTest, TangentArcsMergeIntoOneEdgeOnlyWhenClosedChainsAreAllowed)
 {
-    int body = Disc(*this, *exporter);
+    int body = Disc(*exporter);
     ASSERT_NE(body, 0);
     std::vector<int> bodies{body};
     ASSERT_EQ(Count(PK_BODY_ask_edges, body), 4u);
