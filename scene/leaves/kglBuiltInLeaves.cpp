@@ -5,6 +5,7 @@
 #include "scene/leaves/LK_CPlane.h"
 #include "scene/leaves/LK_Dimension.h"
 #include "scene/leaves/LK_Light.h"
+#include "scene/leaves/LK_NurbsCurve.h"
 #include "scene/leaves/LK_ParaCamera.h"
 #include "scene/leaves/LK_PerspCamera.h"
 #include "scene/leaves/MT_CameraPersp.h"
@@ -19,6 +20,7 @@ LK_Dimension_PtPt pointToPoint;
 LK_Dimension_Radius radius;
 LK_Dimension_Angle angle;
 LK_Dimension_Leader leader;
+LK_NurbsCurve nurbsCurve;
 
 }  // namespace
 
@@ -27,4 +29,5 @@ extern "C" const int kglBuiltInLeavesNamed =
      kglSetBuiltInLeafKernel(5, &light), kglSetBuiltInLeafKernel(8, &cPlane),
      kglSetBuiltInLeafKernel(9, &pointToPoint), kglSetBuiltInLeafKernel(10, &radius),
      kglSetBuiltInLeafKernel(11, &angle), kglSetBuiltInLeafKernel(12, &leader),
-     kglToolRegistrySetFactory(kglCameraPerspToolId, kglNewCameraPerspTool), 1);
+     kglToolRegistrySetFactory(kglCameraPerspToolId, kglNewCameraPerspTool),
+     kglSetBuiltInLeafKernel(2, &nurbsCurve), 1);
