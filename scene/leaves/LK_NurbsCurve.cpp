@@ -114,6 +114,9 @@ intptr_t LK_NurbsCurve::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_COMB_BOUNDING_BOX: return CombBoundingBox(reinterpret_cast<kglBBox*>(a));
         case LK_MSG_SNAP_END_POINTS: return SnapEndPoints(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
         case LK_MSG_SNAP_TANGENTS: return SnapTangents(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
+        case LK_MSG_GET_PK_BODIES: return GetPKBodies(reinterpret_cast<const kglMatrix44*>(a));
+        case LK_MSG_SET_PK_BODIES: return SetPKBodies(reinterpret_cast<const int32_t*>(a), b);
+        case LK_MSG_ENSURE_PK_BODIES: return EnsurePKBodies();
         default:
             if (kglIsNurbsDrawMessage(message))
                 return kglNurbsCurveDrawProc(pLeaf, lkldData, message, a, b);

@@ -96,4 +96,11 @@ private:
     intptr_t SnapEndPoints(kglFastMesh<kglVector4>* out);
     intptr_t SnapTangents(kglFastMesh<kglVector4>* out);
     kglMatrix44 GlobalMatrix();
+
+    // The solid-kernel form (LK_NurbsCurvePK.cpp).
+    intptr_t EnsurePKBodies();
+    intptr_t GetPKBodies(const kglMatrix44* m);
+    intptr_t SetPKBodies(const int32_t* tags, intptr_t count);
+    // Copies of the bodies, with the leaf's feature ids, in the program's partition.
+    void CachePKBodies(const int32_t* tags, intptr_t count);
 };

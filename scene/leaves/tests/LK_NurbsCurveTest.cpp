@@ -8,6 +8,7 @@
 #include "core/kglBBox.h"
 #include "core/kglMatrix44.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/testing/kglTestKernelSession.h"
 #include "scene/leaves/LK_NurbsCurve.h"
 #include "scene/testing/kglTestWorldLog.h"
 #include "scene/tests/StreamFile.h"
@@ -337,6 +338,57 @@ TEST_F(NurbsCurveKindTest, CopiesAndClonesCarryTheCurves)
     EXPECT_EQ(Data(other).mshpCurves.GetCount(), 2u);
     EXPECT_EQ(log.events.size(), 2u);  // both announced
     clone->Send(LK_MSG_RELEASE);
+}
+
+class NurbsCurveBodiesTest : public NurbsCurveKindTest {
+protected:
+    // A leaf of one line holding a copy of a 1 x 2 x 3 block as its bodies.
+    kglLeaf* LeafWithBlock()
+    {
+        kglLeaf* leaf = LeafOfLines(1);
+        int block = 0;
+        EXPECT_EQ(PK_BODY_create_solid_block(1, 2, 3, nullptr, &block), 0);
+        leaf->SendKernel(LK_MSG_SET_PK_BODIES, &block, 1);
+        PK_ENTITY_delete(1, &block);
+        return leaf;
+    }
+
+    kglTestKernelSession session;
+};
+
+TEST_F(NurbsCurveBodiesTest, InvalidatingWithBitThreeKeepsTheBodiesUnlessOffsetsArePending)
+{
+    kglLeaf* leaf = LeafWithBlock();
+    ASSERT_NE(Data(leaf).pPKBodies, nullptr);
+    leaf->SendKernel(LK_MSG_INVALIDATE, 0, 8);
+    ASSERT_NE(Data(leaf).pPKBodies, nullptr);
+    kglPointOffset offset{0, 1, {0, 0, 1, 1}};
+    leaf->SendKernel(LK_MSG_SET_OFFSET, &offset);  // invalidates without bit 3
+    EXPECT_EQ(Data(leaf).pPKBodies, nullptr);
+    leaf = LeafWithBlock();
+    leaf->SendKernel(LK_MSG_INVALIDATE, 0, 0);
+    EXPECT_EQ(Data(leaf).pPKBodies, nullptr);
+}
+
+TEST_F(NurbsCurveBodiesTest, HandedOutBodiesAreMovedCopies)
+{
+    kglLeaf* leaf = LeafWithBlock();
+    kglMatrix44 turn;  // a quarter turn about z, doubled, and shifted
+    turn.m[0] = 0, turn.m[1] = 2, turn.m[4] = -2, turn.m[5] = 0, turn.m[10] = 2, turn.m[12] = 5;
+    auto* copies = reinterpret_cast<int32_t*>(leaf->SendKernel(LK_MSG_GET_PK_BODIES, &turn));
+    ASSERT_NE(copies, nullptr);
+    ASSERT_EQ(copies[0], 1);
+    EXPECT_NE(copies[1], Data(leaf).pPKBodies[1]);
+    EXPECT_NEAR(kglTestKernelSession::Volume(copies[1]), 48, 1e-9);
+    EXPECT_NEAR(kglTestKernelSession::Volume(Data(leaf).pPKBodies[1]), 6, 1e-9);
+    kglFreePKEntities(copies);
+}
+
+TEST_F(NurbsCurveBodiesTest, WithoutBodiesOrAnExportNothingIsHandedOut)
+{
+    kglLeaf* leaf = LeafOfLines(1);
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_GET_PK_BODIES, nullptr), 0);
+    EXPECT_EQ(Data(leaf).pPKBodies, nullptr);
 }
 
 }  // namespace
