@@ -5,6 +5,7 @@
 #include "scene/leaves/LK_CPlane.h"
 #include "scene/leaves/LK_Dimension.h"
 #include "scene/leaves/LK_Light.h"
+#include "scene/leaves/LK_NurbsSurf.h"
 #include "scene/leaves/LK_ParaCamera.h"
 #include "scene/leaves/LK_PerspCamera.h"
 #include "scene/leaves/MT_CameraPersp.h"
@@ -14,6 +15,7 @@ namespace {
 LK_ParaCamera paraCamera;
 LK_PerspCamera perspCamera;
 LK_Light light;
+LK_NurbsSurf nurbsSurf;
 LK_CPlane cPlane;
 LK_Dimension_PtPt pointToPoint;
 LK_Dimension_Radius radius;
@@ -24,6 +26,7 @@ LK_Dimension_Leader leader;
 
 extern "C" const int kglBuiltInLeavesNamed =
     (kglSetBuiltInLeafKernel(0, &paraCamera), kglSetBuiltInLeafKernel(1, &perspCamera),
+     kglSetBuiltInLeafKernel(3, &nurbsSurf),
      kglSetBuiltInLeafKernel(5, &light), kglSetBuiltInLeafKernel(8, &cPlane),
      kglSetBuiltInLeafKernel(9, &pointToPoint), kglSetBuiltInLeafKernel(10, &radius),
      kglSetBuiltInLeafKernel(11, &angle), kglSetBuiltInLeafKernel(12, &leader),
