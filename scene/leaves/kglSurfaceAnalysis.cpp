@@ -25,12 +25,12 @@ double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 // Su, Sv, Suu, Suv, Svv: their (u order, v order).
 constexpr int kOrders[5][2] = {{1, 0}, {0, 1}, {2, 0}, {1, 1}, {0, 2}};
 
-// The five derivative grids of the samples, rows in u and columns in v.
+// The five derivative grids of a band of rows of samples, rows in u and columns in v.
 struct DerivativeGrids {
-    explicit DerivativeGrids(int n) : side(n)
+    DerivativeGrids(int rows, int columns) : columns(columns)
     {
         for (auto& g : grids)
-            kglAllocGrid(n, &g.rows, n, &g.cells);
+            kglAllocGrid(rows, &g.rows, columns, &g.cells);
     }
     ~DerivativeGrids()
     {
@@ -51,36 +51,51 @@ struct DerivativeGrids {
         double** rows = nullptr;
         double* cells = nullptr;
     };
-    int side;
+    int columns;
     Grid grids[5];
 };
 
-// The whole grids through the derivative surfaces, which the numerics library makes only for
-// non-rational surfaces of enough degree.
-bool EvaluateSymbolically(const gwNLib::surface& s, const double* u, const double* v, int n, DerivativeGrids& grids)
-{
-    gwNLib::context ctx;
-    kglNLibInit(&ctx);
-    gwNLib::surface der[3][3]{};
-    bool ok = N_symsda(&s, 2, 2, der, &ctx) == 0;
-    for (int k = 0; ok && k < 5; k++)
-        ok = N_surevg(&der[kOrders[k][0]][kOrders[k][1]], u, v, n, n, 1, 1, grids.Points(k)) == 0;
-    kglNLibExit(&ctx);
-    return ok;
-}
+// The derivatives of the surface on bands of sample rows: through the derivative surfaces,
+// which the numerics library makes only for non-rational surfaces of enough degree, else point
+// by point, a point without derivatives getting zero vectors.
+class DerivativeSource {
+public:
+    explicit DerivativeSource(const gwNLib::surface& s) : surface(s)
+    {
+        kglNLibInit(&ctx);
+        symbolic = N_symsda(&s, 2, 2, der, &ctx) == 0;
+    }
+    ~DerivativeSource() { kglNLibExit(&ctx); }
+    DerivativeSource(const DerivativeSource&) = delete;
+    DerivativeSource& operator=(const DerivativeSource&) = delete;
 
-// Point by point; a point without derivatives gets zero vectors.
-void EvaluatePointwise(const gwNLib::surface& s, const double* u, const double* v, int n, DerivativeGrids& grids)
-{
-    gwNLib::vector rows[3][3];
-    gwNLib::vector* table[3] = {rows[0], rows[1], rows[2]};
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) {
-            const bool ok = N_surder(&s, u[i], v[j], 1, 1, 1, 2, 2, table) == 0;
-            for (int k = 0; k < 5; k++)
-                grids.Points(k)[i * n + j] = ok ? rows[kOrders[k][0]][kOrders[k][1]] : gwNLib::vector{0, 0, 0};
-        }
-}
+    // Rows u[0 .. rows - 1] against every v into the grids.
+    void Fill(const double* u, int rows, const std::vector<double>& v, DerivativeGrids& grids)
+    {
+        const int n = int(v.size());
+        for (int k = 0; symbolic && k < 5; k++)
+            symbolic = N_surevg(&der[kOrders[k][0]][kOrders[k][1]], u, v.data(), rows, n, 1, 1, grids.Points(k)) == 0;
+        if (symbolic)
+            return;
+        gwNLib::vector table[3][3];
+        gwNLib::vector* rowsOf[3] = {table[0], table[1], table[2]};
+        for (int i = 0; i < rows; i++)
+            for (int j = 0; j < n; j++) {
+                const bool ok = N_surder(&surface, u[i], v[size_t(j)], 1, 1, 1, 2, 2, rowsOf) == 0;
+                for (int k = 0; k < 5; k++)
+                    grids.Points(k)[i * n + j] = ok ? table[kOrders[k][0]][kOrders[k][1]] : gwNLib::vector{0, 0, 0};
+            }
+    }
+
+private:
+    const gwNLib::surface& surface;
+    gwNLib::context ctx;
+    gwNLib::surface der[3][3]{};
+    bool symbolic = false;
+};
+
+// Rows of samples evaluated at a time: the five grids of a band stay in the cache.
+constexpr int kBandRows = 16;
 
 // n samples over [a, b], the last exactly b.
 std::vector<double> Samples(double a, double b, int n)
@@ -183,18 +198,21 @@ bool kglCurvatureGrid(kglNSurface& surface, int type, int size, std::vector<doub
     double ua = 0, ub = 0, va = 0, vb = 0;
     surface.GetDomain(&ua, &ub, &va, &vb);
     const std::vector<double> u = Samples(ua, ub, size), v = Samples(va, vb, size);
-    DerivativeGrids grids(size);
+    DerivativeGrids grids(kBandRows, size);
     if (!grids.Valid())
         return false;
-    if (!EvaluateSymbolically(surface, u.data(), v.data(), size, grids))
-        EvaluatePointwise(surface, u.data(), v.data(), size, grids);
+    DerivativeSource derivatives(surface);
     values.resize(size_t(size) * size_t(size));
-    for (int i = 0; i < size; i++)
-        for (int j = 0; j < size; j++) {
-            const double value = kglCurvatureValue(type, grids.At(0, i, j), grids.At(1, i, j), grids.At(2, i, j),
-                                                   grids.At(3, i, j), grids.At(4, i, j));
-            values[size_t(i) * size_t(size) + size_t(j)] = std::isfinite(value) ? value : 0;
-        }
+    for (int first = 0; first < size; first += kBandRows) {
+        const int rows = std::min(kBandRows, size - first);
+        derivatives.Fill(&u[size_t(first)], rows, v, grids);
+        for (int i = 0; i < rows; i++)
+            for (int j = 0; j < size; j++) {
+                const double value = kglCurvatureValue(type, grids.At(0, i, j), grids.At(1, i, j), grids.At(2, i, j),
+                                                       grids.At(3, i, j), grids.At(4, i, j));
+                values[size_t(first + i) * size_t(size) + size_t(j)] = std::isfinite(value) ? value : 0;
+            }
+    }
     return true;
 }
 
