@@ -71,7 +71,7 @@ intptr_t LK_NurbsCurve::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_GET_DESC_TAG: return a ? Curve(a)->nTag : 0;
         case LK_MSG_INSERTED:
             for (uint32_t i = 0; i < Curves().GetCount(); i++)
-                Notify(kglNurbsEntityAdded, Curves()[i], int32_t(i));
+                Notify(WORLD_EVENT_ENTITY_ADDED, Curves()[i], int32_t(i));
             return 0;
         case LK_MSG_BOUNDING_BOX: BoundingBox(reinterpret_cast<kglBBox*>(a), reinterpret_cast<const kglMatrix44*>(b)); return 0;
         case LK_MSG_COPY_FROM: return CopyFromMsg(reinterpret_cast<const LK_NurbsCurve*>(a));
@@ -157,7 +157,7 @@ intptr_t LK_NurbsCurve::Clone() const
 intptr_t LK_NurbsCurve::ResetMsg()
 {
     for (uint32_t i = 0; i < Curves().GetCount(); i++)
-        Notify(kglNurbsEntityRemoved, Curves()[i], int32_t(i));
+        Notify(WORLD_EVENT_ENTITY_REMOVED, Curves()[i], int32_t(i));
     Reset();
     return 1;
 }
@@ -209,7 +209,7 @@ intptr_t LK_NurbsCurve::NewDesc(kglLKLD_NurbsCurveDesc* before)
         lkldData.mshpCurves.Remove(position, 1);
         return 0;
     }
-    Notify(kglNurbsEntityAdded, curve, int32_t(position));
+    Notify(WORLD_EVENT_ENTITY_ADDED, curve, int32_t(position));
     return kglMsgArg(curve);
 }
 
@@ -217,7 +217,7 @@ intptr_t LK_NurbsCurve::RemoveDesc(kglLKLD_NurbsCurveDesc* curve)
 {
     int i = lkldData.IndexOf(curve);
     if (i >= 0) {
-        Notify(kglNurbsEntityRemoved, curve, i);
+        Notify(WORLD_EVENT_ENTITY_REMOVED, curve, i);
         lkldData.mshpCurves.Remove(uint32_t(i), 1);
         lkldData.FreeJoinsTo(curve);
     }
@@ -277,7 +277,7 @@ intptr_t LK_NurbsCurve::SelectDesc(kglLKLD_NurbsCurveDesc* curve, int32_t value)
     if (!curve)
         return 0;
     curve->bSelected = value;
-    Notify(kglNurbsEntitySelection, curve, 0);
+    Notify(WORLD_EVENT_ENTITY_CHANGED, curve, 0);
     return 0;
 }
 
@@ -286,7 +286,7 @@ intptr_t LK_NurbsCurve::SelectAllDescs(int32_t value, bool quiet)
     for (uint32_t i = 0; i < Curves().GetCount(); i++) {
         Curves()[i]->bSelected = value;
         if (!quiet)
-            Notify(kglNurbsEntitySelection, Curves()[i], int32_t(i));
+            Notify(WORLD_EVENT_ENTITY_CHANGED, Curves()[i], int32_t(i));
     }
     return 0;
 }
@@ -377,7 +377,7 @@ intptr_t LK_NurbsCurve::MergeSelected(kglLeaf* other)
             if (copied >= 0)
                 Curves()[k]->rgJoin[e].Set(Curves()[first + uint32_t(copied)], s->rgJoin[e].nEnd, s->rgJoin[e].bMaster);
         }
-        Notify(kglNurbsEntityAdded, Curves()[k], int32_t(k));
+        Notify(WORLD_EVENT_ENTITY_ADDED, Curves()[k], int32_t(k));
     }
     lkldData.nCacheFlags = 1;
     return 0;

@@ -78,11 +78,6 @@ inline constexpr uint32_t LK_MSG_PK_BODY_OF_FID = 110;      // kglFeatureRef*, m
 inline constexpr uint32_t LK_MSG_ENSURE_PK_BODIES = 112;
 inline constexpr uint32_t LK_MSG_DRAW_FID = 113;            // entity kind, kglFeatureID* or null
 
-// Codes of the stream notices (node message 2001) the kernels send about their entities.
-inline constexpr int32_t kglNurbsEntityAdded = 2;
-inline constexpr int32_t kglNurbsEntityRemoved = 3;
-inline constexpr int32_t kglNurbsEntitySelection = 4;
-
 // One control point's pending displacement: curve or surface index, point index, offset.
 struct kglPointOffset {
     int32_t nDesc = 0;

@@ -118,7 +118,7 @@ TEST_F(NurbsCurveKindTest, NewCurveCopiesInPlaceOfTheGivenOneAndIsAnnounced)
     EXPECT_EQ(Desc(leaf, 3), third);
     EXPECT_EQ(made->mshPoints[0].x, 2);
     ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].code, kglNurbsEntityAdded);
+    EXPECT_EQ(log.events[0].code, WORLD_EVENT_ENTITY_ADDED);
     EXPECT_EQ(log.events[0].index, 2);
     EXPECT_EQ(leaf->SendKernel(LK_MSG_DESC_COUNT), 6);
     EXPECT_EQ(leaf->SendKernel(LK_MSG_GET_DESC, 6), 0);
