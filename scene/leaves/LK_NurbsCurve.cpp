@@ -82,6 +82,7 @@ intptr_t LK_NurbsCurve::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_DELETE_SELECTED: return DeleteSelected(true);
         case LK_MSG_PICK_FILTER_A:
         case LK_MSG_PICK_FILTER_B: return 1;
+        case LK_MSG_PICK_RAY: return PickRay(reinterpret_cast<const kglVector4*>(a), reinterpret_cast<kglVector4*>(b));
         case LK_MSG_PICK_TANGENT:
             return PickTangent(reinterpret_cast<const kglVector4*>(a), reinterpret_cast<kglVector4*>(b));
         case LK_MSG_GET_ALL_POINTS: return GetAllPoints(reinterpret_cast<kglFastMesh<kglVector4*>*>(a));

@@ -92,6 +92,7 @@ private:
     const kglFastMesh<kglVector4>& EffectivePoints(uint32_t i, kglOffsetPoints& scratch);
 
     // Picks and snaps (LK_NurbsCurvePick.cpp).
+    intptr_t PickRay(const kglVector4* ray, kglVector4* out);
     intptr_t PickTangent(const kglVector4* ray, kglVector4* out);
     intptr_t SnapEndPoints(kglFastMesh<kglVector4>* out);
     intptr_t SnapTangents(kglFastMesh<kglVector4>* out);

@@ -305,6 +305,26 @@ TEST_F(NurbsCurveKindTest, TangentPickReachesFourHundredUnits)
     EXPECT_EQ(leaf->SendKernel(LK_MSG_PICK_TANGENT, far, &hit), 0);
 }
 
+// Two curves cross the ray: the one met first along it is picked, in world coordinates.
+TEST_F(NurbsCurveKindTest, TheRayPicksTheCrossingNearestAlongIt)
+{
+    kglLeaf* leaf = CurveLeaf();
+    leaf->matrix.m[14] = 1;
+    Data(leaf).Append(NewLine({0, 3, 0, 1}, {2, 3, 0, 1}));
+    Data(leaf).Append(NewCubic(false));  // crosses x = 1.5 at y = 0.75
+    kglVector4 hit;
+    const kglVector4 ray[2] = {{1.5, -5, 1, 1}, {0, 4, 0, 0}};
+    ASSERT_EQ(leaf->SendKernel(LK_MSG_PICK_RAY, ray, &hit), 1);
+    EXPECT_NEAR(hit.x, 1.5, 1e-6);
+    EXPECT_NEAR(hit.y, 0.75, 1e-6);
+    EXPECT_NEAR(hit.z, 1, 1e-12);
+    const kglVector4 back[2] = {{1.5, 9, 1, 1}, {0, -1, 0, 0}};
+    ASSERT_EQ(leaf->SendKernel(LK_MSG_PICK_RAY, back, &hit), 1);
+    EXPECT_NEAR(hit.y, 3, 1e-6);
+    const kglVector4 miss[2] = {{1.5, -5, 1.01, 1}, {0, 1, 0, 0}};
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_PICK_RAY, miss, &hit), 0);
+}
+
 TEST_F(NurbsCurveKindTest, MergingCarriesSelectedCurvesAndTheirJoinsAcrossFrames)
 {
     kglLeaf* target = LeafOfLines(1);
