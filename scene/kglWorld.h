@@ -390,7 +390,7 @@ public:
     kglFastMesh<kglLeaf*> curvaturePlotLeaves;
     double curvaturePlotScale = 5.0;
     int32_t curvaturePlotDensity = 10;
-    int32_t curvaturePlotWidth = 3;
+    int32_t curvaturePlotMode = 3;  // bit 0 the teeth, bit 1 the outline through their tips
     kglVector4 curvaturePlotColor{1, 1, 1, 1};
     kglPlaneSettings planeSettings;
     kglFontDesc font;

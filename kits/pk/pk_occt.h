@@ -9,6 +9,7 @@
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Trsf.hxx>
 
 #include "kits/pk/pk_internal.h"
 
@@ -57,6 +58,11 @@ struct BodyData : Payload {
 
 struct TopolData : Payload {
     TopoDS_Shape shape;
+};
+
+// A rigid motion with an equal scale.
+struct TransfData : Payload {
+    gp_Trsf trsf;
 };
 
 PK_CLASS_t CurveClass(const CurveData& c);

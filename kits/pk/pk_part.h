@@ -58,4 +58,13 @@ PK_API PK_ERROR_code_t PK_TRANSF_create_equal_scale(double factor, PK_TRANSF_t* 
 // Applies the transform to the body in place; its faces, edges and vertices keep their tags.
 PK_API PK_ERROR_code_t PK_BODY_transform(PK_BODY_t body, PK_TRANSF_t transf, double tolerance);
 
+// ---- General transforms ---------------------------------------------------------------
+// Column vectors: matrix[i][3] is the translation, matrix[3] is (0, 0, 0, 1).
+struct PK_TRANSF_sf_t {
+    double matrix[4][4];
+};
+// A transform from the matrix; one that is not a rigid motion with an equal scale, or that
+// holds values that are not finite, fails with PK_ERROR_bad_value.
+PK_API PK_ERROR_code_t PK_TRANSF_create(const PK_TRANSF_sf_t* sf, PK_TRANSF_t* transf);
+
 }  // extern "C"
