@@ -61,11 +61,14 @@ intptr_t LK_NurbsCurve::CountSelected() const
 intptr_t LK_NurbsCurve::PointsMoved()
 {
     for (const CurvePointDesc& p : mshSelPoints) {
+        // A record left from before the curve was removed or cut short drags nothing.
         kglLKLD_NurbsCurveDesc* c = p.pDesc;
+        if (lkldData.IndexOf(c) < 0 || p.nIndex < 0 || uint32_t(p.nIndex) >= c->mshPoints.GetCount())
+            continue;
         uint32_t n = c->mshPoints.GetCount();
         for (int e = 0; e < 2; e++) {
             const kglLKLD_NurbsCurveJoin& join = c->rgJoin[e];
-            bool atEnd = e == 0 ? p.nIndex == 0 : n && uint32_t(p.nIndex) == n - 1;
+            bool atEnd = e == 0 ? p.nIndex == 0 : uint32_t(p.nIndex) == n - 1;
             if (!atEnd || !join.pCurve || !join.bMaster || !join.pCurve->mshPoints.GetCount())
                 continue;
             join.pCurve->EndPoint(join.nEnd) = c->mshPoints[uint32_t(p.nIndex)];

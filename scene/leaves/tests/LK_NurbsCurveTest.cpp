@@ -165,6 +165,21 @@ TEST_F(NurbsCurveKindTest, OnlyTheMasterSideOfAJoinDragsTheOtherEnd)
     EXPECT_EQ(static_cast<LK_NurbsCurve*>(leaf->kernel)->mshSelPoints.GetCount(), 0u);
 }
 
+TEST_F(NurbsCurveKindTest, HandedOutPointsOfARemovedCurveDragNothing)
+{
+    kglLeaf* leaf = LeafOfLines(2);
+    kglLKLD_NurbsCurveDesc *a = Desc(leaf, 0), *b = Desc(leaf, 1);
+    b->rgJoin[1].Set(a, 0, 1);
+    leaf->SendKernel(LK_MSG_SET_POINT_FLAG, 3, 1);
+    kglFastMesh<kglVector4*> points;
+    ASSERT_EQ(leaf->SendKernel(LK_MSG_GET_SELECTED, &points), 1);
+    b->mshPoints.SetCount(1, 0);  // the handed-out point is gone
+    leaf->SendKernel(LK_MSG_POINTS_MOVED);
+    leaf->SendKernel(LK_MSG_REMOVE_DESC, b);
+    leaf->SendKernel(LK_MSG_POINTS_MOVED);
+    EXPECT_EQ(a->mshPoints[0].y, 0);
+}
+
 TEST_F(NurbsCurveKindTest, MarksBeyondTheLastPointAreRefused)
 {
     kglLeaf* leaf = LeafOfLines(2);
