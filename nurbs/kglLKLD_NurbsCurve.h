@@ -19,6 +19,7 @@ class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsCurveLoops;
 class kglLKLD_NurbsSurf;
 class kglLKLD_NurbsSurfDesc;
+class kglWorld;
 struct kglLX_DisplayList;
 struct kglStream;
 
@@ -94,6 +95,12 @@ public:
     kglVector4& EndPoint(int e) { return mshPoints[e ? mshPoints.GetCount() - 1 : 0]; }
     // Drops the display list and the numerics form and marks every cache stale.
     void DropCaches();
+
+    // The curvature comb (kglLKLD_NurbsCurveComb.cpp), for the curve at index in the leaf's
+    // list, with the world's comb settings. UpdateComb samples again when bit 1 of nDrawState
+    // says so and boxes the tips again when the scale changed; DrawComb updates, then draws.
+    void UpdateComb(kglWorld* world, kglLeaf* leaf, int index);
+    void DrawComb(kglWorld* world, kglLeaf* leaf, int index);
 
     kglString strName;
     int32_t bSelected = 0;

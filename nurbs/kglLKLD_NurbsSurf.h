@@ -100,6 +100,19 @@ int32_t* kglCopyPKEntities(int count, const int32_t* tags);
 // Deletes the entities and frees the array; a null array or a count of 0 is left alone.
 void kglFreePKEntities(int32_t* array);
 
+// Makes the program's solid-kernel partition current for the scope's life and the one that
+// was current before again at its end.
+class kglProgramPartition {
+public:
+    kglProgramPartition();
+    ~kglProgramPartition();
+    kglProgramPartition(const kglProgramPartition&) = delete;
+    kglProgramPartition& operator=(const kglProgramPartition&) = delete;
+
+private:
+    int previous = 0;
+};
+
 // Deletes every non-null element of a kit pointer array; the array itself stays its owner's.
 template <class Array>
 void kglDeleteIwTAItems(Array& items) {
@@ -192,3 +205,5 @@ private:
 // lies above this library, installs it when it starts. Without it the ids are left as received.
 using kglRealizeBodiesProc = int (*)(int* bodies, unsigned count, kglLeaf* leaf);
 void kglSetRealizeBodiesProc(kglRealizeBodiesProc proc);
+// Gives the bodies the leaf's feature ids through the installed step; 0 without one.
+int kglRealizeBodies(int* bodies, unsigned count, kglLeaf* leaf);

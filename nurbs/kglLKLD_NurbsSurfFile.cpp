@@ -150,9 +150,7 @@ void RescaleParts(kglWorld* world, const PK_PART_t* parts, int n) {
 
 // Receives the part in the program's partition; a failed receive leaves no part.
 int32_t* ReceivePart(kglLeaf* leaf, PK_MEMORY_block_t& blocks) {
-    PK_PARTITION_t previous = 0;
-    PK_SESSION_ask_curr_partition(&previous);
-    PK_PARTITION_set_current(kglGetMain()->partition);
+    kglProgramPartition partition;
     PK_PART_receive_o_t options{6, PK_transmit_format_binary_c, PK_LOGICAL_false, PK_receive_native_c,
                                 {}, PK_receive_check_c};
     int n = 0;
@@ -160,18 +158,21 @@ int32_t* ReceivePart(kglLeaf* leaf, PK_MEMORY_block_t& blocks) {
     int32_t* bodies = nullptr;
     if (PK_PART_receive_b(blocks, &options, &n, &parts) == PK_ERROR_no_errors) {
         RescaleParts(leaf ? leaf->world : nullptr, parts, n);
-        if (realizeBodies) realizeBodies(parts, unsigned(n), leaf);
+        kglRealizeBodies(parts, unsigned(n), leaf);
         bodies = kglCopyPKEntities(n, parts);
         PK_ENTITY_delete(n, parts);
         PK_MEMORY_free(parts);
     }
-    PK_PARTITION_set_current(previous);
     return bodies;
 }
 
 }  // namespace
 
 void kglSetRealizeBodiesProc(kglRealizeBodiesProc proc) { realizeBodies = proc; }
+
+int kglRealizeBodies(int* bodies, unsigned count, kglLeaf* leaf) {
+    return realizeBodies ? realizeBodies(bodies, count, leaf) : 0;
+}
 
 int kglLKLD_NurbsSurf::Write(kglLeaf* leaf, kglStream* stream) {
     kglWorld* world = leaf ? leaf->world : nullptr;

@@ -4,6 +4,7 @@
 
 #include "kits/pk/pk.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/kglMain.h"
 
 int32_t* kglCopyPKEntities(int count, const int32_t* tags) {
     if (count <= 0 || !tags) return nullptr;
@@ -27,3 +28,10 @@ void kglFreePKEntities(int32_t* array) {
     PK_ENTITY_delete(array[0], array + 1);
     delete[] array;
 }
+
+kglProgramPartition::kglProgramPartition() {
+    PK_SESSION_ask_curr_partition(&previous);
+    PK_PARTITION_set_current(kglGetMain()->partition);
+}
+
+kglProgramPartition::~kglProgramPartition() { PK_PARTITION_set_current(previous); }

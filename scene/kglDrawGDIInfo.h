@@ -19,6 +19,7 @@ enum : int {
     KGL_AD_CLOCKWISE = 2,
     KGL_TA_BOTTOM = 8,
     KGL_BK_TRANSPARENT = 1,
+    KGL_LOGPIXELSX = 88,
     KGL_LOGPIXELSY = 90,
 };
 
@@ -96,6 +97,12 @@ public:
     int32_t fontStyle = 0;
     char16_t fontFace[32] = u"Arial";
     int32_t reserved = 0;
+    // Page views let leaves keep what they computed for the view under cacheKey until its
+    // viewState (the view's mapping, compared byte for byte) changes; noCache draws afresh.
+    int32_t noCache = 0;
+    int32_t cacheKey = 0;
+    uint8_t viewState[192] = {};
+    int32_t silhouetteMode = 0;  // surfaces: non-zero outlines every edge, not only sharp ones
 
     // The page's text font: fontHeight, fontStyle (kglFontDesc flags) and fontFace.
     kglFontDesc FontDesc() const;

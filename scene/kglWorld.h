@@ -390,7 +390,7 @@ public:
     kglFastMesh<kglLeaf*> curvaturePlotLeaves;
     double curvaturePlotScale = 5.0;
     int32_t curvaturePlotDensity = 10;
-    int32_t curvaturePlotWidth = 3;
+    int32_t curvaturePlotMode = 3;  // bit 0 the teeth, bit 1 the outline through their tips
     kglVector4 curvaturePlotColor{1, 1, 1, 1};
     kglPlaneSettings planeSettings;
     kglFontDesc font;
@@ -417,6 +417,10 @@ public:
     kglDisplayState drawState;
     // The view being drawn, as its camera set it up.
     kglWorldViewInfo viewInfo;
+    // Surface outlines on pages: the view direction is the first vector when the switch is
+    // non-zero, else the second.
+    kglVector4 pageOutlineDirections[2] = {{0, 0, 1, 0}, {0, 0, 1, 0}};
+    int32_t pageOutlineSwitch = 0;
 
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);

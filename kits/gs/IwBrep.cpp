@@ -17,6 +17,8 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <Message_ProgressIndicator.hxx>
@@ -823,4 +825,15 @@ IwStatus IwSew::DoSewing(IwBrep& brep, const IwTA<IwObject*>* vertices, const Iw
             oldEdges[i]->GetEngine()->edge = TopoDS::Edge(newEdges[i]);
     brep.Invalidate();
     return IW_SUCCESS;
+}
+
+IwStatus IwEdge::CreateSpaceCurve(IwContext& ctx, IwBSplineCurve*& out) const {
+    out = nullptr;
+    if (!engine) return IW_ERR_BAD_DATA;
+    return Guarded([&] {
+        double f = 0, l = 0;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(engine->edge, f, l);
+        if (c.IsNull() || !(l > f)) return IW_ERR_BAD_DATA;
+        return NewCurveFrom(ctx, GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(c, f, l)), out);
+    });
 }

@@ -84,8 +84,9 @@ public:
     bool IsClosed(const IwExtent1d& interval, double tol) const;
 
     // Where this curve over its interval meets the other curve over its own within tol: the
-    // points and the overlapping stretches, ordered along this curve. Only B-spline curves in
-    // the parameter plane (dimension 2) are intersected.
+    // points and the overlapping stretches, ordered along this curve. Only two B-spline curves
+    // of one dimension are intersected; in space (dimension 3) the points are the closest
+    // approaches within tol, with their distance, and no stretches are reported.
     IwStatus GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve& other,
                                   const IwExtent1d& otherInterval, double tol,
                                   IwSolutionArray& solutions) const;

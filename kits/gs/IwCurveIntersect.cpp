@@ -1,7 +1,9 @@
-// Intersections of kit curves in the parameter plane on the engine: crossing points and
-// stretches where two curves run together.
+// Intersections of kit curves on the engine: in the parameter plane crossing points and
+// stretches where two curves run together; in space the points where they come within reach.
+#include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
 
@@ -27,6 +29,39 @@ Handle(Geom2d_Curve) PlaneCurve(const IwCurve& curve, const IwExtent1d& interval
     return new Geom2d_TrimmedCurve(e->c2, a, b);
 }
 
+// The same for a space B-spline.
+Handle(Geom_Curve) SpaceCurve(const IwCurve& curve, const IwExtent1d& interval) {
+    if (!curve.IsKindOf(IwBSplineCurve_TYPE)) return nullptr;
+    const auto& spline = static_cast<const IwBSplineCurve&>(curve);
+    IwBSplineCurve::Engine* e = spline.GetDimension() == 3 ? spline.GetEngine() : nullptr;
+    if (!e || !e->c3) return nullptr;
+    const IwExtent1d natural = spline.GetNaturalInterval();
+    const double a = std::clamp(interval.min, natural.min, natural.max);
+    const double b = std::clamp(interval.max, natural.min, natural.max);
+    if (!(b > a)) return nullptr;
+    if (a == natural.min && b == natural.max) return e->c3;
+    return new Geom_TrimmedCurve(e->c3, a, b);
+}
+
+// Space curves meet where their closest approaches lie within tol; curves that run parallel
+// have no single closest points and give none.
+IwStatus SpaceIntersections(const Handle(Geom_Curve)& first, const Handle(Geom_Curve)& second, double tol,
+                            std::vector<IwSolution>& all) {
+    GeomAPI_ExtremaCurveCurve extrema(first, second);
+    if (extrema.Extrema().IsParallel()) return IW_SUCCESS;
+    for (int i = 1; i <= extrema.NbExtrema(); i++) {
+        if (extrema.Distance(i) > tol) continue;
+        IwSolution s;
+        s.type = IW_SOLUTION_POINT;
+        extrema.Parameters(i, s.thisStart, s.otherStart);
+        s.thisEnd = s.thisStart;
+        s.otherEnd = s.otherStart;
+        s.distance = extrema.Distance(i);
+        all.push_back(s);
+    }
+    return IW_SUCCESS;
+}
+
 }  // namespace
 
 IwStatus IwCurve::GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve& other,
@@ -37,13 +72,25 @@ IwStatus IwCurve::GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve
         !std::isfinite(otherInterval.min) || !std::isfinite(otherInterval.max))
         return IW_ERR_BAD_DATA;
     return Guarded([&] {
+        std::vector<IwSolution> all;
+        auto ordered = [&] {
+            std::sort(all.begin(), all.end(),
+                      [](const IwSolution& x, const IwSolution& y) { return x.thisStart < y.thisStart; });
+            for (const IwSolution& s : all) solutions.Add(s);
+            return IW_SUCCESS;
+        };
+        Handle(Geom_Curve) space = SpaceCurve(*this, interval);
+        Handle(Geom_Curve) otherSpace = SpaceCurve(other, otherInterval);
+        if (!space.IsNull() && !otherSpace.IsNull()) {
+            SpaceIntersections(space, otherSpace, tol, all);
+            return ordered();
+        }
         Handle(Geom2d_Curve) first = PlaneCurve(*this, interval);
         Handle(Geom2d_Curve) second = PlaneCurve(other, otherInterval);
         if (first.IsNull() || second.IsNull()) return IW_ERR_NOT_SUPPORTED;
         Geom2dAPI_InterCurveCurve intersection(first, second, tol);
         const Geom2dInt_GInter& found = intersection.Intersector();
         if (!found.IsDone()) return IW_ERR_KERNEL;
-        std::vector<IwSolution> all;
         for (int i = 1; i <= found.NbPoints(); i++) {
             const IntRes2d_IntersectionPoint& p = found.Point(i);
             IwSolution s;
@@ -65,9 +112,6 @@ IwStatus IwCurve::GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve
             s.otherEnd = std::max(a.ParamOnSecond(), b.ParamOnSecond());
             all.push_back(s);
         }
-        std::sort(all.begin(), all.end(),
-                  [](const IwSolution& x, const IwSolution& y) { return x.thisStart < y.thisStart; });
-        for (const IwSolution& s : all) solutions.Add(s);
-        return IW_SUCCESS;
+        return ordered();
     });
 }

@@ -2,6 +2,8 @@
 // numerics record and evaluates through an engine surface built from it on demand.
 #pragma once
 
+#include <memory>
+
 #include "kits/gs/IwCurve.h"
 #include "kits/gs/IwTopology.h"
 
@@ -125,8 +127,22 @@ public:
     Engine* GetEngine() const;
     IwStatus SetRecord(const gwNLib::surface& src);
 
+    // Silhouettes (kits/gs/IwSilhouette.cpp): new space curves over the domain along which the
+    // surface turns away from the view, looking along the direction or, with viewFlag, from
+    // the direction taken as an eye point. The angle belongs to the cache key only.
+    IwStatus CreateSilhouetteCurves(IwContext& ctx, const IwExtent2d& domain, const IwVector3d& direction,
+                                    int viewFlag, double tol, double angle, IwTA<IwCurve*>& out) const;
+    // The surface's cache of silhouette sets, untrimmed or trimmed to a face, each under its
+    // (tolerance, angle, view direction, view flag). Adding stores copies; a set found is
+    // copied into out. False when no set is stored under the key or memory fails.
+    bool GetCachedCurves(double tol, double angle, const IwVector3d& direction, int viewFlag, bool trimmed,
+                         IwContext& ctx, IwTA<IwCurve*>& out) const;
+    IwStatus AddCurvesToCache(double tol, double angle, const IwVector3d& direction, int viewFlag, bool trimmed,
+                              const IwTA<IwCurve*>& curves);
+
 private:
     IwBSplineSurface();
+    std::shared_ptr<struct IwSilhouetteCache> silhouettes;
     gwNLib::context ctx;
     gwNLib::surface held{};
     gwNLib::surface* record = nullptr;  // &held once the surface has data, or the borrowed record

@@ -62,6 +62,9 @@ public:
     IwEdgeuse* GetPrimaryEdgeuse() const { return primary; }
     // The faces that have the edge, each once.
     void GetFaces(IwTA<IwFace*>& out) const;
+    // A new B-spline curve of the edge's space curve over its interval; IW_ERR_BAD_DATA for an
+    // edge without one.
+    IwStatus CreateSpaceCurve(IwContext& ctx, class IwBSplineCurve*& out) const;
 
     // The engine's edge (kit sources only).
     struct Engine;

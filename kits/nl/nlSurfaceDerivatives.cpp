@@ -1,9 +1,12 @@
 // Derivative surfaces and grid evaluation: the symbolic derivatives of a polynomial B-spline
 // surface as surfaces of their own, for callers that evaluate curvature over many parameters,
 // and the evaluation of a surface on a grid of parameter pairs.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/nlBasis.h"
 
 using namespace gwNLib;
 
@@ -57,6 +60,22 @@ bool Derive(const surface& s, int direction, surface& out, context* ctx) {
     return true;
 }
 
+// The span and the p + 1 basis values of each of the n parameters; false for a parameter that
+// is not finite.
+bool GridBasis(const double* U, int p, int last, const double* t, int n, short side, std::vector<int>& spans,
+               std::vector<double>& basis) {
+    spans.resize(size_t(n));
+    basis.resize(size_t(n) * size_t(p + 1));
+    double N[1][kMaxDegree + 1];
+    for (int i = 0; i < n; i++) {
+        if (!std::isfinite(t[i])) return false;
+        spans[size_t(i)] = SpanOf(U, p, last, t[i], side);
+        BasisDerivatives(spans[size_t(i)], t[i], p, U, 0, N);
+        std::copy(N[0], N[0] + p + 1, &basis[size_t(i) * size_t(p + 1)]);
+    }
+    return true;
+}
+
 }  // namespace
 
 short N_symsda(const surface* s, int ku, int kv, surface der[3][3], context* ctx) {
@@ -77,9 +96,57 @@ short N_symsda(const surface* s, int ku, int kv, surface der[3][3], context* ctx
 short N_surevg(const surface* s, const double* u, const double* v, int nu, int nv, short uSide, short vSide,
                point* out) {
     if (!u || !v || !out || nu < 0 || nv < 0 || N_igsssk(s) != NL_OK) return Refuse("N_surevg");
-    for (int i = 0; i < nu; i++)
-        for (int j = 0; j < nv; j++)
-            if (N_surevn(s, u[i], v[j], uSide, vSide, &out[size_t(i) * size_t(nv) + size_t(j)]) != NL_OK)
-                return Refuse("N_surevg");
+    // The basis of each row and each column once; the sums run in the order N_surevn takes, so
+    // that both give the same values.
+    const int p = s->p, q = s->q;
+    std::vector<int> uSpan, vSpan;
+    std::vector<double> uBasis, vBasis;
+    if (!GridBasis(s->knu->U, p, s->net->n, u, nu, uSide, uSpan, uBasis) ||
+        !GridBasis(s->knv->U, q, s->net->m, v, nv, vSide, vSpan, vBasis))
+        return Refuse("N_surevg");
+    // Each net row's sum over each column's v basis first, then each grid point the sum of
+    // those rows over its u basis.
+    const int32_t rows = s->net->n + 1;
+    const size_t stride = size_t(rows) * 4;
+    std::vector<double> T(stride * size_t(nv));
+    std::vector<char> rowRational(size_t(rows) * size_t(nv));
+    for (int j = 0; j < nv; j++) {
+        const double* Nv = &vBasis[size_t(j) * size_t(q + 1)];
+        for (int32_t r = 0; r < rows; r++) {
+            const hpoint* row = s->net->Pw[r] + (vSpan[size_t(j)] - q);
+            double* t = &T[stride * size_t(j) + size_t(r) * 4];
+            bool rational = false;
+            for (int c = 0; c <= q; c++) {
+                const hpoint& P = row[c];
+                rational |= P.w != NL_W0;
+                const double b = Nv[c];
+                t[0] += b * P.x;
+                t[1] += b * P.y;
+                t[2] += b * (P.z == NL_Z0 ? 0.0 : P.z);
+                t[3] += b * (P.w == NL_W0 ? 1.0 : P.w);
+            }
+            rowRational[size_t(j) * size_t(rows) + size_t(r)] = rational;
+        }
+    }
+    for (int i = 0; i < nu; i++) {
+        const double* Nu = &uBasis[size_t(i) * size_t(p + 1)];
+        const int32_t first = uSpan[size_t(i)] - p;
+        for (int j = 0; j < nv; j++) {
+            const double* t = &T[stride * size_t(j) + size_t(first) * 4];
+            const char* rational = &rowRational[size_t(j) * size_t(rows) + size_t(first)];
+            double A[4] = {};
+            bool anyRational = false;
+            for (int r = 0; r <= p; r++) {
+                anyRational |= rational[r] != 0;
+                for (int x = 0; x < 4; x++) A[x] += Nu[r] * t[4 * r + x];
+            }
+            if (anyRational && M_chkfop(1, A[3], 4)) {
+                E_seterr(NL_ERR_FLOAT, "N_surevg");
+                return NL_FAIL;
+            }
+            out[size_t(i) * size_t(nv) + size_t(j)] =
+                anyRational ? point{A[0] / A[3], A[1] / A[3], A[2] / A[3]} : point{A[0], A[1], A[2]};
+        }
+    }
     return NL_OK;
 }

@@ -105,5 +105,8 @@ PK_API PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* sf);
 // arrays from PK_MEMORY_alloc.
 PK_API PK_ERROR_code_t PK_ASSEMBLY_ask_parts_transfs(PK_ASSEMBLY_t assembly, int* n_parts, PK_PART_t** parts,
                                                      PK_TRANSF_t** transfs);
+// A transform from the matrix (laid out as PK_TRANSF_ask answers it); one that is not a rigid motion with an equal scale, or that
+// holds values that are not finite, fails with PK_ERROR_bad_value.
+PK_API PK_ERROR_code_t PK_TRANSF_create(const PK_TRANSF_sf_t* sf, PK_TRANSF_t* transf);
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "core/tests/DebugLogCapture.h"
 #include "kits/pk/pk_part.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/testing/kglTestKernelSession.h"
 #include "nurbs/tests/kglCurveTestData.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
@@ -18,35 +19,7 @@
 
 namespace {
 
-void NoStatus(int* status) { *status = 0; }
-
-// A solid-kernel session with the program's partition, for the tests that carry a part.
-struct KernelSession {
-    KernelSession() {
-        PK_SESSION_frustrum_t f{};
-        f.session_start = NoStatus;
-        PK_SESSION_register_frustrum(&f);
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start_o_m(options);
-        EXPECT_EQ(PK_SESSION_start(&options), 0);
-        PK_PARTITION_create_empty(&kglGetMain()->partition);
-        PK_PARTITION_set_current(kglGetMain()->partition);
-    }
-    ~KernelSession() {
-        PK_SESSION_stop();
-        kglGetMain()->partition = 0;
-    }
-    static int Faces(int body) {
-        int n = 0;
-        EXPECT_EQ(PK_BODY_ask_faces(body, &n, nullptr), 0);
-        return n;
-    }
-    static double Volume(int body) {
-        double v = 0;
-        EXPECT_EQ(PK_TOPOL_eval_mass_props(body, &v), 0);
-        return v;
-    }
-};
+using KernelSession = kglTestKernelSession;
 
 // A bicubic-by-bilinear patch over [0, 1]^2 lifted by z.
 kglLKLD_NurbsSurfDesc* NewPatch(const char16_t* name, double z) {

@@ -5,6 +5,8 @@
 #include "scene/leaves/LK_CPlane.h"
 #include "scene/leaves/LK_Dimension.h"
 #include "scene/leaves/LK_Light.h"
+#include "scene/leaves/LK_NurbsCurve.h"
+#include "scene/leaves/LK_NurbsSurf.h"
 #include "scene/leaves/LK_ParaCamera.h"
 #include "scene/leaves/LK_PerspCamera.h"
 #include "scene/leaves/MT_CameraPersp.h"
@@ -13,6 +15,8 @@ namespace {
 
 LK_ParaCamera paraCamera;
 LK_PerspCamera perspCamera;
+LK_NurbsCurve nurbsCurve;
+LK_NurbsSurf nurbsSurf;
 LK_Light light;
 LK_CPlane cPlane;
 LK_Dimension_PtPt pointToPoint;
@@ -24,6 +28,7 @@ LK_Dimension_Leader leader;
 
 extern "C" const int kglBuiltInLeavesNamed =
     (kglSetBuiltInLeafKernel(0, &paraCamera), kglSetBuiltInLeafKernel(1, &perspCamera),
+     kglSetBuiltInLeafKernel(2, &nurbsCurve), kglSetBuiltInLeafKernel(3, &nurbsSurf),
      kglSetBuiltInLeafKernel(5, &light), kglSetBuiltInLeafKernel(8, &cPlane),
      kglSetBuiltInLeafKernel(9, &pointToPoint), kglSetBuiltInLeafKernel(10, &radius),
      kglSetBuiltInLeafKernel(11, &angle), kglSetBuiltInLeafKernel(12, &leader),

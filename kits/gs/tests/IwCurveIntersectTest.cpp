@@ -1,4 +1,5 @@
-// Intersections of kit curves in the parameter plane: crossing points and shared stretches.
+// Intersections of kit curves: crossing points and shared stretches in the parameter plane,
+// closest approaches in space.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,7 +60,7 @@ TEST(IwCurveIntersect, OnlyTheGivenIntervalsTakePart) {
     EXPECT_NEAR(s[0].thisStart, 0.25, 1e-9);
 }
 
-TEST(IwCurveIntersect, SpaceCurvesAndBadTolerancesAreRefused) {
+TEST(IwCurveIntersect, CurvesOfTwoDimensionsAndBadTolerancesAreRefused) {
     auto a = Line(0, 0, 1, 0);
     auto b = Line(0.5, -1, 0.5, 1);
     auto space = Line(0.5, -1, 0.5, 1, 3);
@@ -70,6 +71,33 @@ TEST(IwCurveIntersect, SpaceCurvesAndBadTolerancesAreRefused) {
     EXPECT_EQ(s.GetSize(), 0u);
     EXPECT_EQ(a->GlobalCurveIntersect(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 0, s), IW_ERR_BAD_DATA);
     EXPECT_EQ(a->GlobalCurveIntersect({NAN, 1}, *b, b->GetNaturalInterval(), 1e-7, s), IW_ERR_BAD_DATA);
+}
+
+// Two skew lines in space meet where they pass within the tolerance, with their distance.
+TEST(IwCurveIntersect, SpaceLinesMeetWhereTheyPassWithinReach) {
+    auto segment = [](IwPoint3d a, IwPoint3d b) {
+        IwBSplineCurve* c = nullptr;
+        EXPECT_EQ(IwBSplineCurve::CreateLineSegment(iwContext(), 3, a, b, nullptr, c), IW_SUCCESS);
+        return std::unique_ptr<IwBSplineCurve>(c);
+    };
+    auto a = segment({0, 0, 0}, {2, 0, 0});
+    struct Case {
+        double gap;
+        unsigned found;
+    } cases[] = {{0.0005, 1}, {0.002, 0}};
+    for (const Case& c : cases) {
+        auto b = segment({0.5, -1, c.gap}, {0.5, 1, c.gap});
+        IwSolutionArray s;
+        ASSERT_EQ(a->GlobalCurveIntersect(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 0.001, s),
+                  IW_SUCCESS);
+        ASSERT_EQ(s.GetSize(), c.found) << c.gap;
+        if (c.found) {
+            EXPECT_EQ(s[0].type, IW_SOLUTION_POINT);
+            EXPECT_NEAR(s[0].thisStart, 0.25, 1e-9);
+            EXPECT_NEAR(s[0].otherStart, 0.5, 1e-9);
+            EXPECT_NEAR(s[0].distance, c.gap, 1e-12);
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomLProp_SLProps.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Poly_Triangulation.hxx>
 #include <ShapeFix_Face.hxx>
@@ -87,6 +88,20 @@ double EvaluateGrid(const Surface* surface, int side, int order) {
             else
                 surface->s->D2(u, v, p, du, dv, duu, dvv, duv);
             sum += p.X() + du.X() + duu.X();
+        }
+    }
+    return sum;
+}
+
+double CurvatureGrid(const Surface* surface, int side) {
+    double u0, u1, v0, v1, sum = 0;
+    surface->s->Bounds(u0, u1, v0, v1);
+    GeomLProp_SLProps props(surface->s, 2, 1e-9);
+    for (int i = 0; i < side; i++) {
+        const double u = i == side - 1 ? u1 : u0 + (u1 - u0) * i / (side - 1);
+        for (int j = 0; j < side; j++) {
+            props.SetParameters(u, j == side - 1 ? v1 : v0 + (v1 - v0) * j / (side - 1));
+            if (props.IsCurvatureDefined()) sum += props.GaussianCurvature();
         }
     }
     return sum;

@@ -15,6 +15,10 @@ void Free(Surface* surface);
 // x values, so that nothing is optimised away.
 double EvaluateGrid(const Surface* surface, int side, int order);
 
+// The Gaussian curvature (GeomLProp_SLProps) at side x side parameters over the domain, the last
+// ones on the domain's end; their sum.
+double CurvatureGrid(const Surface* surface, int side);
+
 // The nearest surface point of each of the count points (x, y, z) with a projector made per
 // point (perQuery) or one projector set up once; the sum of the distances.
 double ProjectAll(const Surface* surface, const double* xyz, int count, bool perQuery);

@@ -304,4 +304,25 @@ TEST_F(PkPart, AFailedWriteKeepsTheOlderFileAndMissingFilesMakeNothing) {
     EXPECT_EQ(parts, nullptr);
 }
 
+// A quarter turn about z with a scale of 2 and a shift is taken; a shear or a projective row
+// is refused.
+TEST_F(PkPart, GeneralTransformsTakeOnlyRigidMotionsWithAnEqualScale) {
+    int body = Block(1, 2, 3);
+    const PK_TRANSF_sf_t turn{{{0, -2, 0, 5}, {2, 0, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}}};
+    int transf = 0;
+    ASSERT_EQ(PK_TRANSF_create(&turn, &transf), 0);
+    ASSERT_EQ(PK_BODY_transform(body, transf, 1e-6), 0);
+    EXPECT_NEAR(Volume(body), 6 * 8, 1e-9);
+    EXPECT_EQ(PK_ENTITY_delete(1, &transf), 0);
+    const PK_TRANSF_sf_t refused[] = {
+        {{{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+        {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}}},
+        {{{NAN, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+    };
+    for (const PK_TRANSF_sf_t& sf : refused) {
+        EXPECT_EQ(PK_TRANSF_create(&sf, &transf), PK_ERROR_bad_value);
+        EXPECT_EQ(transf, 0);
+    }
+}
+
 }  // namespace
