@@ -192,3 +192,4 @@ private:
 // lies above this library, installs it when it starts. Without it the ids are left as received.
 using kglRealizeBodiesProc = int (*)(int* bodies, unsigned count, kglLeaf* leaf);
 void kglSetRealizeBodiesProc(kglRealizeBodiesProc proc);
+kglRealizeBodiesProc kglGetRealizeBodiesProc();

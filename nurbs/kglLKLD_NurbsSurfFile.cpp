@@ -173,6 +173,8 @@ int32_t* ReceivePart(kglLeaf* leaf, PK_MEMORY_block_t& blocks) {
 
 void kglSetRealizeBodiesProc(kglRealizeBodiesProc proc) { realizeBodies = proc; }
 
+kglRealizeBodiesProc kglGetRealizeBodiesProc() { return realizeBodies; }
+
 int kglLKLD_NurbsSurf::Write(kglLeaf* leaf, kglStream* stream) {
     kglWorld* world = leaf ? leaf->world : nullptr;
     const bool selectedOnly = world && (world->saveFlags & WORLD_SAVE_SELECTED_ONLY);
