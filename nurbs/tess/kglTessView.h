@@ -8,12 +8,10 @@
 #include "core/kglVector.h"
 
 // Side flags of a screen point, stored over its fourth value.
-enum kglTessClipFlag : uint32_t {
-    TESS_CLIP_LEFT = 0x1,    // x < 0
-    TESS_CLIP_RIGHT = 0x2,   // x > width
-    TESS_CLIP_BOTTOM = 0x4,  // y < 0
-    TESS_CLIP_TOP = 0x8,     // y > height
-};
+constexpr uint32_t TESS_CLIP_LEFT = 0x1;    // x < 0
+constexpr uint32_t TESS_CLIP_RIGHT = 0x2;   // x > width
+constexpr uint32_t TESS_CLIP_BOTTOM = 0x4;  // y < 0
+constexpr uint32_t TESS_CLIP_TOP = 0x8;     // y > height
 
 struct kglTessView {
     kglMatrix44 modelView;
