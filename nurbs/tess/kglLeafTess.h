@@ -128,6 +128,9 @@ private:
     int32_t ReadTriMesh2(kglLeaf* source);
     int32_t ReadPolyMesh(kglLeaf* source);
     int32_t ReadPolyMesh2(kglLeaf* source);
+    // One polygon of the kit executive into the stream (indexed: its vertices now, its
+    // triangles into the index list until the kit's end).
+    void KitPolygon(uint32_t n, const double* points, const double* normals, const double* texCoords);
     // A record with the leaf's matrix applied unless local coordinates were asked for.
     kglLeafTess_VertexData Placed(kglLeafTess_VertexData record, const kglMatrix44& matrix) const;
 

@@ -96,7 +96,8 @@ kglLeaf* kglLeafToPolyMesh(kglLeaf* leaf, int32_t surfaceMethod, double toleranc
     tess.SetLeaf(leaf);
     tess.SetSurfaceMethod(surfaceMethod);
     tess.SetTolerance(tolerance);
-    tess.SetFlags(LEAFTESS_INDEXED | (triangulate ? LEAFTESS_TRIANGLES : 0) | (global ? 0 : LEAFTESS_LOCAL_COORDS));
+    tess.SetFlags(LEAFTESS_INDEXED | (triangulate ? uint32_t(LEAFTESS_TRIANGLES) : 0u) |
+                  (global ? 0u : uint32_t(LEAFTESS_LOCAL_COORDS)));
     tess.SetCallback(&collector);
     if (tess.Tessellate() != LEAFTESS_OK) {
         Forget(collector.newLeaf);

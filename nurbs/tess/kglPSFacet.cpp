@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "KGL_Lorix/kglLorix.h"
 #include "core/kglDebug.h"
+#include "scene/kglMain.h"
 
 namespace {
 
@@ -177,3 +179,34 @@ bool PS_CreateDLs(int count, const int* bodies, int attdef)
     return true;
 }
 
+
+kglPSProgramPartition::kglPSProgramPartition()
+{
+    PK_SESSION_ask_curr_partition(&previous);
+    if (int32_t partition = kglGetMain()->partition)
+        PK_PARTITION_set_current(partition);
+}
+
+kglPSProgramPartition::~kglPSProgramPartition() { PK_PARTITION_set_current(previous); }
+
+bool kglPSFindDescIdDef(int* attdef)
+{
+    if (PK_ATTDEF_find("QmDescId", attdef) == PK_ERROR_no_errors && *attdef)
+        return true;
+    kglDebugPrintf("[PS_ValidateTess()] *** ERROR: Attribute \"QmDescId\" NOT found!\n");
+    return false;
+}
+
+void kglPSDeleteList(kglLorix* display, kglLX_DisplayList*& list)
+{
+    if (display && list)
+        display->DeleteDisplayList(list);
+    list = nullptr;
+}
+
+void kglPSDeleteLists(kglLorix* display, kglFastMesh<kglLX_DisplayList*>& lists)
+{
+    for (uint32_t i = 0; i < lists.GetCount(); ++i)
+        kglPSDeleteList(display, lists[i]);
+    lists.Clear();
+}

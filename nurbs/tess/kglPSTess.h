@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/kglPtrMesh.h"
 #include "kits/pk/pk.h"
 
 class kglLeaf;
+class kglLorix;
+class kglLX_DisplayList;
 class kglLKLD_NurbsCurve;
 class kglLKLD_NurbsSurf;
 class kglTexInverseMap;
@@ -96,3 +99,39 @@ bool PS_CreateDLs(int count, const int* bodies, int attdef);
 bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data, kglTexInverseMap* texture);
 // The same for a curve leaf: kernel edges polylined, NURBS curves drawn for what is left.
 bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsCurve* data);
+
+// Faces of the leaf's bodies whose descriptions are stale, faceted into the data's per-face
+// shaded, hatch and edge lists; the bodies must be there. False when the attribute definition
+// is missing or faceting failed.
+bool kglPSBuildFaceLists(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data);
+
+// ---- Shared by the surface and curve forms ------------------------------------------------
+
+// The program's partition is current for the lifetime of the object; the one that was current
+// before comes back on every return.
+class kglPSProgramPartition {
+public:
+    kglPSProgramPartition();
+    ~kglPSProgramPartition();
+    kglPSProgramPartition(const kglPSProgramPartition&) = delete;
+    kglPSProgramPartition& operator=(const kglPSProgramPartition&) = delete;
+
+private:
+    int previous = 0;
+};
+
+// The "QmDescId" definition; false, with the error line in the debug log, when it is missing.
+bool kglPSFindDescIdDef(int* attdef);
+
+// The description a face or edge was made from, or null.
+template <class Desc>
+Desc* kglPSDescOf(int entity, int attdef, kglPtrMesh<Desc*>& descs)
+{
+    int d = -1;
+    return kglPSGetDescId(entity, attdef, &d) && d >= 0 && uint32_t(d) < descs.GetCount() ? descs[uint32_t(d)]
+                                                                                            : nullptr;
+}
+
+// Deletes a list (and nulls the pointer) or every list of a list array (and empties it).
+void kglPSDeleteList(kglLorix* display, kglLX_DisplayList*& list);
+void kglPSDeleteLists(kglLorix* display, kglFastMesh<kglLX_DisplayList*>& lists);
