@@ -69,6 +69,10 @@ public:
     static void BBReset();
     static void BBOutput();
 
+    // Reports of an export under debugging; they do nothing.
+    static void DebugReportStart(const char* name);
+    static void DebugReportStop();
+
     // Forgets the definition tags kept from the session that ends.
     static void ForgetSessionTags();
 

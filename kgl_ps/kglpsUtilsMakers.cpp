@@ -13,7 +13,8 @@ constexpr double kShortTangent = 1e-12;
 
 PK_CURVE_make_wire_body_o_t WireOptions()
 {
-    return PK_CURVE_make_wire_body_o_t{2, 1e-6, PK_LOGICAL_true, PK_LOGICAL_true, PK_wire_indices_yes_c};
+    return PK_CURVE_make_wire_body_o_t{2, 1e-6, PK_LOGICAL_true, PK_LOGICAL_true, PK_LOGICAL_true,
+                                       PK_LOGICAL_true, PK_wire_indices_yes_c};
 }
 
 // A wire body of the one curve over its interval; the body, or 0.

@@ -174,7 +174,7 @@ TEST_F(KglpsMakers, ChecksFindCollapsedSpans)
     EXPECT_DOUBLE_EQ(faults[0].point.coord[0], 1);
 
     PK_INTERVAL_t whole{{0, 3}};
-    PK_CURVE_make_wire_body_o_t options{2, 1e-6, 1, 1, PK_wire_indices_yes_c};
+    PK_CURVE_make_wire_body_o_t options{2, 1e-6, 1, 1, 1, 1, PK_wire_indices_yes_c};
     int wire = 0;
     ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &curve, &whole, &options, &wire, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(kglpsUtils::CheckBody(wire, &faults), 0);

@@ -332,11 +332,15 @@ PK_API PK_ERROR_code_t PK_BSURF_ask(PK_BSURF_t bsurf, PK_BSURF_sf_t* sf);
 // Lines have no end: their interval is [-1e10, 1e10].
 PK_API PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval);
 
+// The curves must make one connected wire: curves that leave a gap wider than the tolerance
+// fail with PK_ERROR_disjoint_wire and make nothing.
 struct PK_CURVE_make_wire_body_o_t {
     int o_t_version;       // 2
     double tolerance;      // gap allowed between consecutive curves
-    PK_LOGICAL_t allow_disjoint;
-    PK_LOGICAL_t allow_general;
+    PK_LOGICAL_t allow_general;      // accepted: the wires made are chains
+    PK_LOGICAL_t check_curves;       // accepted: curves are checked when made
+    PK_LOGICAL_t keep_senses;        // accepted: every edge runs along its curve
+    PK_LOGICAL_t want_edges;         // accepted: the new edges are always answered
     PK_TOKEN_t want_indices;  // PK_wire_indices_yes_c
 };
 enum : PK_TOKEN_t { PK_wire_indices_yes_c = 23460 };  // report the curve index of each edge
@@ -348,8 +352,8 @@ PK_API PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t*
 
 // ---- Topology ----------------------------------------------------------------------------
 enum : PK_TOKEN_t {
-    PK_BODY_type_minimum_c = 5601, PK_BODY_type_acorn_c = 5602, PK_BODY_type_wire_c = 5603,
-    PK_BODY_type_sheet_c = 5604, PK_BODY_type_solid_c = 5605, PK_BODY_type_general_c = 5606,
+    PK_BODY_type_solid_c = 5601, PK_BODY_type_sheet_c = 5602, PK_BODY_type_minimum_c = 5603,
+    PK_BODY_type_wire_c = 5604, PK_BODY_type_general_c = 5605, PK_BODY_type_acorn_c = 5606,
     PK_BODY_type_empty_c = 5607,
 };
 
@@ -393,10 +397,11 @@ struct PK_TOPOL_track_r_t {
 typedef PK_TOPOL_track_r_t PK_TOPOL_track_r_s;
 PK_API void PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking);
 
-enum : PK_TOKEN_t { PK_boolean_unite_c = 15905 };
+enum : PK_TOKEN_t { PK_boolean_unite_c = 15903 };
 struct PK_BODY_boolean_o_t {
-    int o_t_version;  // 1
+    int o_t_version;  // 1, or 17 with the tolerance
     PK_TOKEN_t function;
+    double tolerance;  // fuzzy value of the engine's boolean; 0 for exact
 };
 // The target keeps its tag and becomes the result; the tools are consumed. Faces, edges and
 // vertices report to tracking (when given) and to the attribute callbacks.
@@ -639,9 +644,313 @@ struct PK_TOPOL_render_line_o_t {
 PK_API PK_ERROR_code_t PK_TOPOL_render_line(int n_topols, const PK_TOPOL_t* topols,
                                             const PK_ENTITY_t* transfs, const void* view,
                                             const PK_TOPOL_render_line_o_t* options);
+// ---- Export: sheets from trimmed surfaces, sewing, repairs and edge merging --------------
+// The codes these calls answer, and when they arise. PK_TEST_fail_next injects any of them.
+enum : PK_ERROR_code_t {
+    PK_ERROR_bad_continuity = 914,        // PK_SURF_make_sheet_trimmed: the surface has a tangent
+                                          // discontinuity while the continuity check is on
+    PK_ERROR_disjoint_wire = 942,         // PK_CURVE_make_wire_body_2: the curves leave a gap
+                                          // wider than the tolerance; nothing is made
+    PK_ERROR_self_intersecting = 943,     // PK_CURVE_make_wire_body_2: a curve crosses itself
+                                          // while the self-intersection check is on
+    PK_ERROR_invalid_geometry = 999,      // PK_SPCURVE_create: the curve leaves the surface's
+                                          // parameter box; PK_SURF_make_sheet_body: a surface
+                                          // flagged closed does not close
+    PK_ERROR_cant_make_periodic = 5030,   // PK_BSURF_create: a direction flagged periodic whose
+                                          // net does not close with matching end tangents
+    PK_ERROR_sew_failed = 5055,           // PK_BODY_sew_bodies: the engine could not sew; the
+                                          // bodies stay as they were
+};
+
+enum : PK_TOKEN_t {
+    PK_knot_unspecified_c = 8505,         // the kernel works out the knot spacing
+    PK_SURF_trim_check_ok_c = 16401,      // the trimmed sheet passed the engine's face check
+    PK_SURF_trim_check_faulty_c = 16402,  // it did not: the sheet is made but faulty
+    PK_local_status_ok_c = 21450,         // PK_FACE_change replaced the edges
+    PK_local_status_ok_tolerant_c = 21451,// ... with edge tolerances raised to fit
+    PK_local_status_failed_c = 21452,     // ... could not: nothing changed
+    PK_EDGE_optimise_improved_c = 22870,  // the edge's precision was tightened
+    PK_EDGE_optimise_unchanged_c = 22871,
+    PK_fitted_ok_c = 23230,               // PK_BSURF_create_fitted: within the tolerance
+    PK_fitted_not_within_c = 23231,       // ... a surface is made but lies further away
+    PK_EDGE_type_curve_c = 3701,          // third field of PK_EDGE_type_t: the edge has a curve
+    PK_EDGE_type_no_curve_c = 3702,       // ... it has none (a tolerant edge)
+    PK_bcurve_spline_ok_c = 23090,        // PK_BCURVE_create_spline_2 fitted the points
+    PK_bcurve_spline_failed_c = 23091,
+    PK_bcurve_closed_c = 24172,           // second field of the spline result: closed but not smooth
+    PK_fix_self_int_pieces_c = 24030,     // PK_SURF_fix_self_int split the surface into pieces
+    PK_fix_piece_ok_c = 24060,            // a piece without crossings
+    PK_fix_piece_trimmed_c = 24061,       // a piece without crossings, trimmed to its part
+};
+
+// The session-wide checks: on at start; a call made while one is off skips that check.
+PK_API PK_ERROR_code_t PK_SESSION_set_check_continuity(PK_LOGICAL_t on);
+PK_API PK_ERROR_code_t PK_SESSION_ask_check_continuity(PK_LOGICAL_t* on);
+PK_API PK_ERROR_code_t PK_SESSION_set_check_self_int(PK_LOGICAL_t on);
+PK_API PK_ERROR_code_t PK_SESSION_ask_check_self_int(PK_LOGICAL_t* on);
+
+// A curve in a surface's parameter plane: its 2D B-curve runs in (u, v).
+struct PK_SPCURVE_sf_t {
+    PK_SURF_t surf;
+    PK_BCURVE_t curve;
+};
+PK_API PK_ERROR_code_t PK_SPCURVE_create(PK_SURF_t surf, PK_BCURVE_t curve, PK_CURVE_t* spcurve);
+PK_API PK_ERROR_code_t PK_SPCURVE_ask(PK_CURVE_t spcurve, PK_SPCURVE_sf_t* sf);
+// A 2D B-curve cut to the parts inside the surface's box, or a space curve projected onto the
+// surface, as SP-curves; *spcurves from PK_MEMORY_alloc.
+PK_API PK_ERROR_code_t PK_CURVE_embed_in_surf(PK_CURVE_t curve, PK_SURF_t surf, int* n_spcurves,
+                                              PK_CURVE_t** spcurves);
+PK_API PK_ERROR_code_t PK_SURF_ask_uvbox(PK_SURF_t surf, PK_UVBOX_t* box);
+// Interior knots where the surface's tangents turn, in u and in v (arrays from PK_MEMORY_alloc).
+PK_API PK_ERROR_code_t PK_BSURF_find_g1_discontinuity(PK_BSURF_t bsurf, double angle, int* n_u,
+                                                      double** u, int* n_v, double** v);
+
+// A sheet body of one face over the box of a surface.
+PK_API PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t box, PK_BODY_t* body);
+
+struct PK_SURF_trim_data_t {
+    int n_spcurves;
+    PK_CURVE_t* spcurves;
+    PK_INTERVAL_t* intervals;
+    int* trim_loop;   // curves of one loop share a number and follow each other end to start
+    int* trim_set;    // 0: one face
+};
+typedef PK_SURF_trim_data_t PK_SURF_trim_data_s;
+struct PK_SURF_make_sheet_trimmed_o_t {
+    int o_t_version;           // 2
+    PK_LOGICAL_t check_trim;   // the face is checked: PK_SURF_trim_check_ok_c or _faulty_c
+    PK_LOGICAL_t orient_loops; // loops are turned so that the face lies inside the outer one
+    PK_LOGICAL_t heal_loops;   // gaps within the tolerance between a loop's curves are closed
+};
+PK_API PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_data_t* trim,
+                                                  double tolerance,
+                                                  const PK_SURF_make_sheet_trimmed_o_t* options,
+                                                  PK_BODY_t* body, PK_TOKEN_t* check_result);
+// Area of a body or a face.
+PK_API PK_ERROR_code_t PK_TOPOL_eval_area(PK_TOPOL_t topol, double* area);
+
+// A closed sheet has a void region inside it (PK_BODY_ask_regions lists it after the outer
+// one); made solid, the body becomes a solid facing outward.
+PK_API PK_ERROR_code_t PK_REGION_make_solid(PK_ENTITY_t region);
+
+struct PK_BODY_sew_bodies_o_t {
+    int o_t_version;              // 7
+    PK_LOGICAL_t allow_disjoint_result;  // accepted: each connected result is a body of its own
+    PK_LOGICAL_t make_solids;     // closed shells become solids facing outward
+    PK_LOGICAL_t report_unsewn;   // accepted: bodies joined to nothing are always reported
+};
+struct PK_BODY_problem_group_t {
+    PK_TOKEN_t problem;
+    int n_entities;
+    PK_ENTITY_t* entities;
+};
+// Sewn bodies keep the tag of their first input body; bodies joined to nothing are unsewn and
+// left as they were. Arrays from PK_MEMORY_alloc.
+PK_API PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double tolerance,
+                                          const PK_BODY_sew_bodies_o_t* options, int* n_sewn,
+                                          PK_BODY_t** sewn, int* n_unsewn, PK_BODY_t** unsewn,
+                                          int* n_problems, PK_BODY_problem_group_t** problems);
+
+// Repairs. Tracking records report what changed; pass null not to receive them.
+PK_API PK_ERROR_code_t PK_EDGE_ask_precision(PK_EDGE_t edge, double* precision);
+struct PK_EDGE_optimise_o_t {
+    int o_t_version;      // 1
+    double max_tolerance; // 0: no limit
+    PK_TOKEN_t update;    // accepted
+};
+PK_API PK_ERROR_code_t PK_EDGE_optimise(PK_EDGE_t edge, const PK_EDGE_optimise_o_t* options,
+                                        double* precision, PK_TOKEN_t* result);
+struct PK_EDGE_repair_o_t {
+    int o_t_version;      // 3
+    PK_LOGICAL_t fix_geometry;
+    double tolerance;
+    PK_LOGICAL_t fix_pcurves;
+    PK_LOGICAL_t fix_vertices;
+};
+PK_API PK_ERROR_code_t PK_EDGE_repair(int n_edges, const PK_EDGE_t* edges,
+                                      const PK_EDGE_repair_o_t* options, PK_TOPOL_track_r_t* tracking);
+struct PK_FACE_repair_o_t {
+    int o_t_version;      // 1
+    PK_LOGICAL_t fix_wires;
+    PK_LOGICAL_t fix_orientation;
+};
+PK_API PK_ERROR_code_t PK_FACE_repair(PK_FACE_t face, const PK_FACE_repair_o_t* options,
+                                      PK_TOPOL_track_r_t* tracking);
+
+// Degenerate spans and self-crossings of free curves and surfaces.
+struct PK_geom_find_o_t {
+    int o_t_version;  // 1
+};
+struct PK_geom_degens_t {
+    int n_degens;
+    PK_INTERVAL_t* intervals;  // curves: collapsed parameter ranges; surfaces: u or v ranges
+    int* directions;           // surfaces: 0 u, 1 v
+};
+PK_API void PK_geom_degens_f(PK_geom_degens_t* degens);
+PK_API PK_ERROR_code_t PK_CURVE_find_degens(PK_CURVE_t curve, const PK_geom_find_o_t* options,
+                                            PK_geom_degens_t* degens);
+struct PK_geom_fix_o_t {
+    int o_t_version;  // 1
+    double tolerance;
+    double angle;     // accepted
+};
+struct PK_geom_pieces_t {
+    int n_pieces;
+    PK_GEOM_t* pieces;
+    PK_TOKEN_t* piece_types;  // PK_fix_piece_ok_c or PK_fix_piece_trimmed_c
+};
+PK_API void PK_geom_pieces_f(PK_geom_pieces_t* pieces);
+// The curve without its collapsed spans: the pieces between them.
+PK_API PK_ERROR_code_t PK_CURVE_fix_degens(PK_CURVE_t curve, const PK_geom_fix_o_t* options,
+                                           PK_geom_pieces_t* pieces);
+struct PK_geom_crossings_t {
+    int n_crossings;
+    double* params;  // curves: parameter pairs; surfaces: (u, v) of each crossing
+};
+PK_API void PK_geom_crossings_f(PK_geom_crossings_t* crossings);
+PK_API PK_ERROR_code_t PK_CURVE_find_self_int(PK_CURVE_t curve, const PK_geom_find_o_t* options,
+                                              PK_geom_crossings_t* crossings);
+// The curve cut at its crossings into pieces that do not cross themselves.
+PK_API PK_ERROR_code_t PK_CURVE_fix_self_int(PK_CURVE_t curve, const PK_geom_fix_o_t* options,
+                                             PK_geom_pieces_t* pieces);
+PK_API PK_ERROR_code_t PK_SURF_find_degens(PK_SURF_t surf, const PK_geom_find_o_t* options,
+                                           PK_geom_degens_t* degens);
+// A new surface refitted away from the collapsed spans, in pieces[0].
+PK_API PK_ERROR_code_t PK_SURF_fix_degens(PK_SURF_t surf, const PK_geom_fix_o_t* options,
+                                          PK_geom_pieces_t* pieces);
+PK_API PK_ERROR_code_t PK_SURF_find_self_int(PK_SURF_t surf, const PK_geom_find_o_t* options,
+                                             PK_geom_crossings_t* crossings);
+// The surface cut at the crossings' iso-lines; *result PK_fix_self_int_pieces_c when cut.
+PK_API PK_ERROR_code_t PK_SURF_fix_self_int(PK_SURF_t surf, const PK_geom_fix_o_t* options,
+                                            PK_geom_pieces_t* pieces, PK_TOKEN_t* result);
+// A B-surface fitted to a surface over a box.
+PK_API PK_ERROR_code_t PK_BSURF_create_fitted(PK_SURF_t source, PK_UVBOX_t box, double tolerance,
+                                              PK_BSURF_t* bsurf, PK_TOKEN_t* result);
+
+// Edge merging.
+struct PK_EDGE_type_t {
+    int n_faces;           // faces the edge bounds
+    PK_LOGICAL_t is_ring;  // closed without a vertex
+    PK_TOKEN_t curve;      // PK_EDGE_type_curve_c or PK_EDGE_type_no_curve_c
+};
+PK_API PK_ERROR_code_t PK_EDGE_ask_type(PK_EDGE_t edge, PK_EDGE_type_t* type);
+PK_API PK_ERROR_code_t PK_FACE_ask_edges(PK_FACE_t face, int* n_edges, PK_EDGE_t** edges);
+// The edge and the edges joined to it through vertices of two edges where their tangents
+// agree within angle, in chain order.
+PK_API PK_ERROR_code_t PK_EDGE_find_g1_edges(PK_EDGE_t edge, double angle, const void* options,
+                                             int* n_edges, PK_EDGE_t** edges);
+// A wire body of copies of the edges; tracking reports each copy created from its edge.
+PK_API PK_ERROR_code_t PK_EDGE_make_wire_body(int n_edges, const PK_EDGE_t* edges, PK_BODY_t* body,
+                                              PK_TOPOL_track_r_t* tracking);
+// The edges at a vertex with their senses: false when the edge starts there.
+PK_API PK_ERROR_code_t PK_VERTEX_ask_oriented_edges(PK_VERTEX_t vertex, int* n_edges,
+                                                    PK_EDGE_t** edges, PK_LOGICAL_t** senses);
+// Start and end vertex of an edge along its direction.
+PK_API PK_ERROR_code_t PK_EDGE_ask_vertices(PK_EDGE_t edge, PK_VERTEX_t vertices[2]);
+// Whether the edge runs against its curve.
+PK_API PK_ERROR_code_t PK_EDGE_ask_sense(PK_EDGE_t edge, PK_LOGICAL_t* reversed);
+PK_API PK_ERROR_code_t PK_EDGE_reverse_2(PK_EDGE_t edge);
+// Turns the edges of the edge's wire to run on from it.
+PK_API PK_ERROR_code_t PK_EDGE_propagate_orientation(PK_EDGE_t edge);
+struct PK_BCURVE_create_spline_o_t {
+    int o_t_version;       // 2
+    double tolerance;      // points may lie this far from the curve
+    PK_LOGICAL_t closed;   // the points close a loop: the curve is periodic
+};
+struct PK_BCURVE_spline_r_t {
+    PK_TOKEN_t status;     // PK_bcurve_spline_ok_c or _failed_c
+    int n_bcurves;
+    PK_BCURVE_t* bcurves;
+    PK_TOKEN_t* properties;  // per curve; PK_bcurve_closed_c for a closed curve with a kink
+};
+PK_API void PK_BCURVE_spline_r_f(PK_BCURVE_spline_r_t* result);
+PK_API PK_ERROR_code_t PK_BCURVE_create_spline_2(int n_points, const PK_VECTOR_t* points,
+                                                 const PK_BCURVE_create_spline_o_t* options,
+                                                 PK_BCURVE_spline_r_t* result);
+enum : PK_TOKEN_t { PK_FACE_change_edges_c = 22060 };
+struct PK_FACE_change_t {
+    PK_TOKEN_t change;     // PK_FACE_change_edges_c: chains of edges become one edge
+};
+struct PK_FACE_change_o_t {
+    int o_t_version;       // 14
+    int n_edges;
+    const PK_EDGE_t* edges;    // one chain of the face, end to end
+    const PK_CURVE_t* curves;  // the new curve, once per edge
+    double tolerance;      // how far the new edge may lie from the old ones
+};
+struct PK_TOPOL_local_r_t {
+    PK_TOKEN_t status;     // PK_local_status_*
+};
+PK_API void PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* result);
+PK_API PK_ERROR_code_t PK_FACE_change(int n_faces, const PK_FACE_t* faces, double tolerance,
+                                      const PK_FACE_change_t* change, const PK_FACE_change_o_t* options,
+                                      PK_TOPOL_track_r_t* tracking, PK_TOPOL_local_r_t* result);
+// Vertices where two edges on one curve meet and nothing else is lost are removed.
+PK_API PK_ERROR_code_t PK_TOPOL_delete_redundant_2(int n_topols, const PK_TOPOL_t* topols,
+                                                   PK_TOPOL_track_r_t* tracking);
+
+// Partition marks: a mark snapshots every entity of the session; going to it restores them
+// under their tags and deletes what was made since.
+typedef PK_ENTITY_t PK_PMARK_t;
+enum : PK_CLASS_t { PK_CLASS_pmark = 5104 };
+PK_API PK_ERROR_code_t PK_PARTITION_make_pmark(PK_PARTITION_t partition, PK_PMARK_t* pmark);
+PK_API PK_ERROR_code_t PK_PMARK_goto(PK_PMARK_t pmark);
+PK_API PK_ERROR_code_t PK_PMARK_delete(PK_PMARK_t pmark);
 
 // ---- Test hooks --------------------------------------------------------------------------
 // The next call of the named function fails with the code, as a kernel error would.
 PK_API void PK_TEST_fail_next(const char* function, PK_ERROR_code_t code);
+
+// ---- Points, minimum bodies and regions ---------------------------------------------------
+typedef PK_ENTITY_t PK_POINT_t, PK_REGION_t;
+enum : PK_CLASS_t { PK_CLASS_point = 2001 };
+struct PK_POINT_sf_t {
+    PK_VECTOR_t position;
+};
+PK_API PK_ERROR_code_t PK_POINT_create(const PK_POINT_sf_t* sf, PK_POINT_t* point);
+PK_API PK_ERROR_code_t PK_POINT_ask(PK_POINT_t point, PK_POINT_sf_t* sf);
+// A body of one vertex at a free point, which then belongs to the body.
+PK_API PK_ERROR_code_t PK_POINT_make_minimum_body(PK_POINT_t point, PK_BODY_t* body);
+// The body's outer region (the space around it) first, then one region per solid; the array
+// comes from PK_MEMORY_alloc and may be null to ask the count only.
+PK_API PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t** regions);
+// The bodies join the body of the region: their vertices, edges and faces keep their tags and
+// the bodies themselves are gone.
+PK_API PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, int n_bodies, const PK_BODY_t* bodies);
+
+// ---- Output preprocessing of the body shop ------------------------------------------------
+enum : PK_TOKEN_t {
+    PSB_preprocess_report_no_c = 10182,    // no report of what was changed
+    PSB_preprocess_smooth_no_c = 10240,    // surfaces are not smoothed
+    PSB_preprocess_simplify_no_c = 10310,  // geometry is not simplified
+    PSB_preprocess_split_no_c = 10332,     // faces are not split at discontinuities
+    PSB_preprocess_merge_no_c = 10340,     // faces are not merged
+};
+// Options in their fixed order (version 11); the engine's shape fixer takes the precision and
+// the largest tolerance, and the other fields are accepted as given.
+struct PSB_BODY_output_preprocess_o_t {
+    int o_t_version;  // 11
+    int level;
+    PK_LOGICAL_t fix_edges;
+    double precision;
+    PK_LOGICAL_t fix_faces;
+    PK_TOKEN_t edge_report;
+    PK_LOGICAL_t fix_vertices;
+    double vertex_precision;
+    PK_LOGICAL_t fix_shells;
+    PK_TOKEN_t face_report;
+    int reserved[5];
+    PK_LOGICAL_t fix_small_faces;
+    double small_face_precision;
+    PK_LOGICAL_t fix_gaps;
+    double max_tolerance;
+    PK_TOKEN_t smooth;
+    PK_TOKEN_t simplify;
+    int reserved_2;
+    PK_TOKEN_t split;
+    PK_TOKEN_t merge;
+};
+// Runs the engine's shape fixer over the body in place.
+PK_API PK_ERROR_code_t PSB_BODY_output_preprocess(PK_BODY_t body, const PSB_BODY_output_preprocess_o_t* options);
 
 }  // extern "C"

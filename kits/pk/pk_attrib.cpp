@@ -7,14 +7,6 @@
 namespace pk {
 namespace {
 
-struct AssemblyData : Payload {
-    std::vector<PK_INSTANCE_t> instances;
-};
-struct InstanceData : Payload {
-    PK_ASSEMBLY_t assembly = 0;
-    PK_PART_t part = 0;
-};
-
 AttdefData* DefOf(PK_ATTRIB_t attrib)
 {
     auto* a = FindData<AttribData>(attrib, PK_CLASS_attrib);

@@ -45,7 +45,8 @@ PK_ENTITY_t NewTopol(PK_BODY_t body, int kind, const TopoDS_Shape& shape)
     return tag;
 }
 
-// A list of tags for the caller.
+}  // namespace
+
 PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t** out)
 {
     *n = int(tags.size());
@@ -53,6 +54,8 @@ PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t**
         *out = CopyOut(tags);
     return PK_ERROR_no_errors;
 }
+
+namespace {
 
 PK_ERROR_code_t AskKind(const char* name, PK_BODY_t body, int kind, int* n, PK_ENTITY_t** out)
 {
@@ -66,7 +69,8 @@ PK_ERROR_code_t AskKind(const char* name, PK_BODY_t body, int kind, int* n, PK_E
     return List(b->tags[kind], n, out);
 }
 
-// Tags of the sub-shapes of one kind below a shape, in exploration order, once each.
+}  // namespace
+
 std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape, int kind)
 {
     std::vector<PK_ENTITY_t> tags;
@@ -79,11 +83,24 @@ std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape,
     return tags;
 }
 
+namespace {
+
 void DeleteBody(PK_BODY_t body)
 {
     for (PK_ENTITY_t member : MembersOf(body))
         RemoveEntity(member);
     RemoveEntity(body);
+}
+
+// The instance leaves its assembly's list; its transform goes with it.
+void DeleteInstance(PK_INSTANCE_t instance)
+{
+    auto* data = FindData<InstanceData>(instance, PK_CLASS_instance);
+    if (auto* a = FindData<AssemblyData>(data->assembly, PK_CLASS_assembly))
+        a->instances.erase(std::remove(a->instances.begin(), a->instances.end(), instance), a->instances.end());
+    if (data->transf && Find(data->transf))
+        RemoveEntity(data->transf);
+    RemoveEntity(instance);
 }
 
 // Turns an engine history into tag continuity for the target body, which takes the result
@@ -438,6 +455,25 @@ PK_BODY_t RegisterBody(const TopoDS_Shape& shape)
     return body;
 }
 
+std::vector<PK_TOPOL_track_record_t> RebuildBody(PK_BODY_t body, const std::vector<PK_BODY_t>& tools,
+                                                 const TopoDS_Shape& result,
+                                                 const Handle(BRepTools_History)& history)
+{
+    Rebuild rebuild(body, tools, result, history);
+    rebuild.Run();
+    return rebuild.records;
+}
+
+void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* tracking)
+{
+    PK_TOPOL_track_r_t out{int(records.size()), CopyOut(records)};
+    records.clear();
+    if (tracking)
+        *tracking = out;
+    else
+        PK_TOPOL_track_r_f(&out);
+}
+
 PK_ENTITY_t GeometryTag(PK_BODY_t body, const Handle(Standard_Transient)& geometry, bool isCurve)
 {
     BodyData* b = Body(body);
@@ -611,12 +647,12 @@ PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t* entities)
     PK_ENTRY(name);
     if (n_entities < 0 || (n_entities > 0 && !entities))
         return Fail(name, PK_ERROR_bad_value);
-    // Only whole bodies, free geometry, assemblies and attributes go alone.
+    // Only whole bodies, free geometry, assemblies, instances and attributes go alone.
     for (int i = 0; i < n_entities; ++i) {
         Entity* e = Find(entities[i]);
         if (!e)
             return Fail(name, PK_ERROR_not_a_tag, entities[i]);
-        if (KindOf(e->cls) >= 0 || (e->owner && e->cls != PK_CLASS_attrib))
+        if (KindOf(e->cls) >= 0 || (e->owner && e->cls != PK_CLASS_attrib && e->cls != PK_CLASS_instance))
             return Fail(name, PK_ERROR_wrong_class, entities[i]);
     }
     for (int i = 0; i < n_entities; ++i) {
@@ -632,6 +668,8 @@ PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t* entities)
             PK_ENTITY_delete_attribs(owner, attdef, &n);
         } else if (e->cls == PK_CLASS_body || e->cls == PK_CLASS_assembly) {
             DeleteBody(entities[i]);
+        } else if (e->cls == PK_CLASS_instance) {
+            DeleteInstance(entities[i]);
         } else {
             RemoveEntity(entities[i]);
         }
@@ -658,7 +696,7 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
     PK_ENTRY(name);
     if (tracking)
         *tracking = PK_TOPOL_track_r_t{};
-    if (!options || options->o_t_version != 1 || options->function != PK_boolean_unite_c ||
+    if (!options || (options->o_t_version != 1 && options->o_t_version != 17) || options->function != PK_boolean_unite_c ||
         n_tools < 1 || !tools)
         return Fail(name, PK_ERROR_bad_value);
     BodyData* t = Body(target);
@@ -678,18 +716,13 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
         fuse.SetArguments(arguments);
         fuse.SetTools(toolShapes);
         fuse.SetRunParallel(false);
+        if (options->o_t_version == 17 && options->tolerance > 0)
+            fuse.SetFuzzyValue(options->tolerance);
         fuse.Build();
         if (!fuse.IsDone() || fuse.HasErrors())
             return Fail(name, PK_ERROR_boolean_failed, target);
-        Rebuild rebuild(target, toolList, fuse.Shape(), fuse.History());
-        rebuild.Run();
-        if (tracking) {
-            tracking->n_track_records = int(rebuild.records.size());
-            tracking->track_records = CopyOut(rebuild.records);
-        } else {
-            PK_TOPOL_track_r_t unused{int(rebuild.records.size()), CopyOut(rebuild.records)};
-            PK_TOPOL_track_r_f(&unused);
-        }
+        std::vector<PK_TOPOL_track_record_t> records = RebuildBody(target, toolList, fuse.Shape(), fuse.History());
+        HandOut(records, tracking);
         return PK_ERROR_no_errors;
     });
 }

@@ -161,36 +161,14 @@ void AddFault(std::vector<PK_check_fault_t>& faults, PK_TOKEN_t state, PK_ENTITY
 
 void CheckCurve(const CurveData& c, PK_ENTITY_t entity, std::vector<PK_check_fault_t>& faults)
 {
-    double t0, t1;
-    Range(c, t0, t1);
-    if (!(std::isfinite(t0) && std::isfinite(t1)) || std::abs(t0) >= kUnbounded || std::abs(t1) >= kUnbounded)
+    std::vector<PK_INTERVAL_t> collapsed = CollapsedSpans(c, true);
+    if (!collapsed.empty()) {
+        AddFault(faults, PK_check_state_collapsed_span_c, entity, Point(c, collapsed[0].value[0]));
         return;
-    std::vector<double> knots = SpanKnots(c);
-    for (size_t i = 1; i < knots.size(); ++i) {
-        gp_Pnt first = Point(c, knots[i - 1]);
-        bool collapsed = true;
-        for (int k = 1; k <= 8 && collapsed; ++k)
-            collapsed = first.Distance(Point(c, knots[i - 1] + (knots[i] - knots[i - 1]) * k / 8)) < kCollapsed;
-        if (collapsed) {
-            AddFault(faults, PK_check_state_collapsed_span_c, entity, first);
-            return;
-        }
     }
-    // A polyline of the curve: segments that are not neighbours must stay apart.
-    std::vector<gp_Pnt> pts;
-    for (int k = 0; k <= kCrossingSamples; ++k)
-        pts.push_back(Point(c, t0 + (t1 - t0) * k / kCrossingSamples));
-    bool closed = pts.front().Distance(pts.back()) < kCrossing;
-    int n = kCrossingSamples;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 2; j < n; ++j) {
-            if (closed && i == 0 && j == n - 1)
-                continue;
-            if (SegmentDistance(pts[size_t(i)], pts[size_t(i) + 1], pts[size_t(j)], pts[size_t(j) + 1]) < kCrossing) {
-                AddFault(faults, PK_check_state_self_int_c, entity, pts[size_t(j)]);
-                return;
-            }
-        }
+    std::vector<PK_INTERVAL_t> crossings = Crossings(c, true);
+    if (!crossings.empty())
+        AddFault(faults, PK_check_state_self_int_c, entity, Point(c, crossings[0].value[1]));
 }
 
 void CheckSurf(const SurfData& s, PK_ENTITY_t entity, std::vector<PK_check_fault_t>& faults)
@@ -215,10 +193,18 @@ void CheckSurf(const SurfData& s, PK_ENTITY_t entity, std::vector<PK_check_fault
         }
 }
 
+}  // namespace
+
 CurveData* CurveOf(PK_ENTITY_t tag)
 {
     Entity* e = Find(tag);
     return e && OwnerClassOf(e->cls) == PK_CLASS_curve ? static_cast<CurveData*>(e->data.get()) : nullptr;
+}
+
+SurfData* SurfOf(PK_ENTITY_t tag)
+{
+    Entity* e = Find(tag);
+    return e && OwnerClassOf(e->cls) == PK_CLASS_surf ? static_cast<SurfData*>(e->data.get()) : nullptr;
 }
 
 PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data)
@@ -227,10 +213,57 @@ PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data)
     return NewEntity(cls, std::move(data));
 }
 
-}  // namespace
+std::vector<PK_INTERVAL_t> CollapsedSpans(const CurveData& c, bool firstOnly)
+{
+    std::vector<PK_INTERVAL_t> spans;
+    std::vector<double> knots = SpanKnots(c);
+    for (size_t i = 1; i < knots.size(); ++i) {
+        gp_Pnt first = Point(c, knots[i - 1]);
+        bool collapsed = true;
+        for (int k = 1; k <= 8 && collapsed; ++k)
+            collapsed = first.Distance(Point(c, knots[i - 1] + (knots[i] - knots[i - 1]) * k / 8)) < kCollapsed;
+        if (collapsed) {
+            spans.push_back({{knots[i - 1], knots[i]}});
+            if (firstOnly)
+                break;
+        }
+    }
+    return spans;
+}
+
+std::vector<PK_INTERVAL_t> Crossings(const CurveData& c, bool firstOnly)
+{
+    std::vector<PK_INTERVAL_t> crossings;
+    double t0, t1;
+    Range(c, t0, t1);
+    if (!(std::isfinite(t0) && std::isfinite(t1)) || std::abs(t0) >= kUnbounded || std::abs(t1) >= kUnbounded)
+        return crossings;
+    // A polyline of the curve: segments that are not neighbours must stay apart.
+    std::vector<gp_Pnt> pts;
+    std::vector<double> ts;
+    for (int k = 0; k <= kCrossingSamples; ++k) {
+        ts.push_back(t0 + (t1 - t0) * k / kCrossingSamples);
+        pts.push_back(Point(c, ts.back()));
+    }
+    bool closed = pts.front().Distance(pts.back()) < kCrossing;
+    int n = kCrossingSamples;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (closed && i == 0 && j == n - 1)
+                continue;
+            if (SegmentDistance(pts[size_t(i)], pts[size_t(i) + 1], pts[size_t(j)], pts[size_t(j) + 1]) < kCrossing) {
+                crossings.push_back({{0.5 * (ts[size_t(i)] + ts[size_t(i) + 1]), 0.5 * (ts[size_t(j)] + ts[size_t(j) + 1])}});
+                if (firstOnly)
+                    return crossings;
+            }
+        }
+    return crossings;
+}
 
 PK_CLASS_t CurveClass(const CurveData& c)
 {
+    if (!c.basis.IsNull())
+        return PK_CLASS_spcurve;
     if (!c.curve2d.IsNull())
         return c.curve2d->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve)) ? PK_CLASS_bcurve : PK_CLASS_icurve;
     const Handle(Geom_Curve)& k = c.curve;
@@ -453,6 +486,9 @@ PK_ERROR_code_t PK_BSURF_create(const PK_BSURF_sf_t* sf, PK_BSURF_t* bsurf)
     data->vClosed = sf->is_v_closed;
     PK_ERROR_code_t code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         data->surf = new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, sf->u_degree, sf->v_degree);
+        if ((sf->is_u_periodic && !ClosesSmoothly(*data->surf, true)) ||
+            (sf->is_v_periodic && !ClosesSmoothly(*data->surf, false)))
+            return Fail(name, PK_ERROR_cant_make_periodic);
         return PK_ERROR_no_errors;
     });
     if (code)
@@ -535,6 +571,12 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
             const double* t = intervals[i].value;
             if (!Finite(t, 2) || !(t[1] > t[0]))
                 return Fail(name, PK_ERROR_bad_value, curves[i]);
+            if (CheckingSelfInt()) {
+                std::vector<PK_check_fault_t> faults;
+                CheckCurve(*c, curves[i], faults);
+                if (!faults.empty() && faults[0].state == PK_check_state_self_int_c)
+                    return Fail(name, PK_ERROR_self_intersecting, curves[i]);
+            }
             BRepBuilderAPI_MakeEdge make(c->curve, t[0], t[1]);
             if (!make.IsDone())
                 return Fail(name, PK_ERROR_geometry_failed, curves[i]);
@@ -544,26 +586,17 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
     });
     if (code)
         return code;
-    // Connected curves make one wire; a disjoint set, when allowed, one wire per run.
     TopoDS_Shape shape;
     code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
-        BRep_Builder builder;
-        TopoDS_Compound compound;
-        builder.MakeCompound(compound);
         BRepBuilderAPI_MakeWire wire;
         for (const TopoDS_Edge& edge : edges) {
             wire.Add(edge);
-            if (wire.Error() == BRepBuilderAPI_DisconnectedWire) {
-                if (!options->allow_disjoint)
-                    return Fail(name, PK_ERROR_geometry_failed);
-                builder.Add(compound, BRepBuilderAPI_MakeWire(edge).Wire());
-            }
+            if (wire.Error() == BRepBuilderAPI_DisconnectedWire)
+                return Fail(name, PK_ERROR_disjoint_wire);
         }
-        shape = compound;
-        if (wire.IsDone() && compound.NbChildren() == 0)
-            shape = wire.Wire();
-        else if (wire.IsDone())
-            builder.Add(compound, wire.Wire());
+        if (!wire.IsDone())
+            return Fail(name, PK_ERROR_geometry_failed);
+        shape = wire.Wire();
         return PK_ERROR_no_errors;
     });
     if (code)

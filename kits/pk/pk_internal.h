@@ -48,6 +48,17 @@ struct AttribData : Payload {
     std::vector<Field> fields;
 };
 
+// An assembly lists its instances in creation order; an instance places a part (a body or an
+// assembly) by its transform, none meaning the identity. Both go with their assembly.
+struct AssemblyData : Payload {
+    std::vector<PK_INSTANCE_t> instances;
+};
+struct InstanceData : Payload {
+    PK_ASSEMBLY_t assembly = 0;
+    PK_PART_t part = 0;
+    PK_ENTITY_t transf = 0;
+};
+
 // The entity, or null when the tag names none.
 Entity* Find(PK_ENTITY_t tag);
 template <class T>
@@ -100,6 +111,9 @@ void MergeAttribs(PK_ENTITY_t survivor, PK_ENTITY_t other);
 
 // Bulletin board: records the event of a face, edge or body while the board is on.
 void Bulletin(PK_TOKEN_t event, PK_ENTITY_t entity, PK_CLASS_t cls);
+
+// Every entity of the session by tag, for partition marks.
+std::unordered_map<PK_ENTITY_t, Entity>& Entities();
 
 // The entities a body owns (topology and geometry), in tag order.
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body);

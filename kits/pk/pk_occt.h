@@ -4,11 +4,13 @@
 
 #include <map>
 
+#include <BRepTools_History.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Trsf.hxx>
 
 #include "kits/pk/pk_internal.h"
 
@@ -19,6 +21,8 @@ namespace pk {
 struct CurveData : Payload {
     Handle(Geom_Curve) curve;
     Handle(Geom2d_Curve) curve2d;
+    Handle(Geom_Surface) basis;  // SP-curves: the surface curve2d runs on
+    PK_ENTITY_t basisTag = 0, uvTag = 0;
     PK_TOKEN_t form = PK_BCURVE_form_unset_c;
     PK_TOKEN_t selfIntersecting = PK_self_intersect_unset_c;
     PK_LOGICAL_t periodic = 0, closed = 0;
@@ -59,6 +63,11 @@ struct TopolData : Payload {
     TopoDS_Shape shape;
 };
 
+// A transform (PK_CLASS_transf).
+struct TransfData : Payload {
+    gp_Trsf trsf;
+};
+
 PK_CLASS_t CurveClass(const CurveData& c);
 PK_CLASS_t SurfClass(const Handle(Geom_Surface)& s);
 // The tag of the curve or surface handle within the body, made on first use; 0 for none.
@@ -72,6 +81,37 @@ BodyData* BodyOf(PK_ENTITY_t topol, TopoDS_Shape* shape);
 // Geometry faults of a curve or surface (collapsed spans, curves crossing themselves),
 // reported on entity.
 void CheckGeometry(const Payload* geometry, PK_ENTITY_t entity, std::vector<PK_check_fault_t>& faults);
+
+// The body takes the result shape; the tools' entities that survive move into it and the
+// tools go. The history keeps tags: modified faces, edges and vertices keep theirs, merged
+// ones the lowest. Answers the tracking records (the caller frees their arrays).
+std::vector<PK_TOPOL_track_record_t> RebuildBody(PK_BODY_t body, const std::vector<PK_BODY_t>& tools,
+                                                 const TopoDS_Shape& result,
+                                                 const Handle(BRepTools_History)& history);
+// Tracking records to the caller when it asked for them, else freed.
+void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* tracking);
+// A tag's surface of any kind, or null.
+SurfData* SurfOf(PK_ENTITY_t tag);
+CurveData* CurveOf(PK_ENTITY_t tag);
+PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data);
+// Tags of a body's topology of one kind below a shape, in exploration order, once each.
+std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape, int kind);
+// A list for the caller from PK_MEMORY_alloc.
+PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t** out);
+
+// Whether a B-surface's tangents turn across an interior knot line; whether a surface meets
+// itself across the ends of one direction with matching tangents; whether the session checks
+// curves for self-crossings.
+bool HasKinks(const SurfData* s);
+bool ClosesSmoothly(const Geom_Surface& s, bool inU);
+bool CheckingSelfInt();
+// The void region inside a closed sheet body (its shape the sheet's shell), made on first
+// asking; 0 for any other body.
+PK_ENTITY_t VoidRegion(PK_BODY_t body);
+// Knot spans of a curve that collapse to a point, and the parameter pairs where it crosses
+// itself, each at the first found when asked.
+std::vector<PK_INTERVAL_t> CollapsedSpans(const CurveData& c, bool firstOnly);
+std::vector<PK_INTERVAL_t> Crossings(const CurveData& c, bool firstOnly);
 
 // Engine exceptions become the given error of the named call.
 template <class Fn>

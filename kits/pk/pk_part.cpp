@@ -27,10 +27,6 @@ constexpr size_t kHeaderSize = 4 + 4 + 4 + 8 + 8;
 // Transmissions are cut into blocks of at most this size.
 constexpr size_t kBlockSize = 1 << 16;
 
-struct TransfData : Payload {
-    gp_Trsf trsf;
-};
-
 // FNV-1a over the payload.
 uint64_t Sum(const char* bytes, size_t n) {
     uint64_t h = 14695981039346656037ull;

@@ -30,9 +30,11 @@ PK_API void PK_MEMORY_block_f(PK_MEMORY_block_t* block);
 
 struct PK_PART_transmit_o_t {
     int o_t_version;           // 3
-    PK_TOKEN_t transmit_format;  // PK_transmit_format_binary_c
+    PK_TOKEN_t transmit_format;  // PK_transmit_format_binary_c (or _text_c for files)
     PK_LOGICAL_t as_is;        // the parts as they are, without a check first
     int transmit_version;      // 0: the current stream version
+    PK_LOGICAL_t user_fields;  // false: entity user fields are not written
+    int reserved;              // 0
 };
 struct PK_PART_receive_o_t {
     int o_t_version;             // 6
@@ -57,5 +59,35 @@ PK_API PK_ERROR_code_t PK_PART_receive_b(PK_MEMORY_block_t block, const PK_PART_
 PK_API PK_ERROR_code_t PK_TRANSF_create_equal_scale(double factor, PK_TRANSF_t* transf);
 // Applies the transform to the body in place; its faces, edges and vertices keep their tags.
 PK_API PK_ERROR_code_t PK_BODY_transform(PK_BODY_t body, PK_TRANSF_t transf, double tolerance);
+
+// ---- Part files, assemblies and their transforms ------------------------------------------
+enum : PK_TOKEN_t { PK_transmit_format_text_c = 18220 };  // the stream as lines of hexadecimal
+enum : PK_ERROR_code_t { PK_ERROR_file_failed = 40 };     // the frustrum could not write the file
+
+// The parts to a file through the frustrum's file entries (transmit guise), the key naming it:
+// the frustrum adds the extension and writes the header. Binary files hold the stream that
+// PK_PART_transmit_b makes; text files the same bytes as hexadecimal, 32 bytes a line. An
+// assembly goes as the bodies of its instances, each placed by its instance's transform. A
+// failure closes the file with the delete action, so an older file of the name stays as it was.
+PK_API PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
+                                        const PK_PART_transmit_o_t* options);
+
+// A rotation by angle (radians, right-handed) about the axis through position along axis.
+PK_API PK_ERROR_code_t PK_TRANSF_create_rotation(const PK_VECTOR_t* position, const PK_VECTOR_t* axis,
+                                                 double angle, PK_TRANSF_t* transf);
+// The point image of the transform.
+PK_API PK_ERROR_code_t PK_TRANSF_apply(PK_TRANSF_t transf, const PK_VECTOR_t* point, PK_VECTOR_t* image);
+
+struct PK_INSTANCE_sf_t {
+    PK_ASSEMBLY_t assembly;
+    PK_PART_t part;
+    PK_TRANSF_t transf;  // 0: the identity
+};
+PK_API PK_ERROR_code_t PK_INSTANCE_ask(PK_INSTANCE_t instance, PK_INSTANCE_sf_t* sf);
+// The assembly's instances in creation order; the array comes from PK_MEMORY_alloc.
+PK_API PK_ERROR_code_t PK_ASSEMBLY_ask_instances(PK_ASSEMBLY_t assembly, int* n_instances,
+                                                 PK_INSTANCE_t** instances);
+// Every instance of the assembly is moved by the transform after its own.
+PK_API PK_ERROR_code_t PK_ASSEMBLY_transform(PK_ASSEMBLY_t assembly, PK_TRANSF_t transf);
 
 }  // extern "C"
