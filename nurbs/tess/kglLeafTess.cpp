@@ -113,7 +113,7 @@ int32_t kglLeafTessImp::Vertex(const kglLeafTess_VertexData* vertex)
 
 int32_t kglLeafTessImp::Primitive(const kglFastMesh<kglLeafTess_VertexData>* records)
 {
-    vertexCount += 3;
+    vertexCount += records->GetCount();
     ++polygonCount;
     return callback ? callback->Primitive(records) : 1;
 }

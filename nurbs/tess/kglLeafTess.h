@@ -113,7 +113,7 @@ public:
     int32_t Begin() override;
     int32_t End() override;
     int32_t Vertex(const kglLeafTess_VertexData* vertex) override;
-    // Counts three vertices and one polygon whatever the number of records.
+    // Counts its records as vertices and one polygon.
     int32_t Primitive(const kglFastMesh<kglLeafTess_VertexData>* records) override;
     int32_t Polygon(const kglFastMesh<uint32_t>* vertices) override;
 
