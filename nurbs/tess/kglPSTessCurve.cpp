@@ -8,6 +8,7 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
+#include "nurbs/kglNURBSDrawCallback.h"
 #include "nurbs/tess/kglPSTess.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/kglLeaf.h"
@@ -89,6 +90,10 @@ void DrawStaleCurves(kglLorix* display, kglWorld* world, kglLeaf* leaf, kglLKLD_
             }
             if (points && points->GetCount()) {
                 nurbs.SetCurveSteps(world->GetLinesTessInfo()->StepCount(points->GetCount()));
+                // Drawn with the display library straight into the open list.
+                kglNURBS_DrawCallback toList;
+                toList.SetDisplay(display);
+                nurbs.SetDrawCallback(&toList);
                 nurbs.Prepare();
                 nurbs.Draw();
                 nurbs.Unprepare();

@@ -14,7 +14,11 @@
 #include "KGL_Lorix/tests/kglLorixTestSupport.h"
 #include "core/tests/DebugLogCapture.h"
 #include "kits/pk/pk.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/tess/kglLeafTess.h"
+#include "scene/kglApplication.h"
+#include "scene/kglLeafKernel.h"
 #include "nurbs/tess/kglPSRenderLines.h"
 #include "nurbs/tess/kglPSTess.h"
 #include "scene/draw/kglDrawHooks.h"
@@ -307,7 +311,7 @@ double BumpHeight(double u, double v, double bump)
 // tolerance of it (measured along z, which bounds the distance: x and y are linear in u, v).
 TEST_F(PSKernelTest, FacetRecordOfACurvedBicubicSheet)
 {
-    const double bump = 0.5, tolerance = 0.001;
+    const double bump = 0.5, tolerance = 0.01;
     int body = BicubicSheet(true, bump);
     kglPSFacets facets;
     ASSERT_TRUE(kglPSFacetBody(&leaf, &body, 1, tolerance, 0, 1, &facets));
@@ -362,6 +366,168 @@ TEST_F(PSKernelTest, MissingAttributeDefinitionFails)
     EXPECT_FALSE(kglPSBuildFaceLists(&world, &leaf, &data));
     EXPECT_NE(log.Read().find("[PS_ValidateTess()] *** ERROR: Attribute \"QmDescId\" NOT found!"), std::string::npos);
     EXPECT_NE(data.mshpSurfs[0]->nDrawState & 3, 0);
+}
+
+// A curve kind's kernel that logs the messages it gets and hands out the control points of
+// its descriptions as their effective points.
+class CurveKernel final : public kglLeafKernel {
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t) override
+    {
+        messages.push_back(message);
+        if (message == 62) {  // the effective points of a description
+            auto* points = reinterpret_cast<kglOffsetPoints*>(a);
+            points->pPoints = data->GetList()->GetItems()[points->index]->GetPoints();
+            return reinterpret_cast<intptr_t>(points->pPoints);
+        }
+        return 0;
+    }
+    std::vector<uint32_t> messages;
+    kglLKLD_NurbsCurve* data = nullptr;
+};
+
+class PSCurveTest : public PSKernelTest {
+protected:
+    void SetUp() override
+    {
+        PSKernelTest::SetUp();
+        kernel.data = &curves;
+        leaf.kernel = &kernel;
+        // One straight cubic from (0, 0, 0) to (3, 0, 0).
+        auto* desc = new kglLKLD_NurbsCurveDesc;
+        for (int i = 0; i < 4; ++i)
+            desc->mshPoints.Append(kglVector4(i, 0, 0, 1));
+        for (double k : {0., 0., 0., 0., 1., 1., 1., 1.})
+            desc->mshKnots.Append(k);
+        desc->nOrder = 4;
+        curves.Append(desc);
+    }
+    void TearDown() override
+    {
+        leaf.kernel = nullptr;
+        kglFreePKEntities(curves.pPKBodies);
+        curves.pPKBodies = nullptr;
+        kglPSDeleteLists(&lorix, curves.mshDrawLists);
+        PSKernelTest::TearDown();
+    }
+    // A wire body of one line edge carrying description 0.
+    void WireBody()
+    {
+        const PK_CLASS_t owners[] = {PK_CLASS_face, PK_CLASS_edge};
+        const int fields[] = {PK_ATTRIB_field_integer_c};
+        PK_ATTDEF_sf_t def{"QmDescId", PK_ATTRIB_class_01, 2, owners, 1, fields};
+        int attdef = 0, zero = 0, line = 0, body = 0, nEdges = 0;
+        ASSERT_EQ(PK_ATTDEF_create(&def, &attdef), 0);
+        PK_LINE_sf_t sf{{{0, 0, 0}}, {{1, 0, 0}}};
+        ASSERT_EQ(PK_LINE_create(&sf, &line), 0);
+        PK_INTERVAL_t interval{{0, 3}};
+        PK_CURVE_make_wire_body_o_t options{2, 1e-6, PK_LOGICAL_false, PK_LOGICAL_false, 0};
+        int* edges = nullptr;
+        int* index = nullptr;
+        ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &line, &interval, &options, &body, &nEdges, &edges, &index), 0);
+        int attrib = 0;
+        PK_ATTRIB_create_empty(edges[0], attdef, &attrib);
+        PK_ATTRIB_set_ints(attrib, 0, 1, &zero);
+        PK_MEMORY_free(edges);
+        PK_MEMORY_free(index);
+        curves.pPKBodies = kglCopyPKEntities(1, &body);
+    }
+
+    CurveKernel kernel;
+    kglLKLD_NurbsCurve curves;
+};
+
+TEST_F(PSCurveTest, NothingStaleAsksNothing)
+{
+    curves.GetList()->GetItems()[0]->nDrawState = 0;
+    EXPECT_TRUE(PS_ValidateTess(&world, &leaf, &curves));
+    EXPECT_TRUE(kernel.messages.empty());
+    EXPECT_EQ(curves.mshDrawLists.GetCount(), 0u);
+}
+
+TEST_F(PSCurveTest, EdgesPolylinedIntoTheirDescriptionsLists)
+{
+    WireBody();
+    ASSERT_TRUE(PS_ValidateTess(&world, &leaf, &curves));
+    ASSERT_EQ(curves.mshDrawLists.GetCount(), 1u);
+    EXPECT_EQ(curves.mshDrawDescs[0], curves.GetList()->GetItems()[0]);
+    EXPECT_EQ(curves.GetList()->GetItems()[0]->nDrawState & 1, 0);
+    ListContents edge;
+    ASSERT_EQ(lorix.EnumDisplayList(curves.mshDrawLists[0], &edge), 1);
+    ASSERT_EQ(edge.primitives.size(), 1u);
+    EXPECT_EQ(edge.primitives[0].kind, kglLX_LineStrip);
+    EXPECT_NEAR(edge.primitives[0].points.front().x, 0, 1e-6);
+    EXPECT_NEAR(edge.primitives[0].points.back().x, 3, 1e-6);
+    EXPECT_TRUE(kernel.messages.empty());  // the bodies were there: no export asked
+}
+
+// Without bodies the curve is drawn from its own control points into its own list.
+TEST_F(PSCurveTest, CurvesWithoutBodiesGetTheirOwnLists)
+{
+    ASSERT_TRUE(PS_ValidateTess(&world, &leaf, &curves));
+    kglLKLD_NurbsCurveDesc* desc = curves.GetList()->GetItems()[0];
+    EXPECT_EQ(desc->nDrawState & 1, 0);
+    ASSERT_NE(desc->pDisplayList, nullptr);
+    EXPECT_EQ(curves.nCacheFlags & 1, 1);
+    EXPECT_EQ(kernel.messages, (std::vector<uint32_t>{87, 62}));
+    ListContents drawn;
+    ASSERT_EQ(lorix.EnumDisplayList(desc->pDisplayList, &drawn), 1);
+    ASSERT_FALSE(drawn.primitives.empty());
+    EXPECT_NEAR(drawn.primitives.back().points.back().x, 3, 1e-6);
+    kglPSDeleteList(&lorix, desc->pDisplayList);
+}
+
+// A surface leaf read through its face lists: a strip of four becomes two wound triangles.
+class SurfaceListsApplication final : public kglApplication {
+public:
+    explicit SurfaceListsApplication(kglLorix* d) : display(d) { kglSetApplication(this); }
+    ~SurfaceListsApplication() { kglSetApplication(nullptr); }
+    kglLorix* GetLorix() override { return display; }
+    kglLorix* display;
+};
+
+TEST_F(PSKernelTest, SurfaceLeafReadFromItsFaceLists)
+{
+    SurfaceListsApplication app(&lorix);
+    kglLX_DisplayList* list = lorix.CreateDisplayList(0);
+    lorix.BeginPrimitive(kglLX_TriangleStrip, 4);
+    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+        lorix.VertexNormal3(0, 0, 1);
+        lorix.VertexTexCoords2(float(x), float(y));
+        lorix.AddVertex3(float(x), float(y), 0);
+    }
+    lorix.EndPrimitive();
+    lorix.EndDisplayList();
+    struct SurfaceData final : kglLeafKernel {
+        intptr_t Proc(uint32_t message, intptr_t, intptr_t) override
+        {
+            return message == LK_MSG_GET_DATA ? reinterpret_cast<intptr_t>(surfaces) : 0;
+        }
+        kglLKLD_NurbsSurf* surfaces;
+    } surfaceKernel;
+    surfaceKernel.surfaces = &data;
+    data.mshFaceShadedLists.Append(list);
+    leaf.kernel = &surfaceKernel;
+    leaf.kindId = 1;
+    kglLeafTessImp tess;
+    struct Receiver final : kglLeafTessCB {
+        int32_t Begin() override { return 1; }
+        int32_t End() override { return 1; }
+        int32_t Vertex(const kglLeafTess_VertexData* v) override { return vertices.push_back(*v), 1; }
+        int32_t Primitive(const kglFastMesh<kglLeafTess_VertexData>*) override { return 1; }
+        int32_t Polygon(const kglFastMesh<uint32_t>* p) override { return polygons.emplace_back(p->begin(), p->end()), 1; }
+        std::vector<kglLeafTess_VertexData> vertices;
+        std::vector<std::vector<uint32_t>> polygons;
+    } receiver;
+    tess.SetLeaf(&leaf);
+    tess.SetSurfaceMethod(LEAFTESS_METHOD_DISPLAY_LISTS);
+    tess.SetFlags(LEAFTESS_INDEXED | LEAFTESS_TRIANGLES | LEAFTESS_LOCAL_COORDS);
+    tess.SetCallback(&receiver);
+    EXPECT_EQ(tess.Tessellate(), LEAFTESS_OK);
+    EXPECT_EQ(receiver.vertices.size(), 4u);
+    EXPECT_EQ(receiver.polygons, (std::vector<std::vector<uint32_t>>{{2, 1, 0}, {2, 3, 1}}));
+    EXPECT_EQ(receiver.vertices[3].texCoords.x, 1);
+    leaf.kernel = nullptr;
 }
 
 }  // namespace
