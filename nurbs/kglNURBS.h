@@ -54,6 +54,10 @@ public:
     virtual int RemoveKnotCore(int n, int p, double* U, kglVector4* P, int r, int s, double tolerance);
     // 1 when the control net of a surface lies in one plane; 0 for curves and empty records.
     virtual int IsPlanar();
+    // Shaded drawing of the prepared surface's trimmed (or texture-mapped) domain through the
+    // trimmed-domain triangulator and the draw callback; 0 when the grid cannot be made or the
+    // triangulator fails.
+    virtual int DrawTrimmed();
     virtual ~kglNURBS();
     virtual void Reset();
     virtual void Delete();
@@ -109,6 +113,10 @@ public:
     virtual int TessellateCurve(kglFastMesh<kglVector4>* points);
     // The surface points of a parameter-space curve appended to the point array.
     virtual int MapCurveOnSurface(kglNURBS& curve, kglFastMesh<kglVector4>* points);
+    // The prepared surface's trimmed domain into triangles: one 3D point per grid and trim
+    // point, three indices, normals and (draw flag 0x20) texture coordinates per triangle.
+    virtual int TessellateTrimmed(kglFastMesh<kglVector4>* points, kglFastMesh<uint32_t>* indices,
+                                  kglFastMesh<kglVector4>* normals, kglFastMesh<kglVector2>* texCoords);
     // The trim loops sampled into closed parameter-space polygons: the points of each loop (its
     // first point repeated at the end unless the loop closes within 0.001) and the loop sizes.
     // Flags: 1 drops the curves whose middle lies outside the domain (their loop stays open);

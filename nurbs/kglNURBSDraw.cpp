@@ -152,7 +152,14 @@ int kglNURBS::Draw() {
     }
     if (nDrawFlags & 0x02) DrawBoundaries();
     if (nDrawFlags & 0x04) DrawWireframe();
-    if (nDrawFlags & 0x08) DrawShadedGrid();
+    if (nDrawFlags & 0x08) {
+        // Trimmed surfaces and textures projected by a mapping are shaded by the trimmed-domain
+        // triangulator instead of the grid.
+        if ((pTrimData && pTrimData->nLoops > 0) || ((nDrawFlags & 0x20) && pTexMapping))
+            DrawTrimmed();
+        else
+            DrawShadedGrid();
+    }
     return 1;
 }
 
@@ -268,9 +275,6 @@ int kglNURBS::DrawClippedHatch(const kglFastMesh<uint32_t>& loopSizes,
 }
 
 void kglNURBS::DrawShadedGrid() {
-    // Trimmed surfaces and textures projected by a mapping are shaded by the trimmed-domain
-    // triangulator instead.
-    if ((pTrimData && pTrimData->nLoops > 0) || ((nDrawFlags & 0x20) && pTexMapping)) return;
     const bool withNormals = nDrawFlags & 0x10, withTexture = nDrawFlags & 0x20;
     const uint32_t nus = nUSegments, nvs = nVSegments;
     kglFastMesh<kglVector4> rowPoints, rowNormals;

@@ -10,7 +10,9 @@ class kglLorix;
 inline constexpr int KGL_NURBS_POINTS = 0;
 inline constexpr int KGL_NURBS_LINE_LOOP = 2;
 inline constexpr int KGL_NURBS_LINE_STRIP = 3;
+inline constexpr int KGL_NURBS_TRIANGLES = 4;
 inline constexpr int KGL_NURBS_TRIANGLE_STRIP = 5;
+inline constexpr int KGL_NURBS_TRIANGLE_FAN = 6;
 
 // Owned by whoever installs it; the record never deletes its callback.
 class kglNURBS_IDrawCallback {

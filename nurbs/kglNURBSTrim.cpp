@@ -1,15 +1,16 @@
 // Trimmed kglNURBS surfaces: the trim loops sampled into closed parameter-space polygons, for the
 // clipped hatch of the wireframe and for whoever needs a trimmed domain as polygons.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "core/kglBBox.h"
-#include "core/kglRegion2D.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSTrimData.h"
+#include "nurbs/kglPolygon2D.h"
 
 namespace {
 
@@ -130,6 +131,16 @@ double SignedArea2(const kglVector2* p, uint32_t n) {
     return sum;
 }
 
+using kglBox2D = std::array<double, 4>;  // min u, min v, max u, max v
+
+kglBox2D LoopBox(const kglVector2* p, uint32_t n) {
+    kglBox2D box{1e300, 1e300, -1e300, -1e300};
+    for (uint32_t k = 0; k < n; k++)
+        box = {std::min(box[0], p[k].x), std::min(box[1], p[k].y), std::max(box[2], p[k].x),
+               std::max(box[3], p[k].y)};
+    return box;
+}
+
 // Every loop is reversed when the loops around its first point and its own clockwise turn add
 // up to an odd number: outer loops then run counter-clockwise and the loops inside them
 // alternate with depth.
@@ -137,18 +148,20 @@ void OrientByNesting(const kglFastMesh<uint32_t>& sizes, kglFastMesh<kglVector2>
     const uint32_t n = sizes.GetCount();
     std::vector<uint32_t> starts(n);
     for (uint32_t k = 1; k < n; k++) starts[k] = starts[k - 1] + sizes[k - 1];
-    std::vector<kglRegion2D> regions(n);
-    for (uint32_t j = 0; j < n; j++) regions[j].Set(1, &sizes[j], &points[starts[j]], 1);
+    std::vector<kglBox2D> boxes(n);
+    for (uint32_t j = 0; j < n; j++) boxes[j] = LoopBox(&points[starts[j]], sizes[j]);
     std::vector<bool> reverse(n);
     for (uint32_t i = 0; i < n; i++) {
         if (!sizes[i]) continue;
+        const kglVector2 first = points[starts[i]];
         int count = SignedArea2(&points[starts[i]], sizes[i]) < 0 ? 1 : 0;
         for (uint32_t j = 0; j < n; j++)
-            if (j != i && regions[j].Contains(points[starts[i]])) count++;
+            if (j != i && kglBox2DContainsStrict(boxes[j].data(), first.x, first.y))
+                count += kglPointInPolygon2D(first, &points[starts[j]], sizes[j]) & 1;
         reverse[i] = count & 1;
     }
     for (uint32_t i = 0; i < n; i++)
-        if (reverse[i]) std::reverse(points.begin() + starts[i], points.begin() + starts[i] + sizes[i]);
+        if (reverse[i]) kglReverse2DPoints(&points[starts[i]], sizes[i]);
 }
 
 }  // namespace

@@ -13,4 +13,5 @@ struct kglNURBSTrimData {
     uint32_t nCurves = 0;                  // curves of all loops
     kglNURBS* pCurves = nullptr;           // loop after loop
     uint8_t* pCurveFlags = nullptr;        // non-zero: the curve runs backwards in its loop
+    int32_t nShrinkToTrims = 0;            // the surface description's "shrink to trims" bit (4)
 };

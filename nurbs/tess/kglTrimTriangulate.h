@@ -1,45 +1,21 @@
 // The trimmed-domain triangulator: the trimmed parameter domain of one NURBS surface, given as
 // a regular grid of unit-square points plus the sampled points of its trim loops, into triangles
 // sent to a draw callback or appended to index, point, normal and texture-coordinate lists.
+// Whole grid cells inside the region go out directly; an advancing front fills the strip between
+// them and the loops. All working state belongs to one call, so calls may run side by side.
 #pragma once
 
 #include <cstdint>
 
 #include "core/kglFastMesh.h"
-#include "core/kglPointInPolygon2D.h"
 #include "core/kglVector.h"
-
-class kglNURBS;
-class kglNURBS_IDrawCallback;
-
-struct kglTriRegion {
-    const double* pPoints;   // (u, v) pairs in the unit square: the grid, then the trim points
-    uint32_t nGridPoints;    // G, at least 3
-    uint32_t nTrimPoints;    // T
-    uint32_t nLoops;         // L
-    const uint32_t* pLoopLengths;  // L lengths, none 0, their sum at most T
-    const uint32_t* pLoopIndices;  // loop after loop, indices into the points (each below G + T)
-    int32_t nRowLength;      // R: the grid is G / R rows of R points, in increasing v, then u
-    kglNURBS* pSurface;      // evaluated for 3D output; null: none
-    int32_t nRegionFlag;     // 1: kept inside an odd number of loops; 0: the loops are holes
-    int32_t nDrawFlag;       // 1: triangles go through the draw callback
-    double umin, du, vmin, dv;  // unit-square (x, y) is the surface's (umin + x du, vmin + y dv)
-    // Texture transform: s = au x + bu, t = av y + bv, turned by the angle of (sinA, cosA).
-    double au, av, bu, bv, sinA, cosA;
-    kglFastMesh<uint32_t>* pIndices;     // triangle indices (cleared first)
-    kglFastMesh<kglVector4>* pNormals;   // appended, three per triangle
-    kglFastMesh<kglVector4>* pPoints3D;  // one per input point
-    kglFastMesh<kglVector2>* pTexCoords; // appended, three per triangle
-
-    // Clears the input fields, sets the unit domain and clears the outputs; the texture
-    // transform is left as it is.
-    void Init();
-};
+#include "nurbs/kglPolygon2D.h"
+#include "nurbs/kglTriRegion.h"
 
 // An edge of the advancing front; the untriangulated region lies on its right.
 struct TriEdge {
     uint32_t a, b;
-    uint32_t* pIndices = &a;
+    uint32_t* pIndices = &a;  // the pair as an array, kept pointing into this element
 
     TriEdge(uint32_t start = 0, uint32_t end = 0) : a(start), b(end) {}
     TriEdge(const TriEdge& e) : a(e.a), b(e.b) {}
@@ -50,13 +26,41 @@ struct TriEdge {
     }
 };
 
-// 1 on success, 0 on invalid input or a failed allocation. The callback is used only when the
-// region's draw flag is set.
+// A front edge s -> e sharing one end with the edge being closed, and its far end.
+struct kglTriNeighbour {
+    uint32_t s, e, far;
+};
+
+// The working state of one triangulation.
+struct kglTriWork {
+    kglTriRegion* region = nullptr;
+    kglNURBS_IDrawCallback* draw = nullptr;
+    uint32_t N = 0, G = 0, R = 0, rows = 0;
+    double x0 = 0, y0 = 0, sx = 1, sy = 1;  // grid origin and grid units per unit-square unit
+    kglSafeMesh<TriEdge> front;
+    kglFastMesh<uint8_t> live;
+    kglFastMesh<uint32_t> frontUses;  // front edges ending at each point
+    kglFastMesh<kglVector2> scaled;   // in grid units
+    kglFastMesh<kglTriNeighbour> neighbours;  // the apex search's, kept to spare allocations
+    uint32_t liveCount = 0;  // live points after the set-up
+    uint32_t triangles = 0;
+};
+
 int kglTrimTriangulate(kglTriRegion* region, kglNURBS_IDrawCallback* draw);
 
+// Front operations of one triangulation.
+// The apex closing the front edge a -> b (midpoint m in unit-square units), or -1.
+int64_t kglTriFindApex(kglTriWork& w, uint32_t a, uint32_t b, kglVector2 m);
+// Removes (b, a) when the front holds it, else appends (a, b); 0 when the front cannot grow.
+int kglTriToggleEdge(kglTriWork& w, uint32_t a, uint32_t b);
+int kglTriPointStaysLive(const kglTriWork& w, uint32_t i);
+// Takes the last front edge into *edge; 0 when the front is empty.
+int kglTriPopEdge(kglTriWork& w, TriEdge* edge);
+
+// Crossings of the ray from p towards +u with the closed loop of the given point indices,
+// -1 when the loop passes within 0.001 of p.
+int kglTriLoopCrossings(const kglVector2* points, kglVector2 p, const uint32_t* loop, uint32_t n);
+// Squared distance from q to the line ab when q's foot lies within the segment, else 3.4e38.
+double kglTriEdgeDistance2(kglVector2 a, kglVector2 b, kglVector2 q);
 // Squared distance from the origin to the segment pq.
 double kglSegmentDistance2(const double* p, const double* q);
-// True when u and v lie strictly inside the box (min u, min v, max u, max v).
-bool kglBox2DContainsStrict(const double* box, double u, double v);
-// Reverses n (u, v) pairs in place.
-void kglReverse2DPoints(double* points, uint32_t n);

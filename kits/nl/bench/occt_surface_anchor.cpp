@@ -23,6 +23,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <algorithm>
 #include <vector>
 
 namespace nl_anchor {
@@ -175,6 +176,32 @@ double ProjectAll(const Surface* surface, const double* xyz, int count, bool per
         }
     }
     return sum;
+}
+
+double FarthestDistance(const Surface* surface, const double* xyz, int count) {
+    double u0, u1, v0, v1, worst = 0;
+    surface->s->Bounds(u0, u1, v0, v1);
+    GeomAPI_ProjectPointOnSurf projector;
+    projector.Init(surface->s, u0, u1, v0, v1, 1e-9);
+    for (int i = 0; i < count; i++) {
+        projector.Perform(gp_Pnt(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
+        if (projector.NbPoints() > 0) worst = std::max(worst, projector.LowerDistance());
+    }
+    return worst;
+}
+
+double CentroidDeviation(const Surface* surface, const Face* face) {
+    TopLoc_Location where;
+    Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(face->f, where);
+    if (t.IsNull()) return 0;
+    std::vector<double> centroids;
+    for (int k = 1; k <= t->NbTriangles(); k++) {
+        int n[3];
+        t->Triangle(k).Get(n[0], n[1], n[2]);
+        gp_XYZ c = (t->Node(n[0]).XYZ() + t->Node(n[1]).XYZ() + t->Node(n[2]).XYZ()) / 3;
+        centroids.insert(centroids.end(), {c.X(), c.Y(), c.Z()});
+    }
+    return FarthestDistance(surface, centroids.data(), t->NbTriangles());
 }
 
 }  // namespace nl_anchor

@@ -27,5 +27,9 @@ Face* MakeFaceWithHole(const Surface* surface, const double* xyw, int count, con
 void Free(Face* face);
 // Meshes the face afresh at the deflection; the triangle count.
 int Mesh(Face* face, double deflection);
+// The largest distance from the count points (x, y, z) to the surface, by one projector.
+double FarthestDistance(const Surface* surface, const double* xyz, int count);
+// After Mesh: FarthestDistance of the centroids of the face's triangles.
+double CentroidDeviation(const Surface* surface, const Face* face);
 
 }  // namespace nl_anchor

@@ -530,4 +530,54 @@ TEST_F(PSKernelTest, SurfaceLeafReadFromItsFaceLists)
     leaf.kernel = nullptr;
 }
 
+// A surface kind's kernel that logs its messages and gives no bodies.
+class SurfaceKernel final : public kglLeafKernel {
+public:
+    intptr_t Proc(uint32_t message, intptr_t, intptr_t) override
+    {
+        messages.push_back(message);
+        return 0;
+    }
+    std::vector<uint32_t> messages;
+};
+
+TEST_F(PSKernelTest, SurfaceWithNothingStaleAsksNothing)
+{
+    SurfaceKernel kernel;
+    leaf.kernel = &kernel;
+    data.mshpSurfs.Append(new kglLKLD_NurbsSurfDesc);
+    data.mshpSurfs[0]->nDrawState = 0;
+    EXPECT_TRUE(PS_ValidateTess(&world, &leaf, &data, nullptr));
+    EXPECT_TRUE(kernel.messages.empty());
+    EXPECT_EQ(data.mshpSurfs[0]->pShadedList, nullptr);
+    leaf.kernel = nullptr;
+}
+
+// Without bodies every description gets its own lists from the in-house tessellation.
+TEST_F(PSKernelTest, SurfaceWithoutBodiesGetsItsOwnLists)
+{
+    SurfaceKernel kernel;
+    leaf.kernel = &kernel;
+    auto* desc = new kglLKLD_NurbsSurfDesc;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            desc->mshPoints.Append(kglVector4(i, j, 0, 1));
+    for (double k : {0., 0., 1., 1.}) {
+        desc->mshKnotsU.Append(k);
+        desc->mshKnotsV.Append(k);
+    }
+    desc->nOrderU = desc->nOrderV = 2;
+    desc->nPointsU = desc->nPointsV = 2;
+    data.mshpSurfs.Append(desc);
+    EXPECT_TRUE(PS_ValidateTess(&world, &leaf, &data, nullptr));
+    EXPECT_EQ(kernel.messages, (std::vector<uint32_t>{87}));
+    EXPECT_NE(desc->pWireList, nullptr);
+    EXPECT_NE(desc->pShadedList, nullptr);
+    EXPECT_EQ(desc->nDrawState & 3, 0);
+    EXPECT_EQ(data.mshFaceShadedLists.GetCount(), 0u);
+    kglPSDeleteList(&lorix, desc->pWireList);
+    kglPSDeleteList(&lorix, desc->pShadedList);
+    leaf.kernel = nullptr;
+}
+
 }  // namespace

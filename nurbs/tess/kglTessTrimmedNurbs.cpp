@@ -1,0 +1,185 @@
+// The wireframe and shaded primitives of a NURBS surface description: per display piece, an
+// optional tolerance tessellation on the numerics surface, then the in-house record's drawing
+// passes with the piece's trim loops installed as trim data.
+#include "nurbs/tess/kglTessTrimmedNurbs.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/kglBBox.h"
+#include "core/kglPtrMesh.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/kglNCurve.h"
+#include "nurbs/kglNSurface.h"
+#include "nurbs/kglNURBS.h"
+#include "nurbs/kglNURBSTrimData.h"
+#include "scene/kglWorld.h"
+
+namespace {
+
+// Triangles of the numerics surface's trimmed tessellation within the shaded preset's tolerance,
+// as one triangle primitive; false when the surface cannot be tessellated this way.
+bool ToleranceShading(kglLKLD_NurbsSurfDesc& piece, const kglTessInfo& shadedPreset, kglLX_PrimList& shaded) {
+    kglNSurface surface;
+    if (!surface.SetFromSurfDesc(&piece) || piece.mshPoints.GetCount() == 0 || piece.mshKnotsU.GetCount() == 0 ||
+        piece.mshKnotsV.GetCount() == 0)
+        return false;
+    kglLKLD_NurbsCurveLoops loops;
+    kglLKLD_NurbsCurve& trims = piece.lkldTrims;
+    if (trims.BuildLoops(&loops, 0)) {
+        kglNTrimRegion* region = surface.GetTrimRegion();
+        for (uint32_t l = 0, at = 0; l < loops.mshLoopSizes.GetCount(); at += loops.mshLoopSizes[l], l++) {
+            region->AddLoop();
+            for (uint32_t c = at; c < at + loops.mshLoopSizes[l]; c++) {
+                kglLKLD_NurbsCurveDesc* desc = trims.GetDesc(int(loops.mshLoopCurves[c]));
+                if (!desc || desc->IsDegenerate(1e-6)) continue;
+                if (kglNCurve* curve = region->BuildCurve()) {
+                    curve->SetFromCurveDesc(desc);
+                    curve->RemoveKnots(0.001, 1e-7);
+                }
+            }
+            region->DropEmptyLoop(0);
+        }
+    }
+    const double t = std::max(shadedPreset.tolerance, 1e-5);
+    kglBBox box;
+    const double chord = surface.GetBoundingBox(&box) ? t * box.GetDiagonal() : t;
+    surface.Tessellate(chord, 1, 1);
+    const kglNTess& tess = surface.tess;
+    if (!tess.ppNeighbours || !tess.pLastNeighbour || !tess.pPositions || !tess.pNormals) return false;
+    auto used = [&](uint32_t j) { return tess.ppNeighbours[j] && tess.ppNeighbours[j][0] != -1; };
+    for (uint32_t j = 0; j < tess.nCount; j++)
+        if (used(j))
+            for (int k = 0; k < 3; k++) tess.pNormals[3 * j + k] = -tess.pNormals[3 * j + k];
+    shaded.Begin(kglLX_Triangles, 1);
+    auto vertex = [&](uint32_t j) {
+        shaded.Normal(tess.pNormals + 3 * j);
+        shaded.Vertex(tess.pPositions + 3 * j);
+    };
+    // Each triangle of a vertex's ring goes out once, from its smallest vertex.
+    for (uint32_t j = 0; j < tess.nCount; j++) {
+        if (!used(j)) continue;
+        const int32_t* ring = tess.ppNeighbours[j];
+        for (int32_t k = 0; k < tess.pLastNeighbour[j]; k++) {
+            const int32_t a = ring[k], b = ring[k + 1];
+            if (a < 0 || b < 0 || int64_t(j) >= a || int64_t(j) >= b) continue;
+            vertex(j);
+            vertex(uint32_t(a));
+            vertex(uint32_t(b));
+        }
+    }
+    shaded.End();
+    return true;
+}
+
+// The piece's net in a record: copied and closed when periodic, else borrowed.
+void LoadSurface(kglNURBS& s, kglLKLD_NurbsSurfDesc& piece) {
+    if (piece.nFlags & 3) {
+        s.Set(piece.mshPoints.GetItems(), piece.mshKnotsU.GetItems(), uint32_t(piece.nOrderU), piece.nPointsU,
+              piece.nPointsV, piece.mshKnotsV.GetItems(), uint32_t(piece.nOrderV));
+        if (piece.nFlags & 1) s.MakePeriodic(0);
+        if (piece.nFlags & 2) s.MakePeriodic(1);
+    } else {
+        s.Attach(&piece.mshPoints, &piece.mshKnotsU, uint32_t(piece.nOrderU), piece.nPointsV, &piece.mshKnotsV,
+                 uint32_t(piece.nOrderV));
+    }
+}
+
+// The piece's trim loops as trim data of the surface record, for as long as this lives.
+class PieceTrims {
+public:
+    // False when the trim curve records cannot be allocated.
+    bool Install(kglLKLD_NurbsSurfDesc& piece, kglNURBS& surface, const kglTessInfo& lines) {
+        kglLKLD_NurbsCurve& trims = piece.lkldTrims;
+        if (!trims.BuildLoops(&loops, 0) || loops.mshLoopSizes.GetCount() == 0) return true;
+        const uint32_t n = loops.mshLoopCurves.GetCount();
+        curves.reset(new (std::nothrow) kglNURBS[n]);
+        if (!curves) return false;
+        data.nLoops = loops.mshLoopSizes.GetCount();
+        data.pCurvesPerLoop = loops.mshLoopSizes.GetItems();
+        data.pLoopFlags = loops.mshLoopClosed.GetItems();
+        data.nCurves = n;
+        data.pCurves = curves.get();
+        data.pCurveFlags = loops.mshLoopReversed.GetItems();
+        data.nShrinkToTrims = piece.nFlags & 4;
+        const uint32_t netSide = std::max(piece.nPointsU, piece.nPointsV);
+        for (uint32_t e = 0; e < n; e++) {
+            kglLKLD_NurbsCurveDesc* desc = trims.GetDesc(int(loops.mshLoopCurves[e]));
+            if (!desc || desc->IsDegenerate(1e-6)) continue;
+            kglNURBS& c = curves[e];
+            if (desc->nFlags & NURBS_DESC_PERIODIC) {
+                c.Set(desc->mshPoints.GetItems(), desc->mshKnots.GetItems(), uint32_t(desc->nOrder),
+                      desc->mshPoints.GetCount(), 1, nullptr, 0);
+                c.MakePeriodic(0);
+            } else {
+                c.Attach(&desc->mshPoints, &desc->mshKnots, uint32_t(desc->nOrder), 1, nullptr, 0);
+            }
+            c.SetCurveSteps(kglTrimCurveSteps(*desc, surface, netSide, lines));
+        }
+        surface.SetTrimData(&data);
+        return true;
+    }
+
+private:
+    kglLKLD_NurbsCurveLoops loops;
+    std::unique_ptr<kglNURBS[]> curves;
+    kglNURBSTrimData data;
+};
+
+void Pass(kglNURBS& s, kglLX_PrimList* list) {
+    AsyncTess_DC dc(list);
+    s.SetDrawCallback(&dc);
+    s.Prepare();
+    s.Draw();
+    s.Unprepare();
+    s.SetDrawCallback(nullptr);
+}
+
+}  // namespace
+
+uint32_t kglTrimCurveSteps(const kglLKLD_NurbsCurveDesc& curve, kglNURBS& surface, uint32_t netSide,
+                           const kglTessInfo& lines) {
+    const uint32_t points = curve.mshPoints.GetCount();
+    if (curve.nOrder != 2 || points < 2) return lines.StepCount(points);
+    const kglVector4 a = curve.mshPoints[0], b = curve.mshPoints[1];
+    if (a.x == b.x) return (points - 1) * surface.GetVSegments();
+    if (a.y == b.y) return (points - 1) * surface.GetUSegments();
+    return lines.StepCount(points) * netSide;
+}
+
+void kglTessTrimmedNurbs(kglLKLD_NurbsSurfDesc* desc, kglWorld* world, kglLX_PrimList* wire,
+                         kglLX_PrimList* shaded) {
+    if (!desc || !world || (!wire && !shaded)) return;
+    const kglTessInfo& wirePreset = *world->GetWireframeTessInfo();
+    const kglTessInfo& shadedPreset = *world->GetShadedTessInfo();
+    kglTessInfo& lines = *world->GetLinesTessInfo();
+    kglPtrMesh<kglLKLD_NurbsSurfDesc*> pieces;
+    desc->Split(&pieces);
+    for (kglLKLD_NurbsSurfDesc* piece : pieces) {
+        if (!piece || !piece->IsValid(0)) continue;
+        const bool shadedDone =
+            shaded && shadedPreset.mode == TESS_MODE_TOLERANCE && ToleranceShading(*piece, shadedPreset, *shaded);
+        if (shadedDone && !wire) continue;
+
+        kglNURBS surface;
+        LoadSurface(surface, *piece);
+        const uint32_t nu = piece->nPointsU + (piece->nFlags & 1), nv = piece->nPointsV + ((piece->nFlags >> 1) & 1);
+        PieceTrims trims;
+        if (!trims.Install(*piece, surface, lines)) return;  // out of memory: no later piece either
+        if (lines.mode == TESS_MODE_TOLERANCE) surface.pDrawingTolerance = &lines.tolerance;
+        if (wire) {
+            surface.SetDrawFlags(4);
+            surface.SetUSegments(wirePreset.StepCount(nu));
+            surface.SetVSegments(wirePreset.StepCount(nv));
+            surface.SetCurveSteps(lines.StepCount(std::max(nu, nv)));
+            Pass(surface, wire);
+        }
+        if (shaded && !shadedDone) {
+            surface.SetDrawFlags(24);
+            surface.SetUSegments(shadedPreset.StepCount(nu));
+            surface.SetVSegments(shadedPreset.StepCount(nv));
+            Pass(surface, shaded);
+        }
+    }
+}

@@ -1,0 +1,81 @@
+// Regions of the trimmed-domain triangulator over the unit square, and measures of the
+// triangles it gives back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nurbs/kglNURBS.h"
+#include "nurbs/tess/kglTrimTriangulate.h"
+
+// S(x, y) = (x, y, 0) over [0, 1]^2, prepared.
+inline void SetPlane(kglNURBS& s) {
+    const kglVector4 p[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
+    const double k[4] = {0, 0, 1, 1};
+    ASSERT_EQ(s.Set(p, k, 2, 2, 2, k, 2), 1);
+    s.Prepare();
+}
+
+// A grid of n x n points and trim loops given as closed polygons (no repeated closing point).
+struct TriJob {
+    std::vector<kglVector2> points;
+    std::vector<uint32_t> sizes, indices;
+    uint32_t n = 0;
+
+    explicit TriJob(uint32_t gridSize) : n(gridSize) {
+        for (uint32_t j = 0; j < n; j++)
+            for (uint32_t i = 0; i < n; i++) points.push_back({double(i) / (n - 1), double(j) / (n - 1)});
+    }
+    void AddLoop(const std::vector<kglVector2>& loop) {
+        sizes.push_back(uint32_t(loop.size()));
+        for (const kglVector2& p : loop) {
+            indices.push_back(uint32_t(points.size()));
+            points.push_back(p);
+        }
+    }
+    kglTriRegion Region(kglNURBS* surface) const {
+        kglTriRegion r;
+        r.Init();
+        r.pPoints = points.data();
+        r.nGridPoints = n * n;
+        r.nTrimPoints = uint32_t(points.size()) - n * n;
+        r.nLoops = uint32_t(sizes.size());
+        r.pLoopLengths = sizes.data();
+        r.pLoopIndices = indices.data();
+        r.nRowLength = int32_t(n);
+        r.pSurface = surface;
+        r.nRegionFlag = 1;
+        r.au = r.av = r.cosA = 1;
+        r.bu = r.bv = r.sinA = 0;
+        return r;
+    }
+};
+
+// The square [a, b]^2 walked counter-clockwise in steps of h (clockwise when asked).
+inline std::vector<kglVector2> SquareLoop(double a, double b, double h, bool clockwise = false) {
+    std::vector<kglVector2> loop;
+    const int n = int(std::lround((b - a) / h));
+    for (int k = 0; k < n; k++) loop.push_back({a + k * h, a});
+    for (int k = 0; k < n; k++) loop.push_back({b, a + k * h});
+    for (int k = 0; k < n; k++) loop.push_back({b - k * h, b});
+    for (int k = 0; k < n; k++) loop.push_back({a, b - k * h});
+    if (clockwise) std::reverse(loop.begin() + 1, loop.end());
+    return loop;
+}
+
+// A regular polygon of n corners about (0.5, 0.5).
+inline std::vector<kglVector2> PolygonLoop(int n, double r, bool clockwise = false) {
+    std::vector<kglVector2> loop;
+    for (int k = 0; k < n; k++) {
+        const double a = (clockwise ? -2 : 2) * 3.141592653589793 * k / n;
+        loop.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+    }
+    return loop;
+}
+
+inline double SignedArea(kglVector2 a, kglVector2 b, kglVector2 c) {
+    return 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+}

@@ -1,0 +1,275 @@
+// The trimmed-domain triangulator: untrimmed grids, invalid input, holes either way round,
+// a polygonal hole, texture coordinates, pole cells and calls nested in the draw callback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "nurbs/tess/tests/kglTriTestData.h"
+#include "nurbs/tests/kglNURBSRecordingCallback.h"
+
+namespace {
+
+using Recorder = kglNURBSRecordingCallback;
+
+TEST(TrimTriangulate, UntrimmedGridGoesOutAsOneFanPerCell) {
+    kglNURBS plane;
+    SetPlane(plane);
+    TriJob job(3);
+    kglTriRegion r = job.Region(&plane);
+    kglFastMesh<uint32_t> indices;
+    r.pIndices = &indices;
+    r.nDrawFlag = 1;
+    Recorder rec;
+    ASSERT_EQ(kglTrimTriangulate(&r, &rec), 1);
+    ASSERT_EQ(rec.primitives.size(), 4u);
+    for (const Recorder::Primitive& p : rec.primitives) {
+        EXPECT_EQ(p.kind, KGL_NURBS_TRIANGLE_FAN);
+        EXPECT_EQ(p.calls, "NVNVNVNV");
+    }
+    EXPECT_EQ(indices.GetCount(), 8u * 3);
+}
+
+TEST(TrimTriangulate, InvalidLoopsAreRefusedBeforeAnythingIsSent) {
+    kglNURBS plane;
+    SetPlane(plane);
+    struct Case {
+        const char* name;
+        std::function<void(TriJob&)> spoil;
+    } cases[] = {
+        {"loop of length 0", [](TriJob& j) { j.sizes[0] = 0; }},
+        {"index G + T", [](TriJob& j) { j.indices[1] = uint32_t(j.points.size()); }},
+        {"lengths past the trim points", [](TriJob& j) { j.sizes[0] = 1000; }},
+    };
+    for (const Case& c : cases) {
+        TriJob job(5);
+        job.AddLoop(SquareLoop(0.3, 0.7, 0.1));
+        c.spoil(job);
+        kglTriRegion r = job.Region(&plane);
+        kglFastMesh<uint32_t> indices;
+        r.pIndices = &indices;
+        r.nDrawFlag = 1;
+        Recorder rec;
+        EXPECT_EQ(kglTrimTriangulate(&r, &rec), 0) << c.name;
+        EXPECT_TRUE(rec.primitives.empty()) << c.name;
+        EXPECT_EQ(indices.GetCount(), 0u) << c.name;
+    }
+    TriJob rows(3);
+    kglTriRegion r = rows.Region(&plane);
+    r.nRowLength = 0;  // a free point set is not triangulated
+    EXPECT_EQ(kglTrimTriangulate(&r, nullptr), 0);
+}
+
+// Triangles of a unit-square region measured in parameter space.
+struct Coverage {
+    std::vector<kglVector2> uv;
+    kglFastMesh<uint32_t> indices;
+    kglFastMesh<kglVector4> normals, points;
+    kglFastMesh<kglVector2> tex;
+
+    int Run(const TriJob& job, kglNURBS& s) {
+        uv = job.points;
+        kglTriRegion r = job.Region(&s);
+        r.pIndices = &indices;
+        r.pNormals = &normals;
+        r.pPoints3D = &points;
+        r.pTexCoords = &tex;
+        return kglTrimTriangulate(&r, nullptr);
+    }
+    size_t Triangles() const { return indices.GetCount() / 3; }
+    kglVector2 Corner(size_t t, int k) const { return uv[indices[uint32_t(3 * t + k)]]; }
+    double Area(size_t t) const { return SignedArea(Corner(t, 0), Corner(t, 1), Corner(t, 2)); }
+    double Total() const {
+        double a = 0;
+        for (size_t t = 0; t < Triangles(); t++) a += Area(t);
+        return a;
+    }
+    // Triangles holding the point strictly inside.
+    int Covering(kglVector2 p) const {
+        int n = 0;
+        for (size_t t = 0; t < Triangles(); t++) {
+            const double a = SignedArea(Corner(t, 0), Corner(t, 1), p), b = SignedArea(Corner(t, 1), Corner(t, 2), p),
+                         c = SignedArea(Corner(t, 2), Corner(t, 0), p);
+            n += (a > 0 && b > 0 && c > 0) || (a < 0 && b < 0 && c < 0);
+        }
+        return n;
+    }
+};
+
+// Every sample point of the unit square is covered once where inside(p), else never.
+void ExpectSingleCover(const Coverage& c, const std::function<bool(kglVector2)>& inside) {
+    int wrong = 0;
+    for (int j = 0; j < 53; j++)
+        for (int i = 0; i < 53; i++) {
+            const kglVector2 p{(i + 0.37) / 53, (j + 0.61) / 53};
+            wrong += c.Covering(p) != (inside(p) ? 1 : 0);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(TrimTriangulate, GridLineHoleEitherWayRoundIsCutOutOnce) {
+    kglNURBS plane;
+    SetPlane(plane);
+    for (bool clockwise : {false, true}) {
+        TriJob job(11);
+        job.AddLoop(SquareLoop(0, 1, 0.1));
+        job.AddLoop(SquareLoop(0.3, 0.7, 0.1, clockwise));
+        Coverage c;
+        ASSERT_EQ(c.Run(job, plane), 1);
+        EXPECT_NEAR(c.Total(), 0.84, 1e-12) << clockwise;
+        for (size_t t = 0; t < c.Triangles(); t++) EXPECT_GT(c.Area(t), 0) << t;
+        auto inHole = [](kglVector2 p) { return p.x > 0.3 && p.x < 0.7 && p.y > 0.3 && p.y < 0.7; };
+        for (size_t t = 0; t < c.Triangles(); t++) {
+            const kglVector2 a = c.Corner(t, 0), b = c.Corner(t, 1), d = c.Corner(t, 2);
+            EXPECT_FALSE(inHole({(a.x + b.x + d.x) / 3, (a.y + b.y + d.y) / 3})) << t;
+        }
+        ExpectSingleCover(c, [&](kglVector2 p) { return !inHole(p); });
+        ASSERT_EQ(c.normals.GetCount(), c.indices.GetCount());
+        for (const kglVector4& n : c.normals) {
+            EXPECT_NEAR(n.x, 0, 1e-9);
+            EXPECT_NEAR(n.y, 0, 1e-9);
+            EXPECT_NEAR(n.z, c.normals[0].z, 1e-9);
+            EXPECT_NEAR(std::fabs(n.z), 1, 1e-9);
+        }
+    }
+}
+
+TEST(TrimTriangulate, PolygonHoleLeavesTheSquareLessThePolygon) {
+    kglNURBS plane;
+    SetPlane(plane);
+    TriJob job(11);
+    job.AddLoop(SquareLoop(0, 1, 0.1));
+    job.AddLoop(PolygonLoop(64, 0.25));
+    Coverage c;
+    ASSERT_EQ(c.Run(job, plane), 1);
+    EXPECT_NEAR(c.Total(), 0.803965719341, 1e-12);
+    const std::vector<kglVector2> hole = PolygonLoop(64, 0.25);
+    ExpectSingleCover(c, [&](kglVector2 p) { return !(kglPointInPolygon2D(p, hole.data(), 64) & 1); });
+}
+
+TEST(TrimTriangulate, TextureCoordinatesOnlyWhenTheSurfaceAsksForThem) {
+    for (uint32_t flags : {0x18u, 0x38u}) {
+        kglNURBS plane;
+        SetPlane(plane);
+        plane.nDrawFlags = flags;
+        TriJob job(4);
+        job.AddLoop(PolygonLoop(16, 0.2));
+        Coverage c;
+        ASSERT_EQ(c.Run(job, plane), 1);
+        EXPECT_EQ(c.tex.GetCount(), flags & 0x20 ? c.indices.GetCount() : 0u) << flags;
+
+        kglTriRegion r = job.Region(&plane);
+        r.nDrawFlag = 1;
+        Recorder rec;
+        ASSERT_EQ(kglTrimTriangulate(&r, &rec), 1);
+        for (const Recorder::Primitive& p : rec.primitives)
+            EXPECT_EQ(p.calls.find('T') != std::string::npos, bool(flags & 0x20)) << flags;
+    }
+}
+
+TEST(TrimTriangulate, TextureCoordinatesFollowScaleOffsetAndTurn) {
+    kglNURBS plane;
+    SetPlane(plane);
+    plane.nDrawFlags = 0x38;
+    TriJob job(2);
+    Coverage c;
+    kglTriRegion r = job.Region(&plane);
+    r.au = 2;  // scale 0.5
+    r.bu = -0.2;
+    r.sinA = 1;  // turned a quarter
+    r.cosA = 0;
+    r.pIndices = &c.indices;
+    r.pTexCoords = &c.tex;
+    ASSERT_EQ(kglTrimTriangulate(&r, nullptr), 1);
+    ASSERT_EQ(c.indices.GetCount(), 6u);
+    for (uint32_t k = 0; k < 6; k++) {
+        const kglVector2 p = job.points[c.indices[k]];
+        const double s = 2 * p.x - 0.2, t = p.y;
+        EXPECT_NEAR(c.tex[k].x, t, 1e-12);
+        EXPECT_NEAR(c.tex[k].y, -s, 1e-12);
+    }
+}
+
+TEST(TrimTriangulate, PoleCellKeepsItsSoundTriangleWithUnitNormals) {
+    // S(x, y) = (x y, y, 0): the row y = 0 collapses to one point.
+    kglNURBS pole;
+    const kglVector4 p[4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
+    const double k[4] = {0, 0, 1, 1};
+    ASSERT_EQ(pole.Set(p, k, 2, 2, 2, k, 2), 1);
+    pole.Prepare();
+    TriJob job(2);
+    kglTriRegion r = job.Region(&pole);
+    kglFastMesh<uint32_t> indices;
+    r.pIndices = &indices;
+    r.nDrawFlag = 1;
+    Recorder rec;
+    ASSERT_EQ(kglTrimTriangulate(&r, &rec), 1);
+    ASSERT_EQ(rec.primitives.size(), 1u);
+    EXPECT_EQ(rec.primitives[0].kind, KGL_NURBS_TRIANGLES);
+    EXPECT_EQ((std::vector<uint32_t>(indices.begin(), indices.end())), (std::vector<uint32_t>{2, 0, 3}));
+    for (const kglVector4& n : rec.primitives[0].normals) {
+        EXPECT_NEAR(kglLength3(n), 1, 1e-12);
+        EXPECT_NEAR(std::fabs(n.z), 1, 1e-12);
+    }
+}
+
+// Runs a second triangulation from inside the first one's draw callback.
+class NestingRecorder final : public kglNURBS_IDrawCallback {
+public:
+    std::function<void()> nested;
+    Recorder outer;
+
+    int BeginPrimitive(int kind) override {
+        if (nested) std::exchange(nested, nullptr)();
+        return outer.BeginPrimitive(kind);
+    }
+    int Vertex(const double* xyz) override { return outer.Vertex(xyz); }
+    int TexCoords(const kglVector2& uv) override { return outer.TexCoords(uv); }
+    int TexCoords2(float s, float t) override { return outer.TexCoords2(s, t); }
+    int Normal(const kglVector4& n) override { return outer.Normal(n); }
+    int EndPrimitive() override { return outer.EndPrimitive(); }
+};
+
+TEST(TrimTriangulate, CallNestedInTheDrawCallbackLeavesTheOuterCallAlone) {
+    kglNURBS plane;
+    SetPlane(plane);
+    TriJob job(11);
+    job.AddLoop(SquareLoop(0, 1, 0.1));
+    job.AddLoop(PolygonLoop(64, 0.25));
+    kglTriRegion r = job.Region(&plane);
+    r.nDrawFlag = 1;
+    Recorder alone;
+    ASSERT_EQ(kglTrimTriangulate(&r, &alone), 1);
+
+    NestingRecorder nesting;
+    int nestedResult = -1;
+    Coverage inner;
+    TriJob other(5);
+    other.AddLoop(SquareLoop(0.3, 0.7, 0.1));
+    nesting.nested = [&] { nestedResult = inner.Run(other, plane); };
+    ASSERT_EQ(kglTrimTriangulate(&r, &nesting), 1);
+    EXPECT_EQ(nestedResult, 1);
+    EXPECT_GT(inner.Triangles(), 0u);
+    ASSERT_EQ(nesting.outer.primitives.size(), alone.primitives.size());
+    for (size_t k = 0; k < alone.primitives.size(); k++) {
+        EXPECT_EQ(nesting.outer.primitives[k].kind, alone.primitives[k].kind);
+        EXPECT_EQ(nesting.outer.primitives[k].vertices.size(), alone.primitives[k].vertices.size());
+    }
+}
+
+TEST(TrimTriangulate, LoopCrossingsFindThePointOnTheLoop) {
+    const std::vector<kglVector2> sq = SquareLoop(0.3, 0.7, 0.1);
+    std::vector<uint32_t> loop(sq.size());
+    for (uint32_t k = 0; k < loop.size(); k++) loop[k] = k;
+    struct Case {
+        kglVector2 p;
+        int crossings;
+    } cases[] = {
+        {{0.5, 0.5}, 1}, {{0.1, 0.5}, 2}, {{0.9, 0.5}, 0}, {{0.3, 0.5}, -1}, {{0.5005, 0.7}, -1}, {{0.3, 0.3}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kglTriLoopCrossings(sq.data(), c.p, loop.data(), uint32_t(loop.size())), c.crossings)
+            << c.p.x << ", " << c.p.y;
+}
+
+}  // namespace
