@@ -302,4 +302,49 @@ TEST_F(LeafTessTest, GlobalConversionGivesAnIdentityMatrix)
     EXPECT_EQ(kglTestMeshKernelOf(made.get())->poly.verts[1]->position.x, 4);
 }
 
+// A straight polyline description through the points along x at the given heights.
+kglLKLD_NurbsCurveDesc* Polyline(std::initializer_list<double> xs, double y)
+{
+    auto* desc = new kglLKLD_NurbsCurveDesc;
+    for (double x : xs)
+        desc->mshPoints.Append(kglVector4(x, y, 0, 1));
+    const size_t n = xs.size();
+    desc->mshKnots.Append(0);
+    for (size_t i = 0; i < n; ++i)
+        desc->mshKnots.Append(double(i));
+    desc->mshKnots.Append(double(n - 1));
+    desc->nOrder = 2;
+    return desc;
+}
+
+// Curves make one polyline: the last point of one joins the first of the next.
+TEST_F(LeafTessTest, CurvesJoinIntoOnePolyline)
+{
+    kglTestNurbsLeaf curve(kglTestNurbsCurveKind);
+    curve.Kernel()->curves.Append(Polyline({0, 1, 2}, 0));
+    curve.Kernel()->curves.Append(Polyline({0, 1, 2, 3}, 1));
+    ASSERT_EQ(Run(curve.leaf, LEAFTESS_INDEXED | LEAFTESS_LOCAL_COORDS), LEAFTESS_OK);
+    const size_t n = cb.vertices.size();
+    ASSERT_GE(n, 4u);  // a straight curve needs no more than its ends
+    ASSERT_EQ(cb.polygons.size(), n - 1);
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        EXPECT_EQ(cb.polygons[i], (std::vector<uint32_t>{i, i + 1}));
+    // The joining segment runs from the end of the first curve to the start of the second.
+    size_t join = 0;
+    while (join + 1 < n && cb.vertices[join + 1].position.y == 0)
+        ++join;
+    EXPECT_EQ(cb.vertices[join].position.x, 2);
+    EXPECT_EQ(cb.vertices[join + 1].position.x, 0);
+    EXPECT_EQ(cb.vertices[join + 1].position.y, 1);
+    EXPECT_EQ(cb.vertices[0].normal.w, 1);
+}
+
+TEST_F(LeafTessTest, DegenerateCurveGivesNothing)
+{
+    kglTestNurbsLeaf curve(kglTestNurbsCurveKind);
+    curve.Kernel()->curves.Append(Polyline({1}, 0));
+    EXPECT_EQ(Run(curve.leaf, LEAFTESS_INDEXED), LEAFTESS_OK);
+    EXPECT_EQ(cb.calls, (std::vector<char>{'B', 'E'}));
+}
+
 }  // namespace
