@@ -139,6 +139,10 @@ protected:
     }
     void TearDown() override
     {
+        // The lists belong to the data, which leaves them to the display that made them.
+        kglPSDeleteLists(&lorix, data.mshFaceShadedLists);
+        kglPSDeleteLists(&lorix, data.mshFaceWireLists);
+        kglPSDeleteLists(&lorix, data.mshEdgeLists);
         kglFreePKEntities(data.pPKBodies);
         data.pPKBodies = nullptr;
         PK_SESSION_stop();
