@@ -483,6 +483,168 @@ PK_API PK_ERROR_code_t PK_BB_ask_status(int bb, PK_TOKEN_t* status);
 PK_API PK_ERROR_code_t PK_BB_output_events(int bb, int* n_events, PK_TOKEN_t** events,
                                            PK_ENTITY_t** entities, PK_CLASS_t** classes);
 
+// ---- Boxes, sheets, faceting and render lines ---------------------------------------------
+// Frustrum graphical-output entries: graphics[PK_FRU_go_segment] draws one segment,
+// graphics[PK_FRU_go_open_segment] and graphics[PK_FRU_go_close_segment] bracket a
+// hierarchical one. Each takes the eight arguments of PK_FRU_go_f_t, cast to PK_FRU_other_f_t.
+enum : int { PK_FRU_go_segment = 0, PK_FRU_go_open_segment = 1, PK_FRU_go_close_segment = 2 };
+typedef void (*PK_FRU_go_f_t)(const int* segment_type, const int* n_tags, const int* tags,
+                              const int* n_geometry, const double* geometry, const int* n_line_types,
+                              const int* line_types, int* failure);
+enum : int {
+    PK_GO_segment_hatch_line = 2011,  // a parametric hatch line of a face
+    PK_GO_segment_body = 2016,        // hierarchical: the segments of one body follow
+    PK_GO_line_type_solid = 3000,     // first line-type entry: the pen
+    PK_GO_line_line = 3001,           // second entry, the geometry: start xyz, end xyz
+    PK_GO_line_circle_arc = 3002,     // centre, axis, radius, start, end
+    PK_GO_line_circle = 3003,         // centre, axis, radius
+    PK_GO_line_ellipse = 3004,        // centre, direction A, direction B, radius A, radius B
+    PK_GO_line_ellipse_arc = 3005,    // as the ellipse, then start, end
+    PK_GO_line_polyline = 3006,       // n_geometry points xyz
+};
+
+struct PK_BOX_t { double coord[6]; };  // low x, y, z, high x, y, z
+
+// The box of a body, face or edge; an error when the entity has no extent.
+PK_API PK_ERROR_code_t PK_TOPOL_find_box(PK_TOPOL_t topol, PK_BOX_t* box);
+// The parameter box of a face: its trimmed extent in u and v.
+PK_API PK_ERROR_code_t PK_FACE_find_uvbox(PK_FACE_t face, PK_UVBOX_t* uvbox);
+// A new sheet body of copies of the faces (edges they share stay shared); the copies of the
+// faces and edges take the originals' attributes.
+PK_API PK_ERROR_code_t PK_FACE_make_sheet_body(int n_faces, const PK_FACE_t* faces, PK_BODY_t* body);
+// A unit vector perpendicular to vector and, when other is given, to other as well.
+PK_API PK_ERROR_code_t PK_VECTOR_perpendicular(const PK_VECTOR_t* vector, const PK_VECTOR_t* other,
+                                               PK_VECTOR_t* perpendicular);
+// An attribute's integer at index of a field.
+PK_API PK_ERROR_code_t PK_ATTRIB_ask_nth_int(PK_ATTRIB_t attrib, int field, int index, int* value);
+
+// Multi-processing settings: stored for the caller to ask back, the kernel runs on one thread.
+enum : PK_TOKEN_t { PK_SESSION_smp_off_c = 21010, PK_SESSION_smp_on_c = 21011 };
+struct PK_SESSION_smp_o_t {
+    int o_t_version;  // 1
+    PK_TOKEN_t smp;   // PK_SESSION_smp_*
+    int n_threads;
+    PK_LOGICAL_t nested;
+};
+PK_API PK_ERROR_code_t PK_SESSION_ask_smp(PK_SESSION_smp_o_t* options);
+PK_API PK_ERROR_code_t PK_SESSION_set_smp(const PK_SESSION_smp_o_t* options);
+
+// Faceting. A facet is a triangle of fins; fin k of a facet runs from the vertex of fin k - 1
+// to its own vertex, so a fin names one facet edge. Each facet is one strip of three fins.
+// Option tokens that the kernel takes but does not act on are kept as given.
+struct PK_TOPOL_facet_tolerance_t {
+    PK_LOGICAL_t is_set;
+    double value;
+};
+struct PK_TOPOL_facet_mesh_2_o_t {
+    int o_t_version;             // 17
+    PK_TOKEN_t shape[10];        // 20502, 20523, 20540, 0, 0, 20560, 0, 0, 0, 0
+    int max_facet_sides;         // 3
+    PK_TOPOL_facet_tolerance_t unused_1;
+    PK_TOPOL_facet_tolerance_t max_facet_width;  // triangles wider than this are split
+    PK_TOPOL_facet_tolerance_t chord_tolerance;  // the meshing deflection
+    PK_TOPOL_facet_tolerance_t unused_4, unused_5;
+    PK_TOPOL_facet_tolerance_t plane_tolerance;
+    PK_TOPOL_facet_tolerance_t angular_tolerance;  // radians, the meshing angle
+    PK_TOPOL_facet_tolerance_t unused_8, unused_9, unused_10, unused_11;
+    int reserved[5];
+    PK_TOKEN_t degeneracy;       // 22111
+    double reserved_double;
+    PK_TOKEN_t tokens[7];        // 22131, 22140, 22560, 22570, 22580, 22800, 23051
+    PK_LOGICAL_t reserved_flag;
+    PK_TOKEN_t tokens_2[2];      // 23361, 25400
+};
+
+// Facet table kinds and their rows.
+enum : PK_TOKEN_t {
+    PK_TOPOL_fctab_facet_fin = 22451,   // (facet, fin), fins of each facet in cycle order
+    PK_TOPOL_fctab_strip_fin = 22452,   // (strip, fin)
+    PK_TOPOL_fctab_fin_fin = 22453,     // per fin: its partner across the edge, -1 none
+    PK_TOPOL_fctab_fin_data = 22454,    // per fin: data index
+    PK_TOPOL_fctab_data_point = 22455,  // per data index: point index
+    PK_TOPOL_fctab_data_normal = 22456, // per data index: normal index
+    PK_TOPOL_fctab_data_param = 22457,  // per data index: parameter index
+    PK_TOPOL_fctab_point_vec = 22459,   // three doubles
+    PK_TOPOL_fctab_normal_vec = 22460,  // three doubles
+    PK_TOPOL_fctab_param_uv = 22461,    // two doubles
+    PK_TOPOL_fctab_strip_face = 22465,  // per strip: face tag
+    PK_TOPOL_fctab_fin_edge = 22466,    // (fin, edge) of fins on model edges
+    PK_TOPOL_fctab_first = 22451,
+    PK_TOPOL_fctab_last = 22469,
+};
+struct PK_TOPOL_facet_table_o_t {
+    int o_t_version;       // 17
+    PK_TOKEN_t tokens[6];  // 10000, 22500, 22510, 24111, 0, 0
+    PK_LOGICAL_t reserved_flag;
+    PK_TOKEN_t token;      // 24570
+    PK_LOGICAL_t reserved_flag_2;
+    PK_LOGICAL_t want[PK_TOPOL_fctab_last - PK_TOPOL_fctab_first + 1];  // by kind - first
+};
+struct PK_TOPOL_facet_2_o_t {
+    PK_TOPOL_facet_mesh_2_o_t control;
+    PK_TOPOL_facet_table_o_t choice;
+};
+struct PK_TOPOL_facet_table_t {
+    PK_TOKEN_t fctab;  // PK_TOPOL_fctab_*
+    int length;        // rows
+    void* table;       // rows of the kind's width
+};
+struct PK_TOPOL_facet_2_r_t {
+    int number_of_tables;
+    PK_TOPOL_facet_table_t* tables;
+};
+// Facets faces and sheet or solid bodies with the engine's incremental mesher at the chord and
+// angular tolerances; transforms (tags) are not supported and must be null.
+PK_API PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols,
+                                        const PK_ENTITY_t* transfs,
+                                        const PK_TOPOL_facet_2_o_t* options,
+                                        PK_TOPOL_facet_2_r_t* tables);
+PK_API void PK_TOPOL_facet_2_r_f(PK_TOPOL_facet_2_r_t* tables);
+
+// Points along a curve over an interval within the chord and angular tolerances (0: unset).
+struct PK_CURVE_output_vectors_o_t {
+    int o_t_version;  // 1
+    double chord_tolerance;
+    double angular_tolerance;  // radians
+    double max_length;
+};
+PK_API PK_ERROR_code_t PK_CURVE_output_vectors(PK_CURVE_t curve, PK_INTERVAL_t interval,
+                                               const PK_CURVE_output_vectors_o_t* options,
+                                               int* n_vectors, PK_VECTOR_t** vectors);
+
+// Render lines: parametric hatching draws the iso-lines of each face at the hatch spacings,
+// clipped to the face, as polyline segments through the frustrum's graphical output.
+enum : PK_TOKEN_t { PK_render_edges_no_c = 20100, PK_render_hatch_parametric_c = 20183 };
+struct PK_TOPOL_render_line_o_t {
+    int o_t_version;            // 18
+    PK_TOKEN_t edges;           // PK_render_edges_no_c
+    PK_TOKEN_t tokens[3];       // 20120, 20140, 20160
+    PK_TOKEN_t hatching;        // PK_render_hatch_parametric_c draws hatch lines
+    PK_TOKEN_t tokens_2[11];    // 20200 ... 20460
+    PK_TOPOL_facet_tolerance_t chord_tolerance;
+    PK_TOPOL_facet_tolerance_t reserved_pairs[2];
+    double reserved_doubles[10];
+    double hatch_spacing_u;     // parameter step between iso-lines
+    double hatch_spacing_v;
+    double reserved_double;
+    char unset[120];
+    double limits[5];           // -1e36: none
+    PK_TOKEN_t token_a;         // 21820
+    double reserved_double_2;
+    PK_TOKEN_t tokens_3[2];     // 21871, 22160
+    int reserved_int;
+    PK_LOGICAL_t reserved_flag;
+    double reserved_double_3;
+    int reserved_ints[2];
+    PK_TOKEN_t token_b;         // 20240
+    int reserved_ints_2[2];
+    PK_TOKEN_t token_c;         // 20243
+    int reserved_ints_3[6];
+    PK_TOKEN_t tokens_4[4];     // 23750, 20480, 20470, 25550
+};
+PK_API PK_ERROR_code_t PK_TOPOL_render_line(int n_topols, const PK_TOPOL_t* topols,
+                                            const PK_ENTITY_t* transfs, const void* view,
+                                            const PK_TOPOL_render_line_o_t* options);
 // ---- Export: sheets from trimmed surfaces, sewing, repairs and edge merging --------------
 // The codes these calls answer, and when they arise. PK_TEST_fail_next injects any of them.
 enum : PK_ERROR_code_t {
@@ -568,8 +730,6 @@ PK_API PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_
                                                   PK_BODY_t* body, PK_TOKEN_t* check_result);
 // Area of a body or a face.
 PK_API PK_ERROR_code_t PK_TOPOL_eval_area(PK_TOPOL_t topol, double* area);
-// A new sheet body holding copies of the faces.
-PK_API PK_ERROR_code_t PK_FACE_make_sheet_body(int n_faces, const PK_FACE_t* faces, PK_BODY_t* body);
 
 // A closed sheet has a void region inside it (PK_BODY_ask_regions lists it after the outer
 // one); made solid, the body becomes a solid facing outward.
@@ -694,10 +854,6 @@ PK_API PK_ERROR_code_t PK_EDGE_ask_sense(PK_EDGE_t edge, PK_LOGICAL_t* reversed)
 PK_API PK_ERROR_code_t PK_EDGE_reverse_2(PK_EDGE_t edge);
 // Turns the edges of the edge's wire to run on from it.
 PK_API PK_ERROR_code_t PK_EDGE_propagate_orientation(PK_EDGE_t edge);
-// Points along the curve over the interval within the chordal tolerance; *points from
-// PK_MEMORY_alloc, in increasing parameter.
-PK_API PK_ERROR_code_t PK_CURVE_output_vectors(PK_CURVE_t curve, PK_INTERVAL_t interval,
-                                               double chord, int* n_points, PK_VECTOR_t** points);
 struct PK_BCURVE_create_spline_o_t {
     int o_t_version;       // 2
     double tolerance;      // points may lie this far from the curve

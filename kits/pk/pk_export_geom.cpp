@@ -458,33 +458,6 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_da
     });
 }
 
-PK_ERROR_code_t PK_FACE_make_sheet_body(int n_faces, const PK_FACE_t* faces, PK_BODY_t* body)
-{
-    const char* name = "PK_FACE_make_sheet_body";
-    PK_ENTRY(name);
-    *body = 0;
-    if (n_faces < 1 || !faces)
-        return Fail(name, PK_ERROR_bad_value);
-    BRep_Builder builder;
-    TopoDS_Compound compound;
-    builder.MakeCompound(compound);
-    for (int i = 0; i < n_faces; ++i) {
-        TopoDS_Shape face;
-        if (!BodyOf(faces[i], &face) || face.ShapeType() != TopAbs_FACE)
-            return Fail(name, PK_ERROR_wrong_class, faces[i]);
-        builder.Add(compound, face);
-    }
-    return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
-        // One copy of the compound keeps the edges the faces share.
-        TopoDS_Shape copy = BRepBuilderAPI_Copy(compound, true, false).Shape();
-        std::vector<TopoDS_Face> copies;
-        for (TopoDS_Iterator it(copy); it.More(); it.Next())
-            copies.push_back(TopoDS::Face(it.Value()));
-        *body = RegisterBody(ShellOf(copies));
-        return PK_ERROR_no_errors;
-    });
-}
-
 PK_ERROR_code_t PK_TOPOL_eval_area(PK_TOPOL_t topol, double* area)
 {
     const char* name = "PK_TOPOL_eval_area";

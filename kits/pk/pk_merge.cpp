@@ -12,7 +12,6 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepTools_ReShape.hxx>
-#include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -349,35 +348,6 @@ PK_ERROR_code_t PK_EDGE_propagate_orientation(PK_EDGE_t edge)
                        return it != flip.end() && it->second;
                    }),
                    nullptr, nullptr);
-}
-
-PK_ERROR_code_t PK_CURVE_output_vectors(PK_CURVE_t curve, PK_INTERVAL_t interval, double chord, int* n,
-                                        PK_VECTOR_t** points)
-{
-    const char* name = "PK_CURVE_output_vectors";
-    PK_ENTRY(name);
-    *n = 0;
-    *points = nullptr;
-    CurveData* c = CurveOf(curve);
-    if (!c || c->curve.IsNull())
-        return Fail(name, PK_ERROR_wrong_class, curve);
-    if (!(chord > 0) || !std::isfinite(interval.value[0] + interval.value[1] + chord) ||
-        !(interval.value[1] > interval.value[0]))
-        return Fail(name, PK_ERROR_bad_value, curve);
-    return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
-        GeomAdaptor_Curve adaptor(c->curve, interval.value[0], interval.value[1]);
-        GCPnts_QuasiUniformDeflection sample(adaptor, chord);
-        if (!sample.IsDone() || sample.NbPoints() < 2)
-            return Fail(name, PK_ERROR_geometry_failed, curve);
-        std::vector<PK_VECTOR_t> out;
-        for (int i = 1; i <= sample.NbPoints(); ++i) {
-            gp_Pnt p = sample.Value(i);
-            out.push_back({{p.X(), p.Y(), p.Z()}});
-        }
-        *n = int(out.size());
-        *points = CopyOut(out);
-        return PK_ERROR_no_errors;
-    });
 }
 
 void PK_BCURVE_spline_r_f(PK_BCURVE_spline_r_t* result)

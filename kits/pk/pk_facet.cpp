@@ -1,0 +1,486 @@
+// Boxes, parameter boxes and sheet bodies of faces, and faceting: the engine's incremental
+// mesher turned into the kernel's facet tables (fins, strips, partners, points, normals,
+// parameters and the model edges of boundary fins).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+
+#include "kits/pk/pk_occt.h"
+
+namespace pk {
+namespace {
+
+const int kFace = KindOf(PK_CLASS_face);
+const int kEdge = KindOf(PK_CLASS_edge);
+
+// A body's or topology entity's shape; false when the tag names neither.
+bool ShapeOf(PK_TOPOL_t topol, TopoDS_Shape& shape)
+{
+    if (BodyData* b = Body(topol)) {
+        shape = b->shape;
+        return true;
+    }
+    return BodyOf(topol, &shape) != nullptr;
+}
+
+// The tag of a face or edge shape within its body, 0 when it is not one of the body's.
+PK_ENTITY_t TagIn(const BodyData& b, int kind, const TopoDS_Shape& s)
+{
+    int at = b.maps[kind].FindIndex(s);
+    return at ? b.tags[kind][size_t(at) - 1] : 0;
+}
+
+// Beyond this many triangles the facet width is not honoured further.
+constexpr double kMaxTriangles = 4e6;
+
+// One face's mesh in the orientation of the face, before it joins the tables.
+struct FaceMesh {
+    PK_FACE_t tag = 0;
+    TopoDS_Face face;
+    std::vector<gp_Pnt> points;
+    std::vector<gp_Pnt2d> uv;
+    std::vector<std::array<int, 3>> triangles;
+    // Model edges of the face boundary as node runs.
+    std::vector<std::pair<PK_EDGE_t, std::vector<int>>> edges;
+};
+
+bool ReadFace(const BodyData& b, const TopoDS_Face& face, FaceMesh& m)
+{
+    TopLoc_Location loc;
+    Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
+    if (tri.IsNull() || !tri->HasUVNodes())
+        return false;
+    const gp_Trsf& trsf = loc.Transformation();
+    for (int i = 1; i <= tri->NbNodes(); ++i) {
+        m.points.push_back(tri->Node(i).Transformed(trsf));
+        m.uv.push_back(tri->UVNode(i));
+    }
+    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    for (int i = 1; i <= tri->NbTriangles(); ++i) {
+        int a, c, d;
+        tri->Triangle(i).Get(a, c, d);
+        if (reversed)
+            std::swap(c, d);
+        m.triangles.push_back({a - 1, c - 1, d - 1});
+    }
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+        Handle(Poly_PolygonOnTriangulation) poly = BRep_Tool::PolygonOnTriangulation(edge, tri, loc);
+        PK_EDGE_t tag = TagIn(b, kEdge, edge);
+        if (poly.IsNull() || !tag)
+            continue;
+        std::vector<int> run;
+        for (int i = 1; i <= poly->NbNodes(); ++i)
+            run.push_back(poly->Node(i) - 1);
+        m.edges.emplace_back(tag, std::move(run));
+    }
+    return true;
+}
+
+double LongestSide(const FaceMesh& m)
+{
+    double longest = 0;
+    for (const auto& t : m.triangles)
+        for (int k = 0; k < 3; ++k)
+            longest = std::max(longest, m.points[size_t(t[size_t(k)])].Distance(m.points[size_t(t[(k + 1) % 3])]));
+    return longest;
+}
+
+// Cuts every triangle of the face into n x n, new nodes evaluated on the surface. Nodes along
+// a side are shared by the two triangles beside it, so the mesh stays conforming.
+void Split(FaceMesh& m, int n)
+{
+    if (n <= 1)
+        return;
+    Handle(Geom_Surface) surf = BRep_Tool::Surface(m.face);  // placed by the face's location
+    std::map<std::tuple<int, int, int>, int> sideNodes;
+    auto newNode = [&](const gp_Pnt2d& uv) {
+        m.uv.push_back(uv);
+        m.points.push_back(surf->Value(uv.X(), uv.Y()));
+        return int(m.points.size()) - 1;
+    };
+    // The node at step k of n from a to b along the side between two original nodes.
+    auto sideNode = [&](int a, int b, int k) {
+        if (k == 0)
+            return a;
+        if (k == n)
+            return b;
+        if (a > b) {
+            std::swap(a, b);
+            k = n - k;
+        }
+        auto [it, fresh] = sideNodes.try_emplace({a, b, k}, 0);
+        if (fresh) {
+            const gp_Pnt2d &p = m.uv[size_t(a)], &q = m.uv[size_t(b)];
+            it->second = newNode(gp_Pnt2d(p.XY() + (q.XY() - p.XY()) * (double(k) / n)));
+        }
+        return it->second;
+    };
+    std::vector<std::array<int, 3>> triangles;
+    for (const auto& t : m.triangles) {
+        const int a = t[0], b = t[1], c = t[2];
+        // grid[i][j]: the node at a + i/n (b - a) + j/n (c - a), i + j <= n.
+        std::vector<std::vector<int>> grid(size_t(n) + 1);
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; i + j <= n; ++j) {
+                int node;
+                if (j == 0)
+                    node = sideNode(a, b, i);
+                else if (i == 0)
+                    node = sideNode(a, c, j);
+                else if (i + j == n)
+                    node = sideNode(b, c, j);
+                else {
+                    const gp_XY &pa = m.uv[size_t(a)].XY(), &pb = m.uv[size_t(b)].XY(), &pc = m.uv[size_t(c)].XY();
+                    node = newNode(gp_Pnt2d(pa + (pb - pa) * (double(i) / n) + (pc - pa) * (double(j) / n)));
+                }
+                grid[size_t(i)].push_back(node);
+            }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; i + j < n; ++j) {
+                triangles.push_back({grid[size_t(i)][size_t(j)], grid[size_t(i) + 1][size_t(j)], grid[size_t(i)][size_t(j) + 1]});
+                if (i + j + 1 < n)
+                    triangles.push_back({grid[size_t(i) + 1][size_t(j)], grid[size_t(i) + 1][size_t(j) + 1],
+                                         grid[size_t(i)][size_t(j) + 1]});
+            }
+    }
+    m.triangles = std::move(triangles);
+    for (auto& [tag, run] : m.edges) {
+        std::vector<int> fine{run.empty() ? 0 : run.front()};
+        for (size_t s = 0; s + 1 < run.size(); ++s)
+            for (int k = 1; k <= n; ++k)
+                fine.push_back(sideNode(run[s], run[s + 1], k));
+        run = std::move(fine);
+    }
+}
+
+// The facet tables being built, one vector per kind.
+struct Tables {
+    std::vector<int> facetFin, stripFin, finFin, finData, dataPoint, stripFace, finEdge;
+    std::vector<double> points, normals, params;
+    // Directed facet edge (from node, to node) -> fin.
+    std::unordered_map<long long, int> halfEdges;
+    // (model edge, segment) -> the first fin found on it, for partners across faces.
+    std::map<std::pair<PK_EDGE_t, size_t>, int> edgeFins;
+
+    static long long Key(int from, int to) { return (long long)from << 32 | unsigned(to); }
+
+    void Add(const FaceMesh& m)
+    {
+        const int base = int(points.size() / 3);
+        Handle(Geom_Surface) surf = BRep_Tool::Surface(m.face);
+        const double sign = m.face.Orientation() == TopAbs_REVERSED ? -1 : 1;
+        // Facet normals summed per node stand in where the surface has none (poles).
+        std::vector<gp_XYZ> fallback(m.points.size(), gp_XYZ(0, 0, 0));
+        for (const auto& t : m.triangles) {
+            gp_XYZ n = (m.points[size_t(t[1])].XYZ() - m.points[size_t(t[0])].XYZ())
+                           .Crossed(m.points[size_t(t[2])].XYZ() - m.points[size_t(t[0])].XYZ());
+            for (int c : t)
+                fallback[size_t(c)] += n;
+        }
+        for (size_t i = 0; i < m.points.size(); ++i) {
+            gp_Pnt p;
+            gp_Vec du, dv;
+            surf->D1(m.uv[i].X(), m.uv[i].Y(), p, du, dv);
+            gp_XYZ n = du.Crossed(dv).XYZ() * sign;
+            if (n.Modulus() < 1e-12)
+                n = fallback[i];
+            if (n.Modulus() > 0)
+                n.Normalize();
+            points.insert(points.end(), {m.points[i].X(), m.points[i].Y(), m.points[i].Z()});
+            normals.insert(normals.end(), {n.X(), n.Y(), n.Z()});
+            params.insert(params.end(), {m.uv[i].X(), m.uv[i].Y()});
+            dataPoint.push_back(int(dataPoint.size()));
+        }
+        for (const auto& t : m.triangles) {
+            const int facet = int(finData.size() / 3);
+            for (int k = 0; k < 3; ++k) {
+                const int fin = int(finData.size());
+                const int from = base + t[size_t((k + 2) % 3)], to = base + t[size_t(k)];
+                finData.push_back(to);
+                finFin.push_back(-1);
+                facetFin.insert(facetFin.end(), {facet, fin});
+                stripFin.insert(stripFin.end(), {facet, fin});
+                auto partner = halfEdges.find(Key(to, from));
+                if (partner != halfEdges.end()) {
+                    finFin[size_t(fin)] = partner->second;
+                    finFin[size_t(partner->second)] = fin;
+                }
+                halfEdges[Key(from, to)] = fin;
+            }
+            stripFace.push_back(m.tag);
+        }
+        for (const auto& [edge, run] : m.edges)
+            for (size_t s = 0; s + 1 < run.size(); ++s) {
+                const int a = base + run[s], b = base + run[s + 1];
+                auto it = halfEdges.find(Key(a, b));
+                if (it == halfEdges.end())
+                    it = halfEdges.find(Key(b, a));
+                if (it == halfEdges.end())
+                    continue;
+                const int fin = it->second;
+                finEdge.insert(finEdge.end(), {fin, edge});
+                auto [other, first] = edgeFins.try_emplace({edge, s}, fin);
+                if (!first && other->second != fin && finFin[size_t(fin)] < 0) {
+                    finFin[size_t(fin)] = other->second;
+                    finFin[size_t(other->second)] = fin;
+                }
+            }
+    }
+};
+
+struct Out {
+    PK_TOKEN_t kind;
+    const void* rows;
+    size_t count;
+    size_t width;  // bytes per row
+};
+
+template <class T>
+Out Table(PK_TOKEN_t kind, const std::vector<T>& v, size_t perRow)
+{
+    return {kind, v.data(), v.size() / perRow, perRow * sizeof(T)};
+}
+
+PK_ERROR_code_t Emit(const Tables& t, const PK_TOPOL_facet_table_o_t& choice, PK_TOPOL_facet_2_r_t* result)
+{
+    const Out all[] = {
+        Table(PK_TOPOL_fctab_facet_fin, t.facetFin, 2),   Table(PK_TOPOL_fctab_strip_fin, t.stripFin, 2),
+        Table(PK_TOPOL_fctab_fin_fin, t.finFin, 1),       Table(PK_TOPOL_fctab_fin_data, t.finData, 1),
+        Table(PK_TOPOL_fctab_data_point, t.dataPoint, 1), Table(PK_TOPOL_fctab_data_normal, t.dataPoint, 1),
+        Table(PK_TOPOL_fctab_data_param, t.dataPoint, 1), Table(PK_TOPOL_fctab_point_vec, t.points, 3),
+        Table(PK_TOPOL_fctab_normal_vec, t.normals, 3),   Table(PK_TOPOL_fctab_param_uv, t.params, 2),
+        Table(PK_TOPOL_fctab_strip_face, t.stripFace, 1), Table(PK_TOPOL_fctab_fin_edge, t.finEdge, 2),
+    };
+    std::vector<const Out*> wanted;
+    for (const Out& o : all)
+        if (choice.want[o.kind - PK_TOPOL_fctab_first])
+            wanted.push_back(&o);
+    if (wanted.empty())
+        return PK_ERROR_no_errors;
+    auto* tables = static_cast<PK_TOPOL_facet_table_t*>(Alloc(wanted.size() * sizeof(PK_TOPOL_facet_table_t)));
+    if (!tables)
+        return Fail("PK_TOPOL_facet_2", PK_ERROR_memory_full);
+    result->tables = tables;
+    for (const Out* o : wanted) {
+        PK_TOPOL_facet_table_t& table = tables[result->number_of_tables];
+        table = {o->kind, int(o->count), nullptr};
+        if (o->count && !(table.table = CopyOut(static_cast<const char*>(o->rows), o->count * o->width))) {
+            PK_TOPOL_facet_2_r_f(result);
+            return Fail("PK_TOPOL_facet_2", PK_ERROR_memory_full);
+        }
+        ++result->number_of_tables;
+    }
+    return PK_ERROR_no_errors;
+}
+
+}  // namespace
+}  // namespace pk
+
+using namespace pk;
+
+PK_ERROR_code_t PK_TOPOL_find_box(PK_TOPOL_t topol, PK_BOX_t* box)
+{
+    const char* name = "PK_TOPOL_find_box";
+    PK_ENTRY(name);
+    TopoDS_Shape shape;
+    if (!box || !ShapeOf(topol, shape))
+        return Fail(name, box ? PK_ERROR_wrong_class : PK_ERROR_bad_value, topol);
+    return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
+        Bnd_Box b;
+        BRepBndLib::AddOptimal(shape, b, false, false);
+        if (b.IsVoid())
+            return Fail(name, PK_ERROR_bad_value, topol);
+        b.Get(box->coord[0], box->coord[1], box->coord[2], box->coord[3], box->coord[4], box->coord[5]);
+        return PK_ERROR_no_errors;
+    });
+}
+
+PK_ERROR_code_t PK_FACE_find_uvbox(PK_FACE_t face, PK_UVBOX_t* uvbox)
+{
+    const char* name = "PK_FACE_find_uvbox";
+    PK_ENTRY(name);
+    TopoDS_Shape shape;
+    if (!uvbox || !BodyOf(face, &shape) || shape.ShapeType() != TopAbs_FACE)
+        return Fail(name, uvbox ? PK_ERROR_wrong_class : PK_ERROR_bad_value, face);
+    return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(TopoDS::Face(shape), u0, u1, v0, v1);
+        *uvbox = {{u0, v0, u1, v1}};
+        return PK_ERROR_no_errors;
+    });
+}
+
+PK_ERROR_code_t PK_FACE_make_sheet_body(int n_faces, const PK_FACE_t* faces, PK_BODY_t* body)
+{
+    const char* name = "PK_FACE_make_sheet_body";
+    PK_ENTRY(name);
+    if (!body || n_faces <= 0 || !faces)
+        return Fail(name, PK_ERROR_bad_value);
+    *body = 0;
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    std::vector<std::pair<PK_FACE_t, TopoDS_Shape>> originals;
+    for (int i = 0; i < n_faces; ++i) {
+        TopoDS_Shape shape;
+        if (!BodyOf(faces[i], &shape) || shape.ShapeType() != TopAbs_FACE)
+            return Fail(name, PK_ERROR_wrong_class, faces[i]);
+        builder.Add(all, shape);
+        originals.emplace_back(faces[i], shape);
+    }
+    return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
+        BRepBuilderAPI_Copy copy(all);
+        TopoDS_Shell shell;
+        builder.MakeShell(shell);
+        for (TopExp_Explorer ex(copy.Shape(), TopAbs_FACE); ex.More(); ex.Next())
+            builder.Add(shell, ex.Current());
+        *body = RegisterBody(shell);
+        BodyData& b = *Body(*body);
+        // The copies carry what the originals carried (the link to the model's entities).
+        for (const auto& [tag, shape] : originals) {
+            CopyAttribs(tag, TagIn(b, kFace, copy.ModifiedShape(shape)));
+            BodyData* from = BodyOf(tag, nullptr);
+            for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
+                if (PK_EDGE_t edge = TagIn(*from, kEdge, ex.Current()))
+                    CopyAttribs(edge, TagIn(b, kEdge, copy.ModifiedShape(ex.Current())));
+        }
+        return PK_ERROR_no_errors;
+    });
+}
+
+PK_ERROR_code_t PK_VECTOR_perpendicular(const PK_VECTOR_t* vector, const PK_VECTOR_t* other,
+                                        PK_VECTOR_t* perpendicular)
+{
+    const char* name = "PK_VECTOR_perpendicular";
+    if (!vector || !perpendicular)
+        return Fail(name, PK_ERROR_bad_value);
+    gp_XYZ v(vector->coord[0], vector->coord[1], vector->coord[2]);
+    gp_XYZ p;
+    if (other) {
+        p = v.Crossed(gp_XYZ(other->coord[0], other->coord[1], other->coord[2]));
+    } else {
+        // Across the axis along which the vector is shortest, which is never parallel to it.
+        int axis = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::fabs(v.Coord(i + 1)) < std::fabs(v.Coord(axis + 1)))
+                axis = i;
+        gp_XYZ e(0, 0, 0);
+        e.SetCoord(axis + 1, 1);
+        p = v.Crossed(e);
+    }
+    const double length = p.Modulus();
+    if (!(length > 1e-300) || !std::isfinite(length))
+        return Fail(name, PK_ERROR_bad_value);
+    p /= length;
+    *perpendicular = {{p.X(), p.Y(), p.Z()}};
+    return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_ATTRIB_ask_nth_int(PK_ATTRIB_t attrib, int field, int index, int* value)
+{
+    int n = 0;
+    int* values = nullptr;
+    if (PK_ERROR_code_t error = PK_ATTRIB_ask_ints(attrib, field, &n, &values))
+        return error;
+    const bool present = index >= 0 && index < n;
+    if (present)
+        *value = values[index];
+    PK_MEMORY_free(values);
+    return present ? PK_ERROR_no_errors : Fail("PK_ATTRIB_ask_nth_int", PK_ERROR_bad_field, attrib);
+}
+
+PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const PK_ENTITY_t* transfs,
+                                 const PK_TOPOL_facet_2_o_t* options, PK_TOPOL_facet_2_r_t* result)
+{
+    const char* name = "PK_TOPOL_facet_2";
+    PK_ENTRY(name);
+    if (!result || !options || n_topols <= 0 || !topols || transfs)
+        return Fail(name, PK_ERROR_bad_value);
+    *result = {0, nullptr};
+    const PK_TOPOL_facet_mesh_2_o_t& control = options->control;
+    const double chord = control.chord_tolerance.is_set ? control.chord_tolerance.value : 0;
+    const double angle = control.angular_tolerance.is_set ? control.angular_tolerance.value : 0.5;
+    const double width = control.max_facet_width.is_set ? control.max_facet_width.value : 0;
+    if (!(chord > 0) || !(angle > 0) || !std::isfinite(chord + angle + width))
+        return Fail(name, PK_ERROR_bad_value);
+
+    // The faces to facet, each with the body that names its edges.
+    std::vector<std::pair<const BodyData*, PK_FACE_t>> faces;
+    for (int i = 0; i < n_topols; ++i) {
+        if (const BodyData* b = Body(topols[i])) {
+            for (PK_FACE_t f : b->tags[kFace])
+                faces.emplace_back(b, f);
+            continue;
+        }
+        TopoDS_Shape shape;
+        const BodyData* b = BodyOf(topols[i], &shape);
+        if (!b || shape.ShapeType() != TopAbs_FACE)
+            return Fail(name, PK_ERROR_wrong_class, topols[i]);
+        faces.emplace_back(b, topols[i]);
+    }
+    return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
+        // Meshed together, so that faces meeting at an edge share its points.
+        BRep_Builder builder;
+        TopoDS_Compound all;
+        builder.MakeCompound(all);
+        for (const auto& [b, tag] : faces) {
+            TopoDS_Shape shape;
+            BodyOf(tag, &shape);
+            builder.Add(all, shape);
+        }
+        BRepMesh_IncrementalMesh(all, chord, false, angle, false);
+        std::vector<FaceMesh> meshes;
+        double longest = 0, triangles = 0;
+        for (const auto& [b, tag] : faces) {
+            TopoDS_Shape shape;
+            BodyOf(tag, &shape);
+            FaceMesh m;
+            m.tag = tag;
+            m.face = TopoDS::Face(shape);
+            if (!ReadFace(*b, m.face, m))
+                continue;
+            longest = std::max(longest, LongestSide(m));
+            triangles += double(m.triangles.size());
+            meshes.push_back(std::move(m));
+        }
+        // One cut count for all faces keeps the sides of shared edges matched across faces.
+        int cuts = width > 0 ? int(std::ceil(longest / width)) : 1;
+        while (cuts > 1 && triangles * cuts * cuts > kMaxTriangles)
+            --cuts;
+        Tables tables;
+        for (FaceMesh& m : meshes) {
+            Split(m, cuts);
+            tables.Add(m);
+        }
+        return Emit(tables, options->choice, result);
+    });
+}
+
+void PK_TOPOL_facet_2_r_f(PK_TOPOL_facet_2_r_t* tables)
+{
+    if (!tables)
+        return;
+    for (int i = 0; i < tables->number_of_tables; ++i)
+        PK_MEMORY_free(tables->tables[i].table);
+    PK_MEMORY_free(tables->tables);
+    *tables = {0, nullptr};
+}
