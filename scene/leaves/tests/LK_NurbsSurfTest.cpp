@@ -282,8 +282,9 @@ TEST(SurfaceAnalysis, SphereCurvatureIsConstantOffThePoleAndNeverNaN)
             for (int j = 0; j < n; j++) {
                 const double value = values[size_t(i * n + j)];
                 ASSERT_TRUE(std::isfinite(value));
-                if (i < n - 1)  // u = 1 is the pole
+                if (i < n - 1) {  // u = 1 is the pole
                     EXPECT_NEAR(std::fabs(value), c.expected, 1e-9) << c.type << " " << i << " " << j;
+                }
             }
     }
 }
