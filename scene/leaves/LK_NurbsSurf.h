@@ -35,7 +35,7 @@ public:
     // Deletes the shaded, wire and edge display blocks of the data.
     void FreeDisplayBlocks() { lkldData.FreeDisplayBlocks(); }
     // The curvature texture of surface `index` (type 1 mean, 2 Gaussian, 3 absolute), rebuilt
-    // when stale, then the list drawn with it (kglSurfaceAnalysis.cpp).
+    // when stale, then the list drawn with it (LK_NurbsSurfAnalysis.cpp).
     void DrawCurvatureMap(int32_t type, int32_t index, kglLX_DisplayList* list, const kglWorld* world);
 
     kglLKLD_NurbsSurf lkldData;

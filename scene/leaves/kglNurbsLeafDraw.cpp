@@ -110,6 +110,10 @@ intptr_t DrawCurves(kglLeaf* leaf, kglLKLD_NurbsCurve& data, uint32_t flags)
     if (flags & kDrawNothing)
         return 1;
     auto& curves = data.mshpCurves;
+    if (world->curvaturePlotFlag && InList(world->curvaturePlotLeaves, leaf))
+        for (uint32_t i = 0; i < curves.GetCount(); i++)
+            if (curves[i]->IsValid(0) && curves[i]->nOrder > 2)
+                curves[i]->DrawComb(world, leaf, int(i));
     kglVector4 c0, c1, c2, s0, s1, s2;
     leaf->GetDrawColors(c0, c1, c2);
     leaf->GetShadedColors(0, c0, s0, s1, s2);

@@ -282,8 +282,9 @@ TEST(SurfaceAnalysis, SphereCurvatureIsConstantOffThePoleAndNeverNaN)
             for (int j = 0; j < n; j++) {
                 const double value = values[size_t(i * n + j)];
                 ASSERT_TRUE(std::isfinite(value));
-                if (i < n - 1)  // u = 1 is the pole
+                if (i < n - 1) {  // u = 1 is the pole
                     EXPECT_NEAR(std::fabs(value), c.expected, 1e-9) << c.type << " " << i << " " << j;
+                }
             }
     }
 }
@@ -302,4 +303,21 @@ TEST(SurfaceAnalysis, APlaneMapsToTheColourOfTheRangeMinimum)
             EXPECT_EQ(p[1], 0);
             EXPECT_EQ(p[2], 255);
         }
+}
+
+TEST_F(NurbsSurfKernelTest, ClosingTrimsAlongTheDomainMakesAndDisposesOfCurvesThroughTheLeaf)
+{
+    Data().mshpSurfs.Append(UnitPlaneDesc().release());
+    kglLKLD_NurbsSurfDesc* surface = Data().mshpSurfs[0];
+    // A trim of two points along the bottom of the domain: it goes.
+    surface->lkldTrims.Append(kglTestLine({0.2, 0.0005, 0, 1}, {0.8, 0.0005, 0, 1}));
+    log->events.clear();
+    EXPECT_EQ(surface->lkldTrims.CloseInRectangle(leaf, &Data(), surface, 0, 1, 0, 1, 0.001, 0), 1);
+    ASSERT_EQ(surface->lkldTrims.mshpCurves.GetCount(), 4u) << "the whole rectangle";
+    std::vector<int32_t> added, removed;
+    for (const kglWorldEvent& e : log->events)
+        (e.code == WORLD_EVENT_ENTITY_ADDED ? added : removed).push_back(e.index);
+    EXPECT_EQ(removed, (std::vector<int32_t>{1}));
+    EXPECT_EQ(added, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_DESC_COUNT, 0), 5);
 }
