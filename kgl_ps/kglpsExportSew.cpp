@@ -83,7 +83,8 @@ bool ChainPoints(const std::vector<int>& walked, double h, std::vector<PK_VECTOR
             return false;
         int n = 0;
         PK_VECTOR_t* sampled = nullptr;
-        if (PK_CURVE_output_vectors(curve, interval, h, &n, &sampled) != PK_ERROR_no_errors)
+        const PK_CURVE_output_vectors_o_t chord{1, h, 0, 0};
+        if (PK_CURVE_output_vectors(curve, interval, &chord, &n, &sampled) != PK_ERROR_no_errors)
             return false;
         kglpsKernelArray<PK_VECTOR_t> hold(sampled);
         std::vector<PK_VECTOR_t> edgePoints(sampled, sampled + n);

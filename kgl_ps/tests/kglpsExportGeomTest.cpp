@@ -516,7 +516,8 @@ TEST_F(ExportGeomTest, TangentArcsMergeIntoOneEdgeOnlyWhenClosedChainsAreAllowed
     ASSERT_EQ(PK_EDGE_ask_geometry(edges[0], 1, &curve, nullptr, &interval), 0);
     int n = 0;
     PK_VECTOR_t* points = nullptr;
-    ASSERT_EQ(PK_CURVE_output_vectors(curve, interval, 1e-5, &n, &points), 0);
+    const PK_CURVE_output_vectors_o_t chord{1, 1e-5, 0, 0};
+    ASSERT_EQ(PK_CURVE_output_vectors(curve, interval, &chord, &n, &points), 0);
     kglpsKernelArray<PK_VECTOR_t> hold(points);
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR(std::hypot(points[i].coord[0], points[i].coord[1]), 1.0, 0.01 * 0.001 / 2);
