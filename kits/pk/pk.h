@@ -477,6 +477,20 @@ PK_API PK_ERROR_code_t PK_BB_ask_status(int bb, PK_TOKEN_t* status);
 PK_API PK_ERROR_code_t PK_BB_output_events(int bb, int* n_events, PK_TOKEN_t** events,
                                            PK_ENTITY_t** entities, PK_CLASS_t** classes);
 
+// Partition marks: a mark snapshots every entity of the session; going to it restores them
+// under their tags and deletes what was made since.
+typedef PK_ENTITY_t PK_PMARK_t;
+enum : PK_CLASS_t { PK_CLASS_pmark = 5104 };
+PK_API PK_ERROR_code_t PK_PARTITION_make_pmark(PK_PARTITION_t partition, PK_PMARK_t* pmark);
+PK_API PK_ERROR_code_t PK_PMARK_goto(PK_PMARK_t pmark);
+PK_API PK_ERROR_code_t PK_PMARK_delete(PK_PMARK_t pmark);
+
+// Partitions: the session's partitions in creation order, a partition's bodies, and deleting a
+// partition with everything in it (never the current one).
+PK_API PK_ERROR_code_t PK_SESSION_ask_partitions(int* n_partitions, PK_PARTITION_t** partitions);
+PK_API PK_ERROR_code_t PK_PARTITION_ask_bodies(PK_PARTITION_t partition, int* n_bodies, PK_BODY_t** bodies);
+PK_API PK_ERROR_code_t PK_PARTITION_delete(PK_PARTITION_t partition);
+
 // ---- Test hooks --------------------------------------------------------------------------
 // The next call of the named function fails with the code, as a kernel error would.
 PK_API void PK_TEST_fail_next(const char* function, PK_ERROR_code_t code);

@@ -101,6 +101,9 @@ void MergeAttribs(PK_ENTITY_t survivor, PK_ENTITY_t other);
 // Bulletin board: records the event of a face, edge or body while the board is on.
 void Bulletin(PK_TOKEN_t event, PK_ENTITY_t entity, PK_CLASS_t cls);
 
+// Every entity of the session by tag, for partition marks.
+std::unordered_map<PK_ENTITY_t, Entity>& Entities();
+
 // The entities a body owns (topology and geometry), in tag order.
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body);
 

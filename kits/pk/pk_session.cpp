@@ -107,6 +107,8 @@ void RemoveEntity(PK_ENTITY_t tag, bool fireDelete)
 
 bool SessionRunning() { return S().running; }
 
+std::unordered_map<PK_ENTITY_t, Entity>& Entities() { return S().entities; }
+
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body)
 {
     std::vector<PK_ENTITY_t> members;
