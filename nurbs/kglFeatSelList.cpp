@@ -34,7 +34,7 @@ constexpr uint32_t kBuildBrepMessage = 79;
 constexpr int kWiresPerDirection = 5;
 constexpr int32_t kOverlayKind = 4;
 
-// The wanted edge curves are tessellated at a tenth of the third model tolerance, angle 10.
+// Edge entries are cut into chords within a tenth of the third model tolerance, angle 10.
 double EdgeChordTolerance()
 {
     return 0.1 * kglGetMain()->tolerance3;
@@ -49,6 +49,11 @@ struct Boundary {
 };
 constexpr Boundary kBoundaries[] = {
     {u"u=0", true, false}, {u"u=1", true, true}, {u"v=0", false, false}, {u"v=1", false, true}};
+
+bool Periodic(const kglLKLD_NurbsSurfDesc& s, int32_t flag)
+{
+    return (s.nFlags & flag) != 0;
+}
 
 // The boundary's curve record, or null when it cannot be built.
 kglEdgeSelList::CurveData* BoundaryCurve(kglLKLD_NurbsSurfDesc& s, const Boundary& b)
@@ -68,7 +73,7 @@ kglEdgeSelList::CurveData* BoundaryCurve(kglLKLD_NurbsSurfDesc& s, const Boundar
     if (!curve->knots.SetFrom(knots.GetItems(), knots.GetCount()))
         return nullptr;
     curve->order = b.alongV ? s.nOrderV : s.nOrderU;
-    curve->periodic = (s.nFlags & (b.alongV ? NURBS_DESC_PERIODIC_V : NURBS_DESC_PERIODIC_U)) != 0;
+    curve->periodic = Periodic(s, b.alongV ? NURBS_DESC_PERIODIC_V : NURBS_DESC_PERIODIC_U);
     return curve.release();
 }
 
@@ -78,11 +83,6 @@ kglEdgeSelList::CurveData* TrimEdgeCurve(kglLKLD_NurbsCurveDesc& trim)
     if (!curve || !trim.ncCurve.GetArrays(&curve->points, &curve->knots, &curve->order))
         return nullptr;
     return curve.release();
-}
-
-bool Periodic(const kglLKLD_NurbsSurfDesc& s, int32_t flag)
-{
-    return (s.nFlags & flag) != 0;
 }
 
 // Draws every entry, unselected first, each under its index as pick name.
@@ -185,24 +185,23 @@ int kglEdgeSelList::AddFromLeaf(kglLeaf* leaf)
     return 1;
 }
 
-void kglEdgeSelList::DrawEntry(uint32_t i)
+void kglEdgeSelList::DrawEntry(kglLorix& display, uint32_t i)
 {
     CurveData* data = curves[i];
-    kglLorix* display = kglGetLorix();
     kglNCurve curve;
     kglFastMesh<kglVector4> strip;
     if (!data || !curve.SetFromArrays(&data->points, &data->knots, uint32_t(data->order), data->periodic) ||
         !curve.Tessellate(EdgeChordTolerance(), kEdgeAngleTolerance, 0, nullptr, &strip))
         return;
-    display->BeginPrimitive(kglLX_LineStrip, strip.GetCount());
+    display.BeginPrimitive(kglLX_LineStrip, strip.GetCount());
     for (const kglVector4& p : strip)
-        display->AddVertex(p);
-    display->EndPrimitive();
+        display.AddVertex(p);
+    display.EndPrimitive();
 }
 
 int kglEdgeSelList::Draw(kglModelingServer* server)
 {
-    return DrawEntries(*this, server, [this](kglLorix&, uint32_t i) { DrawEntry(i); });
+    return DrawEntries(*this, server, [this](kglLorix& display, uint32_t i) { DrawEntry(display, i); });
 }
 
 // Face lists.

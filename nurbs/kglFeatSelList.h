@@ -14,6 +14,7 @@
 class IwBrep;
 class IwFace;
 class kglLeaf;
+class kglLorix;
 class kglModelingServer;
 
 class kglFeatSelList : public kglStringList {
@@ -52,7 +53,7 @@ private:
     // 0 when the record could not be stored (it is deleted); 1 appended, and labelled unless the
     // label could not be stored, in which case the record is removed again and -1 answered.
     int AppendEntry(CurveData* curve, const char16_t* label);
-    void DrawEntry(uint32_t i);
+    void DrawEntry(kglLorix& display, uint32_t i);
 };
 
 // Faces drawn as polylines: the polylines of face j follow those of faces 0 to j-1, the points of
