@@ -30,7 +30,7 @@ TEST(kglClampToDomainEdge, EdgesAreTestedBottomRightTopLeftWithStrictLimits)
     };
     for (const Case& c : cases) {
         kglVector4 p = c.in;
-        EXPECT_EQ(kglClampToDomainEdge(&bounds, &p), c.edge) << c.in.x << ", " << c.in.y;
+        EXPECT_EQ(kglClampToDomainEdge(bounds, p), c.edge) << c.in.x << ", " << c.in.y;
         EXPECT_EQ(p, c.out) << c.in.x << ", " << c.in.y;
     }
 }
