@@ -120,7 +120,8 @@ void kglLorix::UnbindShader()
 // everything else keeps OpenGL's fixed-function path.
 void kglLorix::ChooseShader()
 {
-    if (!lib.shaderObjects)
+    // Picking draws names, not colours: no program is bound during a selection pass.
+    if (!lib.shaderObjects || lib.selection)
         return;
     kglLX_View& view = *lib.current;
     if (QueryExtensionsDisabled(kglLX_NoPerPixelLighting) || !view.services.State(12) ||

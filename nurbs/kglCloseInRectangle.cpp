@@ -62,7 +62,7 @@ struct Closer {
     // the border keeps its shape.
     bool AlongBorder(const kglLKLD_NurbsCurveDesc* c) const {
         for (kglVector4 p : c->mshPoints)
-            if (kglClampToDomainEdge(&bounds, &p) < 0) return false;
+            if (kglClampToDomainEdge(bounds, p) < 0) return false;
         return true;
     }
 
@@ -86,8 +86,8 @@ struct Closer {
                 i++;
                 continue;
             }
-            int first = kglClampToDomainEdge(&bounds, &c->EndPoint(0));
-            int last = kglClampToDomainEdge(&bounds, &c->EndPoint(1));
+            int first = kglClampToDomainEdge(bounds, c->EndPoint(0));
+            int last = kglClampToDomainEdge(bounds, c->EndPoint(1));
             if (first >= 0 && last >= 0 && (c->mshPoints.GetCount() == 2 || AlongBorder(c))) {
                 Dispose(i);
                 continue;
@@ -161,21 +161,21 @@ struct Closer {
 
 }  // namespace
 
-int kglClampToDomainEdge(const kglDomainBounds* r, kglVector4* p) {
-    if (p->y < r->cIn) {
-        p->y = r->c;
+int kglClampToDomainEdge(const kglDomainBounds& r, kglVector4& p) {
+    if (p.y < r.cIn) {
+        p.y = r.c;
         return 0;
     }
-    if (p->x > r->bIn) {
-        p->x = r->b;
+    if (p.x > r.bIn) {
+        p.x = r.b;
         return 1;
     }
-    if (p->y > r->dIn) {
-        p->y = r->d;
+    if (p.y > r.dIn) {
+        p.y = r.d;
         return 2;
     }
-    if (p->x < r->aIn) {
-        p->x = r->a;
+    if (p.x < r.aIn) {
+        p.x = r.a;
         return 3;
     }
     return -1;

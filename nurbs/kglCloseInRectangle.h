@@ -15,7 +15,7 @@ struct kglDomainBounds {
 
 // The side a point near the border lies on, the point moved onto it: 0 bottom (v = c), 1 right
 // (u = b), 2 top (v = d), 3 left (u = a), tested in that order; -1, the point unchanged, inside.
-int kglClampToDomainEdge(const kglDomainBounds* bounds, kglVector4* point);
+int kglClampToDomainEdge(const kglDomainBounds& bounds, kglVector4& point);
 
 // A closing segment from `from` to `to` made by the leaf (or directly without one), appended to
 // the entity's trims, announced to the leaf, and linked after previous's end previousEnd and

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kits/gs/IwSurface.h"
+#include "nurbs/kglCurvePolylines.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNCurveOnSurface.h"
 #include "nurbs/kglNCurvePoints.h"
@@ -228,8 +229,7 @@ int kglDrawCurveOnSurface(kglNCurve& uv, kglNSurface& surface, double relTol, do
     if (!uv.IsValid()) return 0;
     double box[6];
     if (N_surbox(&surface, box) != gwNLib::NL_OK) return 0;
-    const double tol = relTol * std::sqrt((box[1] - box[0]) * (box[1] - box[0]) + (box[3] - box[2]) * (box[3] - box[2]) +
-                                          (box[5] - box[4]) * (box[5] - box[4]));
+    const double tol = relTol * kglBoxDiagonal(box);
     if (tol == 0) return 1;
     kglFastMesh<kglVector4> strip;
     if (!uv.TessellateOnSurface(&surface, tol, angleDeg, maxChord, uint32_t(std::max(count, 0)), nullptr,

@@ -9,6 +9,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglBBox.h"
 #include "kits/gs/IwCurve.h"
+#include "nurbs/kglCurvePolylines.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNCurvePoints.h"
 #include "nurbs/kglNURBSDrawCallback.h"
@@ -140,9 +141,7 @@ int kglNCurve::Draw(double relTol, double angleTol, int count) {
     if (!IsValid()) return 0;
     double box[6];
     if (N_curbox(this, box) != 0) return 0;
-    const double chord = relTol * std::sqrt((box[1] - box[0]) * (box[1] - box[0]) +
-                                            (box[3] - box[2]) * (box[3] - box[2]) +
-                                            (box[5] - box[4]) * (box[5] - box[4]));
+    const double chord = relTol * kglBoxDiagonal(box);
     if (chord == 0) return 1;
     kglFastMesh<kglVector4> strip;
     if (!Tessellate(chord, angleTol, uint32_t(std::max(count, 0)), nullptr, &strip)) return 0;

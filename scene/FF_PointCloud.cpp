@@ -189,7 +189,7 @@ int FF_PointCloud::Import(kglGroup* root, kglStream* stream) {
         delete leaf;
     } else if ((world->loadFlags & WORLD_LOAD_SELECT) && world->worldServer) {
         world->worldServer->Clear();
-        world->worldServer->Add(leaf);
+        world->worldServer->CollectNode(leaf);
         world->worldServer->SelectListed();
     }
     if (added) leaf->leafFlags |= LEAF_FLAG_CHANGED;

@@ -1,6 +1,7 @@
 // An owned block of bytes that renderers keep in a shader parameter (the ExternApp type).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct kglStream;
@@ -23,6 +24,15 @@ public:
     // A size that the enclosing chunk or file cannot hold fails without allocating; on any
     // failure the block is left empty.
     int Read(kglStream* stream);
+
+    // The material files' text form, written from the third character on (the caller puts its
+    // two-character prefix first): the size, a blank, two upper-case hex digits per byte. 0, with
+    // nothing written, when the buffer of that many characters cannot hold it and its zero.
+    int ToHexText(char* text, size_t bufferSize) const;
+    // Reads that form back (either case of digits). A missing size, fewer digits than the size
+    // asks for or a character that is no digit answers 0 with the block left empty; nothing is
+    // allocated before the digits are counted.
+    int FromHexText(const char* text);
 
 private:
     uint32_t size = 0;

@@ -494,7 +494,7 @@ int kglGroup::LoadGroup(kglStream* stream, const kglChunk& chunk)
     if (!group->Send(NODE_MSG_LOAD, stream, chunk.size))
         return Fail();
     if (select && (group->flags & NODE_FLAG_SELECTED))
-        server->Add(group);
+        server->CollectNode(group);
     return 1;
 }
 
@@ -519,7 +519,7 @@ int kglGroup::LoadLeaf(kglStream* stream, const kglChunk& chunk)
     }
     kglWorldServer* server = world ? world->worldServer : nullptr;
     if (server && (loadFlags & WORLD_LOAD_SELECT) && !kglAnyAncestorSelected(this))
-        server->Add(leaf);
+        server->CollectNode(leaf);
     leaf->leafFlags |= LEAF_FLAG_CHANGED;
     return 1;
 }

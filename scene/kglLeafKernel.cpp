@@ -10,10 +10,10 @@ kglLeafKernel* prototypes[kglMaxLeafKinds];
 int prototypeCount;
 
 // Filled before main by the libraries that hold the built-in kinds.
-kglLeafKernel*& BuiltInPlace(int place)
+kglLeafKernel* (&BuiltInPlaces())[kglBuiltInLeafKinds]
 {
     static kglLeafKernel* builtIns[kglBuiltInLeafKinds];
-    return builtIns[place];
+    return builtIns;
 }
 
 // Binds a fresh kernel to a new leaf and names the leaf after its kind; null without kernel.
@@ -47,15 +47,17 @@ void kglInitLeafKernels(kglLeafKernel* const (&builtIns)[kglBuiltInLeafKinds])
 void kglSetBuiltInLeafKernel(int place, kglLeafKernel* prototype)
 {
     if (place >= 0 && place < kglBuiltInLeafKinds)
-        BuiltInPlace(place) = prototype;
+        BuiltInPlaces()[place] = prototype;
+}
+
+kglLeafKernel* const (&kglBuiltInLeafKernels())[kglBuiltInLeafKinds]
+{
+    return BuiltInPlaces();
 }
 
 void kglInitBuiltInLeafKernels()
 {
-    kglLeafKernel* builtIns[kglBuiltInLeafKinds];
-    for (int i = 0; i < kglBuiltInLeafKinds; i++)
-        builtIns[i] = BuiltInPlace(i);
-    kglInitLeafKernels(builtIns);
+    kglInitLeafKernels(kglBuiltInLeafKernels());
 }
 
 int kglRegisterLeafKernel(kglLeafKernel* prototype)

@@ -103,8 +103,11 @@ inline constexpr int kglBuiltInLeafKinds = 14;
 // it once before plug-ins load.
 void kglInitLeafKernels(kglLeafKernel* const (&builtIns)[kglBuiltInLeafKinds]);
 // The leaf library names the prototype of each built-in place it holds when the program starts;
-// a place without one stays empty. kglInitBuiltInLeafKernels fills the table from those names.
+// a place without one stays empty. kglBuiltInLeafKernels answers the places so named (null
+// where no kind was built); the program's entry hands them to kglInitLeafKernels, which
+// kglInitBuiltInLeafKernels does in one step.
 void kglSetBuiltInLeafKernel(int place, kglLeafKernel* prototype);
+kglLeafKernel* const (&kglBuiltInLeafKernels())[kglBuiltInLeafKinds];
 void kglInitBuiltInLeafKernels();
 // 1, or 0 when the table is full. Duplicate kind ids are not checked: the lower index wins.
 int kglRegisterLeafKernel(kglLeafKernel* prototype);

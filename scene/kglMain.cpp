@@ -13,6 +13,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMainFactories.h"
+#include "scene/kglRendRecords.h"
 #include "scene/kglRenderer.h"
 #include "scene/kglTreeWalker.h"
 #include "scene/kglWorld.h"
@@ -83,7 +84,7 @@ int kglMain::GetCurrentRendererId() { return kglGetApplication()->CurrentRendere
 
 kglTexInverseMap* kglMain::NewTexInverseMap() { return Make(kglGetMainFactories().newTexInverseMap); }
 
-kglRend_TexMapInfo* kglMain::NewTexMapInfo() { return Make(kglGetMainFactories().newTexMapInfo); }
+kglRend_TexMapInfo* kglMain::NewTexMapInfo() { return new (std::nothrow) kglRend_TexMapInfo; }
 
 kglTreeWalker* kglMain::NewTreeWalker() { return new (std::nothrow) kglTreeWalker; }
 

@@ -21,7 +21,7 @@ public:
     // Forgets the nodes collected for selection; called when a load begins.
     virtual void Clear() = 0;
     // Collects a node read from a file to be selected when the load ends.
-    virtual void Add(kglNode* node) = 0;
+    virtual void CollectNode(kglNode* node) = 0;
     // Makes the collected nodes the selection.
     virtual void SelectListed() = 0;
     virtual kglNode* GetCurrentViewObject() = 0;

@@ -142,6 +142,20 @@ TEST_F(LorixShaderTest, ProgramBuildsAndIsUsedOnlyForLitUntexturedDrawing)
     EXPECT_EQ(CurrentProgram(), 0);
 }
 
+TEST_F(LorixShaderTest, PickingWithLightingOnBindsNoProgram)
+{
+    lorix.SetLight(0, Light(kglLX_DirectionalLight));
+    uint32_t hits[64];
+    ASSERT_NE(lorix.EnterSelectionMode(hits, 64), 0);
+    lorix.InitNames();
+    lorix.PushName(1);
+    DrawQuad();
+    EXPECT_EQ(CurrentProgram(), 0);
+    EXPECT_EQ(lorix.ExitSelectionMode(), 1);
+    DrawQuad();
+    EXPECT_NE(CurrentProgram(), 0);
+}
+
 TEST_F(LorixShaderTest, DirectionalLightGivesMaterialTimesLight)
 {
     lorix.SetLight(0, Light(kglLX_DirectionalLight, kglVector4(1, 0.5, 0.25, 1)));

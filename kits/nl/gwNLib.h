@@ -354,3 +354,14 @@ using nl_evaluator = short (*)(double t, gwNLib::point* out);
 short N_apppca(nl_evaluator eval, double t0, double t1, const gwNLib::vector* startTangent,
                const gwNLib::vector* endTangent, int degree, int continuity, int weighting,
                double tol, double limit, double mtol, gwNLib::curve* out, gwNLib::context* ctx);
+
+// Flatness and planes. U_issurf sets *flat to 1 when the whole surface lies in one plane within
+// tol, with that plane in *pl (may be null), else 0; it fails for an invalid record. A_euclid
+// gives the Cartesian point of a stored control point (as U_hpocar). G_vecdif is p - q, G_vecmag
+// a vector's length. G_disppl gives the distance (never negative) of the point from the plane;
+// 1 for a normal not longer than LTOL or a distance that is not finite.
+short U_issurf(const gwNLib::surface* s, double tol, short* flat, gwNLib::plane* pl);
+gwNLib::point A_euclid(const gwNLib::hpoint* p);
+gwNLib::vector G_vecdif(const gwNLib::point* p, const gwNLib::point* q);
+double G_vecmag(const gwNLib::vector* v);
+short G_disppl(const gwNLib::plane* pl, const gwNLib::point* p, double* dist);

@@ -66,7 +66,10 @@ double Weight(const hpoint& h) {
     return h.w == NL_W0 ? 1.0 : h.w;
 }
 
-Handle(Geom_BSplineSurface) EngineSurface(const surface* s) {
+}  // namespace
+
+// The engine's surface of a valid record; the planarity test (nlPlanar.cpp) shares it.
+Handle(Geom_BSplineSurface) nlEngineSurface(const surface* s) {
     const int nu = s->net->n + 1, nv = s->net->m + 1;
     TColgp_Array2OfPnt poles(1, nu, 1, nv);
     TColStd_Array2OfReal weights(1, nu, 1, nv);
@@ -86,6 +89,8 @@ Handle(Geom_BSplineSurface) EngineSurface(const surface* s) {
     if (rational) return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, s->p, s->q);
     return new Geom_BSplineSurface(poles, uk, vk, um, vm, s->p, s->q);
 }
+
+namespace {
 
 Handle(Geom2d_BSplineCurve) EngineCurve(const curve* c) {
     const int n = c->pol->n + 1;
@@ -313,7 +318,7 @@ short N_tessur(const surface* s, curve** outer, curve*** inner, int, int32_t out
                 return Refuse();
         if (LoopsCross(loops)) return Refuse();
 
-        Handle(Geom_BSplineSurface) surf = EngineSurface(s);
+        Handle(Geom_BSplineSurface) surf = nlEngineSurface(s);
         BRepBuilderAPI_MakeFace made(surf, MakeWire(loops[0], surf, true), Standard_True);
         for (size_t k = 1; k < loops.size() && made.IsDone(); k++) made.Add(MakeWire(loops[k], surf, false));
         if (!made.IsDone()) return Refuse();

@@ -899,6 +899,12 @@ PK_API PK_ERROR_code_t PK_PARTITION_make_pmark(PK_PARTITION_t partition, PK_PMAR
 PK_API PK_ERROR_code_t PK_PMARK_goto(PK_PMARK_t pmark);
 PK_API PK_ERROR_code_t PK_PMARK_delete(PK_PMARK_t pmark);
 
+// Partitions: the session's partitions in creation order, a partition's bodies, and deleting a
+// partition with everything in it (never the current one).
+PK_API PK_ERROR_code_t PK_SESSION_ask_partitions(int* n_partitions, PK_PARTITION_t** partitions);
+PK_API PK_ERROR_code_t PK_PARTITION_ask_bodies(PK_PARTITION_t partition, int* n_bodies, PK_BODY_t** bodies);
+PK_API PK_ERROR_code_t PK_PARTITION_delete(PK_PARTITION_t partition);
+
 // ---- Import: kernel geometry out as B-splines, edges and faces ----------------------------
 enum : PK_ERROR_code_t {
     PK_ERROR_cant_make_bspline = 993,     // the engine neither converts the curve or surface

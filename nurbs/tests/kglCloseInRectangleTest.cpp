@@ -99,7 +99,7 @@ TEST(kglCloseInRectangle, EndsSnapToTheFirstSideTested) {
     };
     for (Case c : cases) {
         kglVector4 p = c.in;
-        EXPECT_EQ(kglClampToDomainEdge(&r, &p), c.side);
+        EXPECT_EQ(kglClampToDomainEdge(r, p), c.side);
         EXPECT_EQ(p, c.out);
     }
 }

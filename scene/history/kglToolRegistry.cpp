@@ -306,10 +306,11 @@ uint32_t AskToolId(kglModelingTool* tool)
     return uint32_t(tool->Send(MT_MSG_TOOL_ID));
 }
 
-// Group texts compare code unit by code unit; a tool without group text is in no group.
+// Group texts compare code unit by code unit. A tool without group text is in no group, and an
+// empty text (a text table without the id) names none: it must not gather every groupless tool.
 bool SameText(const char16_t* group, const char16_t* text)
 {
-    return group && kglWcsCmp(group, text) == 0;
+    return group && group[0] && text && kglWcsCmp(group, text) == 0;
 }
 
 const char16_t* GroupText(kglModelingTool* tool)

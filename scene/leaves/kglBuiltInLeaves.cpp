@@ -1,5 +1,7 @@
-// The built-in leaf kinds of this library in their places of the leaf-kind table, and the
-// built-in tools it makes, named when the program starts.
+// The built-in leaf kinds of this library in their places of the leaf-kind table, named when
+// the program starts, and the built-in tools it makes.
+#include "scene/leaves/kglBuiltInLeaves.h"
+
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/leaves/LK_CPlane.h"
@@ -31,5 +33,9 @@ extern "C" const int kglBuiltInLeavesNamed =
      kglSetBuiltInLeafKernel(2, &nurbsCurve), kglSetBuiltInLeafKernel(3, &nurbsSurf),
      kglSetBuiltInLeafKernel(5, &light), kglSetBuiltInLeafKernel(8, &cPlane),
      kglSetBuiltInLeafKernel(9, &pointToPoint), kglSetBuiltInLeafKernel(10, &radius),
-     kglSetBuiltInLeafKernel(11, &angle), kglSetBuiltInLeafKernel(12, &leader),
-     kglToolRegistrySetFactory(kglCameraPerspToolId, kglNewCameraPerspTool), 1);
+     kglSetBuiltInLeafKernel(11, &angle), kglSetBuiltInLeafKernel(12, &leader), 1);
+
+void kglSetBuiltInToolFactories()
+{
+    kglToolRegistrySetFactory(kglCameraPerspToolId, kglNewCameraPerspTool);
+}

@@ -24,7 +24,7 @@ constexpr uint32_t kCurrentVersion = 0x0E000F81;
 class CollectingServer final : public kglWorldServer {
 public:
     void Clear() override { nodes.clear(); }
-    void Add(kglNode* node) override { nodes.push_back(node); }
+    void CollectNode(kglNode* node) override { nodes.push_back(node); }
     void SelectListed() override {}
     kglNode* GetCurrentViewObject() override { return nullptr; }
     kglRenderSettings* GetRenderSettings(kglRenderSettings* out) override { return out; }

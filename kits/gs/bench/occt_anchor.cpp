@@ -2,6 +2,8 @@
 #include "kits/gs/bench/occt_anchor.h"
 #include "kits/gs/bench/occt_curve.h"
 
+#include <GCPnts_TangentialDeflection.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -59,6 +61,16 @@ void IncreaseDegree(const Curve* curve, int reps) {
         Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(curve->c->Copy());
         c->IncreaseDegree(c->Degree() + 1);
     }
+}
+
+int TangentialDeflection(const Curve* curve, double chord, int reps) {
+    int count = 0;
+    for (int r = 0; r < reps; r++) {
+        GeomAdaptor_Curve adaptor(curve->c);
+        GCPnts_TangentialDeflection td(adaptor, M_PI, chord);
+        count = td.NbPoints();
+    }
+    return count;
 }
 
 }  // namespace gs_anchor

@@ -19,4 +19,8 @@ void InsertKnots(const Curve* curve, const double* values, int n, int reps);
 // reps times: a copy of the curve raised by one degree.
 void IncreaseDegree(const Curve* curve, int reps);
 
+// reps times: the curve cut by the engine's tangential deflection with the chord tolerance (no
+// angle test); the point count of the last cut.
+int TangentialDeflection(const Curve* curve, double chord, int reps);
+
 }  // namespace gs_anchor

@@ -187,3 +187,18 @@ TEST_F(RegistryTest, APlugInToolOfTheMeasureGroupWithoutMeasureToolsGoesAtTheEnd
     kglToolRegistryInsert(&grouped);
     EXPECT_EQ(kglToolRegistryIndexOf(5001), kglToolRegistryCount() - 1);
 }
+
+TEST_F(RegistryTest, EmptyGroupTextsMatchNoGroup)
+{
+    // Without the texts 8013 and 8004 both are empty: a plug-in tool with an empty group is no
+    // member of either and goes to the end, not before the first groupless built-in tool.
+    kglSetTextLoader(nullptr);
+    kglTestToolRegistry registry([](kglTestTool& tool) {
+        if (tool.toolId == MEASURE_ID)
+            tool.group = u"";
+    });
+    kglTestTool empty(5003);
+    empty.group = u"";
+    kglToolRegistryInsert(&empty);
+    EXPECT_EQ(kglToolRegistryIndexOf(5003), kglToolRegistryCount() - 1);
+}

@@ -4,7 +4,6 @@
 #include "scene/draw/kglDisplayState.h"
 #include "scene/history/kglMTMessage.h"
 #include "scene/history/kglModelingTool.h"
-#include "scene/history/kglToolRegistry.h"
 #include "scene/leaves/LK_CPlane.h"
 #include "scene/tests/StreamFile.h"
 
@@ -134,28 +133,6 @@ TEST_F(CPlaneTest, DrawingWithoutLeafOrWorldAnswersZero)
     kglLeafKernel* kernel = kglCreateKernelByKind(kglCPlaneKind);
     EXPECT_EQ(kernel->Send(LK_MSG_DRAW, 0), 0);
     kernel->Send(LK_MSG_RELEASE);
-}
-
-// No fixture: the library names its kinds and its tool when the program starts.
-TEST(BuiltInLeaves, CamerasPlaneAndCameraToolAreInTheirPlaces)
-{
-    kglInitBuiltInLeafKernels();
-    const struct {
-        int place, kind, leafClass;
-    } places[] = {{0, 5, LEAF_CLASS_CAMERA}, {1, 6, LEAF_CLASS_CAMERA}, {8, 10, LEAF_CLASS_CPLANE}};
-    for (const auto& p : places) {
-        kglLeafKernel* kernel = kglCreateKernelByIndex(p.place);
-        ASSERT_NE(kernel, nullptr) << p.place;
-        EXPECT_EQ(kernel->Send(LK_MSG_GET_KIND), p.kind);
-        EXPECT_EQ(kernel->Send(LK_MSG_GET_CLASS), p.leafClass);
-        kernel->Send(LK_MSG_RELEASE);
-    }
-    kglToolRegistryInit();
-    kglModelingTool* tool = kglToolRegistryNewById(17);
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), 17);
-    tool->Release();
-    kglToolRegistryFree();
 }
 
 }  // namespace

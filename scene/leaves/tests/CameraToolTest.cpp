@@ -7,6 +7,7 @@
 #include "scene/kglCameraData.h"
 #include "scene/kglTextTable.h"
 #include "scene/leaves/MT_CameraPersp.h"
+#include "scene/leaves/kglBuiltInLeaves.h"
 #include "scene/leaves/kglCameraKernel.h"
 
 namespace {
@@ -35,6 +36,7 @@ protected:
         kglDepthLeafKindTest::SetUp();
         kglSetTextLoader(Texts);
         kglSetToolBitmapLoader(Bitmaps);
+        kglSetBuiltInToolFactories();
         kglToolRegistryInit();
         SetSceneBox({-1, -1, -1, 1}, {1, 1, 1, 1});
     }
