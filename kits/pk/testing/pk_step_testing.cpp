@@ -15,8 +15,27 @@
 
 #include "kits/pk/pk_part.h"
 
+// The leak checker's switches, present only in sanitized programs.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace pk_testing {
 namespace {
+
+// The translator keeps its session, protocols and readers for the life of the process: what it
+// allocates while this lives is no leak of ours.
+struct TranslatorAllocations {
+    TranslatorAllocations()
+    {
+        if (__lsan_disable)
+            __lsan_disable();
+    }
+    ~TranslatorAllocations()
+    {
+        if (__lsan_enable)
+            __lsan_enable();
+    }
+};
 
 constexpr size_t kHeader = 28;  // magic, version, count, length, sum
 
@@ -82,21 +101,18 @@ PK_BODY_t StepRoundTrip(PK_BODY_t body, const char* path)
     const TopoDS_Shape shape = ShapeOf(body);
     if (shape.IsNull())
         return 0;
-    STEPControl_Writer writer;
-    if (writer.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone || writer.Write(path) != IFSelect_RetDone)
-        return 0;
-    STEPControl_Reader reader;
-    if (reader.ReadFile(path) != IFSelect_RetDone || reader.TransferRoots() == 0)
-        return 0;
-    return BodyOf(reader.OneShape());
+    TopoDS_Shape back;
+    {
+        const TranslatorAllocations translator;
+        STEPControl_Writer writer;
+        if (writer.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone || writer.Write(path) != IFSelect_RetDone)
+            return 0;
+        STEPControl_Reader reader;
+        if (reader.ReadFile(path) != IFSelect_RetDone || reader.TransferRoots() == 0)
+            return 0;
+        back = reader.OneShape();
+    }
+    return BodyOf(back);
 }
 
 }  // namespace pk_testing
-
-// The translator keeps its session, protocols and readers for the life of the process; the
-// leak checker of sanitized test programs is told they are no leaks of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libTKXSBase.so\nleak:libTKSTEP.so\nleak:libTKSTEPBase.so\nleak:libTKSTEPAttr.so\n"
-           "leak:libTKSTEP209.so\n";
-}

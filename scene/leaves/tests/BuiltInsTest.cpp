@@ -30,7 +30,7 @@ struct Place {
 };
 const Place places[kglBuiltInLeafKinds] = {
     {0, 5, LEAF_CLASS_CAMERA, true},     {1, 6, LEAF_CLASS_CAMERA, true},
-    {2, 0, LEAF_CLASS_GEOMETRY, false},  {3, 1, LEAF_CLASS_GEOMETRY, false},
+    {2, 0, LEAF_CLASS_GEOMETRY, true},   {3, 1, LEAF_CLASS_GEOMETRY, true},
     {4, 7, LEAF_CLASS_GEOMETRY, false},  {5, 2, LEAF_CLASS_LIGHT, true},
     {6, 8, LEAF_CLASS_GEOMETRY, false},  {7, 9, LEAF_CLASS_GEOMETRY, false},
     {8, 10, LEAF_CLASS_CPLANE, true},    {9, 11, LEAF_CLASS_DIMENSION, true},
@@ -141,10 +141,10 @@ TEST_F(ProgramStart, HostServicesAndFactoriesAnswer)
         void (*free)(void*);
     } made[] = {
         {"NewTexMapInfo", main->NewTexMapInfo(), true, [](void* p) { kglRend_TexMapInfo::Delete(static_cast<kglRend_TexMapInfo*>(p)); }},
-        {"NewNCurve", main->NewNCurve(), false, [](void* p) { delete static_cast<kglNCurve*>(p); }},
-        {"NewNURBS", main->NewNURBS(), false, [](void* p) { delete static_cast<kglNURBS*>(p); }},
-        {"NewNURBSSwung", main->NewNURBSSwung(), false, [](void* p) { delete static_cast<kglNURBS_Swung*>(p); }},
-        {"NewNSurface", main->NewNSurface(), false, [](void* p) { delete static_cast<kglNSurface*>(p); }},
+        {"NewNCurve", main->NewNCurve(), true, [](void* p) { delete static_cast<kglNCurve*>(p); }},
+        {"NewNURBS", main->NewNURBS(), true, [](void* p) { delete static_cast<kglNURBS*>(p); }},
+        {"NewNURBSSwung", main->NewNURBSSwung(), true, [](void* p) { delete static_cast<kglNURBS_Swung*>(p); }},
+        {"NewNSurface", main->NewNSurface(), true, [](void* p) { delete static_cast<kglNSurface*>(p); }},
     };
     for (const auto& m : made) {
         EXPECT_EQ(m.object != nullptr, m.filled) << m.name;
