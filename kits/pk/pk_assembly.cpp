@@ -149,10 +149,7 @@ PK_ERROR_code_t PK_ASSEMBLY_ask_instances(PK_ASSEMBLY_t assembly, int* n_instanc
     auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
     if (!a)
         return Fail(name, PK_ERROR_wrong_class, assembly);
-    if (instances && !a->instances.empty() && !(*instances = CopyOut(a->instances)))
-        return Fail(name, PK_ERROR_memory_full);
-    *n_instances = int(a->instances.size());
-    return PK_ERROR_no_errors;
+    return HandList(name, a->instances, n_instances, instances);
 }
 
 PK_ERROR_code_t PK_ASSEMBLY_transform(PK_ASSEMBLY_t assembly, PK_TRANSF_t transf)

@@ -409,8 +409,5 @@ PK_ERROR_code_t PK_ASSEMBLY_ask_parts(PK_ASSEMBLY_t assembly, int* n_parts, PK_P
         if (inst && Find(inst->part) && std::find(list.begin(), list.end(), inst->part) == list.end())
             list.push_back(inst->part);
     }
-    *n_parts = int(list.size());
-    if (parts)
-        *parts = CopyOut(list);
-    return PK_ERROR_no_errors;
+    return HandList("PK_ASSEMBLY_ask_parts", list, n_parts, parts);
 }
