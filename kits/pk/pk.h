@@ -401,7 +401,7 @@ enum : PK_TOKEN_t { PK_boolean_unite_c = 15903 };
 struct PK_BODY_boolean_o_t {
     int o_t_version;  // 1, or 17 with the tolerance
     PK_TOKEN_t function;
-    double tolerance;  // fuzzy value of the engine's boolean; 0 for exact
+    double tolerance = 0;  // fuzzy value of the engine's boolean; 0 for exact
 };
 // The target keeps its tag and becomes the result; the tools are consumed. Faces, edges and
 // vertices report to tracking (when given) and to the attribute callbacks.

@@ -1,5 +1,6 @@
 // Assemblies and their instances, the transforms that place them, and the placed bodies an
 // assembly is transmitted as.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -126,6 +127,49 @@ PK_ERROR_code_t PK_TRANSF_apply(PK_TRANSF_t transf, const PK_VECTOR_t* point, PK
     return PK_ERROR_no_errors;
 }
 
+PK_ERROR_code_t PK_ASSEMBLY_create_empty(PK_ASSEMBLY_t* assembly)
+{
+    PK_ENTRY("PK_ASSEMBLY_create_empty");
+    *assembly = NewEntity(PK_CLASS_assembly, std::make_unique<AssemblyData>());
+    return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_INSTANCE_create(PK_ASSEMBLY_t assembly, PK_PART_t part, PK_INSTANCE_t* instance)
+{
+    const char* name = "PK_INSTANCE_create";
+    PK_ENTRY(name);
+    *instance = 0;
+    auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
+    Entity* p = Find(part);
+    if (!a || !p || (p->cls != PK_CLASS_body && p->cls != PK_CLASS_assembly))
+        return Fail(name, PK_ERROR_wrong_class, a ? part : assembly);
+    auto data = std::make_unique<InstanceData>();
+    data->assembly = assembly;
+    data->part = part;
+    *instance = NewEntity(PK_CLASS_instance, std::move(data), assembly);
+    a->instances.push_back(*instance);
+    return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_ASSEMBLY_ask_parts(PK_ASSEMBLY_t assembly, int* n_parts, PK_PART_t** parts)
+{
+    const char* name = "PK_ASSEMBLY_ask_parts";
+    PK_ENTRY(name);
+    *n_parts = 0;
+    if (parts)
+        *parts = nullptr;
+    auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
+    if (!a)
+        return Fail(name, PK_ERROR_wrong_class, assembly);
+    std::vector<PK_PART_t> list;
+    for (PK_INSTANCE_t i : a->instances) {
+        auto* inst = FindData<InstanceData>(i, PK_CLASS_instance);
+        if (inst && Find(inst->part) && std::find(list.begin(), list.end(), inst->part) == list.end())
+            list.push_back(inst->part);
+    }
+    return HandList(name, list, n_parts, parts);
+}
+
 PK_ERROR_code_t PK_INSTANCE_ask(PK_INSTANCE_t instance, PK_INSTANCE_sf_t* sf)
 {
     const char* name = "PK_INSTANCE_ask";
@@ -149,10 +193,7 @@ PK_ERROR_code_t PK_ASSEMBLY_ask_instances(PK_ASSEMBLY_t assembly, int* n_instanc
     auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
     if (!a)
         return Fail(name, PK_ERROR_wrong_class, assembly);
-    if (instances && !a->instances.empty() && !(*instances = CopyOut(a->instances)))
-        return Fail(name, PK_ERROR_memory_full);
-    *n_instances = int(a->instances.size());
-    return PK_ERROR_no_errors;
+    return HandList(name, a->instances, n_instances, instances);
 }
 
 PK_ERROR_code_t PK_ASSEMBLY_transform(PK_ASSEMBLY_t assembly, PK_TRANSF_t transf)

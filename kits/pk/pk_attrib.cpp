@@ -1,5 +1,5 @@
 // Entity queries, attribute definitions and attributes with their split, merge, copy and
-// delete behaviour, parts and assemblies.
+// delete behaviour, on entities and on whole parts.
 #include <algorithm>
 
 #include "kits/pk/pk_internal.h"
@@ -367,50 +367,5 @@ PK_ERROR_code_t PK_PART_delete_attribs(PK_PART_t part, PK_ATTDEF_t attdef,
         if (n_deleted)
             *n_deleted += n;
     }
-    return PK_ERROR_no_errors;
-}
-
-PK_ERROR_code_t PK_ASSEMBLY_create_empty(PK_ASSEMBLY_t* assembly)
-{
-    PK_ENTRY("PK_ASSEMBLY_create_empty");
-    *assembly = NewEntity(PK_CLASS_assembly, std::make_unique<AssemblyData>());
-    return PK_ERROR_no_errors;
-}
-
-PK_ERROR_code_t PK_INSTANCE_create(PK_ASSEMBLY_t assembly, PK_PART_t part, PK_INSTANCE_t* instance)
-{
-    const char* name = "PK_INSTANCE_create";
-    PK_ENTRY(name);
-    *instance = 0;
-    auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
-    Entity* p = Find(part);
-    if (!a || !p || (p->cls != PK_CLASS_body && p->cls != PK_CLASS_assembly))
-        return Fail(name, PK_ERROR_wrong_class, a ? part : assembly);
-    auto data = std::make_unique<InstanceData>();
-    data->assembly = assembly;
-    data->part = part;
-    *instance = NewEntity(PK_CLASS_instance, std::move(data), assembly);
-    a->instances.push_back(*instance);
-    return PK_ERROR_no_errors;
-}
-
-PK_ERROR_code_t PK_ASSEMBLY_ask_parts(PK_ASSEMBLY_t assembly, int* n_parts, PK_PART_t** parts)
-{
-    PK_ENTRY("PK_ASSEMBLY_ask_parts");
-    *n_parts = 0;
-    if (parts)
-        *parts = nullptr;
-    auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
-    if (!a)
-        return Fail("PK_ASSEMBLY_ask_parts", PK_ERROR_wrong_class, assembly);
-    std::vector<PK_PART_t> list;
-    for (PK_INSTANCE_t i : a->instances) {
-        auto* inst = FindData<InstanceData>(i, PK_CLASS_instance);
-        if (inst && Find(inst->part) && std::find(list.begin(), list.end(), inst->part) == list.end())
-            list.push_back(inst->part);
-    }
-    *n_parts = int(list.size());
-    if (parts)
-        *parts = CopyOut(list);
     return PK_ERROR_no_errors;
 }

@@ -47,14 +47,6 @@ PK_ENTITY_t NewTopol(PK_BODY_t body, int kind, const TopoDS_Shape& shape)
 
 }  // namespace
 
-PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t** out)
-{
-    *n = int(tags.size());
-    if (out)
-        *out = CopyOut(tags);
-    return PK_ERROR_no_errors;
-}
-
 namespace {
 
 PK_ERROR_code_t AskKind(const char* name, PK_BODY_t body, int kind, int* n, PK_ENTITY_t** out)
@@ -66,7 +58,7 @@ PK_ERROR_code_t AskKind(const char* name, PK_BODY_t body, int kind, int* n, PK_E
     BodyData* b = Body(body);
     if (!b)
         return Fail(name, PK_ERROR_wrong_class, body);
-    return List(b->tags[kind], n, out);
+    return HandList(name, b->tags[kind], n, out);
 }
 
 }  // namespace
@@ -445,6 +437,12 @@ BodyData* BodyOf(PK_ENTITY_t topol, TopoDS_Shape* shape)
     return Body(e->owner);
 }
 
+BodyData* BodyOf(PK_ENTITY_t topol, TopAbs_ShapeEnum type, TopoDS_Shape* shape)
+{
+    BodyData* b = BodyOf(topol, shape);
+    return b && shape->ShapeType() == type ? b : nullptr;
+}
+
 PK_BODY_t RegisterBody(const TopoDS_Shape& shape)
 {
     auto data = std::make_unique<BodyData>();
@@ -559,8 +557,8 @@ PK_ERROR_code_t PK_FACE_ask_surf(PK_FACE_t face, PK_SURF_t* surf)
     PK_ENTRY("PK_FACE_ask_surf");
     *surf = 0;
     TopoDS_Shape shape;
-    BodyData* b = BodyOf(face, &shape);
-    if (!b || shape.ShapeType() != TopAbs_FACE)
+    BodyData* b = BodyOf(face, TopAbs_FACE, &shape);
+    if (!b)
         return Fail("PK_FACE_ask_surf", PK_ERROR_wrong_class, face);
     *surf = GeometryTag(Find(face)->owner, BRep_Tool::Surface(TopoDS::Face(shape)), false);
     return PK_ERROR_no_errors;
@@ -573,10 +571,10 @@ PK_ERROR_code_t PK_FACE_ask_loops(PK_FACE_t face, int* n, PK_LOOP_t** loops)
     if (loops)
         *loops = nullptr;
     TopoDS_Shape shape;
-    BodyData* b = BodyOf(face, &shape);
-    if (!b || shape.ShapeType() != TopAbs_FACE)
+    BodyData* b = BodyOf(face, TopAbs_FACE, &shape);
+    if (!b)
         return Fail("PK_FACE_ask_loops", PK_ERROR_wrong_class, face);
-    return List(TagsBelow(*b, shape, KindOf(PK_CLASS_loop)), n, loops);
+    return HandList("PK_FACE_ask_loops", TagsBelow(*b, shape, KindOf(PK_CLASS_loop)), n, loops);
 }
 
 PK_ERROR_code_t PK_LOOP_ask_edges(PK_LOOP_t loop, int* n, PK_EDGE_t** edges)
@@ -586,10 +584,10 @@ PK_ERROR_code_t PK_LOOP_ask_edges(PK_LOOP_t loop, int* n, PK_EDGE_t** edges)
     if (edges)
         *edges = nullptr;
     TopoDS_Shape shape;
-    BodyData* b = BodyOf(loop, &shape);
-    if (!b || shape.ShapeType() != TopAbs_WIRE)
+    BodyData* b = BodyOf(loop, TopAbs_WIRE, &shape);
+    if (!b)
         return Fail("PK_LOOP_ask_edges", PK_ERROR_wrong_class, loop);
-    return List(TagsBelow(*b, shape, kEdge), n, edges);
+    return HandList("PK_LOOP_ask_edges", TagsBelow(*b, shape, kEdge), n, edges);
 }
 
 PK_ERROR_code_t PK_EDGE_ask_geometry(PK_EDGE_t edge, PK_LOGICAL_t want_interval, PK_CURVE_t* curve,
@@ -598,8 +596,8 @@ PK_ERROR_code_t PK_EDGE_ask_geometry(PK_EDGE_t edge, PK_LOGICAL_t want_interval,
     PK_ENTRY("PK_EDGE_ask_geometry");
     *curve = 0;
     TopoDS_Shape shape;
-    BodyData* b = BodyOf(edge, &shape);
-    if (!b || shape.ShapeType() != TopAbs_EDGE)
+    BodyData* b = BodyOf(edge, TopAbs_EDGE, &shape);
+    if (!b)
         return Fail("PK_EDGE_ask_geometry", PK_ERROR_wrong_class, edge);
     double f = 0, l = 0;
     Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(shape), f, l);

@@ -92,7 +92,7 @@ PK_BSURF_t NewBSurf(const Handle(Geom_BSplineSurface)& s) {
 // The edge's shape, or a null shape when the tag names no edge.
 TopoDS_Edge EdgeShape(PK_EDGE_t edge) {
     TopoDS_Shape shape;
-    return BodyOf(edge, &shape) && shape.ShapeType() == TopAbs_EDGE ? TopoDS::Edge(shape) : TopoDS_Edge();
+    return BodyOf(edge, TopAbs_EDGE, &shape) ? TopoDS::Edge(shape) : TopoDS_Edge();
 }
 
 // A face's loops of parameter-plane pieces, outer loop first, each piece oriented along its
@@ -280,8 +280,8 @@ PK_ERROR_code_t PK_FACE_output_surf_trimmed(PK_FACE_t face, const PK_FACE_output
     *surf = 0;
     *trims = PK_SURF_trim_data_t{};
     TopoDS_Shape shape;
-    BodyData* body = BodyOf(face, &shape);
-    if (!body || shape.ShapeType() != TopAbs_FACE) return Fail(name, PK_ERROR_wrong_class, face);
+    BodyData* body = BodyOf(face, TopAbs_FACE, &shape);
+    if (!body) return Fail(name, PK_ERROR_wrong_class, face);
     if (!options || !(options->curve_tolerance > 0) || !(options->surface_tolerance > 0))
         return Fail(name, PK_ERROR_bad_value);
     const TopoDS_Face f = TopoDS::Face(shape);

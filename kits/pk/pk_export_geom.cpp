@@ -353,7 +353,7 @@ PK_ERROR_code_t PK_CURVE_embed_in_surf(PK_CURVE_t curve, PK_SURF_t surf, int* n_
     });
     if (code)
         return code;
-    return List(made, n_spcurves, spcurves);
+    return HandList(name, made, n_spcurves, spcurves);
 }
 
 PK_ERROR_code_t PK_SURF_ask_uvbox(PK_SURF_t surf, PK_UVBOX_t* box)
@@ -466,7 +466,7 @@ PK_ERROR_code_t PK_TOPOL_eval_area(PK_TOPOL_t topol, double* area)
     BodyData* b = Body(topol);
     if (b)
         shape = b->shape;
-    else if (!BodyOf(topol, &shape) || shape.ShapeType() != TopAbs_FACE)
+    else if (!BodyOf(topol, TopAbs_FACE, &shape))
         return Fail(name, PK_ERROR_wrong_class, topol);
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         GProp_GProps props;

@@ -319,7 +319,7 @@ PK_ERROR_code_t PK_FACE_find_uvbox(PK_FACE_t face, PK_UVBOX_t* uvbox)
     const char* name = "PK_FACE_find_uvbox";
     PK_ENTRY(name);
     TopoDS_Shape shape;
-    if (!uvbox || !BodyOf(face, &shape) || shape.ShapeType() != TopAbs_FACE)
+    if (!uvbox || !BodyOf(face, TopAbs_FACE, &shape))
         return Fail(name, uvbox ? PK_ERROR_wrong_class : PK_ERROR_bad_value, face);
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         double u0, u1, v0, v1;
@@ -342,7 +342,7 @@ PK_ERROR_code_t PK_FACE_make_sheet_body(int n_faces, const PK_FACE_t* faces, PK_
     std::vector<std::pair<PK_FACE_t, TopoDS_Shape>> originals;
     for (int i = 0; i < n_faces; ++i) {
         TopoDS_Shape shape;
-        if (!BodyOf(faces[i], &shape) || shape.ShapeType() != TopAbs_FACE)
+        if (!BodyOf(faces[i], TopAbs_FACE, &shape))
             return Fail(name, PK_ERROR_wrong_class, faces[i]);
         builder.Add(all, shape);
         originals.emplace_back(faces[i], shape);
@@ -432,8 +432,8 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const P
             continue;
         }
         TopoDS_Shape shape;
-        const BodyData* b = BodyOf(topols[i], &shape);
-        if (!b || shape.ShapeType() != TopAbs_FACE)
+        const BodyData* b = BodyOf(topols[i], TopAbs_FACE, &shape);
+        if (!b)
             return Fail(name, PK_ERROR_wrong_class, topols[i]);
         faces.emplace_back(b, topols[i]);
     }

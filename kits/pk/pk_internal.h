@@ -101,6 +101,17 @@ T* CopyOut(const std::vector<T>& items)
 {
     return CopyOut(items.data(), items.size());
 }
+// A list for the caller of the named call: its count, and its items when out is given (callers
+// may ask the count alone). A list the memory entries cannot hold answers memory_full, count 0.
+template <class T>
+PK_ERROR_code_t HandList(const char* name, const std::vector<T>& items, int* n, T** out)
+{
+    *n = 0;
+    if (out && !items.empty() && !(*out = CopyOut(items)))
+        return Fail(name, PK_ERROR_memory_full);
+    *n = int(items.size());
+    return PK_ERROR_no_errors;
+}
 
 // Attribute events: the callbacks when the definition asks for them, else the default
 // (copies and split pieces receive the attribute, merges keep the survivor's or take the

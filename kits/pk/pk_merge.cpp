@@ -40,8 +40,8 @@ const int kVertex = KindOf(PK_CLASS_vertex);
 bool OrientedEdge(PK_EDGE_t edge, TopoDS_Edge& out, BodyData** body)
 {
     TopoDS_Shape s;
-    BodyData* b = BodyOf(edge, &s);
-    if (!b || s.ShapeType() != TopAbs_EDGE)
+    BodyData* b = BodyOf(edge, TopAbs_EDGE, &s);
+    if (!b)
         return false;
     for (TopExp_Explorer ex(b->shape, TopAbs_EDGE); ex.More(); ex.Next())
         if (ex.Current().IsSame(s)) {
@@ -159,10 +159,10 @@ PK_ERROR_code_t PK_FACE_ask_edges(PK_FACE_t face, int* n, PK_EDGE_t** edges)
     if (edges)
         *edges = nullptr;
     TopoDS_Shape shape;
-    BodyData* b = BodyOf(face, &shape);
-    if (!b || shape.ShapeType() != TopAbs_FACE)
+    BodyData* b = BodyOf(face, TopAbs_FACE, &shape);
+    if (!b)
         return Fail("PK_FACE_ask_edges", PK_ERROR_wrong_class, face);
-    return List(TagsBelow(*b, shape, kEdge), n, edges);
+    return HandList("PK_FACE_ask_edges", TagsBelow(*b, shape, kEdge), n, edges);
 }
 
 PK_ERROR_code_t PK_EDGE_find_g1_edges(PK_EDGE_t edge, double angle, const void*, int* n, PK_EDGE_t** edges)
@@ -201,7 +201,7 @@ PK_ERROR_code_t PK_EDGE_find_g1_edges(PK_EDGE_t edge, double angle, const void*,
     });
     if (code)
         return code;
-    return List(chain, n, edges);
+    return HandList(name, chain, n, edges);
 }
 
 PK_ERROR_code_t PK_EDGE_make_wire_body(int n_edges, const PK_EDGE_t* edges, PK_BODY_t* body,
@@ -250,8 +250,8 @@ PK_ERROR_code_t PK_VERTEX_ask_oriented_edges(PK_VERTEX_t vertex, int* n, PK_EDGE
     *edges = nullptr;
     *senses = nullptr;
     TopoDS_Shape v;
-    BodyData* b = BodyOf(vertex, &v);
-    if (!b || v.ShapeType() != TopAbs_VERTEX)
+    BodyData* b = BodyOf(vertex, TopAbs_VERTEX, &v);
+    if (!b)
         return Fail(name, PK_ERROR_wrong_class, vertex);
     std::vector<PK_EDGE_t> tags;
     std::vector<PK_LOGICAL_t> arriving;
@@ -429,8 +429,8 @@ PK_ERROR_code_t PK_FACE_change(int n_faces, const PK_FACE_t* faces, double toler
         !(tolerance > 0))
         return Fail(name, PK_ERROR_bad_value);
     TopoDS_Shape face;
-    BodyData* b = BodyOf(faces[0], &face);
-    if (!b || face.ShapeType() != TopAbs_FACE)
+    BodyData* b = BodyOf(faces[0], TopAbs_FACE, &face);
+    if (!b)
         return Fail(name, PK_ERROR_wrong_class, faces[0]);
     PK_BODY_t body = Find(faces[0])->owner;
     std::vector<TopoDS_Edge> edges;

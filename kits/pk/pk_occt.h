@@ -77,6 +77,8 @@ PK_BODY_t RegisterBody(const TopoDS_Shape& shape);
 BodyData* Body(PK_BODY_t body);
 // The body holding a topology entity and the entity's shape, or null.
 BodyData* BodyOf(PK_ENTITY_t topol, TopoDS_Shape* shape);
+// The same for an entity whose shape is of the given type only.
+BodyData* BodyOf(PK_ENTITY_t topol, TopAbs_ShapeEnum type, TopoDS_Shape* shape);
 
 // Geometry faults of a curve or surface (collapsed spans, curves crossing themselves),
 // reported on entity.
@@ -96,8 +98,6 @@ CurveData* CurveOf(PK_ENTITY_t tag);
 PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data);
 // Tags of a body's topology of one kind below a shape, in exploration order, once each.
 std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape, int kind);
-// A list for the caller from PK_MEMORY_alloc.
-PK_ERROR_code_t List(const std::vector<PK_ENTITY_t>& tags, int* n, PK_ENTITY_t** out);
 
 // Whether a B-surface's tangents turn across an interior knot line; whether a surface meets
 // itself across the ends of one direction with matching tangents; whether the session checks

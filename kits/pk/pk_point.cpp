@@ -150,12 +150,7 @@ PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t*
     list.insert(list.end(), b->tags[kRegion].begin(), b->tags[kRegion].end());
     if (PK_ENTITY_t inside = VoidRegion(body))
         list.push_back(inside);
-    *n_regions = int(list.size());
-    if (regions && !(*regions = CopyOut(list))) {
-        *n_regions = 0;
-        return Fail(name, PK_ERROR_memory_full);
-    }
-    return PK_ERROR_no_errors;
+    return HandList(name, list, n_regions, regions);
 }
 
 PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, int n_bodies, const PK_BODY_t* bodies)
@@ -185,8 +180,8 @@ PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point)
     const char* name = "PK_VERTEX_ask_point";
     PK_ENTRY(name);
     TopoDS_Shape shape;
-    BodyData* b = BodyOf(vertex, &shape);
-    if (!point || !b || shape.ShapeType() != TopAbs_VERTEX)
+    BodyData* b = BodyOf(vertex, TopAbs_VERTEX, &shape);
+    if (!point || !b)
         return Fail(name, point ? PK_ERROR_wrong_class : PK_ERROR_bad_value, vertex);
     // One point per vertex shape, kept with the body's geometry.
     const Standard_Transient* key = shape.TShape().get();

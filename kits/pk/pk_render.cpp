@@ -151,10 +151,7 @@ PK_ERROR_code_t PK_CURVE_output_vectors(PK_CURVE_t curve, PK_INTERVAL_t interval
         std::vector<PK_VECTOR_t> out;
         for (const gp_Pnt& p : points)
             out.push_back({{p.X(), p.Y(), p.Z()}});
-        if (!out.empty() && !(*vectors = CopyOut(out)))
-            return Fail(name, PK_ERROR_memory_full);
-        *n_vectors = int(out.size());
-        return PK_ERROR_no_errors;
+        return HandList(name, out, n_vectors, vectors);
     });
 }
 

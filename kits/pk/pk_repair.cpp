@@ -34,8 +34,8 @@ constexpr double kCollapsed = 1e-9;   // a span whose samples stay this close is
 bool EdgeShape(PK_EDGE_t edge, TopoDS_Edge& shape, BodyData** body = nullptr)
 {
     TopoDS_Shape s;
-    BodyData* b = BodyOf(edge, &s);
-    if (!b || s.ShapeType() != TopAbs_EDGE)
+    BodyData* b = BodyOf(edge, TopAbs_EDGE, &s);
+    if (!b)
         return false;
     shape = TopoDS::Edge(s);
     if (body)
@@ -55,6 +55,18 @@ PK_ENTITY_t NewSurf(const Handle(Geom_Surface)& surf)
     data->surf = surf;
     PK_CLASS_t cls = SurfClass(surf);
     return NewEntity(cls, std::move(data));
+}
+
+// The calls of this file take an entity of their kind (known when the tag names one) and
+// version 1 options: the error of anything else, or none.
+template <class Options>
+PK_ERROR_code_t CheckCall(const char* name, bool known, PK_ENTITY_t tag, const Options* options)
+{
+    if (!known)
+        return Fail(name, PK_ERROR_wrong_class, tag);
+    if (!options || options->o_t_version != 1)
+        return Fail(name, PK_ERROR_bad_value, tag);
+    return PK_ERROR_no_errors;
 }
 
 // Pieces for the caller: the geometry, each marked sound.
@@ -195,10 +207,8 @@ PK_ERROR_code_t PK_EDGE_optimise(PK_EDGE_t edge, const PK_EDGE_optimise_o_t* opt
     PK_ENTRY(name);
     *result = PK_EDGE_optimise_unchanged_c;
     TopoDS_Edge e;
-    if (!EdgeShape(edge, e))
-        return Fail(name, PK_ERROR_wrong_class, edge);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, edge);
+    if (PK_ERROR_code_t error = CheckCall(name, EdgeShape(edge, e), edge, options))
+        return error;
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         double before = BRep_Tool::Tolerance(e), deviation = 0;
         // The tolerance the edge needs is the deviation of its curves from each other.
@@ -261,11 +271,9 @@ PK_ERROR_code_t PK_FACE_repair(PK_FACE_t face, const PK_FACE_repair_o_t* options
     if (tracking)
         *tracking = PK_TOPOL_track_r_t{};
     TopoDS_Shape shape;
-    BodyData* b = BodyOf(face, &shape);
-    if (!b || shape.ShapeType() != TopAbs_FACE)
-        return Fail(name, PK_ERROR_wrong_class, face);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, face);
+    BodyData* b = BodyOf(face, TopAbs_FACE, &shape);
+    if (PK_ERROR_code_t error = CheckCall(name, b, face, options))
+        return error;
     PK_BODY_t body = Find(face)->owner;
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
@@ -315,10 +323,8 @@ PK_ERROR_code_t PK_CURVE_find_degens(PK_CURVE_t curve, const PK_geom_find_o_t* o
     PK_ENTRY(name);
     *degens = PK_geom_degens_t{};
     CurveData* c = CurveOf(curve);
-    if (!c)
-        return Fail(name, PK_ERROR_wrong_class, curve);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, curve);
+    if (PK_ERROR_code_t error = CheckCall(name, c, curve, options))
+        return error;
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         std::vector<PK_INTERVAL_t> spans = CollapsedSpans(*c, false);
         degens->n_degens = int(spans.size());
@@ -333,10 +339,8 @@ PK_ERROR_code_t PK_CURVE_fix_degens(PK_CURVE_t curve, const PK_geom_fix_o_t* opt
     PK_ENTRY(name);
     *pieces = PK_geom_pieces_t{};
     CurveData* c = CurveOf(curve);
-    if (!c)
-        return Fail(name, PK_ERROR_wrong_class, curve);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, curve);
+    if (PK_ERROR_code_t error = CheckCall(name, c, curve, options))
+        return error;
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         std::vector<std::pair<double, double>> cuts;
         for (const PK_INTERVAL_t& span : CollapsedSpans(*c, false))
@@ -358,10 +362,8 @@ PK_ERROR_code_t PK_CURVE_find_self_int(PK_CURVE_t curve, const PK_geom_find_o_t*
     PK_ENTRY(name);
     *crossings = PK_geom_crossings_t{};
     CurveData* c = CurveOf(curve);
-    if (!c)
-        return Fail(name, PK_ERROR_wrong_class, curve);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, curve);
+    if (PK_ERROR_code_t error = CheckCall(name, c, curve, options))
+        return error;
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         std::vector<PK_INTERVAL_t> found = Crossings(*c, false);
         crossings->n_crossings = int(found.size());
@@ -376,10 +378,8 @@ PK_ERROR_code_t PK_CURVE_fix_self_int(PK_CURVE_t curve, const PK_geom_fix_o_t* o
     PK_ENTRY(name);
     *pieces = PK_geom_pieces_t{};
     CurveData* c = CurveOf(curve);
-    if (!c)
-        return Fail(name, PK_ERROR_wrong_class, curve);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, curve);
+    if (PK_ERROR_code_t error = CheckCall(name, c, curve, options))
+        return error;
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         // Cutting between the two passes of every crossing leaves pieces that pass once.
         std::vector<double> cuts;
@@ -404,10 +404,8 @@ PK_ERROR_code_t PK_SURF_find_degens(PK_SURF_t surf, const PK_geom_find_o_t* opti
     const char* name = "PK_SURF_find_degens";
     PK_ENTRY(name);
     *degens = PK_geom_degens_t{};
-    if (!SurfOf(surf))
-        return Fail(name, PK_ERROR_wrong_class, surf);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, surf);
+    if (PK_ERROR_code_t error = CheckCall(name, SurfOf(surf), surf, options))
+        return error;
     Handle(Geom_BSplineSurface) b = BSplineOf(surf);
     if (b.IsNull())
         return PK_ERROR_no_errors;
@@ -431,9 +429,9 @@ PK_ERROR_code_t PK_SURF_fix_degens(PK_SURF_t surf, const PK_geom_fix_o_t* option
     PK_ENTRY(name);
     *pieces = PK_geom_pieces_t{};
     SurfData* s = SurfOf(surf);
-    if (!s)
-        return Fail(name, PK_ERROR_wrong_class, surf);
-    if (!options || options->o_t_version != 1 || !(options->tolerance > 0))
+    if (PK_ERROR_code_t error = CheckCall(name, s, surf, options))
+        return error;
+    if (!(options->tolerance > 0))
         return Fail(name, PK_ERROR_bad_value, surf);
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         // A refit spreads the parameters evenly, so no span stays collapsed.
@@ -454,10 +452,8 @@ PK_ERROR_code_t PK_SURF_find_self_int(PK_SURF_t surf, const PK_geom_find_o_t* op
     const char* name = "PK_SURF_find_self_int";
     PK_ENTRY(name);
     *crossings = PK_geom_crossings_t{};
-    if (!SurfOf(surf))
-        return Fail(name, PK_ERROR_wrong_class, surf);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, surf);
+    if (PK_ERROR_code_t error = CheckCall(name, SurfOf(surf), surf, options))
+        return error;
     Handle(Geom_BSplineSurface) b = BSplineOf(surf);
     if (b.IsNull())
         return PK_ERROR_no_errors;
@@ -476,10 +472,8 @@ PK_ERROR_code_t PK_SURF_fix_self_int(PK_SURF_t surf, const PK_geom_fix_o_t* opti
     PK_ENTRY(name);
     *pieces = PK_geom_pieces_t{};
     *result = 0;
-    if (!SurfOf(surf))
-        return Fail(name, PK_ERROR_wrong_class, surf);
-    if (!options || options->o_t_version != 1)
-        return Fail(name, PK_ERROR_bad_value, surf);
+    if (PK_ERROR_code_t error = CheckCall(name, SurfOf(surf), surf, options))
+        return error;
     Handle(Geom_BSplineSurface) b = BSplineOf(surf);
     if (b.IsNull())
         return Fail(name, PK_ERROR_wrong_class, surf);

@@ -199,7 +199,6 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double
     std::sort(unsewnBodies.begin(), unsewnBodies.end(), [&](PK_BODY_t a, PK_BODY_t b) {
         return std::find(inputs.begin(), inputs.end(), a) < std::find(inputs.begin(), inputs.end(), b);
     });
-    List(sewnBodies, n_sewn, sewn);
-    List(unsewnBodies, n_unsewn, unsewn);
-    return PK_ERROR_no_errors;
+    PK_ERROR_code_t listed = HandList(name, sewnBodies, n_sewn, sewn);
+    return listed ? listed : HandList(name, unsewnBodies, n_unsewn, unsewn);
 }

@@ -4,39 +4,12 @@
 #include <vector>
 
 #include "kits/pk/pk_part.h"
+#include "kits/pk/tests/pkTestSession.h"
 
 namespace {
 
-void NoStatus(int* status) { *status = 0; }
-
-class PkAssembly : public ::testing::Test {
+class PkAssembly : public pk_testing::PkTestSession {
 protected:
-    void SetUp() override
-    {
-        PK_SESSION_frustrum_t f{};
-        f.session_start = NoStatus;
-        ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start_o_m(options);
-        ASSERT_EQ(PK_SESSION_start(&options), 0);
-    }
-    void TearDown() override { PK_SESSION_stop(); }
-
-    static int Block(double x, double y, double z)
-    {
-        int body = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, nullptr, &body), 0);
-        return body;
-    }
-    static std::vector<int> Vertices(int body)
-    {
-        int n = 0;
-        int* items = nullptr;
-        EXPECT_EQ(PK_BODY_ask_vertices(body, &n, &items), 0);
-        std::vector<int> out(items, items + n);
-        PK_MEMORY_free(items);
-        return out;
-    }
     static PK_VECTOR_t At(int vertex)
     {
         int point = 0;
@@ -56,7 +29,7 @@ TEST_F(PkAssembly, PointsCombineIntoOneBodyKeepingTheirVertices)
         ASSERT_EQ(PK_POINT_create(&sf, &point), 0);
         ASSERT_EQ(PK_POINT_make_minimum_body(point, &body), 0);
         bodies.push_back(body);
-        vertices.push_back(Vertices(body)[0]);
+        vertices.push_back(List(PK_BODY_ask_vertices, body)[0]);
     }
     int n = 0;
     int* regions = nullptr;
@@ -64,7 +37,7 @@ TEST_F(PkAssembly, PointsCombineIntoOneBodyKeepingTheirVertices)
     ASSERT_EQ(n, 1);
     ASSERT_EQ(PK_REGION_combine_bodies(regions[0], 2, bodies.data() + 1), 0);
     PK_MEMORY_free(regions);
-    EXPECT_EQ(Vertices(bodies[0]), vertices);
+    EXPECT_EQ(List(PK_BODY_ask_vertices, bodies[0]), vertices);
     EXPECT_EQ(At(vertices[2]).coord[0], 2.0);
     PK_LOGICAL_t is = 1;
     PK_ENTITY_is(bodies[1], &is);

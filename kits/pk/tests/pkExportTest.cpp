@@ -6,24 +6,12 @@
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/tests/pkTestSession.h"
 
 namespace {
 
-void NoStatus(int* status) { *status = 0; }
-
-class PkExport : public ::testing::Test {
+class PkExport : public pk_testing::PkTestSession {
 protected:
-    void SetUp() override
-    {
-        PK_SESSION_frustrum_t f{};
-        f.session_start = NoStatus;
-        ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start_o_m(options);
-        ASSERT_EQ(PK_SESSION_start(&options), 0);
-    }
-    void TearDown() override { PK_SESSION_stop(); }
-
     static int Line(double x0, double x1)
     {
         PK_LINE_sf_t sf{{{x0, 0, 0}}, {{1, 0, 0}}};

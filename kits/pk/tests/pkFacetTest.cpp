@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/tests/pkTestSession.h"
 
 namespace {
-
-void NoStatus(int* status) { *status = 0; }
 
 // Polylines received through the frustrum's segment entry.
 std::vector<std::vector<double>> received;
@@ -23,40 +22,21 @@ void RecordSegment(const int* type, const int*, const int*, const int* nGeometry
     *failure = 0;
 }
 
-class PkFacet : public ::testing::Test {
+class PkFacet : public pk_testing::PkTestSession {
 protected:
+    void AddEntries(PK_SESSION_frustrum_t& f) override
+    {
+        f.graphics[PK_FRU_go_segment] = reinterpret_cast<PK_FRU_other_f_t>(&RecordSegment);
+    }
     void SetUp() override
     {
-        PK_SESSION_frustrum_t f{};
-        f.session_start = NoStatus;
-        f.graphics[PK_FRU_go_segment] = reinterpret_cast<PK_FRU_other_f_t>(&RecordSegment);
-        ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start_o_m(options);
-        ASSERT_EQ(PK_SESSION_start(&options), 0);
+        PkTestSession::SetUp();
         received.clear();
-    }
-    void TearDown() override { PK_SESSION_stop(); }
-
-    static int Block(double x, double y, double z)
-    {
-        int body = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, nullptr, &body), 0);
-        return body;
-    }
-    static std::vector<int> Faces(int body)
-    {
-        int n = 0;
-        int* items = nullptr;
-        EXPECT_EQ(PK_BODY_ask_faces(body, &n, &items), 0);
-        std::vector<int> out(items, items + n);
-        PK_MEMORY_free(items);
-        return out;
     }
     // The face of the body whose box is flat at z = at.
     static int FaceAtZ(int body, double at)
     {
-        for (int f : Faces(body)) {
+        for (int f : List(PK_BODY_ask_faces, body)) {
             PK_BOX_t b;
             EXPECT_EQ(PK_TOPOL_find_box(f, &b), 0);
             if (std::fabs(b.coord[2] - at) < 1e-9 && std::fabs(b.coord[5] - at) < 1e-9)
@@ -137,7 +117,7 @@ TEST_F(PkFacet, SheetBodyOfFacesCarriesTheirAttributes)
     PK_TOKEN_t type = 0;
     ASSERT_EQ(PK_BODY_ask_type(sheet, &type), 0);
     EXPECT_EQ(type, PK_BODY_type_sheet_c);
-    std::vector<int> faces = Faces(sheet);
+    std::vector<int> faces = List(PK_BODY_ask_faces, sheet);
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_NE(faces[0], top);
     PK_LOGICAL_t found = 0;

@@ -8,41 +8,12 @@
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/tests/pkTestSession.h"
 
 namespace {
 
-void NoStatus(int* status) { *status = 0; }
-
-class PkModel : public ::testing::Test {
+class PkModel : public pk_testing::PkTestSession {
 protected:
-    void SetUp() override
-    {
-        PK_SESSION_frustrum_t f{};
-        f.session_start = NoStatus;
-        ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start_o_m(options);
-        ASSERT_EQ(PK_SESSION_start(&options), 0);
-    }
-    void TearDown() override { PK_SESSION_stop(); }
-
-    static int Block(double x, double y, double z, double cx = 0, double cy = 0, double cz = 0)
-    {
-        PK_VECTOR_t corner{{cx, cy, cz}};
-        int body = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, &corner, &body), 0);
-        return body;
-    }
-    template <class Ask>
-    static std::vector<int> List(Ask ask, int owner)
-    {
-        int n = 0;
-        int* items = nullptr;
-        EXPECT_EQ(ask(owner, &n, &items), 0);
-        std::vector<int> out(items, items + n);
-        PK_MEMORY_free(items);
-        return out;
-    }
     static int IntAttdef(const char* name, std::vector<PK_CLASS_t> owners)
     {
         const int fields[] = {PK_ATTRIB_field_integer_c};

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "kits/pk/pk_part.h"
+#include "kits/pk/tests/pkTestSession.h"
 
 namespace {
-
-void NoStatus(int* status) { *status = 0; }
 
 // Part files kept in memory by key: the file entries the kernel writes and reads through. A
 // write while failWrites is set fails, and a closed write replaces the file only with the keep
@@ -53,29 +52,19 @@ struct MemoryFiles {
     }
 };
 
-class PkPart : public ::testing::Test {
+class PkPart : public pk_testing::PkTestSession {
 protected:
-    void SetUp() override {
-        PK_SESSION_frustrum_t f{};
-        f.session_start = NoStatus;
+    void AddEntries(PK_SESSION_frustrum_t& f) override {
         f.open_read = MemoryFiles::OpenRead;
         f.open_write = MemoryFiles::OpenWrite;
         f.read = MemoryFiles::Read;
         f.write = MemoryFiles::Write;
         f.close = MemoryFiles::Close;
+    }
+    void SetUp() override {
         MemoryFiles::files.clear();
         MemoryFiles::failWrites = false;
-        ASSERT_EQ(PK_SESSION_register_frustrum(&f), 0);
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start_o_m(options);
-        ASSERT_EQ(PK_SESSION_start(&options), 0);
-    }
-    void TearDown() override { PK_SESSION_stop(); }
-
-    static int Block(double x, double y, double z) {
-        int body = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, nullptr, &body), 0);
-        return body;
+        PkTestSession::SetUp();
     }
     static double Volume(int body) {
         double v = 0;
