@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsUtils.h"
@@ -110,18 +109,9 @@ TEST_F(NurbsDrawTest, AStaleSurfaceIsFacetedFromItsKernelBodiesWhenDrawn)
     auto& data = DataOf<kglLKLD_NurbsSurf>(leaf);
     data.mshpSurfs.Append(UnitPlaneDesc().release());
     data.mshpSurfs[0]->nDrawState = -1;
-    // The kernel's sheet of the flat bicubic over the unit square, its face made from surface 0.
-    std::vector<double> net;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            net.insert(net.end(), {i / 3.0, j / 3.0, 0});
-    int mult[2] = {4, 4};
-    double knots[2] = {0, 1};
-    PK_BSURF_sf_t sf{3, 3, 4, 4, 3, PK_LOGICAL_false, net.data(), PK_BSURF_form_unset_c, 2, 2, mult, mult,
-                     knots, knots, PK_knot_unset_c, PK_knot_unset_c, 0, 0, 0, 0, PK_self_intersect_unset_c};
-    int surf = 0, sheet = 0;
-    ASSERT_EQ(PK_BSURF_create(&sf, &surf), 0);
-    ASSERT_EQ(PK_SURF_make_sheet_body(surf, {{0, 0, 1, 1}}, &sheet), 0);
+    // The kernel's flat bicubic sheet over the unit square, its face made from surface 0.
+    const int sheet = kglTestKernelSession::BicubicSheet();
+    ASSERT_NE(sheet, 0);
     for (int face : kglpsAskList(PK_BODY_ask_faces, sheet))
         ASSERT_EQ(kglpsUtils::SetDescIdxAttribute(face, 0, 0), 1);
     data.pPKBodies = kglCopyPKEntities(1, &sheet);
