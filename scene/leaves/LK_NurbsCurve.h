@@ -71,9 +71,6 @@ private:
     intptr_t PointsMoved();
     intptr_t GetAllPoints(kglFastMesh<kglVector4*>* out);
     intptr_t EnumPoints(kglFastMesh<kglVector4>* out);
-    // The curve and point index of a global point index, with the curve's marks sized; false
-    // beyond the last point or when the marks cannot grow.
-    bool FindPoint(intptr_t global, kglLKLD_NurbsCurveDesc*& curve, uint32_t& index);
     intptr_t SetPointFlag(intptr_t global, unsigned char value);
     intptr_t GetPointFlag(intptr_t global);
     intptr_t SetAllPointFlags(unsigned char value);
@@ -86,8 +83,6 @@ private:
     intptr_t GetDescOffsets(intptr_t index);
     intptr_t AddDescOffsets(intptr_t index, kglFastMesh<kglVector4>* points);
     intptr_t CopyOffsetsTo(kglLeaf* other);
-    // The offset of point j of curve i, (0, 0, 0, 1) without one.
-    kglVector4 OffsetAt(uint32_t i, uint32_t j) const;
     // The effective control points of curve i (the curve's own list when it has no offsets).
     const kglFastMesh<kglVector4>& EffectivePoints(uint32_t i, kglOffsetPoints& scratch);
 

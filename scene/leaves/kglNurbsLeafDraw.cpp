@@ -15,6 +15,8 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNCurve.h"
+#include "nurbs/tess/kglPSRenderLines.h"
+#include "nurbs/tess/kglPSTess.h"
 #include "scene/draw/kglDrawBatches.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
@@ -495,6 +497,8 @@ intptr_t DrawSurfaces(kglLeaf* leaf, kglLKLD_NurbsSurf& data, uint32_t flags)
         return 0;
     if (flags & kDrawNothing)
         return 1;
+    // The leaf carries no texture mapping of its own, so faceting gets none.
+    PS_ValidateTess(world, leaf, &data, nullptr);
     if (flags & kNamingPass)
         return NameSurfaces(*display, data, flags, world->drawState.renderMode, world->drawState.cameraLines);
     const bool analysis = world->curvatureType != 0 && InList(world->curvatureLeaves, leaf);
@@ -502,6 +506,16 @@ intptr_t DrawSurfaces(kglLeaf* leaf, kglLKLD_NurbsSurf& data, uint32_t flags)
     batcher.Shaded(analysis, dynamic_cast<LK_NurbsSurf*>(leaf->kernel));
     batcher.Wires();
     batcher.Edges();
+    return 1;
+}
+
+// Tools ask for this before they read the display data, outside any drawing pass, so the
+// kernel's render lines are routed into the display here.
+intptr_t Retessellate(kglLeaf* leaf, kglLKLD_NurbsSurf& data)
+{
+    kglBeginPSRenderLines();
+    PS_ValidateTess(WorldOf(leaf), leaf, &data, nullptr);
+    kglEndPSRenderLines();
     return 1;
 }
 
@@ -625,7 +639,7 @@ intptr_t kglNurbsSurfDrawProc(kglLeaf* leaf, kglLKLD_NurbsSurf& data, uint32_t m
     switch (message) {
         case LK_MSG_DRAW: return DrawSurfaces(leaf, data, uint32_t(a));
         case LK_MSG_DRAW_GDI: return kglDrawSurfacesOnPage(leaf, reinterpret_cast<kglDrawGDIInfo*>(a));
-        case LK_MSG_RETESSELLATE: return 1;
+        case LK_MSG_RETESSELLATE: return Retessellate(leaf, data);
         case LK_MSG_DRAW_CONTROL_NET: return DrawSurfaceNets(leaf, data);
         case LK_MSG_DRAW_HIT: return DrawSurfaceHit(leaf, data, reinterpret_cast<const kglHitRecord*>(a), b != 0);
         case LK_MSG_DRAW_FID: return DrawSurfaceFeature(data, a, reinterpret_cast<const kglFeatureID*>(b));

@@ -17,6 +17,7 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tess/kglLeafTess.h"
+#include "nurbs/testing/kglTestKernelSession.h"
 #include "scene/kglApplication.h"
 #include "scene/kglLeafKernel.h"
 #include "nurbs/tess/kglPSRenderLines.h"
@@ -154,17 +155,7 @@ protected:
     // its face marked as made from description 0.
     int BicubicSheet(bool markDescriptions = true, double bump = 0)
     {
-        std::vector<double> net;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                net.insert(net.end(), {i / 3.0, j / 3.0, (i % 3 && j % 3) ? bump : 0});
-        int mult[2] = {4, 4};
-        double knots[2] = {0, 1};
-        PK_BSURF_sf_t sf{3, 3, 4, 4, 3, PK_LOGICAL_false, net.data(), PK_BSURF_form_unset_c, 2, 2, mult, mult,
-                         knots, knots, PK_knot_unset_c, PK_knot_unset_c, 0, 0, 0, 0, PK_self_intersect_unset_c};
-        int surf = 0, body = 0;
-        EXPECT_EQ(PK_BSURF_create(&sf, &surf), 0);
-        EXPECT_EQ(PK_SURF_make_sheet_body(surf, {{0, 0, 1, 1}}, &body), 0);
+        const int body = kglTestKernelSession::BicubicSheet(bump);
         if (markDescriptions) {
             const PK_CLASS_t owners[] = {PK_CLASS_face, PK_CLASS_edge};
             const int fields[] = {PK_ATTRIB_field_integer_c};

@@ -12,14 +12,21 @@ namespace {
 
 using Recorder = kglNURBSRecordingCallback;
 
+// The job's region over the surface, drawn through the receiver, its triangles' corners
+// gathered in indices.
+kglTriRegion DrawnRegion(const TriJob& job, kglNURBS* surface, kglFastMesh<uint32_t>& indices) {
+    kglTriRegion r = job.Region(surface);
+    r.pIndices = &indices;
+    r.nDrawFlag = 1;
+    return r;
+}
+
 TEST(TrimTriangulate, UntrimmedGridGoesOutAsOneFanPerCell) {
     kglNURBS plane;
     SetPlane(plane);
     TriJob job(3);
-    kglTriRegion r = job.Region(&plane);
     kglFastMesh<uint32_t> indices;
-    r.pIndices = &indices;
-    r.nDrawFlag = 1;
+    kglTriRegion r = DrawnRegion(job, &plane, indices);
     Recorder rec;
     ASSERT_EQ(kglTrimTriangulate(&r, &rec), 1);
     ASSERT_EQ(rec.primitives.size(), 4u);
@@ -45,10 +52,8 @@ TEST(TrimTriangulate, InvalidLoopsAreRefusedBeforeAnythingIsSent) {
         TriJob job(5);
         job.AddLoop(SquareLoop(0.3, 0.7, 0.1));
         c.spoil(job);
-        kglTriRegion r = job.Region(&plane);
         kglFastMesh<uint32_t> indices;
-        r.pIndices = &indices;
-        r.nDrawFlag = 1;
+        kglTriRegion r = DrawnRegion(job, &plane, indices);
         Recorder rec;
         EXPECT_EQ(kglTrimTriangulate(&r, &rec), 0) << c.name;
         EXPECT_TRUE(rec.primitives.empty()) << c.name;
@@ -198,10 +203,8 @@ TEST(TrimTriangulate, PoleCellKeepsItsSoundTriangleWithUnitNormals) {
     ASSERT_EQ(pole.Set(p, k, 2, 2, 2, k, 2), 1);
     pole.Prepare();
     TriJob job(2);
-    kglTriRegion r = job.Region(&pole);
     kglFastMesh<uint32_t> indices;
-    r.pIndices = &indices;
-    r.nDrawFlag = 1;
+    kglTriRegion r = DrawnRegion(job, &pole, indices);
     Recorder rec;
     ASSERT_EQ(kglTrimTriangulate(&r, &rec), 1);
     ASSERT_EQ(rec.primitives.size(), 1u);

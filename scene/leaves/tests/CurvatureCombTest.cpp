@@ -25,12 +25,7 @@ protected:
     kglLKLD_NurbsCurveDesc& Add(std::initializer_list<kglVector4> points, std::initializer_list<double> knots,
                                 int32_t order)
     {
-        auto* c = new kglLKLD_NurbsCurveDesc;
-        for (const kglVector4& p : points)
-            c->mshPoints.Append(p);
-        for (double k : knots)
-            c->mshKnots.Append(k);
-        c->nOrder = order;
+        auto* c = kglNewTestCurve(points, knots, order);
         DataOf<kglLKLD_NurbsCurve>(leaf).Append(c);
         return *c;
     }

@@ -18,24 +18,12 @@ namespace {
 
 constexpr int kCurveKind = 0;
 
-kglLKLD_NurbsCurveDesc* NewCurve(std::initializer_list<kglVector4> points, std::initializer_list<double> knots,
-                                  int32_t order)
-{
-    auto* c = new kglLKLD_NurbsCurveDesc;
-    for (const kglVector4& p : points)
-        c->mshPoints.Append(p);
-    for (double k : knots)
-        c->mshKnots.Append(k);
-    c->nOrder = order;
-    return c;
-}
-
-kglLKLD_NurbsCurveDesc* NewLine(kglVector4 a, kglVector4 b) { return NewCurve({a, b}, {0, 0, 1, 1}, 2); }
+kglLKLD_NurbsCurveDesc* NewLine(kglVector4 a, kglVector4 b) { return kglNewTestCurve({a, b}, {0, 0, 1, 1}, 2); }
 
 // A cubic through four points, open or marked periodic.
 kglLKLD_NurbsCurveDesc* NewCubic(bool periodic)
 {
-    auto* c = NewCurve({{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, 1}, {3, 0, 0, 1}}, {0, 0, 0, 0, 1, 1, 1, 1}, 4);
+    auto* c = kglNewTestCurve({{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, 1}, {3, 0, 0, 1}}, {0, 0, 0, 0, 1, 1, 1, 1}, 4);
     c->nFlags = periodic ? NURBS_DESC_PERIODIC : 0;
     return c;
 }
@@ -300,7 +288,7 @@ TEST_F(NurbsCurveKindTest, TangentSnapsSkipPeriodicCurvesAndGiveALineOnePair)
 TEST_F(NurbsCurveKindTest, EndSnapsTakeEveryPointOfAPolylineAndTheEndsOfOthers)
 {
     kglLeaf* leaf = CurveLeaf();
-    Data(leaf).Append(NewCurve({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}}, {0, 0, 1, 2, 2}, 2));
+    Data(leaf).Append(kglNewTestCurve({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}}, {0, 0, 1, 2, 2}, 2));
     Data(leaf).Append(NewCubic(false));
     kglFastMesh<kglVector4> snaps;
     EXPECT_EQ(leaf->SendKernel(LK_MSG_SNAP_END_POINTS, &snaps), 5);

@@ -8,6 +8,7 @@
 #include "kits/img/kglImage.h"
 #include "kits/pk/pk.h"
 #include "nurbs/kglNSurface.h"
+#include "nurbs/testing/kglTestKernelSession.h"
 #include "nurbs/tests/kglCurveTestData.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/kglMain.h"
@@ -21,27 +22,6 @@ namespace {
 
 constexpr int kSurfPlace = 3;
 constexpr int kSurfKind = 1;
-
-// A solid-kernel session with the program's partition, for the tests that hold a part.
-struct KernelSession {
-    static void NoStatus(int* status) { *status = 0; }
-    KernelSession()
-    {
-        PK_SESSION_frustrum_t f{};
-        f.session_start = NoStatus;
-        PK_SESSION_register_frustrum(&f);
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start_o_m(options);
-        EXPECT_EQ(PK_SESSION_start(&options), 0);
-        PK_PARTITION_create_empty(&kglGetMain()->partition);
-        PK_PARTITION_set_current(kglGetMain()->partition);
-    }
-    ~KernelSession()
-    {
-        PK_SESSION_stop();
-        kglGetMain()->partition = 0;
-    }
-};
 
 // A surface with n straight trims (open pieces of a square's border).
 kglLKLD_NurbsSurfDesc* TrimmedSurface(int trims)
@@ -81,6 +61,14 @@ protected:
     {
         Data().mshpSurfs.Append(TrimmedSurface(3));
         Data().mshpSurfs.Append(TrimmedSurface(1));
+    }
+    // The surfaces with a unit block as their kernel bodies.
+    void FillTwoSurfacesOverABlock()
+    {
+        FillTwoSurfaces();
+        int block = 0;
+        ASSERT_EQ(PK_BODY_create_solid_block(1, 1, 1, nullptr, &block), 0);
+        Data().pPKBodies = kglCopyPKEntities(1, &block);
     }
     kglLKLD_NurbsCurveDesc* Trim(uint32_t surface, uint32_t k) { return Data().mshpSurfs[surface]->lkldTrims.mshpCurves[k]; }
 
@@ -137,11 +125,8 @@ TEST_F(NurbsSurfKernelTest, DefaultNamesCountFromOne)
 
 TEST_F(NurbsSurfKernelTest, InvalidationKeepsWhatItsFlagsSpare)
 {
-    KernelSession session;
-    FillTwoSurfaces();
-    int block = 0;
-    ASSERT_EQ(PK_BODY_create_solid_block(1, 1, 1, nullptr, &block), 0);
-    Data().pPKBodies = kglCopyPKEntities(1, &block);
+    kglTestKernelSession session;
+    ASSERT_NO_FATAL_FAILURE(FillTwoSurfacesOverABlock());
     Data().pIwBrep = new IwBrep;
 
     leaf->SendKernel(LK_MSG_INVALIDATE, 0, 8);
@@ -164,11 +149,8 @@ TEST_F(NurbsSurfKernelTest, InvalidationKeepsWhatItsFlagsSpare)
 
 TEST_F(NurbsSurfKernelTest, OffsetsWithKeptBodiesDropThePartThatNoLongerMirrorsThem)
 {
-    KernelSession session;
-    FillTwoSurfaces();
-    int block = 0;
-    ASSERT_EQ(PK_BODY_create_solid_block(1, 1, 1, nullptr, &block), 0);
-    Data().pPKBodies = kglCopyPKEntities(1, &block);
+    kglTestKernelSession session;
+    ASSERT_NO_FATAL_FAILURE(FillTwoSurfacesOverABlock());
     kglPointOffset offset{0, 1, kglVector4(0, 0, 1, 1)};
     Data().smshOffsets.SetCount(1, 1);
     Data().smshOffsets[0].Append(offset.vOffset);

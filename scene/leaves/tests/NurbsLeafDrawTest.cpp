@@ -1,10 +1,16 @@
 // Drawing of the NURBS leaves: the skipping flag, the naming pass without faces, the direction
-// arrow fading in with the leaf's screen size, page polylines cached per page view, and the
-// outline of a kit B-rep.
+// arrow fading in with the leaf's screen size, page polylines cached per page view, the
+// outline of a kit B-rep, and surfaces faceted from their solid-kernel bodies when drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "kgl_ps/kglpsKernel.h"
+#include "kgl_ps/kglpsUtils.h"
+#include "KGL_Lorix/kglMemoryPresentTarget.h"
 #include "kits/gs/IwBrep.h"
 #include "nurbs/kglSurfacesToIwBrep.h"
+#include "nurbs/testing/kglTestKernelSession.h"
 #include "nurbs/tests/kglCurveTestData.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/draw/kglDrawBatches.h"
@@ -72,6 +78,7 @@ TEST_F(NurbsDrawTest, NamingPassWithoutFacesDrawsOnlyEdges)
     data.mshpSurfs.Append(UnitPlaneDesc().release());
     data.mshpSurfs[0]->pShadedList = FakeList(0);
     data.mshpSurfs[0]->pWireList = FakeList(1);
+    data.mshpSurfs[0]->nDrawState = 0;  // the lists are current
     data.mshPKEdges.Append(7);
     data.mshEdgeLists.Append(FakeList(2));
     world.drawState.renderMode = RENDER_SHADED;
@@ -86,6 +93,54 @@ TEST_F(NurbsDrawTest, NamingPassWithoutFacesDrawsOnlyEdges)
     const auto names = display.RecordsOf(kglLX_RecordOp::LoadName);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].name, 7u);
+}
+
+// A stale surface whose leaf holds kernel bodies is faceted from them by the draw that finds it
+// stale; the naming pass then draws the face's list.
+TEST_F(NurbsDrawTest, AStaleSurfaceIsFacetedFromItsKernelBodiesWhenDrawn)
+{
+    kglTestKernelSession session;
+    // Lists are recorded only by a display with an engine: software OpenGL on a memory view.
+    kglMemoryPresentTarget view{64, 48};
+    ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
+    ASSERT_EQ(display.AttachView(&view), 1);
+    ASSERT_EQ(display.SetCurrentView(&view), 1);
+    kglLeaf* leaf = AddLeaf(kSurfKind);
+    auto& data = DataOf<kglLKLD_NurbsSurf>(leaf);
+    data.mshpSurfs.Append(UnitPlaneDesc().release());
+    data.mshpSurfs[0]->nDrawState = -1;
+    // The kernel's flat bicubic sheet over the unit square, its face made from surface 0.
+    const int sheet = kglTestKernelSession::BicubicSheet();
+    ASSERT_NE(sheet, 0);
+    for (int face : kglpsAskList(PK_BODY_ask_faces, sheet))
+        ASSERT_EQ(kglpsUtils::SetDescIdxAttribute(face, 0, 0), 1);
+    data.pPKBodies = kglCopyPKEntities(1, &sheet);
+    world.drawState.renderMode = RENDER_SHADED;
+
+    display.ClearRecords();
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_DRAW, DRAW_PICKING), 1);
+    EXPECT_EQ(data.mshpSurfs[0]->nDrawState & 3, 0);
+    ASSERT_EQ(data.mshPKFaces.GetCount(), 1u);
+    ASSERT_EQ(data.mshFaceShadedLists.GetCount(), 1u);
+    EXPECT_EQ(data.mshFaceDescs[0], data.mshpSurfs[0]);
+    EXPECT_EQ(data.mshEdgeLists.GetCount(), 4u);
+    const auto executed = ExecutedLists();
+    EXPECT_NE(std::find(executed.begin(), executed.end(), data.mshFaceShadedLists[0]), executed.end());
+
+    // Current lists are kept by a retessellation and the next draw.
+    kglLX_DisplayList* faceList = data.mshFaceShadedLists[0];
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_RETESSELLATE), 1);
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_DRAW, DRAW_PICKING), 1);
+    EXPECT_EQ(data.mshFaceShadedLists[0], faceList);
+
+    // Marked stale, the leaf is faceted afresh by a retessellation alone.
+    data.mshpSurfs[0]->nDrawState = -1;
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_RETESSELLATE), 1);
+    EXPECT_EQ(data.mshpSurfs[0]->nDrawState & 3, 0);
+    EXPECT_EQ(data.mshFaceShadedLists.GetCount(), 1u);
+    leaf->SendKernel(LK_MSG_INVALIDATE, 0, 0);  // the bodies go while the session lasts
+    leaf->Delete();  // and the lists while the display is open
+    display.Close();
 }
 
 TEST_F(NurbsDrawTest, TheDirectionArrowFadesInAsTheLeafGrowsOnScreen)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "KGL_Lorix/kglRecordingLorix.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
@@ -89,3 +91,16 @@ protected:
     kglPixelDisplay display;
     kglWorld world;
 };
+
+// A curve description with the given control points, knots and order.
+inline kglLKLD_NurbsCurveDesc* kglNewTestCurve(std::initializer_list<kglVector4> points,
+                                               std::initializer_list<double> knots, int32_t order)
+{
+    auto* c = new kglLKLD_NurbsCurveDesc;
+    for (const kglVector4& p : points)
+        c->mshPoints.Append(p);
+    for (double k : knots)
+        c->mshKnots.Append(k);
+    c->nOrder = order;
+    return c;
+}
