@@ -60,6 +60,8 @@ int kglHostServiceSet(int id, kglHostFunction fn) {
     return 1;
 }
 
+bool kglHostServiceFilled(int id) { return kglHostService(id) && kglHostService(id) != Fn(&NotAvailable); }
+
 uint32_t kglGetFileVersion() { return KGL_VERSION_WORD; }
 
 kglGroup* kglNewGroup() {

@@ -18,6 +18,8 @@ using kglHostFunction = void (*)();
 kglHostFunction kglHostService(int id);
 // Fills a service (ids 0 to 23); answers 0 for other ids.
 int kglHostServiceSet(int id, kglHostFunction fn);
+// Whether a library has filled the service in (the ids of the scene's own services answer true).
+bool kglHostServiceFilled(int id);
 
 // Service ids.
 inline constexpr int KGL_HS_NEW_LEAF_BY_KIND = 0;

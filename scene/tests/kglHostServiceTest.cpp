@@ -63,6 +63,9 @@ TEST(HostService, EveryIdAnswersAnAddressAndNoOtherDoes) {
     EXPECT_EQ(Service<intptr_t (*)()>(KGL_HS_BUILD_LOOP_SEGMENTS)(), 0);
     EXPECT_EQ(Service<intptr_t (*)()>(KGL_HS_FREE_PK_ENTITIES)(), 0);
     EXPECT_EQ(Service<uintptr_t (*)()>(KGL_HS_GET_MAIN_WINDOW)(), 0u);
+    EXPECT_FALSE(kglHostServiceFilled(KGL_HS_BUILD_LOOP_SEGMENTS));
+    EXPECT_TRUE(kglHostServiceFilled(KGL_HS_NEW_GROUP));
+    EXPECT_FALSE(kglHostServiceFilled(KGL_HS_COUNT));
 }
 
 TEST(HostService, GroupsAreNumberedFromOneInEveryRun) {

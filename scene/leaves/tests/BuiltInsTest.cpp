@@ -123,16 +123,9 @@ TEST_F(ProgramStart, HostServicesAndFactoriesAnswer)
         bool filled;
     } services[] = {{KGL_HS_NURBS_DATA_RANGE, true},     {KGL_HS_NURBS_DATA_URANGE, true},
                     {KGL_HS_NURBS_DATA_CANONICAL, true}, {KGL_HS_NURBS_DATA_REPARAM, true},
-                    {KGL_HS_BUILD_LOOP_SEGMENTS, true},  {KGL_HS_LEAF_TO_POLY_MESH, false},
+                    {KGL_HS_BUILD_LOOP_SEGMENTS, true},  {KGL_HS_LEAF_TO_POLY_MESH, true},
                     {KGL_HS_FREE_PK_ENTITIES, true}};
-    const kglHostFunction notFilled = kglHostService(KGL_HS_LEAF_TO_POLY_MESH);
-    for (const auto& s : services) {
-        kglHostFunction fn = kglHostService(s.id);
-        ASSERT_NE(fn, nullptr) << s.id;
-        // A place no library filled answers one shared function that gives 0.
-        if (s.filled)
-            EXPECT_NE(fn, notFilled) << s.id;
-    }
+    for (const auto& s : services) EXPECT_EQ(kglHostServiceFilled(s.id), s.filled) << s.id;
     kglMain* main = kglGetMain();
     const struct {
         const char* name;
