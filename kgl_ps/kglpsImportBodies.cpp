@@ -86,7 +86,9 @@ int kglpsImport::ImportCurvesBody(const int& body, kglNode* node, const kglMatri
     for (int edge : edges) {
         auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC));
         if (!desc) continue;
-        if (ConvertEdge(edge, desc)) {
+        // An edge of no length converts to nothing: like a failed one it leaves no empty
+        // description behind unless those are kept.
+        if (ConvertEdge(edge, desc) && desc->GetPoints()->GetCount()) {
             if (options.SetTagsOnDescs) desc->GetPKTags()->Append(edge);
             if (options.SetDescIdAttrs && data)
                 kglpsUtils::SetDescIdxAttribute(edge, data->GetList()->GetCount() - 1, 0);

@@ -81,6 +81,11 @@ int SurfDescCount(kglLeaf* leaf) {
 
 }  // namespace
 
+void kglpsImport::RemoveFaceDesc(const int& face, kglLeaf* leaf, kglLKLD_NurbsSurfDesc* desc) {
+    if (options.SetDescIdAttrs) kglpsUtils::SetDescIdxAttribute(face, 0, 1);
+    leaf->SendKernel(LK_MSG_REMOVE_DESC, desc);
+}
+
 double kglpsImport::ModelTolerance() const {
     kglMain* main = kglHostGetMain();
     return main ? main->GetTolerance() : 0.001;
@@ -256,7 +261,11 @@ int kglpsImport::ConvertFace(const int& face, kglLeaf* leaf) {
         retried = true;
         error = PK_FACE_output_surf_trimmed(face, &output, &surf, &trims);
     }
-    if (error != PK_ERROR_no_errors) return 1;
+    if (error != PK_ERROR_no_errors) {
+        // The face is skipped; its empty description goes too unless those are kept.
+        if (!options.KeepFailedDescs) RemoveFaceDesc(face, leaf, desc);
+        return 1;
+    }
     if (retried)
         kglDebugPrintf("[*** PK error: PK_FACE_output_surf_trimmed returned PK_ERROR_cant_make_bspline/"
                        "PK_ERROR_cant_make_trimmed_sf - RECOVERED.]\n");
@@ -282,8 +291,7 @@ int kglpsImport::ConvertFace(const int& face, kglLeaf* leaf) {
     DeleteEntity(surf);
     if (converted == 1) return 1;
     if (converted == -1 || options.KeepFailedDescs) return 0;
-    if (options.SetDescIdAttrs) kglpsUtils::SetDescIdxAttribute(face, 0, 1);
-    leaf->SendKernel(LK_MSG_REMOVE_DESC, desc);
+    RemoveFaceDesc(face, leaf, desc);
     return 0;
 }
 

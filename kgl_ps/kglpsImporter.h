@@ -80,6 +80,8 @@ private:
     int ConvertBSurf(const int& bsurf, kglLKLD_NurbsSurfDesc* desc);
     int AddTrimCurves(const PK_SURF_trim_data_t& trims, double uRange, double vRange, kglLeaf* leaf,
                       kglLKLD_NurbsSurfDesc* desc);
+    // Takes a face's description out of the leaf again, and the face's description index.
+    void RemoveFaceDesc(const int& face, kglLeaf* leaf, kglLKLD_NurbsSurfDesc* desc);
     // The edge's curve reversed into the description when the edge runs against it.
     int ReverseDesc(kglLKLD_NurbsCurveDesc* desc);
     double ModelTolerance() const;
