@@ -3,11 +3,9 @@
 // run (other work on the machine would charge either side for its waiting).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
+#include <vector>
 
-#include "core/kglCrashReport.h"
+#include "bench/main/kglBenchRatios.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
@@ -113,29 +111,10 @@ void BM_AnchorMakeAndSewFaces(benchmark::State& state)
 }
 BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.cpu_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    kglCrashHandlerInstallAtStart();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* ours = "BM_ExportTrimmedLeafWithSewing";
-    const char* anchor = "BM_AnchorMakeAndSewFaces";
-    if (reporter.seconds.count(ours) && reporter.seconds.count(anchor))
-        printf("%s / %s = %.3f\n", ours, anchor, reporter.seconds[ours] / reporter.seconds[anchor]);
-    benchmark::Shutdown();
+    return kglBenchRunWithRatios(argc, argv, {{"BM_ExportTrimmedLeafWithSewing", "BM_AnchorMakeAndSewFaces"}},
+                                 kglBenchRatios::Clock::Cpu);
 }

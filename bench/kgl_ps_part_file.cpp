@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/kglpsBenchBlocks.h"
 #include "bench/main/kglBenchRatios.h"
-#include "core/kglCrashReport.h"
 #include "kgl_ps/kglpsImporter.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsSession.h"
@@ -32,26 +32,6 @@ std::string Folder()
     return folder;
 }
 
-int Block(double x, double y, double z, double cx, double cy, double cz)
-{
-    PK_VECTOR_t corner{{cx, cy, cz}};
-    int body = 0;
-    PK_BODY_create_solid_block(x, y, z, &corner, &body);
-    return body;
-}
-
-int BumpyBlock()
-{
-    int base = Block(2.0 * kBumps, 2.0 * kBumps, 1, 0, 0, 0);
-    std::vector<int> bumps;
-    for (int i = 0; i < kBumps; ++i)
-        for (int j = 0; j < kBumps; ++j)
-            bumps.push_back(Block(1, 1, 1, 2.0 * i + 0.5, 2.0 * j + 0.5, 0.5));
-    PK_BODY_boolean_o_t options{1, PK_boolean_unite_c, 0};
-    PK_BODY_boolean_2(base, int(bumps.size()), bumps.data(), &options, nullptr);
-    return base;
-}
-
 const PK_PART_transmit_o_t kBinary{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
 const PK_PART_receive_o_t kReceive{6, PK_transmit_format_binary_c, PK_LOGICAL_false, PK_receive_native_c, {},
                                    PK_receive_check_c};
@@ -59,7 +39,7 @@ const PK_PART_receive_o_t kReceive{6, PK_transmit_format_binary_c, PK_LOGICAL_fa
 void BM_Save(benchmark::State& state)
 {
     kglpsSession::Start(nullptr);
-    const int body = BumpyBlock();
+    const int body = kglpsBenchBumpyBlock(kBumps);
     const std::string key = Folder() + "ours.x_b";
     for (auto _ : state) PK_PART_transmit(1, &body, key.c_str(), &kBinary);
     kglpsSession::Stop();
@@ -78,7 +58,7 @@ BENCHMARK(BM_AnchorWrite)->Unit(benchmark::kMillisecond);
 void BM_Receive(benchmark::State& state)
 {
     kglpsSession::Start(nullptr);
-    const int body = BumpyBlock();
+    const int body = kglpsBenchBumpyBlock(kBumps);
     const std::string key = Folder() + "ours.x_b";
     PK_PART_transmit(1, &body, key.c_str(), &kBinary);
     for (auto _ : state) {
@@ -99,7 +79,7 @@ void BM_ReceiveAndImport(benchmark::State& state)
     kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
     kglInitTestNurbsLeafKinds();
     kglpsSession::Start(nullptr);
-    const int body = BumpyBlock();
+    const int body = kglpsBenchBumpyBlock(kBumps);
     const std::string file = Folder() + "ours.x_b";
     PK_PART_transmit(1, &body, file.c_str(), &kBinary);
     kglpsImportOptions options;
@@ -132,12 +112,8 @@ BENCHMARK(BM_AnchorRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    kglCrashHandlerInstallAtStart();
-    benchmark::Initialize(&argc, argv);
-    kglBenchRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Ratio("BM_Save", "BM_AnchorWrite");
-    reporter.Ratio("BM_Receive", "BM_AnchorRead");
-    reporter.Ratio("BM_ReceiveAndImport", "BM_AnchorRead");
-    benchmark::Shutdown();
+    return kglBenchRunWithRatios(argc, argv,
+                                 {{"BM_Save", "BM_AnchorWrite"},
+                                  {"BM_Receive", "BM_AnchorRead"},
+                                  {"BM_ReceiveAndImport", "BM_AnchorRead"}});
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/kglDebug.h"
+#include "core/kglFolders.h"
+#include "core/kglString.h"
 #include "kgl_ps/kglpsKernel.h"
 
 namespace {
@@ -78,6 +80,17 @@ void kglpsDump::Init(const char* path, int echoOn)
         file.close();
     file.clear();
     file.open(path ? path : "", std::ios::out | std::ios::trunc);
+}
+
+void kglpsDump::InitLog(const char16_t* logName, int fileLog, int echoOn)
+{
+    if (!fileLog) {
+        Init(echoOn);
+        return;
+    }
+    kglString path(kglGetFolder(KGL_FOLDER_LOGS));
+    path += logName;
+    Init(path.ToUtf8().c_str(), echoOn);
 }
 
 void kglpsDump::Write(const char* text)

@@ -16,6 +16,8 @@ public:
     void Init(int echo);
     // A log file that cannot be opened leaves the file output silent.
     void Init(const char* path, int echo);
+    // The file of that name in the logs folder when fileLog is set, the echo alone otherwise.
+    void InitLog(const char16_t* logName, int fileLog, int echo);
     void Output(const char* text);
     void Outputv(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void IndentMore() { ++level; }

@@ -16,29 +16,12 @@
 
 namespace {
 
-constexpr double kKnotTolerance = 1e-14;
-constexpr double kShortLeg = 1e-12;
+using namespace kglpsExportHelpers;
+
 constexpr double kDegenerateDesc = 1e-6;
-// Leaf-kernel messages of the curve kind: the offsets kept for a description, and the notice
-// that a description was loaded into a numerics curve.
-constexpr uint32_t kMsgDescOffsets = 66;
+// Leaf-kernel message of the curve kind: the notice that a description was loaded into a
+// numerics curve.
 constexpr uint32_t kMsgCurveLoaded = 67;
-
-double Dist2(const kglVector4& a, const kglVector4& b)
-{
-    double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-// The unit leg from a to b, or false when it is too short to have a direction.
-bool UnitLeg(const kglVector4& a, const kglVector4& b, kglVector4* unit)
-{
-    double length = std::sqrt(Dist2(a, b));
-    if (length <= kShortLeg)
-        return false;
-    *unit = kglVector4((b.x - a.x) / length, (b.y - a.y) / length, (b.z - a.z) / length, 0);
-    return true;
-}
 
 void FreeForm(PK_BCURVE_sf_t& sf)
 {
@@ -48,16 +31,6 @@ void FreeForm(PK_BCURVE_sf_t& sf)
     sf.vertex = nullptr;
     sf.knot_mult = nullptr;
     sf.knot = nullptr;
-}
-
-template <class T>
-T* KernelCopy(const std::vector<T>& items)
-{
-    void* block = nullptr;
-    if (items.empty() || PK_MEMORY_alloc(items.size() * sizeof(T), &block) != PK_ERROR_no_errors)
-        return nullptr;
-    std::copy(items.begin(), items.end(), static_cast<T*>(block));
-    return static_cast<T*>(block);
 }
 
 // A kept curve: the kernel curve, its interval and the description it came from.
@@ -174,19 +147,15 @@ int kglpsExport::ConvertCurve(const kglNCurve* curve, PK_INTERVAL_t* domain, PK_
 
 int kglpsExport::ExportCurve(kglLeaf* leaf, std::vector<int>* bodies)
 {
-    auto* kind = leaf ? reinterpret_cast<int32_t*>(leaf->Send(NODE_MSG_KIND_PTR)) : nullptr;
-    if (!bodies || !kind || *kind != 0)
-        return 0;
     kglMatrix44 matrix;
-    if (!GetLeafMtx(leaf, &matrix))
+    if (!leaf || !bodies || KindOf(leaf) != kKindCurve || !GetLeafMtx(leaf, &matrix))
         return 0;
-    auto* data = reinterpret_cast<kglLKLD_NurbsCurve*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    auto* data = LeafData<kglLKLD_NurbsCurve>(leaf);
     if (!data)
         return 1;
     const bool logging = options.DebugLog || options.FileLog;
     if (logging) {
-        kglString* name = reinterpret_cast<kglString*>(leaf->Send(NODE_MSG_GET_NAME));
-        dump.Outputv("------------- Curve leaf: %s\n\n", name ? name->ToUtf8().c_str() : "");
+        DumpLeafTitle(dump, leaf, "Curve");
         data->Dump();
     }
     const double tolerance = kglpsModelTolerance() * scale;

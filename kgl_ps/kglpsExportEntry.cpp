@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "core/kglFolders.h"
 #include "kgl_ps/kglpsSession.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "scene/kglGroup.h"
@@ -30,13 +29,7 @@ void DropBodiesMade(std::vector<int>& bodies, const std::vector<int>& callers)
 kglpsExport::kglpsExport(const kglpsExportOptions& exportOptions)
 {
     options = exportOptions;
-    if (options.FileLog) {
-        kglString path(kglGetFolder(KGL_FOLDER_LOGS));
-        path += u"GavrinExportLog.txt";
-        dump.Init(path.ToUtf8().c_str(), options.DebugLog);
-    } else {
-        dump.Init(options.DebugLog);
-    }
+    dump.InitLog(u"GavrinExportLog.txt", options.FileLog, options.DebugLog);
     kglpsSession::Start(&startedNow);
 }
 

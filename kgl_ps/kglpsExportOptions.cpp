@@ -2,10 +2,7 @@
 // key in the order of the fields.
 #include "kgl_ps/kglpsExportOptions.h"
 
-#include <cstdio>
-#include <string>
-
-#include "core/kglSettings.h"
+#include "kgl_ps/kglpsProfile.h"
 
 kglString kglpsExportOptions::strINI_Export(u"Export");
 kglString kglpsExportOptions::strINI_FileLog(u"FileLog");
@@ -42,12 +39,8 @@ namespace {
 
 using Options = kglpsExportOptions;
 
-// The keyed fields in field order; the sewing bound, the one real, has no integer member.
-struct Key {
-    const kglString* name;
-    int32_t Options::*field;
-};
-const Key kKeys[] = {
+// The keyed fields in field order; CheckGeomBody has no key.
+const kglpsProfileKey<Options> kKeys[] = {
     {&Options::strINI_FileLog, &Options::FileLog},
     {&Options::strINI_DebugLog, &Options::DebugLog},
     {&Options::strINI_ExportOnlySelected, &Options::ExportOnlySelected},
@@ -62,7 +55,7 @@ const Key kKeys[] = {
     {&Options::strINI_SewBodies, &Options::SewBodies},
     {&Options::strINI_CreateBodiesFromDescs, &Options::CreateBodiesFromDescs},
     {&Options::strINI_PSBOutputPreproc, &Options::PSBOutputPreproc},
-    {&Options::strINI_SewGapBound, nullptr},
+    {&Options::strINI_SewGapBound, &Options::SewGapBound},
     {&Options::strINI_HealBodies, &Options::HealBodies},
     {&Options::strINI_ForceRepairOnHealing, &Options::ForceRepairOnHealing},
     {&Options::strINI_RepairFaultyEntities, &Options::RepairFaultyEntities},
@@ -79,35 +72,6 @@ const Key kKeys[] = {
     {&Options::strINI_CreateInfoFile, &Options::CreateInfoFile},
 };
 static_assert(sizeof kKeys / sizeof kKeys[0] == 29, "every field but CheckGeomBody has a key");
-
-constexpr int kBufferSize = 256;
-
-std::u16string Widen(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
-
-std::string Narrow(const char16_t* text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out += *text < 0x80 ? char(*text) : '?';
-    return out;
-}
-
-std::string FormatBound(double value)
-{
-    char text[kBufferSize];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-void LoadBound(double& bound, const char16_t* file)
-{
-    char16_t read[kBufferSize];
-    kglGetPrivateProfileString(Options::strINI_Export.GetBuffer(), Options::strINI_SewGapBound.GetBuffer(),
-                               Widen(FormatBound(bound).c_str()).c_str(), read, kBufferSize, file);
-    double value = 0;
-    if (std::sscanf(Narrow(read).c_str(), "%lf", &value) == 1)
-        bound = value;
-}
 
 }  // namespace
 
@@ -128,14 +92,7 @@ int kglpsExportOptions::Load(const kglString& file)
 {
     if (file.IsEmpty())
         return 1;
-    for (const Key& key : kKeys) {
-        if (key.field)
-            this->*key.field =
-                kglGetPrivateProfileInt(strINI_Export.GetBuffer(), key.name->GetBuffer(), this->*key.field,
-                                        file.GetBuffer());
-        else
-            LoadBound(SewGapBound, file.GetBuffer());
-    }
+    kglpsProfileReadKeys<Options>(strINI_Export, kKeys, *this, file);
     return 1;
 }
 
@@ -143,10 +100,6 @@ int kglpsExportOptions::Save(const kglString& file)
 {
     if (file.IsEmpty())
         return 1;
-    for (const Key& key : kKeys) {
-        std::string text = key.field ? std::to_string(this->*key.field) : FormatBound(SewGapBound);
-        kglWritePrivateProfileString(strINI_Export.GetBuffer(), key.name->GetBuffer(), Widen(text.c_str()).c_str(),
-                                     file.GetBuffer());
-    }
+    kglpsProfileWriteKeys<Options>(strINI_Export, kKeys, *this, file);
     return 1;
 }

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr char kUnitAttdef[] = "QmUserUnit";
-constexpr double kQuarterTurn = 1.5707963267948966;
 constexpr uint32_t kShortestFileName = 5;
 
 int RealizeUnitAttdef()
@@ -74,20 +73,7 @@ int kglpsExport::SetCustomAttributes(const int& part)
 
 int kglpsExport::RotatePartsZToY(const std::vector<int>& parts)
 {
-    if (parts.empty())
-        return 1;
-    const PK_VECTOR_t origin{{0, 0, 0}}, xAxis{{1, 0, 0}};
-    int transf = 0;
-    if (PK_TRANSF_create_rotation(&origin, &xAxis, -kQuarterTurn, &transf) != PK_ERROR_no_errors)
-        return 0;
-    for (int part : parts) {
-        if (kglpsClassOf(part) == PK_CLASS_assembly)
-            PK_ASSEMBLY_transform(part, transf);
-        else
-            PK_BODY_transform(part, transf, 1e-6);
-    }
-    PK_ENTITY_delete(1, &transf);
-    return 1;
+    return kglpsTurnPartsAboutX(parts, -kglpsQuarterTurn);
 }
 
 int kglpsExport::MakeAssembly(std::vector<int>& parts)

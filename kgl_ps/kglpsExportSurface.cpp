@@ -19,25 +19,10 @@
 
 namespace {
 
-constexpr double kKnotTolerance = 1e-14;
-constexpr double kShortLeg = 1e-12;
+using namespace kglpsExportHelpers;
+
 constexpr double kDegenerateTrim = 1e-12;
 constexpr double kG1Angle = 1e-6;
-// Leaf-kernel message of the surface kind: the offsets kept for a description.
-constexpr uint32_t kMsgDescOffsets = 66;
-
-double Dist2(const kglVector4& a, const kglVector4& b)
-{
-    double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-kglVector4 UnitOrZero(const kglVector4& a, const kglVector4& b, bool* ok)
-{
-    double length = std::sqrt(Dist2(a, b));
-    *ok = length > kShortLeg;
-    return *ok ? kglVector4((b.x - a.x) / length, (b.y - a.y) / length, (b.z - a.z) / length, 0) : kglVector4();
-}
 
 // Whether rows of the net close smoothly: for each row along the direction (from point
 // at(r, 0) to at(r, last)), its start and end legs point the same way within tol2. Rows with a
@@ -47,23 +32,11 @@ bool LegsMatch(uint32_t rows, uint32_t last, At at, double tol2)
 {
     double worst = 0;
     for (uint32_t r = 0; r < rows && worst < tol2; ++r) {
-        bool startOk = false, endOk = false;
-        kglVector4 start = UnitOrZero(at(r, 0), at(r, 1), &startOk);
-        kglVector4 end = UnitOrZero(at(r, last - 1), at(r, last), &endOk);
-        if (startOk && endOk)
+        kglVector4 start, end;
+        if (UnitLeg(at(r, 0), at(r, 1), &start) && UnitLeg(at(r, last - 1), at(r, last), &end))
             worst = std::max(worst, Dist2(start, end));
     }
     return worst < tol2;
-}
-
-template <class T>
-T* KernelCopy(const std::vector<T>& items)
-{
-    void* block = nullptr;
-    if (items.empty() || PK_MEMORY_alloc(items.size() * sizeof(T), &block) != PK_ERROR_no_errors)
-        return nullptr;
-    std::copy(items.begin(), items.end(), static_cast<T*>(block));
-    return static_cast<T*>(block);
 }
 
 void FreeForm(PK_BSURF_sf_t& sf)
@@ -420,18 +393,14 @@ int kglpsExport::Export(kglLKLD_NurbsSurfDesc* desc, const kglMatrix44& matrix, 
 
 int kglpsExport::ExportSurface(kglLeaf* leaf, std::vector<int>* bodies)
 {
-    auto* kind = leaf ? reinterpret_cast<int32_t*>(leaf->Send(NODE_MSG_KIND_PTR)) : nullptr;
-    if (!bodies || !kind || *kind != 1)
-        return 0;
     kglMatrix44 matrix;
-    if (!GetLeafMtx(leaf, &matrix))
+    if (!leaf || !bodies || KindOf(leaf) != kKindSurface || !GetLeafMtx(leaf, &matrix))
         return 0;
-    auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    auto* data = LeafData<kglLKLD_NurbsSurf>(leaf);
     if (!data)
         return 1;
     if (options.DebugLog || options.FileLog) {
-        kglString* name = reinterpret_cast<kglString*>(leaf->Send(NODE_MSG_GET_NAME));
-        dump.Outputv("------------- Surface leaf: %s\n\n", name ? name->ToUtf8().c_str() : "");
+        DumpLeafTitle(dump, leaf, "Surface");
         data->Dump();
     }
     std::vector<int> kept;

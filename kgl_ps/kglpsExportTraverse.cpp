@@ -3,6 +3,7 @@
 // scale.
 #include <algorithm>
 
+#include "kgl_ps/kglpsExportHelpers.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsUnitTable.h"
@@ -13,21 +14,10 @@
 
 namespace {
 
-enum : int32_t { kKindCurve = 0, kKindSurface = 1, kKindPolyMesh = 8, kKindPointMesh = 9 };
+using namespace kglpsExportHelpers;
+
 // The leaf kernel's copies of the bodies it keeps for its geometry: a counted array of tags.
 constexpr uint32_t kMsgGetBodies = 86;
-
-int32_t KindOf(kglLeaf* leaf)
-{
-    auto* kind = reinterpret_cast<int32_t*>(leaf->Send(NODE_MSG_KIND_PTR));
-    return kind ? *kind : -1;
-}
-
-template <class T>
-T* LeafData(kglLeaf* leaf)
-{
-    return reinterpret_cast<T*>(leaf->SendKernel(LK_MSG_GET_DATA));
-}
 
 // The attributes of a kind's own bodies that name the entities they came from in the model;
 // they are made again from this export.

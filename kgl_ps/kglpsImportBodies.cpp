@@ -1,6 +1,8 @@
 // The importer's bodies: solids and sheets into NURBS surface leaves (a description per face),
 // wires into NURBS curve leaves (a description per edge), vertex bodies into point meshes; a
 // body goes into a new leaf of a group or into a given leaf of its kind.
+#include <optional>
+
 #include "kgl_ps/kglpsImporter.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
@@ -20,6 +22,15 @@ constexpr int kPointMeshKind = 9;
 int KindOf(kglNode* node) {
     const auto* kind = reinterpret_cast<const int32_t*>(node->Send(NODE_MSG_KIND_PTR));
     return kind ? *kind : -1;
+}
+
+// The answer of an import that ends before converting: 0 when no leaf of the kind takes the
+// body, 1 when the body has none of the entities the leaf would hold; nothing to go on.
+std::optional<int> EarlyAnswer(kglNode* node, const kglLeaf* leaf, bool anyEntities) {
+    if (!node->Send(NODE_MSG_IS_GROUP) && !leaf) return 0;
+    if (!anyEntities) return 1;
+    if (!leaf) return 0;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -66,9 +77,7 @@ int kglpsImport::ImportSurfsBody(const int& body, kglNode* node, const kglMatrix
     const std::vector<int> faces = kglpsAskList(PK_BODY_ask_faces, body);
     bool made = false;
     kglLeaf* leaf = TargetLeaf(node, kSurfaceKind, !faces.empty(), &made);
-    if (!node->Send(NODE_MSG_IS_GROUP) && !leaf) return 0;
-    if (faces.empty()) return 1;
-    if (!leaf) return 0;
+    if (const std::optional<int> answer = EarlyAnswer(node, leaf, !faces.empty())) return *answer;
     for (int face : faces) ConvertFace(face, leaf);
     PlaceLeaf(body, node, leaf, made, matrix);
     if (options.StoreBodiesOnLeaf) leaf->SendKernel(LK_MSG_SET_PK_BODIES, &body, 1);
@@ -79,9 +88,7 @@ int kglpsImport::ImportCurvesBody(const int& body, kglNode* node, const kglMatri
     const std::vector<int> edges = kglpsAskList(PK_BODY_ask_edges, body);
     bool made = false;
     kglLeaf* leaf = TargetLeaf(node, kCurveKind, !edges.empty(), &made);
-    if (!node->Send(NODE_MSG_IS_GROUP) && !leaf) return 0;
-    if (edges.empty()) return 1;
-    if (!leaf) return 0;
+    if (const std::optional<int> answer = EarlyAnswer(node, leaf, !edges.empty())) return *answer;
     auto* data = reinterpret_cast<kglLKLD_NurbsCurve*>(leaf->SendKernel(LK_MSG_GET_DATA));
     for (int edge : edges) {
         auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC));
@@ -105,9 +112,7 @@ int kglpsImport::ImportPointsBody(const int& body, kglNode* node, const kglMatri
     const std::vector<int> vertices = kglpsAskList(PK_BODY_ask_vertices, body);
     bool made = false;
     kglLeaf* leaf = TargetLeaf(node, kPointMeshKind, !vertices.empty(), &made);
-    if (!node->Send(NODE_MSG_IS_GROUP) && !leaf) return 0;
-    if (vertices.empty()) return 1;
-    if (!leaf) return 0;
+    if (const std::optional<int> answer = EarlyAnswer(node, leaf, !vertices.empty())) return *answer;
     auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
     if (!mesh || !ConvertVertices(vertices, mesh)) {
         if (made) leaf->Send(NODE_MSG_DELETE);

@@ -6,7 +6,6 @@
 #include "core/kglBBox.h"
 #include "core/kglDebug.h"
 #include "core/kglFile.h"
-#include "core/kglFolders.h"
 #include "kgl_ps/kglpsImporter.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
@@ -60,13 +59,7 @@ kglpsFaceTolerances kglpsFaceTolerancesFor(double modelTolerance, double scale) 
 }
 
 kglpsImport::kglpsImport(const kglpsImportOptions& importOptions) : options(importOptions) {
-    if (options.FileLog) {
-        kglString path(kglGetFolder(KGL_FOLDER_LOGS));
-        path += u"GavrinImportLog.txt";
-        dump.Init(path.ToUtf8().c_str(), options.DebugLog);
-    } else {
-        dump.Init(options.DebugLog);
-    }
+    dump.InitLog(u"GavrinImportLog.txt", options.FileLog, options.DebugLog);
     topGroupName = options.TopGroupName.IsEmpty() ? kglString(u"Parasolid") : options.TopGroupName;
     kglpsSession::Start(&startedNow);
 }
@@ -227,18 +220,7 @@ int kglpsImport::SetScale(unsigned unit, double factor) {
 }
 
 int kglpsImport::RotatePartsYToZ(const std::vector<int>& parts) {
-    if (parts.empty()) return 1;
-    const PK_VECTOR_t origin{{0, 0, 0}}, axis{{1, 0, 0}};
-    int rotation = 0;
-    if (PK_TRANSF_create_rotation(&origin, &axis, 1.5707963267948966, &rotation) != PK_ERROR_no_errors) return 0;
-    for (int part : parts) {
-        if (kglpsClassOf(part) == PK_CLASS_assembly)
-            PK_ASSEMBLY_transform(part, rotation);
-        else
-            PK_BODY_transform(part, rotation, 1e-6);
-    }
-    PK_ENTITY_delete(1, &rotation);
-    return 1;
+    return kglpsTurnPartsAboutX(parts, kglpsQuarterTurn);
 }
 
 int kglpsImport::CreatePerspCam(kglWorld* world) {

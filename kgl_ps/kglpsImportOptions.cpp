@@ -24,12 +24,12 @@ namespace {
 
 using Options = kglpsImportOptions;
 
-// The integer fields after TopGroupName, in field order.
-struct Key {
-    const kglString* name;
-    int32_t Options::*field;
-};
-const Key kMiddleKeys[] = {
+// The keyed fields in field order.
+const kglpsProfileKey<Options> kKeys[] = {
+    {&Options::strINI_FileLog, &Options::FileLog},
+    {&Options::strINI_DebugLog, &Options::DebugLog},
+    {&Options::strINI_CreateTopGroup, &Options::CreateTopGroup},
+    {&Options::strINI_TopGroupName, &Options::TopGroupName},
     {&Options::strINI_Merging, &Options::Merging},
     {&Options::strINI_ScaleToUnits, &Options::ScaleToUnits},
     {&Options::strINI_RotateYToZ, &Options::RotateYToZ},
@@ -38,6 +38,8 @@ const Key kMiddleKeys[] = {
     {&Options::strINI_StoreBodiesOnLeaf, &Options::StoreBodiesOnLeaf},
     {&Options::strINI_KeepFailedDescs, &Options::KeepFailedDescs},
     {&Options::strINI_ForceUnits, &Options::ForceUnits},
+    {&Options::strINI_ForceUnitsCustConv, &Options::ForceUnitsCustomConv},
+    {&Options::strINI_ForceUnitsCustName, &Options::ForceUnitsCustomName},
 };
 
 }  // namespace
@@ -45,25 +47,11 @@ const Key kMiddleKeys[] = {
 kglpsImportOptions::kglpsImportOptions() = default;
 
 int kglpsImportOptions::Load(const kglString& file) {
-    const kglString& s = strINI_Import;
-    kglpsProfileReadInt(s, strINI_FileLog, FileLog, file);
-    kglpsProfileReadInt(s, strINI_DebugLog, DebugLog, file);
-    kglpsProfileReadInt(s, strINI_CreateTopGroup, CreateTopGroup, file);
-    kglpsProfileReadString(s, strINI_TopGroupName, TopGroupName, file);
-    for (const Key& key : kMiddleKeys) kglpsProfileReadInt(s, *key.name, this->*key.field, file);
-    kglpsProfileReadReal(s, strINI_ForceUnitsCustConv, ForceUnitsCustomConv, file);
-    kglpsProfileReadString(s, strINI_ForceUnitsCustName, ForceUnitsCustomName, file);
+    kglpsProfileReadKeys<Options>(strINI_Import, kKeys, *this, file);
     return 1;
 }
 
 int kglpsImportOptions::Save(const kglString& file) {
-    const kglString& s = strINI_Import;
-    kglpsProfileWriteInt(s, strINI_FileLog, FileLog, file);
-    kglpsProfileWriteInt(s, strINI_DebugLog, DebugLog, file);
-    kglpsProfileWriteInt(s, strINI_CreateTopGroup, CreateTopGroup, file);
-    kglpsProfileWriteString(s, strINI_TopGroupName, TopGroupName, file);
-    for (const Key& key : kMiddleKeys) kglpsProfileWriteInt(s, *key.name, this->*key.field, file);
-    kglpsProfileWriteReal(s, strINI_ForceUnitsCustConv, ForceUnitsCustomConv, file);
-    kglpsProfileWriteString(s, strINI_ForceUnitsCustName, ForceUnitsCustomName, file);
+    kglpsProfileWriteKeys<Options>(strINI_Import, kKeys, *this, file);
     return 1;
 }

@@ -1,11 +1,12 @@
 // Small helpers over kernel calls shared by the bridge's sources: arrays the kernel hands out,
-// freed on every path, and lookups of an entity's first attribute.
+// freed on every path, lookups of an entity's first attribute, and parts turned about an axis.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/pk_part.h"
 
 struct kglpsKernelFree {
     void operator()(void* block) const { PK_MEMORY_free(block); }
@@ -55,4 +56,26 @@ inline int kglpsClassOf(int entity)
 {
     int cls = PK_CLASS_null;
     return PK_ENTITY_ask_class(entity, &cls) == PK_ERROR_no_errors ? cls : PK_CLASS_null;
+}
+
+inline constexpr double kglpsQuarterTurn = 1.5707963267948966;
+
+// The parts, assemblies and bodies alike, turned by the angle about the x axis through the
+// origin; 1 also for no parts, 0 when the kernel makes no turn.
+inline int kglpsTurnPartsAboutX(const std::vector<int>& parts, double angle)
+{
+    if (parts.empty())
+        return 1;
+    const PK_VECTOR_t origin{{0, 0, 0}}, xAxis{{1, 0, 0}};
+    int transf = 0;
+    if (PK_TRANSF_create_rotation(&origin, &xAxis, angle, &transf) != PK_ERROR_no_errors)
+        return 0;
+    for (int part : parts) {
+        if (kglpsClassOf(part) == PK_CLASS_assembly)
+            PK_ASSEMBLY_transform(part, transf);
+        else
+            PK_BODY_transform(part, transf, 1e-6);
+    }
+    PK_ENTITY_delete(1, &transf);
+    return 1;
 }

@@ -19,11 +19,11 @@ std::u16string FormatReal(double value) {
 
 }  // namespace
 
-void kglpsProfileReadInt(const kglString& section, const kglString& key, int32_t& field, const kglString& file) {
+void kglpsProfileRead(const kglString& section, const kglString& key, int32_t& field, const kglString& file) {
     field = kglGetPrivateProfileInt(section.GetBuffer(), key.GetBuffer(), field, file.GetBuffer());
 }
 
-void kglpsProfileReadReal(const kglString& section, const kglString& key, double& field, const kglString& file) {
+void kglpsProfileRead(const kglString& section, const kglString& key, double& field, const kglString& file) {
     char16_t text[kBufferSize];
     kglGetPrivateProfileString(section.GetBuffer(), key.GetBuffer(), FormatReal(field).c_str(), text, kBufferSize,
                                file.GetBuffer());
@@ -31,25 +31,24 @@ void kglpsProfileReadReal(const kglString& section, const kglString& key, double
     if (std::sscanf(kglUtf16ToUtf8(text).c_str(), "%lf", &value) == 1) field = value;
 }
 
-void kglpsProfileReadString(const kglString& section, const kglString& key, kglString& field,
-                            const kglString& file) {
+void kglpsProfileRead(const kglString& section, const kglString& key, kglString& field, const kglString& file) {
     char16_t text[kBufferSize];
     kglGetPrivateProfileString(section.GetBuffer(), key.GetBuffer(), field.GetBuffer(), text, kBufferSize,
                                file.GetBuffer());
     field = text;
 }
 
-void kglpsProfileWriteInt(const kglString& section, const kglString& key, int32_t value, const kglString& file) {
+void kglpsProfileWrite(const kglString& section, const kglString& key, int32_t value, const kglString& file) {
     const std::string text = std::to_string(value);
     kglWritePrivateProfileString(section.GetBuffer(), key.GetBuffer(),
                                  std::u16string(text.begin(), text.end()).c_str(), file.GetBuffer());
 }
 
-void kglpsProfileWriteReal(const kglString& section, const kglString& key, double value, const kglString& file) {
+void kglpsProfileWrite(const kglString& section, const kglString& key, double value, const kglString& file) {
     kglWritePrivateProfileString(section.GetBuffer(), key.GetBuffer(), FormatReal(value).c_str(), file.GetBuffer());
 }
 
-void kglpsProfileWriteString(const kglString& section, const kglString& key, const kglString& value,
-                             const kglString& file) {
+void kglpsProfileWrite(const kglString& section, const kglString& key, const kglString& value,
+                       const kglString& file) {
     kglWritePrivateProfileString(section.GetBuffer(), key.GetBuffer(), value.GetBuffer(), file.GetBuffer());
 }

@@ -5,19 +5,29 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "core/kglCrashReport.h"
 
 class kglBenchRatios : public benchmark::ConsoleReporter {
 public:
+    // Processor time instead of the wall clock, for benchmarks whose waiting on a busy machine
+    // should charge neither side.
+    enum class Clock { Real, Cpu };
+    explicit kglBenchRatios(Clock clock = Clock::Real) : clock(clock) {}
+
     // The median of repetitions when there are several, else the one run.
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (median || (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name)))
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+                seconds[run.run_name.function_name] =
+                    (clock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) / double(run.iterations);
             if (median)
                 medians.insert(run.run_name.function_name);
         }
@@ -31,6 +41,23 @@ public:
     }
 
 private:
+    Clock clock;
     std::map<std::string, double> seconds;
     std::set<std::string> medians;
 };
+
+// The entry of such a program: the crash report's handlers, the benchmarks, then each ratio of
+// ours to its anchor.
+inline int kglBenchRunWithRatios(int argc, char** argv,
+                                 std::initializer_list<std::pair<const char*, const char*>> ratios,
+                                 kglBenchRatios::Clock clock = kglBenchRatios::Clock::Real)
+{
+    kglCrashHandlerInstallAtStart();
+    benchmark::Initialize(&argc, argv);
+    kglBenchRatios reporter(clock);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& [ours, anchor] : ratios)
+        reporter.Ratio(ours, anchor);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -145,7 +145,7 @@ TEST_F(KglpsDump, BulletinBoardRecordsWhileOn)
     int a = Block(1, 1, 1);
     kglpsUtils::BBReset();  // empties the board
     int b = Block(0.5, 2, 0.5, 0.25, -0.5, 0.25);
-    PK_BODY_boolean_o_t options{1, PK_boolean_unite_c};
+    PK_BODY_boolean_o_t options{1, PK_boolean_unite_c, 0};
     ASSERT_EQ(PK_BODY_boolean_2(a, 1, &b, &options, nullptr), 0);
     std::string logged = Logged([] { kglpsUtils::BBOutput(); });
     EXPECT_EQ(logged.find("Bulletin Board:\r\n    #    entity  event           class   FID\r\n"), 0u);

@@ -15,11 +15,14 @@
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsUtils.h"
+#include "kgl_ps/tests/kglpsTestLeaves.h"
 #include "kgl_ps/tests/kglpsTestSession.h"
+#include "kits/pk/testing/pk_entity_testing.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
+#include "nurbs/testing/kglTestNurbsLeaves.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMain.h"
@@ -65,62 +68,15 @@ constexpr double kMissingWeight = -1.7976931348623157e308;  // the lowest double
 // Host service 18 for the bridge, and the numerics objects the factory lends.
 void* Resolver(int service, int, int) { return service == 18 ? reinterpret_cast<void*>(&kglGetMain) : nullptr; }
 
-// A leaf of the NURBS curve or surface kind over its own data.
-template <class Data, int Kind>
-class DataKernel final : public kglLeafKernel {
-public:
-    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override
+// A named, coloured leaf of the NURBS curve or surface kind in a world of its own.
+struct TestLeaf : kglTestNurbsLeaf {
+    explicit TestLeaf(int32_t kind) : kglTestNurbsLeaf(kind)
     {
-        switch (message) {
-            case LK_MSG_RELEASE:
-                delete this;
-                return 0;
-            case LK_MSG_GET_DATA:
-                return kglMsgArg(&data);
-            case LK_MSG_GET_KIND:
-                return Kind;
-            default:
-                return DefaultProc(message, a, b);
-        }
+        kglpsNameTestLeaf(leaf, u"Leaf A", kglVector4(0.25, 0.5, 0.75, 1));
     }
-    Data data;
+    kglLKLD_NurbsCurve& Curves() { return Kernel()->curves; }
+    kglLKLD_NurbsSurf& Surfaces() { return Kernel()->surfaces; }
 };
-using CurveKernel = DataKernel<kglLKLD_NurbsCurve, 0>;
-using SurfKernel = DataKernel<kglLKLD_NurbsSurf, 1>;
-
-template <class Kernel>
-struct TestLeaf {
-    TestLeaf()
-    {
-        leaf->kindId = std::is_same_v<Kernel, CurveKernel> ? 0 : 1;
-        leaf->kernel = kernel;
-        *reinterpret_cast<kglString*>(leaf->Send(NODE_MSG_GET_NAME)) = kglString(u"Leaf A");
-        leaf->colorByLayer = 0;
-        leaf->color = kglVector4(0.25, 0.5, 0.75, 1);
-    }
-    ~TestLeaf() { delete leaf; }
-    kglLeaf* leaf = new kglLeaf;
-    Kernel* kernel = new Kernel;
-};
-
-kglLKLD_NurbsCurveDesc* AddCurve(kglLKLD_NurbsCurve& data, std::vector<kglVector4> points, std::vector<double> knots,
-                                 int order, int flags = 0)
-{
-    auto* d = new kglLKLD_NurbsCurveDesc;
-    for (const kglVector4& p : points)
-        d->GetPoints()->Append(p);
-    for (double k : knots)
-        d->GetKnots()->Append(k);
-    *d->GetOrder() = order;
-    *d->GetFlags() = flags;
-    data.Append(d);
-    return d;
-}
-
-kglLKLD_NurbsCurveDesc* AddLine(kglLKLD_NurbsCurve& data, kglVector4 a, kglVector4 b, int flags = 0)
-{
-    return AddCurve(data, {a, b}, {0, 0, 1, 1}, 2, flags);
-}
 
 // A quarter circle of radius r about (cx, cy) from angle a0 (multiples of 90 degrees), rational.
 void AddQuarter(kglLKLD_NurbsCurve& data, double cx, double cy, double r, int quarter, int flags)
@@ -132,7 +88,7 @@ void AddQuarter(kglLKLD_NurbsCurve& data, double cx, double cy, double r, int qu
         double x = i < 5 ? c[i][0] : -c[i - 4][0], y = i < 5 ? c[i][1] : -c[i - 4][1];
         pts.emplace_back(cx + r * x, cy + r * y, 0, k == 1 ? kW : 1.0);
     }
-    AddCurve(data, pts, {0, 0, 0, 1, 1, 1}, 3, flags);
+    kglpsAddTestCurve(data, pts, {0, 0, 0, 1, 1, 1}, 3, flags);
 }
 
 // A full circle of radius r about (cx, cy), one rational quadratic of nine points.
@@ -142,7 +98,7 @@ void AddCircle(kglLKLD_NurbsCurve& data, double cx, double cy, double r, int fla
     std::vector<kglVector4> pts;
     for (int i = 0; i < 9; ++i)
         pts.emplace_back(cx + r * c[i][0], cy + r * c[i][1], 0, i % 2 ? kW : 1.0);
-    AddCurve(data, pts, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}, 3, flags);
+    kglpsAddTestCurve(data, pts, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}, 3, flags);
 }
 
 // A bilinear patch through four corners (u fastest).
@@ -333,13 +289,13 @@ TEST_F(ExportGeomTest, SewingToleranceFollowsTheBoundTheToleranceAndTheUnit)
 
 TEST_F(ExportGeomTest, PlaneWithACircularHoleIsOneFaceOfTwoLoops)
 {
-    TestLeaf<SurfKernel> leaf;
+    TestLeaf leaf(kglTestNurbsSurfKind);
     kglLKLD_NurbsSurfDesc* desc = Patch({0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1});
     kglLKLD_NurbsCurve& trims = *desc->GetTrims();
-    AddCurve(trims, {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}}, {0, 0, 1, 2, 3, 4, 4}, 2, 2);
+    kglpsAddTestCurve(trims, {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}}, {0, 0, 1, 2, 3, 4, 4}, 2, 2);
     AddCircle(trims, 0.5, 0.5, 0.25, 2);
     *desc->GetFlags() = 4;
-    leaf.kernel->data.GetList()->Append(desc);
+    leaf.Surfaces().GetList()->Append(desc);
     Options().SetDescIdAttrs = 1;
     std::vector<int> bodies;
     ASSERT_EQ(T::ExportSurface(*exporter, leaf.leaf, &bodies), 1);
@@ -425,10 +381,10 @@ TEST_F(ExportGeomTest, CurveLeafJoinsIntoOneWireOrOneWirePerCurve)
     Options().SetDescIdAttrs = 1;
     Options().SetTagsOnDescs = 1;
     {
-        TestLeaf<CurveKernel> leaf;
-        kglLKLD_NurbsCurve& data = leaf.kernel->data;
-        AddLine(data, {0, 0, 0, 1}, {1, 0, 0, 1});
-        AddLine(data, {1, 0, 0, 1}, {1, 2, 0, 1});
+        TestLeaf leaf(kglTestNurbsCurveKind);
+        kglLKLD_NurbsCurve& data = leaf.Curves();
+        kglpsAddTestLine(data, {0, 0, 0, 1}, {1, 0, 0, 1});
+        kglpsAddTestLine(data, {1, 0, 0, 1}, {1, 2, 0, 1});
         std::vector<int> bodies;
         ASSERT_EQ(T::ExportCurve(*exporter, leaf.leaf, &bodies), 1);
         ASSERT_EQ(bodies.size(), 1u);
@@ -442,9 +398,9 @@ TEST_F(ExportGeomTest, CurveLeafJoinsIntoOneWireOrOneWirePerCurve)
         }
     }
     {
-        TestLeaf<CurveKernel> leaf;
-        AddLine(leaf.kernel->data, {0, 0, 0, 1}, {1, 0, 0, 1});
-        AddLine(leaf.kernel->data, {5, 0, 0, 1}, {6, 0, 0, 1});
+        TestLeaf leaf(kglTestNurbsCurveKind);
+        kglpsAddTestLine(leaf.Curves(), {0, 0, 0, 1}, {1, 0, 0, 1});
+        kglpsAddTestLine(leaf.Curves(), {5, 0, 0, 1}, {6, 0, 0, 1});
         std::vector<int> bodies;
         ASSERT_EQ(T::ExportCurve(*exporter, leaf.leaf, &bodies), 1);
         ASSERT_EQ(bodies.size(), 2u);
@@ -459,11 +415,11 @@ TEST_F(ExportGeomTest, CurveLeafJoinsIntoOneWireOrOneWirePerCurve)
     }
     {
         Options().SetDescIdAttrs = 0;
-        TestLeaf<CurveKernel> leaf;
-        AddLine(leaf.kernel->data, {0, 0, 0, 1}, {1, 0, 0, 1});
+        TestLeaf leaf(kglTestNurbsCurveKind);
+        kglpsAddTestLine(leaf.Curves(), {0, 0, 0, 1}, {1, 0, 0, 1});
         std::vector<int> bodies;
         ASSERT_EQ(T::ExportCurve(*exporter, leaf.leaf, &bodies), 1);
-        EXPECT_EQ(leaf.kernel->data.GetDesc(0)->GetPKTags()->GetCount(), 0u);
+        EXPECT_EQ(leaf.Curves().GetDesc(0)->GetPKTags()->GetCount(), 0u);
     }
 }
 
@@ -539,25 +495,10 @@ kglLKLD_NurbsSurfDesc* Tube()
     *desc->GetOrderU() = *desc->GetOrderV() = 2;
     *desc->GetCountU() = 5;
     *desc->GetCountV() = 2;
-    AddCurve(*desc->GetTrims(), {{0.1, 0.1, 0, 1}, {0.9, 0.1, 0, 1}, {0.9, 0.9, 0, 1}, {0.1, 0.9, 0, 1}, {0.1, 0.1, 0, 1}},
+    kglpsAddTestCurve(*desc->GetTrims(), {{0.1, 0.1, 0, 1}, {0.9, 0.1, 0, 1}, {0.9, 0.9, 0, 1}, {0.1, 0.9, 0, 1}, {0.1, 0.1, 0, 1}},
              {0, 0, 1, 2, 3, 4, 4}, 2, 2);
     *desc->GetFlags() = 4;
     return desc;
-}
-
-// The tags made since the marker tag that are still entities.
-int Survivors(int since)
-{
-    PK_VECTOR_t corner{{0, 0, 0}};
-    int now = 0, alive = 0;
-    PK_BODY_create_solid_block(1, 1, 1, &corner, &now);
-    for (int tag = since + 1; tag < now; ++tag) {
-        PK_LOGICAL_t is = 0;
-        PK_ENTITY_is(tag, &is);
-        alive += is;
-    }
-    PK_ENTITY_delete(1, &now);
-    return alive;
 }
 
 TEST_F(ExportGeomTest, RefusedPeriodicSurfaceIsKeptClosedRepairedOrDropped)
@@ -589,7 +530,7 @@ TEST_F(ExportGeomTest, RefusedPeriodicSurfaceIsKeptClosedRepairedOrDropped)
     int dropped = -1;
     EXPECT_EQ(exporter->Export(desc.get(), kglMatrix44(), &dropped), 0);
     EXPECT_EQ(dropped, 0);
-    EXPECT_EQ(Survivors(marker), 0);
+    EXPECT_EQ(pk_testing::LiveEntitiesAfter(marker), 0);
     PK_SESSION_ask_check_continuity(&on);
     EXPECT_EQ(on, 1);
 }

@@ -11,6 +11,7 @@
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "kgl_ps/tests/kglpsImportTesting.h"
+#include "kgl_ps/tests/kglpsTestLeaves.h"
 #include "kits/pk/testing/pk_step_testing.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
@@ -447,7 +448,9 @@ TEST_F(kglpsImportTest, FailedEdgesLeaveNoDescriptionUnlessAskedToKeepThem)
         PK_TEST_fail_next("PK_CURVE_make_bcurve_2", PK_ERROR_geometry_failed);
         EXPECT_EQ(Testing::ImportBody(importer, line, curve.leaf), 1);
         ASSERT_EQ(curve.Kernel()->curves.GetList()->GetCount(), uint32_t(keep));
-        if (keep) EXPECT_EQ((*curve.Kernel()->curves.GetList())[0]->GetPoints()->GetCount(), 0u);
+        if (keep) {
+            EXPECT_EQ((*curve.Kernel()->curves.GetList())[0]->GetPoints()->GetCount(), 0u);
+        }
     }
 }
 
@@ -489,22 +492,8 @@ kglLeaf* AddLeaf(kglWorld& world, int kind, const char16_t* name, kglVector4 col
 {
     kglLeaf* leaf = kglNewLeafByKind(kind);
     world.GetRootGroup()->AddChild(leaf);
-    *reinterpret_cast<kglString*>(leaf->Send(NODE_MSG_GET_NAME)) = kglString(name);
-    leaf->colorByLayer = 0;
-    leaf->color = colour;
+    kglpsNameTestLeaf(leaf, name, colour);
     return leaf;
-}
-
-kglLKLD_NurbsCurveDesc* AddLine(kglLKLD_NurbsCurve& data, kglVector4 a, kglVector4 b, int flags)
-{
-    auto* d = new kglLKLD_NurbsCurveDesc;
-    d->GetPoints()->Append(a);
-    d->GetPoints()->Append(b);
-    for (double k : {0.0, 0.0, 1.0, 1.0}) d->GetKnots()->Append(k);
-    *d->GetOrder() = 2;
-    *d->GetFlags() = flags;
-    data.Append(d);
-    return d;
 }
 
 TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
@@ -515,7 +504,7 @@ TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
     const kglVector4 corners[] = {{0, 0, 0, 1}, {10, 0, 0, 1}, {10, 20, 0, 1}, {10, 20, 5, 1}};
     kglLeaf* curves = AddLeaf(world, kglTestNurbsCurveKind, u"Rail", kglVector4(1, 0, 0, 1));
     auto* rail = reinterpret_cast<kglLKLD_NurbsCurve*>(curves->SendKernel(LK_MSG_GET_DATA));
-    for (int i = 0; i < 3; ++i) AddLine(*rail, corners[i], corners[i + 1], 0);
+    for (int i = 0; i < 3; ++i) kglpsAddTestLine(*rail, corners[i], corners[i + 1], 0);
 
     kglLeaf* plane = AddLeaf(world, kglTestNurbsSurfKind, u"Plate", kglVector4(0, 1, 0, 1));
     auto* desc = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(plane->SendKernel(LK_MSG_NEW_DESC));
@@ -529,7 +518,7 @@ TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
     *desc->GetOrderU() = *desc->GetOrderV() = 2;
     *desc->GetCountU() = *desc->GetCountV() = 2;
     const kglVector4 square[] = {{0.1, 0.1, 0, 1}, {0.9, 0.1, 0, 1}, {0.9, 0.9, 0, 1}, {0.1, 0.9, 0, 1}};
-    for (int i = 0; i < 4; ++i) AddLine(*desc->GetTrims(), square[i], square[(i + 1) % 4], 2);
+    for (int i = 0; i < 4; ++i) kglpsAddTestLine(*desc->GetTrims(), square[i], square[(i + 1) % 4], 2);
     desc->GetTrims()->FindJoins2D(1e-3, 1e-3);
     *desc->GetFlags() = 4;
 

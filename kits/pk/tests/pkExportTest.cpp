@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/testing/pk_entity_testing.h"
 #include "kits/pk/tests/pkTestSession.h"
 
 namespace {
@@ -35,20 +36,7 @@ protected:
         EXPECT_EQ(PK_SURF_make_sheet_body(surf, PK_UVBOX_t{{0, 0, 1, 1}}, &body), 0);
         return body;
     }
-    static int Entities()
-    {
-        // The tag a new entity gets tells how many were made; alive ones are counted below it.
-        PK_VECTOR_t corner{{0, 0, 0}};
-        int probe = 0, alive = 0;
-        PK_BODY_create_solid_block(1, 1, 1, &corner, &probe);
-        for (int tag = 1; tag < probe; ++tag) {
-            PK_LOGICAL_t is = 0;
-            PK_ENTITY_is(tag, &is);
-            alive += is;
-        }
-        PK_ENTITY_delete(1, &probe);
-        return alive;
-    }
+    static int Entities() { return pk_testing::LiveEntitiesAfter(0); }
 };
 
 TEST_F(PkExport, CurvesThatLeaveAGapMakeNoWire)
