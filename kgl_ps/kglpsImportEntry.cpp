@@ -211,9 +211,7 @@ int kglpsImport::ConvertTransf(const int& transf, kglMatrix44* matrix) {
 }
 
 int kglpsImport::SetScale(unsigned unit, double factor) {
-    const double metres = unit == 0 ? factor
-                          : int32_t(unit) < kglpsUnitCount ? kglpsUnits[unit].metres
-                                                           : 1.0;
+    const double metres = unit == 0 ? factor : kglpsIsUnit(int32_t(unit)) ? kglpsUnits[unit].metres : 1.0;
     // A custom factor that is no length leaves lengths in metres rather than scaling by it.
     scale = std::isfinite(metres) && metres > 0 ? 1.0 / metres : 1.0;
     return 1;

@@ -136,7 +136,7 @@ TEST(KglpsImportUnits, ScalePerUnitIndex)
         double factor, scale;
     } rows[] = {{1, 0, 1},           {2, 0, 39.37007874015748}, {3, 0, 1000}, {6, 0, 0.001},
                 {9, 0, 100},         {10, 0, 39370078.74015748}, {0, 0.5, 2},  {0, 0, 1},
-                {0, NAN, 1},         {42, 0, 1}};
+                {0, NAN, 1},         {42, 0, 1},                 {3000000000u, 0, 1}};
     for (const auto& row : rows) {
         Testing::SetScale(importer, row.unit, row.factor);
         EXPECT_NEAR(Testing::Scale(importer), row.scale, row.scale * 1e-12) << row.unit;
