@@ -673,3 +673,10 @@ int kglLeaf::LoadMaterial(kglStream* stream)
     colorByLayer = 1;
     return kglStreamReadInt32(stream, &colorByLayer);
 }
+
+void kglLeafDisplayChanged(kglLeaf* leaf)
+{
+    leaf->leafFlags |= LEAF_FLAG_CHANGED;
+    if (kglWorld* world = leaf->GetWorld())
+        world->BroadcastToolEvent(WORLD_BROADCAST_LEAF_CHANGED, leaf);
+}

@@ -137,6 +137,10 @@ private:
     int LoadMaterial(kglStream* stream);
 };
 
+// What a kind does when its display data go out of date: the incremental draw pass redraws the
+// leaf, and the world's handlers (tools and pages that follow the leaf) hear of it.
+void kglLeafDisplayChanged(kglLeaf* leaf);
+
 // The base of the curve and surface descriptors that multi-entity NURBS leaves hold.
 class kglEntity {
 public:

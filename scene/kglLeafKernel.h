@@ -18,8 +18,8 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_DRAW = 3,            // draw flags, the leaf
     LK_MSG_SAVE = 4,            // stream; writes inside the "krnl" chunk
     LK_MSG_LOAD = 5,            // stream, file version word
-    LK_MSG_GET_POINTS = 6,      // kglFastMesh<kglVector4>* to fill with the kind's points
-    LK_MSG_RELEASE_POINTS = 7,  // the list LK_MSG_GET_POINTS filled
+    LK_MSG_GET_SELECTED = 6,    // kglFastMesh<kglVector4*>* to fill with the addresses of the selected points
+    LK_MSG_RELEASE_SELECTED = 7,  // the kind may forget the points LK_MSG_GET_SELECTED handed out
     LK_MSG_GET_DATA = 9,        // the kind's data object
     LK_MSG_GET_CLASS = 10,      // kglLeafClass
     LK_MSG_GET_KIND = 11,       // kind id

@@ -193,6 +193,11 @@ void kglWorld::Broadcast(int32_t code, ...)
     va_end(args);
 }
 
+void kglWorld::BroadcastToolEvent(int32_t event, kglLeaf* leaf)
+{
+    Broadcast(event, static_cast<kglNode*>(leaf));
+}
+
 void kglWorld::RaiseEvent(int32_t code, void* object, void* object2, int32_t index)
 {
     if (!eventCallback)

@@ -76,7 +76,9 @@ using kglWorldNodeProc = int32_t (*)(kglNode* node, void* data);
 using kglRendererDataChooser = int32_t (*)(kglWorld* world);
 
 // An observer of the world (the drawing pages register one). Groups broadcast
-// WORLD_EVENT_NODE_ADDED and WORLD_EVENT_NODE_REMOVED with the node (kglNode*) as the argument.
+// WORLD_EVENT_NODE_ADDED and WORLD_EVENT_NODE_REMOVED with the node (kglNode*) as the argument;
+// leaf kinds broadcast WORLD_BROADCAST_LEAF_CHANGED with the leaf after they invalidate it.
+inline constexpr int32_t WORLD_BROADCAST_LEAF_CHANGED = 2;
 class kglWorld_EventHandler {
 public:
     virtual intptr_t Notify(int32_t code, ...);
@@ -212,6 +214,8 @@ public:
     virtual int32_t RemoveEventHandler(kglWorld_EventHandler* handler);
     // Every handler in list order gets the code and the further arguments.
     virtual void Broadcast(int32_t code, ...);
+    // Tells every handler (tools that follow a leaf among them) that something of the leaf changed.
+    void BroadcastToolEvent(int32_t event, kglLeaf* leaf);
     // Evaluates the animation of the whole tree and tells every animation tool.
     virtual void SetCurrentFrame(uint32_t frame);
     virtual int32_t GetCurrentFrame();

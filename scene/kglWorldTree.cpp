@@ -302,10 +302,15 @@ void kglWorld::AddNodeBox(kglNode* node, int32_t mode, kglBBox* box, const kglMa
     switch (mode) {
     case NODE_BOX_KERNEL: leaf->SendKernel(LK_MSG_BOUNDING_BOX, box, &local); break;
     case NODE_BOX_POINTS: {
-        kglFastMesh<kglVector4> points;
-        leaf->SendKernel(LK_MSG_GET_POINTS, &points);
-        box->AddPoints(points, &local);
-        leaf->SendKernel(LK_MSG_RELEASE_POINTS, &points);
+        // The kinds hand out the addresses of their selected points, not copies.
+        kglFastMesh<kglVector4*> points;
+        leaf->SendKernel(LK_MSG_GET_SELECTED, &points);
+        for (kglVector4* p : points) {
+            kglVector4 q = *p;
+            local.TransformPointsInPlace(&q, 1);
+            box->AddPoint(q);
+        }
+        leaf->SendKernel(LK_MSG_RELEASE_SELECTED, &points);
         break;
     }
     case NODE_BOX_TIGHT: leaf->SendKernel(LK_MSG_TIGHT_BOX, box, &local); break;

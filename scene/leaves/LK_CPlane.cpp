@@ -51,9 +51,9 @@ intptr_t LK_CPlane::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_DRAW: return Draw(uint32_t(a));
         case LK_MSG_SAVE: return Save(reinterpret_cast<kglStream*>(a));
         case LK_MSG_LOAD: return Load(reinterpret_cast<kglStream*>(a));
-        case LK_MSG_GET_POINTS:
+        case LK_MSG_GET_SELECTED:
             if (a)
-                reinterpret_cast<kglFastMesh<kglVector4>*>(a)->Clear();
+                reinterpret_cast<kglFastMesh<kglVector4*>*>(a)->Clear();
             return 1;
         case LK_MSG_GET_DATA: return kglMsgArg(&data);
         case LK_MSG_GET_CLASS: return LEAF_CLASS_CPLANE;

@@ -194,7 +194,7 @@ template <class Data>
 intptr_t LK_Dimension<Data>::Invalidate()
 {
     if (pLeaf)
-        pLeaf->leafFlags |= LEAF_FLAG_CHANGED;
+        kglLeafDisplayChanged(pLeaf);
     return 0;
 }
 

@@ -248,7 +248,7 @@ intptr_t LK_NurbsCurve::InvalidateMsg(kglLKLD_NurbsCurveDesc* curve, intptr_t fl
         lkldData.pPKBodies = nullptr;
     }
     if (pLeaf) {
-        pLeaf->leafFlags |= LEAF_FLAG_CHANGED;
+        kglLeafDisplayChanged(pLeaf);
         pLeaf->Send(NODE_MSG_CLEAR_CACHED);
     }
     return 0;
@@ -393,6 +393,8 @@ intptr_t LK_NurbsCurve::CombBoundingBox(kglBBox* box)
     if (!world || !world->curvaturePlotFlag || world->curvaturePlotLeaves.Find(pLeaf, 0) < 0)
         return 0;
     for (uint32_t i = 0; i < Curves().GetCount(); i++) {
+        if (Curves()[i]->nOrder <= 2)
+            continue;  // lines carry no comb
         Curves()[i]->UpdateComb(world, pLeaf, int32_t(i));
         box->Union(Curves()[i]->bbComb);
     }

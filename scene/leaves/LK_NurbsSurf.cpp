@@ -357,7 +357,7 @@ void LK_NurbsSurf::Invalidate(const void* entity, intptr_t flags)
         lkldData.pPKBodies = nullptr;
     }
     if (pLeaf) {
-        pLeaf->leafFlags |= LEAF_FLAG_CHANGED;
+        kglLeafDisplayChanged(pLeaf);
         pLeaf->Send(NODE_MSG_CLEAR_CACHED);
     }
 }

@@ -78,8 +78,8 @@ intptr_t kglCameraKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
             return 0;
         case LK_MSG_SAVE: return Save(reinterpret_cast<kglStream*>(a));
         case LK_MSG_LOAD: return Load(reinterpret_cast<kglStream*>(a), uint32_t(b));
-        case LK_MSG_GET_POINTS: return 1;
-        case LK_MSG_RELEASE_POINTS: return 1;
+        case LK_MSG_GET_SELECTED: return 1;
+        case LK_MSG_RELEASE_SELECTED: return 1;
         case LK_MSG_GET_DATA: return kglMsgArg(&data);
         case LK_MSG_GET_CLASS: return LEAF_CLASS_CAMERA;
         case LK_MSG_GET_KIND: return Kind();

@@ -9,8 +9,6 @@
 
 class kglFeatureID;
 
-inline constexpr uint32_t LK_MSG_GET_SELECTED = 6;          // kglFastMesh<kglVector4*>*: the marked points
-inline constexpr uint32_t LK_MSG_RELEASE_SELECTED = 7;
 inline constexpr uint32_t LK_MSG_COUNT_SELECTED = 8;        // marked control points
 inline constexpr uint32_t LK_MSG_DESC_COUNT = 13;           // surfaces: 0 counts the trims too
 inline constexpr uint32_t LK_MSG_GET_DESC = 14;             // index (surfaces: running entity index)

@@ -93,7 +93,9 @@ TEST(CrashFilter, ANullWriteAppendsAReportAndThePreviousFilterEndsTheProcess) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
     ASSERT_TRUE(CreateProcessW(nullptr, commandWide, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
-    WaitForSingleObject(child.hProcess, 60000);
+    // No limit of its own: a loaded machine can take long to start a Wine process, and ctest
+    // bounds the whole test.
+    WaitForSingleObject(child.hProcess, INFINITE);
     DWORD exitCode = 0;
     GetExitCodeProcess(child.hProcess, &exitCode);
     CloseHandle(child.hThread);

@@ -355,7 +355,7 @@ TEST_F(CameraTest, MessagesCommonToBothKinds)
         EXPECT_EQ(camera->leafClass, LEAF_CLASS_CAMERA);
         EXPECT_EQ(camera->SendKernel(LK_MSG_GET_DISPLAY_MODE), k.displayMode);
         EXPECT_EQ(camera->SendKernel(LK_MSG_GET_DRAW_OPTION), k.drawOption);
-        EXPECT_EQ(camera->SendKernel(LK_MSG_GET_POINTS), 1);
+        EXPECT_EQ(camera->SendKernel(LK_MSG_GET_SELECTED), 1);
         // Named once it joins a world.
         EXPECT_EQ(camera->SendKernel(LK_MSG_DEFAULT_NAME), 0);
         world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, camera);

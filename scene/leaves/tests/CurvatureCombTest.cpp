@@ -131,6 +131,15 @@ TEST_F(CurvatureCombTest, TheLeafsCombBoxUnitesItsCurvesOnlyWhenShown)
     EXPECT_TRUE(box.IsEmpty());
 }
 
+TEST_F(CurvatureCombTest, APolylineIsGivenNoComb)
+{
+    kglLKLD_NurbsCurveDesc& line = Add({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}}, {0, 0, 1, 2, 2}, 2);
+    kglBBox box;
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_COMB_BOUNDING_BOX, &box), 1);
+    EXPECT_TRUE(box.IsEmpty());
+    EXPECT_EQ(line.mshCombPoints.GetCount(), 0u);
+}
+
 TEST_F(CurvatureCombTest, TeethAndOutlineAreDrawnByTheModeBits)
 {
     world.curvaturePlotDensity = 0;

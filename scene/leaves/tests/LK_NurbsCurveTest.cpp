@@ -153,6 +153,36 @@ TEST_F(NurbsCurveKindTest, OnlyTheMasterSideOfAJoinDragsTheOtherEnd)
     EXPECT_EQ(static_cast<LK_NurbsCurve*>(leaf->kernel)->mshSelPoints.GetCount(), 0u);
 }
 
+// The world's point box reads the addresses the kind hands out, under the leaf's matrix.
+TEST_F(NurbsCurveKindTest, PointBoxOfTheWorldSpansTheSelectedPointsOnly)
+{
+    kglLeaf* leaf = LeafOfLines(3);
+    leaf->matrix.Translate(kglVector4(10, 0, 0, 1));
+    for (int point : {1, 4})  // line 0's end (0, 1, 0) and line 2's start (2, 0, 0)
+        leaf->SendKernel(LK_MSG_SET_POINT_FLAG, point, 1);
+    kglBBox box;
+    world.GetNodeBoundingBox(leaf, NODE_BOX_POINTS, &box);
+    EXPECT_EQ(box.vMin.x, 10);
+    EXPECT_EQ(box.vMax.x, 12);
+    EXPECT_EQ(box.vMin.y, 0);
+    EXPECT_EQ(box.vMax.y, 1);
+    EXPECT_EQ(static_cast<LK_NurbsCurve*>(leaf->kernel)->mshSelPoints.GetCount(), 0u);  // released
+}
+
+// Tools and pages that follow a leaf register with its world; both NURBS kinds tell them.
+TEST_F(NurbsCurveKindTest, InvalidatingALeafTellsTheWorldsHandlers)
+{
+    for (int kind : {kCurveKind, 1}) {
+        kglLeaf* leaf = AddLeaf(kind);
+        leaf->leafFlags &= ~uint32_t(LEAF_FLAG_CHANGED);
+        kglTestWorldLog log(&world);
+        leaf->SendKernel(LK_MSG_INVALIDATE, 0, 0);
+        EXPECT_TRUE(leaf->leafFlags & LEAF_FLAG_CHANGED) << kind;
+        const kglTestWorldLog::Broadcast changed{WORLD_BROADCAST_LEAF_CHANGED, leaf};
+        EXPECT_EQ(log.broadcasts, std::vector<kglTestWorldLog::Broadcast>{changed}) << kind;
+    }
+}
+
 TEST_F(NurbsCurveKindTest, HandedOutPointsOfARemovedCurveDragNothing)
 {
     kglLeaf* leaf = LeafOfLines(2);

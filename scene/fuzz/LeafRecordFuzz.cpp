@@ -1,6 +1,7 @@
-// libFuzzer target of the dimension records: any bytes read as the "ldat" chunk of each of the
-// four dimension kinds load or fail without a crash, a hang or a leak, and whatever loaded
-// gives its text, its box and its record again.
+// libFuzzer target of the built-in leaf records other than the NURBS ones: any bytes read as the
+// record of a light, either camera, a construction plane or any of the four dimension kinds, as
+// an old and as a current file, load or fail without a crash, a hang or a leak, and whatever
+// loaded gives its box and its record again.
 #include "core/fuzz/FuzzInputFile.h"
 #include "core/kglBBox.h"
 #include "core/kglFile.h"
@@ -8,6 +9,7 @@
 #include "scene/kglLeafKernel.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <cstdlib>
 
 namespace {
@@ -18,7 +20,7 @@ struct Harness {
     FuzzInputFile output{"output.bin"};
 };
 
-void LoadAndUse(const Harness& h, int kind)
+void LoadAndUse(const Harness& h, int kind, intptr_t fileVersion)
 {
     kglLeafKernel* kernel = kglCreateKernelByKind(kind);
     if (!kernel)
@@ -27,7 +29,7 @@ void LoadAndUse(const Harness& h, int kind)
                                   KGL_FILE_ATTRIBUTE_NORMAL);
     if (!in)
         abort();
-    kernel->Send(LK_MSG_LOAD, in);
+    kernel->Send(LK_MSG_LOAD, in, fileVersion);
     kglStreamClose(in);
     kglBBox box;
     kernel->Send(LK_MSG_BOUNDING_BOX, &box);
@@ -46,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
     h.input.Write(data, size);
-    for (int kind = 11; kind <= 14; kind++)
-        LoadAndUse(h, kind);
+    // Light, parallel and perspective camera, construction plane, the four dimensions.
+    for (int kind : {2, 5, 6, 10, 11, 12, 13, 14})
+        for (intptr_t version : {intptr_t(0), intptr_t(0xFFFF)})
+            LoadAndUse(h, kind, version);
     return 0;
 }
