@@ -11,6 +11,7 @@
 #include "core/kglMatrix44.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsImporter.h"
+#include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "kits/pk/pk.h"
@@ -26,16 +27,6 @@ namespace {
 
 constexpr int kCurveKind = 0;
 constexpr int kSurfKind = 1;
-
-std::vector<int> Ask(PK_ERROR_code_t (*ask)(int, int*, int**), int owner)
-{
-    int n = 0;
-    int* items = nullptr;
-    EXPECT_EQ(ask(owner, &n, &items), 0);
-    std::vector<int> out(items, items + n);
-    PK_MEMORY_free(items);
-    return out;
-}
 
 kglFeatureID IdOf(int entity)
 {
@@ -108,15 +99,15 @@ protected:
         return leaf->SendKernel(LK_MSG_GET_KIND) == kCurveKind ? DataOf<kglLKLD_NurbsCurve>(leaf).pPKBodies
                                                                 : DataOf<kglLKLD_NurbsSurf>(leaf).pPKBodies;
     }
-    static int BodiesIn(int partition) { return int(Ask(PK_PARTITION_ask_bodies, partition).size()); }
+    static int BodiesIn(int partition) { return int(kglpsAskList(PK_PARTITION_ask_bodies, partition).size()); }
     int ProgramBodies() const { return BodiesIn(kglGetMain()->partition); }
     // Every face and edge of the body carries an id that starts with the leaf's guid.
     static void ExpectLeafIds(int body, kglLeaf* leaf)
     {
         const auto* guid = reinterpret_cast<const uint32_t*>(leaf->Send(NODE_MSG_GUID_PTR));
         ASSERT_NE(guid, nullptr);
-        std::vector<int> entities = Ask(PK_BODY_ask_faces, body);
-        for (int edge : Ask(PK_BODY_ask_edges, body))
+        std::vector<int> entities = kglpsAskList(PK_BODY_ask_faces, body);
+        for (int edge : kglpsAskList(PK_BODY_ask_edges, body))
             entities.push_back(edge);
         ASSERT_FALSE(entities.empty());
         for (int entity : entities) {
@@ -225,8 +216,9 @@ TEST_P(NurbsLeafBodiesKindTest, FailingPathsLeaveNoBodyBehind)
         const int kept = Cache(leaf) ? Cache(leaf)[0] : 0;
         EXPECT_EQ(ProgramBodies(), before + kept);
         EXPECT_EQ(BodiesIn(scratch), 0);
-        if (c.message != LK_MSG_EXPORT_PK)
+        if (c.message != LK_MSG_EXPORT_PK) {
             EXPECT_EQ(CurrentPartition(), scratch);
+        }
         leaf->SendKernel(LK_MSG_INVALIDATE, 0, 0);
         EXPECT_EQ(ProgramBodies(), before);
     }
@@ -310,8 +302,8 @@ TEST_F(NurbsLeafBodiesTest, AFeatureIdPicksOneFaceOrEdgeOutOfTheBodies)
         leaf->SendKernel(LK_MSG_ENSURE_PK_BODIES, 1);
         ASSERT_NE(Cache(leaf), nullptr);
         const int body = Cache(leaf)[1];
-        std::vector<int> faces = Ask(PK_BODY_ask_faces, body);
-        const int entity = c.nKind == 1 && !faces.empty() ? faces[0] : Ask(PK_BODY_ask_edges, body).back();
+        std::vector<int> faces = kglpsAskList(PK_BODY_ask_faces, body);
+        const int entity = c.nKind == 1 && !faces.empty() ? faces[0] : kglpsAskList(PK_BODY_ask_edges, body).back();
         const kglFeatureID id = IdOf(entity);
         const kglFeatureRef ref{0, c.nKind, &id};
         kglMatrix44 shift;
@@ -325,7 +317,7 @@ TEST_F(NurbsLeafBodiesTest, AFeatureIdPicksOneFaceOrEdgeOutOfTheBodies)
         }
         ASSERT_EQ(picked.Count(), 1);
         EXPECT_EQ(BodiesIn(scratch), 1);
-        const std::vector<int> own = Ask(c.nKind == 1 ? PK_BODY_ask_faces : PK_BODY_ask_edges, picked[0]);
+        const std::vector<int> own = kglpsAskList(c.nKind == 1 ? PK_BODY_ask_faces : PK_BODY_ask_edges, picked[0]);
         ASSERT_EQ(own.size(), 1u);
         EXPECT_EQ(IdOf(own[0]), id);
         EXPECT_EQ(kglTestKernelSession::Faces(picked[0]), c.nKind == 1 ? 1 : 0);
@@ -354,7 +346,7 @@ TEST_F(NurbsLeafBodiesTest, AFaceWhoseSheetIsRefusedGivesNothing)
     kglLeaf* leaf = SurfaceLeaf();
     leaf->SendKernel(LK_MSG_ENSURE_PK_BODIES, 1);
     ASSERT_NE(Cache(leaf), nullptr);
-    const kglFeatureID id = IdOf(Ask(PK_BODY_ask_faces, Cache(leaf)[1])[0]);
+    const kglFeatureID id = IdOf(kglpsAskList(PK_BODY_ask_faces, Cache(leaf)[1])[0]);
     const kglFeatureRef ref{0, 1, &id};
     PK_PARTITION_set_current(scratch);
     PK_TEST_fail_next("PK_FACE_make_sheet_body", PK_ERROR_bad_value);
