@@ -13,6 +13,7 @@ class kglLeaf;
 class kglMatrix44;
 class IwBrep;
 class kglWorld;
+struct kglFeatureRef;
 struct kglLX_DisplayList;
 
 class LK_NurbsSurf final : public kglLeafKernel {
@@ -83,5 +84,5 @@ private:
     intptr_t GetPKBodies(const kglMatrix44* m);
     intptr_t ImportPK(const int32_t* tags, intptr_t count);
     intptr_t SetPKBodies(const int32_t* tags, intptr_t count);
-    intptr_t PKBodyOfFID(const struct kglFeatureRef* ref, const kglMatrix44* m);
+    intptr_t PKBodyOfFID(const kglFeatureRef* ref, const kglMatrix44* m);
 };
