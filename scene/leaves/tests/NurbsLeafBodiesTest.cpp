@@ -60,6 +60,7 @@ protected:
     void SetUp() override
     {
         kglLeafKindTest::SetUp();
+        kglpsUtils::ForgetSessionTags();  // of an earlier session in this process
         kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
         kglpsExportOptions exports;
         exports.UseLocalCoords = 1;
