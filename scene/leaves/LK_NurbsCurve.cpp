@@ -13,6 +13,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 #include "scene/leaves/kglDefaultName.h"
+#include "scene/leaves/kglNurbsLeafBodies.h"
 #include "scene/leaves/kglNurbsLeafDraw.h"
 
 namespace {
@@ -116,7 +117,13 @@ intptr_t LK_NurbsCurve::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_SNAP_END_POINTS: return SnapEndPoints(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
         case LK_MSG_SNAP_TANGENTS: return SnapTangents(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
         case LK_MSG_GET_PK_BODIES: return GetPKBodies(reinterpret_cast<const kglMatrix44*>(a));
+        case LK_MSG_EXPORT_PK:
+            return kglMsgArg(kglExportNurbsLeaf(pLeaf, reinterpret_cast<const kglMatrix44*>(a),
+                                                reinterpret_cast<const double*>(b)));
+        case LK_MSG_IMPORT_PK: return ImportPK(reinterpret_cast<const int32_t*>(a), b);
         case LK_MSG_SET_PK_BODIES: return SetPKBodies(reinterpret_cast<const int32_t*>(a), b);
+        case LK_MSG_PK_BODY_OF_FID:
+            return PKBodyOfFID(reinterpret_cast<const kglFeatureRef*>(a), reinterpret_cast<const kglMatrix44*>(b));
         case LK_MSG_ENSURE_PK_BODIES: return EnsurePKBodies();
         default:
             if (kglIsNurbsDrawMessage(message))

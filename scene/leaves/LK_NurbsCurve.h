@@ -14,6 +14,7 @@ class kglBBox;
 class kglFeatureID;
 class kglLeaf;
 class kglMatrix44;
+struct kglFeatureRef;
 struct kglOffsetPoints;
 struct kglStream;
 
@@ -97,6 +98,6 @@ private:
     intptr_t EnsurePKBodies();
     intptr_t GetPKBodies(const kglMatrix44* m);
     intptr_t SetPKBodies(const int32_t* tags, intptr_t count);
-    // Copies of the bodies, with the leaf's feature ids, in the program's partition.
-    void CachePKBodies(const int32_t* tags, intptr_t count);
+    intptr_t ImportPK(const int32_t* tags, intptr_t count);
+    intptr_t PKBodyOfFID(const kglFeatureRef* ref, const kglMatrix44* m);
 };

@@ -180,6 +180,12 @@ intptr_t LK_NurbsSurf::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_SET_FROM_IW_BREP: return SetFromIwBrep(As<const IwBrep>(a));
         case LK_MSG_MERGE_IW_BREP: return MergeIwBrep(As<const kglMatrix44>(a), As<IwBrep>(b));
         case LK_MSG_GET_IW_BREP: return GetIwBrep(As<const kglMatrix44>(a));
+        case LK_MSG_GET_PK_BODIES: return GetPKBodies(As<const kglMatrix44>(a));
+        case LK_MSG_EXPORT_PK: return ExportPK(As<const kglMatrix44>(a), As<const double>(b));
+        case LK_MSG_IMPORT_PK: return ImportPK(As<const int32_t>(a), b);
+        case LK_MSG_SET_PK_BODIES: return SetPKBodies(As<const int32_t>(a), b);
+        case LK_MSG_PK_BODY_OF_FID: return PKBodyOfFID(As<const kglFeatureRef>(a), As<const kglMatrix44>(b));
+        case LK_MSG_ENSURE_PK_BODIES: return EnsurePKBodies(a);
         case LK_MSG_RELEASE_ALL_POINTS:
         case LK_MSG_RELEASE_DESC_OFFSETS:
         case LK_MSG_DRAW_FINISHED_JOB: return 0;

@@ -13,6 +13,7 @@ class kglLeaf;
 class kglMatrix44;
 class IwBrep;
 class kglWorld;
+struct kglFeatureRef;
 struct kglLX_DisplayList;
 
 class LK_NurbsSurf final : public kglLeafKernel {
@@ -75,4 +76,13 @@ private:
     intptr_t GetIwBrep(const kglMatrix44* m);
     intptr_t MergeIwBrep(const kglMatrix44* m, IwBrep* target);
     intptr_t SetFromIwBrep(const IwBrep* brep);
+
+    // The solid-kernel form (LK_NurbsSurfPK.cpp).
+    intptr_t ExportPK(const kglMatrix44* m, const double* tolerance);
+    // Made with the exporter's geometry check set to check for this export only.
+    intptr_t EnsurePKBodies(intptr_t check);
+    intptr_t GetPKBodies(const kglMatrix44* m);
+    intptr_t ImportPK(const int32_t* tags, intptr_t count);
+    intptr_t SetPKBodies(const int32_t* tags, intptr_t count);
+    intptr_t PKBodyOfFID(const kglFeatureRef* ref, const kglMatrix44* m);
 };
