@@ -53,7 +53,7 @@ bool MoveSheet(kglLKLD_NurbsSurf& data, int face, int sheet, double unit, double
         return true;
     kglLKLD_NurbsSurfDesc& s = *data.mshpSurfs[m];
     s.nDrawState |= kListsStale;
-    if (s.mshPoints.GetCount() != s.nPointsU * s.nPointsV)
+    if (!s.IsValid(0))  // counts that do not match would read past the net or the knots
         return false;
     const std::vector<kglVector4> net = MovedNet(s, data.smshOffsets[m], unit);
     int surf = kglpsUtils::CreateBSurf(s.nPointsU, s.nPointsV, unsigned(s.nOrderU), unsigned(s.nOrderV), net.data(),

@@ -68,18 +68,6 @@ protected:
         }
         return out;
     }
-    static int Faults(int body)
-    {
-        PK_BODY_check_o_t check{};
-        check.o_t_version = 4;
-        check.max_faults = 10;
-        check.geom = PK_check_geom_yes_c;
-        int n = 0;
-        PK_check_fault_t* faults = nullptr;
-        EXPECT_EQ(PK_BODY_check(body, &check, &n, &faults), 0);
-        PK_MEMORY_free(faults);
-        return n;
-    }
 };
 
 TEST_F(PkEmbed, TheFaceGoesOntoTheMovedNetKeepingItsTags)

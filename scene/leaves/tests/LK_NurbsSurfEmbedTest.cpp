@@ -203,17 +203,28 @@ TEST_F(NurbsSurfEmbedTest, TwoFacesAreSewnBackIntoOneBody)
 
 TEST_F(NurbsSurfEmbedTest, AFailedEmbedDropsThePartAndLeavesNothingBehind)
 {
-    Data().mshpSurfs.Append(FlatBicubic());
-    HoldPart(kglTestKernelSession::BicubicSheet(0));
-    const int old = PartBody();
-    Offset(0, 0.3);
-    PK_TEST_fail_next("PK_BODY_embed_in_surf", PK_ERROR_geometry_failed);
+    const struct {
+        const char* what;
+        bool inject;
+        uint32_t pointsU;
+    } cases[] = {{"the kernel refuses", true, 4}, {"a net that does not match its counts", false, 5}};
+    for (const auto& c : cases) {
+        Data().mshpSurfs.Clear();
+        Data().smshOffsets.Clear();
+        Data().mshpSurfs.Append(FlatBicubic());
+        Data().mshpSurfs[0]->nPointsU = c.pointsU;
+        HoldPart(kglTestKernelSession::BicubicSheet(0));
+        const int old = PartBody();
+        Offset(0, 0.3);
+        if (c.inject)
+            PK_TEST_fail_next("PK_BODY_embed_in_surf", PK_ERROR_geometry_failed);
 
-    leaf->SendKernel(LK_MSG_INVALIDATE, 0, 8);
-    EXPECT_EQ(Data().pPKBodies, nullptr) << "the surfaces' own display takes over";
-    EXPECT_FALSE(Alive(old));
-    EXPECT_EQ(PartitionBodies(), 0) << "neither the old body nor the sheet stays";
-    EXPECT_EQ(Data().smshOffsets[0].GetCount(), kInnerPoints[3] + 1);
+        leaf->SendKernel(LK_MSG_INVALIDATE, 0, 8);
+        EXPECT_EQ(Data().pPKBodies, nullptr) << c.what << ": the surfaces' own display takes over";
+        EXPECT_FALSE(Alive(old)) << c.what;
+        EXPECT_EQ(PartitionBodies(), 0) << c.what << ": neither the old body nor the sheet stays";
+        EXPECT_EQ(Data().smshOffsets[0].GetCount(), kInnerPoints[3] + 1) << c.what;
+    }
 }
 
 // The kit B-rep of one unit square, the leaf moved by (5, 6, 7) when handed out or merged.
