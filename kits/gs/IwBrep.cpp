@@ -9,6 +9,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <BRepLib_FindSurface.hxx>
@@ -678,6 +679,65 @@ IwStatus IwBrep::CreatePlanarFaceWith3DCurves(IwRegion* region, const IwTA<IwCur
     face->engine = new IwFace::Engine{made};
     out = face.get();
     Adopt(face.release());
+    return IW_SUCCESS;
+}
+
+IwStatus IwBrep::MergeBrep(const IwBrep* other, int mergeType) {
+    if (!other) return IW_ERR_BAD_DATA;
+    if (mergeType != 0) return IW_ERR_NOT_SUPPORTED;
+    std::unique_ptr<IwBrep> copy;
+    try {
+        copy.reset(new IwBrep(*other));
+    } catch (const std::runtime_error&) {
+        return IW_ERR_KERNEL;
+    }
+    for (IwFace* f : copy->faces) Adopt(f);
+    copy->faces.clear();
+    return IW_SUCCESS;
+}
+
+IwStatus IwBrep::Transform(const IwAxis2Placement& placement, const IwVector3d* scale) {
+    const double s = scale ? scale->x : 1;
+    if (scale && (scale->y != s || scale->z != s)) return IW_ERR_NOT_SUPPORTED;
+    if (!std::isfinite(s) || !(std::fabs(s) >= 1e-12)) return IW_ERR_BAD_DATA;
+    if (faces.empty()) return IW_SUCCESS;
+    Index();  // the edges, so that each of them moves with its faces
+    const IwPoint3d& o = placement.GetOrigin();
+    const IwVector3d &x = placement.GetXAxis(), &y = placement.GetYAxis(), &z = placement.GetZAxis();
+    // Everything is moved aside first; the faces take their moved shapes and surfaces only once
+    // all of them are made.
+    std::vector<std::unique_ptr<IwBSplineSurface>> surfaces(faces.size());
+    std::unique_ptr<BRepBuilderAPI_Transform> mover;
+    gp_Trsf t;
+    IwStatus status = Guarded([&] {
+        t.SetValues(s * x.x, s * y.x, s * z.x, o.x, s * x.y, s * y.y, s * z.y, o.y, s * x.z, s * y.z, s * z.z, o.z);
+        mover = std::make_unique<BRepBuilderAPI_Transform>(Compound(faces), t, Standard_True);
+        if (!mover->IsDone()) return IW_ERR_KERNEL;
+        for (size_t i = 0; i < faces.size(); i++) {
+            const IwBSplineSurface* had = faces[i]->surface;
+            if (!had || !had->GetEngine()) continue;
+            Handle(Geom_BSplineSurface) moved = Handle(Geom_BSplineSurface)::DownCast(had->GetEngine()->s->Copy());
+            moved->Transform(t);
+            gwNLib::context scratch;
+            N_inurbs(&scratch);
+            gwNLib::surface record;
+            surfaces[i] = std::make_unique<IwBSplineSurface>(*had);
+            IwStatus st = SurfaceRecord(scratch, moved, record);
+            if (st == IW_SUCCESS) st = surfaces[i]->SetRecord(record);
+            N_enurbs(&scratch);
+            if (st != IW_SUCCESS) return st;
+        }
+        return IW_SUCCESS;
+    });
+    if (status != IW_SUCCESS) return status;
+    for (size_t i = 0; i < faces.size(); i++) {
+        faces[i]->engine->face = TopoDS::Face(mover->ModifiedShape(faces[i]->engine->face));
+        if (!surfaces[i]) continue;
+        delete faces[i]->surface;
+        faces[i]->surface = surfaces[i].release();
+    }
+    for (auto& e : engine->edges) e->engine->edge = TopoDS::Edge(mover->ModifiedShape(e->engine->edge));
+    indexed = false;
     return IW_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kits/gs/IwAxis2Placement.h"
 #include "kits/gs/IwFace.h"
 #include "kits/gs/IwTopology.h"
 
@@ -62,6 +63,15 @@ public:
                                           double tol, IwFace*& out);
     // The kit's reduction of shared geometry; the faces here share nothing to reduce.
     IwStatus ShrinkGeometry() { return IW_SUCCESS; }
+    // Adds copies of the other's faces as they are, joined to nothing (merge type 0, the only
+    // one offered: others answer IW_ERR_NOT_SUPPORTED). The other, which may be this B-rep,
+    // stays as it was; when the engine cannot copy, nothing is added (IW_ERR_KERNEL).
+    IwStatus MergeBrep(const IwBrep* other, int mergeType);
+    // Scales the faces about the origin by scale (null: 1), then moves them from the world frame
+    // into the placement. The scale must be the same in every direction (else
+    // IW_ERR_NOT_SUPPORTED) and finite and non-zero (else IW_ERR_BAD_DATA); on failure nothing
+    // moves. Faces and edges keep their objects.
+    IwStatus Transform(const IwAxis2Placement& placement, const IwVector3d* scale);
     // The box of the faces; IW_ERR_BAD_DATA for a B-rep without faces.
     IwStatus CalculateBoundingBox(IwExtent3d& box) const;
     // The enclosed volume of the closed shells (faces oriented outwards count positive).

@@ -702,6 +702,13 @@ PK_API PK_ERROR_code_t PK_SPCURVE_ask(PK_CURVE_t spcurve, PK_SPCURVE_sf_t* sf);
 // surface, as SP-curves; *spcurves from PK_MEMORY_alloc.
 PK_API PK_ERROR_code_t PK_CURVE_embed_in_surf(PK_CURVE_t curve, PK_SURF_t surf, int* n_spcurves,
                                               PK_CURVE_t** spcurves);
+// The face of a sheet body rebuilt on the surface, whose parameter box must hold the face's
+// (a moved net over the same knots): the edges keep their curves in the parameter plane and get
+// space curves and vertex points from the new surface, and the face is mended within the
+// tolerance. Faces, edges and vertices keep their tags; a free surface then belongs to the body.
+// A body of more than one face, or one placed by a location, is refused (bad_value); on any
+// failure the body stays as it was.
+PK_API PK_ERROR_code_t PK_BODY_embed_in_surf(PK_BODY_t body, PK_SURF_t surf, double tolerance);
 PK_API PK_ERROR_code_t PK_SURF_ask_uvbox(PK_SURF_t surf, PK_UVBOX_t* box);
 // Interior knots where the surface's tangents turn, in u and in v (arrays from PK_MEMORY_alloc).
 PK_API PK_ERROR_code_t PK_BSURF_find_g1_discontinuity(PK_BSURF_t bsurf, double angle, int* n_u,

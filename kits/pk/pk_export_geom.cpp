@@ -230,8 +230,8 @@ bool TrimWires(const Handle(Geom_Surface)& surf, const PK_SURF_trim_data_t& trim
     return !wires.empty();
 }
 
-// The sheet's body takes the free surface it was made from and the SP-curves of its trims, so
-// they go when the body goes.
+}  // namespace
+
 void Adopt(PK_BODY_t body, PK_ENTITY_t geometry, const Handle(Standard_Transient)& handle)
 {
     Entity* e = Find(geometry);
@@ -241,8 +241,6 @@ void Adopt(PK_BODY_t body, PK_ENTITY_t geometry, const Handle(Standard_Transient
     if (!handle.IsNull())
         Body(body)->geometry[handle.get()] = geometry;
 }
-
-}  // namespace
 
 bool HasKinks(const SurfData* s)
 {

@@ -96,6 +96,9 @@ void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* 
 SurfData* SurfOf(PK_ENTITY_t tag);
 CurveData* CurveOf(PK_ENTITY_t tag);
 PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data);
+// The body takes a free curve or surface (one of no body yet), so it goes when the body goes;
+// the handle, when given, is what the body's edges or faces run on.
+void Adopt(PK_BODY_t body, PK_ENTITY_t geometry, const Handle(Standard_Transient)& handle);
 // Tags of a body's topology of one kind below a shape, in exploration order, once each.
 std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape, int kind);
 

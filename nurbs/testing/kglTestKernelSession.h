@@ -41,14 +41,14 @@ struct kglTestKernelSession {
         EXPECT_EQ(PK_TOPOL_eval_mass_props(body, &v), 0);
         return v;
     }
-    // The sheet of the bicubic S(u, v) = (u, v, z) over the unit square, z raised by bump at
-    // the four inner control points (flat with bump 0); 0 when the kernel refuses it.
-    static int BicubicSheet(double bump = 0)
+    // The sheet of the bicubic S(u, v) = (x0 + u, v, z) over the unit square, z raised by bump
+    // at the four inner control points (flat with bump 0); 0 when the kernel refuses it.
+    static int BicubicSheet(double bump = 0, double x0 = 0)
     {
         std::vector<double> net;
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
-                net.insert(net.end(), {i / 3.0, j / 3.0, (i % 3 && j % 3) ? bump : 0});
+                net.insert(net.end(), {x0 + i / 3.0, j / 3.0, (i % 3 && j % 3) ? bump : 0});
         int mult[2] = {4, 4};
         double knots[2] = {0, 1};
         PK_BSURF_sf_t sf{3, 3, 4, 4, 3, PK_LOGICAL_false, net.data(), PK_BSURF_form_unset_c, 2, 2, mult, mult,

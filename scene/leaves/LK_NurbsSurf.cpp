@@ -10,6 +10,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 #include "scene/leaves/kglDefaultName.h"
+#include "scene/leaves/kglEmbedOffsets.h"
 #include "scene/leaves/kglNurbsKernel.h"
 #include "scene/leaves/kglNurbsLeafDraw.h"
 #include "scene/leaves/kglNurbsPointEditing.h"
@@ -356,11 +357,8 @@ void LK_NurbsSurf::Invalidate(const void* entity, intptr_t flags)
         kglFreePKEntities(lkldData.pPKBodies);
         lkldData.pPKBodies = nullptr;
         FreeDisplayBlocks();
-    } else if (lkldData.smshOffsets.GetCount() && lkldData.pPKBodies) {
-        // The part no longer mirrors the moved surfaces: drop it, so the next draw falls back
-        // to the surfaces' own display.
-        kglFreePKEntities(lkldData.pPKBodies);
-        lkldData.pPKBodies = nullptr;
+    } else if (lkldData.smshOffsets.GetCount() && lkldData.pPKBodies && lkldData.pPKBodies[0] > 0) {
+        kglEmbedOffsetsInPKBodies(lkldData, pLeaf);
     }
     if (pLeaf) {
         kglLeafDisplayChanged(pLeaf);

@@ -1,9 +1,11 @@
 // Kit B-reps of the NURBS surface kernel: the surfaces made into faces (sewn or not), the cached
-// B-rep handed out as copies, and the surfaces rebuilt from the faces of a B-rep.
+// B-rep handed out as copies or merged into another (moved by a matrix when given), and the
+// surfaces rebuilt from the faces of a B-rep.
 #include <memory>
 #include <new>
 #include <stdexcept>
 
+#include "core/kglMatrix44.h"
 #include "kits/gs/IwBrep.h"
 #include "nurbs/kglFacesToSurfaceLeaves.h"
 #include "nurbs/kglSurfacesToIwBrep.h"
@@ -36,6 +38,29 @@ IwBrep* CopyOf(const IwBrep& brep)
     } catch (const std::exception&) {
         return nullptr;
     }
+}
+
+// Moves the B-rep by m: into the frame of m's translation and first two axes, scaled by the
+// length of the first.
+IwStatus TransformBrep(IwBrep& brep, const kglMatrix44& m)
+{
+    const IwVector3d x{m.m[0], m.m[1], m.m[2]};
+    IwAxis2Placement placement;
+    const IwStatus status = placement.SetCanonical({m.m[12], m.m[13], m.m[14]}, x, {m.m[4], m.m[5], m.m[6]});
+    if (status != IW_SUCCESS)
+        return status;
+    const double s = x.Length();
+    const IwVector3d scale{s, s, s};
+    return brep.Transform(placement, &scale);
+}
+
+// A copy of the B-rep, moved by m when given; null when it cannot be made or moved.
+IwBrep* MovedCopy(const IwBrep& brep, const kglMatrix44* m)
+{
+    std::unique_ptr<IwBrep> copy(CopyOf(brep));
+    if (!copy || (m && TransformBrep(*copy, *m) != IW_SUCCESS))
+        return nullptr;
+    return copy.release();
 }
 
 // A leaf of the surface kind with no world, to build surfaces aside in.
@@ -88,18 +113,22 @@ intptr_t LK_NurbsSurf::GetIwBrep(const kglMatrix44* m)
 {
     if (!lkldData.pIwBrep)
         lkldData.pIwBrep = MakeIwBrep(nullptr, nullptr, 0);
-    // Moving a kit B-rep by a matrix is not offered by the kit: a moved copy is made from the
-    // surfaces themselves.
-    if (m)
-        return lkldData.pIwBrep ? kglMsgArg(MakeIwBrep(m, nullptr, 0)) : 0;
-    return lkldData.pIwBrep ? kglMsgArg(CopyOf(*static_cast<IwBrep*>(lkldData.pIwBrep))) : 0;
+    return lkldData.pIwBrep ? kglMsgArg(MovedCopy(*static_cast<IwBrep*>(lkldData.pIwBrep), m)) : 0;
 }
 
-intptr_t LK_NurbsSurf::MergeIwBrep(const kglMatrix44*, IwBrep*)
+intptr_t LK_NurbsSurf::MergeIwBrep(const kglMatrix44* m, IwBrep* target)
 {
     if (!lkldData.pIwBrep)
         lkldData.pIwBrep = MakeIwBrep(nullptr, nullptr, 0);
-    return lkldData.pIwBrep != nullptr;
+    if (!lkldData.pIwBrep)
+        return 0;
+    if (target) {
+        // Only the leaf's faces are moved: what the target held before stays where it was.
+        const auto* cached = static_cast<const IwBrep*>(lkldData.pIwBrep);
+        std::unique_ptr<IwBrep> moved(m ? MovedCopy(*cached, m) : nullptr);
+        target->MergeBrep(m ? moved.get() : cached, 0);
+    }
+    return 1;
 }
 
 intptr_t LK_NurbsSurf::SetFromIwBrep(const IwBrep* brep)

@@ -160,14 +160,7 @@ TEST_F(PkModel, UniteTracksSplitsCreationsAndKeepsUnchangedTags)
     PK_TOPOL_track_r_f(&tracking);
     EXPECT_EQ(tracking.n_track_records, 0);
 
-    PK_BODY_check_o_t check{};
-    check.o_t_version = 4;
-    check.max_faults = 10;
-    check.geom = PK_check_geom_yes_c;
-    int n = 1;
-    PK_check_fault_t* faults = nullptr;
-    ASSERT_EQ(PK_BODY_check(a, &check, &n, &faults), 0);
-    EXPECT_EQ(n, 0);
+    EXPECT_EQ(Faults(a), 0);
 }
 
 TEST_F(PkModel, LoopsAndEdgesOfAFace)

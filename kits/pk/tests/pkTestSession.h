@@ -36,6 +36,19 @@ protected:
         EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, &corner, &body), 0);
         return body;
     }
+    // The number of faults the body check (geometry included) finds.
+    static int Faults(int body)
+    {
+        PK_BODY_check_o_t check{};
+        check.o_t_version = 4;
+        check.max_faults = 10;
+        check.geom = PK_check_geom_yes_c;
+        int n = -1;
+        PK_check_fault_t* faults = nullptr;
+        EXPECT_EQ(PK_BODY_check(body, &check, &n, &faults), 0);
+        PK_MEMORY_free(faults);
+        return n;
+    }
     // What an ask call of the owner lists, e.g. List(PK_BODY_ask_faces, body).
     template <class Ask>
     static std::vector<int> List(Ask ask, int owner)

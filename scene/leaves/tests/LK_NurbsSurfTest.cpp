@@ -147,15 +147,20 @@ TEST_F(NurbsSurfKernelTest, InvalidationKeepsWhatItsFlagsSpare)
     EXPECT_EQ(Data().nCacheFlags, -1);
 }
 
-TEST_F(NurbsSurfKernelTest, OffsetsWithKeptBodiesDropThePartThatNoLongerMirrorsThem)
+TEST_F(NurbsSurfKernelTest, OffsetsWithKeptBodiesRebuildThePartFromItsFaces)
 {
     kglTestKernelSession session;
     ASSERT_NO_FATAL_FAILURE(FillTwoSurfacesOverABlock());
+    const int block = Data().pPKBodies[1];
     kglPointOffset offset{0, 1, kglVector4(0, 0, 1, 1)};
     Data().smshOffsets.SetCount(1, 1);
     Data().smshOffsets[0].Append(offset.vOffset);
     leaf->SendKernel(LK_MSG_INVALIDATE, 0, 8);
-    EXPECT_EQ(Data().pPKBodies, nullptr);
+    // The block's faces name no surface: they come back as they were, sewn into one body.
+    ASSERT_NE(Data().pPKBodies, nullptr);
+    ASSERT_EQ(Data().pPKBodies[0], 1);
+    EXPECT_NE(Data().pPKBodies[1], block);
+    EXPECT_EQ(kglTestKernelSession::Faces(Data().pPKBodies[1]), 6);
 }
 
 TEST_F(NurbsSurfKernelTest, AKitBrepOfTheSurfacesRebuildsTheSurfacesOfAnotherLeaf)
