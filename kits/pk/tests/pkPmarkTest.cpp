@@ -56,9 +56,10 @@ int Read(int key, unsigned n, char* buffer)
 {
     ++store.calls["read"];
     const std::string& delta = store.deltas[key];
-    if (delta.size() - store.readAt < n)
+    if (store.readAt + n > delta.size())
         return 1082;
-    std::memcpy(buffer, delta.data() + store.readAt, n);
+    if (buffer)
+        std::memcpy(buffer, delta.data() + store.readAt, n);
     store.readAt += n;
     return 0;
 }
