@@ -296,6 +296,22 @@ private:
         }
         return true;
     }
+    // Numbers that the kernel keeps as int (tokens, logicals, tags, attribute values).
+    bool Ints(int* out, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            int64_t v = 0;
+            if (!r_.Int(v) || v < INT32_MIN || v > INT32_MAX)
+                return false;
+            out[i] = int(v);
+        }
+        return true;
+    }
+    template <size_t N>
+    bool Ints(int (&out)[N])
+    {
+        return Ints(out, N);
+    }
     // A carried shape of the type, or a null one for -1 when that is allowed.
     bool Child(TopoDS_Shape& shape, TopAbs_ShapeEnum type, bool nullAllowed)
     {
@@ -370,16 +386,16 @@ private:
         auto data = std::make_unique<CurveData>();
         CurveData* c = data.get();
         e.data = std::move(data);
-        int64_t v[6], hasBasis = 0;
-        for (int64_t& x : v)
-            if (!r_.Int(x) || x < INT32_MIN || x > INT32_MAX)
-                return false;
-        c->form = PK_TOKEN_t(v[0]);
-        c->selfIntersecting = PK_TOKEN_t(v[1]);
-        c->periodic = PK_LOGICAL_t(v[2]);
-        c->closed = PK_LOGICAL_t(v[3]);
-        c->basisTag = PK_ENTITY_t(v[4]);
-        c->uvTag = PK_ENTITY_t(v[5]);
+        int v[6];
+        int64_t hasBasis = 0;
+        if (!Ints(v))
+            return false;
+        c->form = v[0];
+        c->selfIntersecting = v[1];
+        c->periodic = v[2];
+        c->closed = v[3];
+        c->basisTag = v[4];
+        c->uvTag = v[5];
         TopoDS_Shape space, plane;
         if (!Child(space, TopAbs_EDGE, true) || !Child(plane, TopAbs_EDGE, true) || !r_.Int(hasBasis))
             return false;
@@ -403,16 +419,15 @@ private:
         auto data = std::make_unique<SurfData>();
         SurfData* s = data.get();
         e.data = std::move(data);
-        int64_t v[6];
-        for (int64_t& x : v)
-            if (!r_.Int(x) || x < INT32_MIN || x > INT32_MAX)
-                return false;
-        s->form = PK_TOKEN_t(v[0]);
-        s->selfIntersecting = PK_TOKEN_t(v[1]);
-        s->uPeriodic = PK_LOGICAL_t(v[2]);
-        s->vPeriodic = PK_LOGICAL_t(v[3]);
-        s->uClosed = PK_LOGICAL_t(v[4]);
-        s->vClosed = PK_LOGICAL_t(v[5]);
+        int v[6];
+        if (!Ints(v))
+            return false;
+        s->form = v[0];
+        s->selfIntersecting = v[1];
+        s->uPeriodic = v[2];
+        s->vPeriodic = v[3];
+        s->uClosed = v[4];
+        s->vClosed = v[5];
         TopoDS_Shape face;
         if (!Child(face, TopAbs_FACE, false))
             return false;
@@ -435,12 +450,9 @@ private:
             int64_t count = 0, set = 0;
             if (!r_.Count(count, 8))
                 return false;
-            for (int64_t i = 0; i < count; ++i) {
-                int64_t v = 0;
-                if (!r_.Int(v) || v < INT32_MIN || v > INT32_MAX)
-                    return false;
-                f.ints.push_back(int(v));
-            }
+            f.ints.resize(size_t(count));
+            if (!Ints(f.ints.data(), f.ints.size()))
+                return false;
             if (!r_.Count(count, 8))
                 return false;
             f.doubles.resize(size_t(count));
