@@ -79,15 +79,15 @@ public:
         else if (auto* b = dynamic_cast<const BodyData*>(p))
             PutBody(*b);
         else if (auto* t = dynamic_cast<const TopolData*>(p))
-            Put(kTopol, Carry(t->shape));
+            Head(kTopol, Carry(t->shape));
         else if (auto* c = dynamic_cast<const CurveData*>(p))
             PutCurve(*c);
         else if (auto* s = dynamic_cast<const SurfData*>(p))
             PutSurf(*s);
         else if (auto* a = dynamic_cast<const AttribData*>(p))
             PutAttrib(*a);
-        else
-            return PutPlain(p);
+        else if (!PutPlain(p))
+            return false;
         ++count_;
         return true;
     }
@@ -115,7 +115,8 @@ private:
         builder_.Add(carriers_, shape);
         return children_++;
     }
-    void Put(Record kind, int64_t value)
+    // The record kind and its first number.
+    void Head(Record kind, int64_t value)
     {
         w_.Int(kind);
         w_.Int(value);
@@ -129,7 +130,7 @@ private:
 
     void PutBody(const BodyData& b)
     {
-        Put(kBody, Carry(b.shape));
+        Head(kBody, Carry(b.shape));
         for (const auto& tags : b.tags)
             Tags(tags);
         std::vector<std::array<int64_t, 3>> keys;  // tag, key kind, vertex index
@@ -194,7 +195,7 @@ private:
 
     void PutAttrib(const AttribData& a)
     {
-        Put(kAttrib, a.attdef);
+        Head(kAttrib, a.attdef);
         w_.Int(int64_t(a.fields.size()));
         for (const Field& f : a.fields) {
             w_.Int(int64_t(f.ints.size()));
@@ -230,7 +231,6 @@ private:
         } else {
             return false;
         }
-        ++count_;
         return true;
     }
 
