@@ -11,6 +11,7 @@
 
 #include "core/kglFolders.h"
 #include "core/kglMatrix44.h"
+#include "kgl_ps/kglpsDelta.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
@@ -478,6 +479,44 @@ TEST_F(ExportGeomTest, TangentArcsMergeIntoOneEdgeOnlyWhenClosedChainsAreAllowed
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR(std::hypot(points[i].coord[0], points[i].coord[1]), 1.0, 0.01 * 0.001 / 2);
     EXPECT_NEAR(Area(body), M_PI, 1e-3);
+}
+
+TEST_F(ExportGeomTest, AMarkInTheBridgeStoreUndoesAMergeAndALostDeltaChangesNothing)
+{
+    int body = Disc(*exporter);
+    ASSERT_NE(body, 0);
+    std::vector<int> bodies{body};
+    const std::vector<int> edges = kglpsAskList(PK_BODY_ask_edges, body);
+    const std::vector<int> faces = kglpsAskList(PK_BODY_ask_faces, body);
+    int surf = 0, again = 0;
+    PK_FACE_ask_surf(faces[0], &surf);
+    const double area = Area(body);
+    int partition = 0, mark = 0, key = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+    // The mark's snapshot holds the store's first key.
+    ASSERT_EQ(FRU_delta_open_for_write(0, &key), 0);
+    EXPECT_EQ(key, 2);
+    FRU_delta_close(key);
+    FRU_delta_delete(key);
+
+    Options().MergeEdgesAlsoClosed = 1;
+    ASSERT_EQ(exporter->MergeEdges(bodies, 9, 1.0, 0.01), 1);
+    ASSERT_EQ(Count(PK_BODY_ask_edges, body), 1u);
+    ASSERT_EQ(PK_PMARK_goto(mark), 0);
+    EXPECT_EQ(kglpsAskList(PK_BODY_ask_edges, body), edges);
+    EXPECT_NEAR(Area(body), area, 1e-12);
+    PK_FACE_ask_surf(faces[0], &again);
+    EXPECT_EQ(again, surf);
+    ASSERT_EQ(PK_PMARK_delete(mark), 0);
+
+    // Deleting the mark gave its delta back: the next mark takes key 1 again.
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+    ASSERT_EQ(exporter->MergeEdges(bodies, 9, 1.0, 0.01), 1);
+    FRU_delta_delete(1);
+    EXPECT_EQ(PK_PMARK_goto(mark), FRU_delta_bad_key);
+    EXPECT_EQ(Count(PK_BODY_ask_edges, body), 1u);
+    EXPECT_EQ(PK_PMARK_delete(mark), 0);
 }
 
 // A square tube around z, closed in u with corners, trimmed to a band inside its domain.

@@ -898,8 +898,13 @@ PK_API PK_ERROR_code_t PK_FACE_change(int n_faces, const PK_FACE_t* faces, doubl
 PK_API PK_ERROR_code_t PK_TOPOL_delete_redundant_2(int n_topols, const PK_TOPOL_t* topols,
                                                    PK_TOPOL_track_r_t* tracking);
 
-// Partition marks: a mark snapshots every entity of the session; going to it restores them
-// under their tags and deletes what was made since.
+// Partition marks: a mark writes a snapshot of its partition (0: the current one) through the
+// rollback callbacks, under the key their store hands out (held in the mark when the session
+// has none); going to it restores the partition's entities under their tags, with their
+// attributes, and deletes what was made since. Attribute definitions and marks are left as they
+// are. A callback's refusal answers its own code (565, 901, 1082); a delta that does not give
+// back what the mark wrote answers PK_ERROR_bad_stream (34) and changes nothing. A mark goes with
+// its partition; deleting it deletes its delta.
 typedef PK_ENTITY_t PK_PMARK_t;
 enum : PK_CLASS_t { PK_CLASS_pmark = 5104 };
 PK_API PK_ERROR_code_t PK_PARTITION_make_pmark(PK_PARTITION_t partition, PK_PMARK_t* pmark);

@@ -28,14 +28,6 @@ const int kFace = KindOf(PK_CLASS_face);
 const int kEdge = KindOf(PK_CLASS_edge);
 const int kVertex = KindOf(PK_CLASS_vertex);
 
-void MapBody(BodyData& b)
-{
-    for (int k = 0; k < kKindCount; ++k) {
-        b.maps[k].Clear();
-        TopExp::MapShapes(b.shape, kKinds[k].type, b.maps[k]);
-    }
-}
-
 PK_ENTITY_t NewTopol(PK_BODY_t body, int kind, const TopoDS_Shape& shape)
 {
     auto data = std::make_unique<TopolData>();
@@ -426,6 +418,14 @@ int KindOf(PK_CLASS_t cls)
 }
 
 BodyData* Body(PK_BODY_t body) { return FindData<BodyData>(body, PK_CLASS_body); }
+
+void MapBody(BodyData& b)
+{
+    for (int k = 0; k < kKindCount; ++k) {
+        b.maps[k].Clear();
+        TopExp::MapShapes(b.shape, kKinds[k].type, b.maps[k]);
+    }
+}
 
 BodyData* BodyOf(PK_ENTITY_t topol, TopoDS_Shape* shape)
 {

@@ -125,6 +125,8 @@ void Bulletin(PK_TOKEN_t event, PK_ENTITY_t entity, PK_CLASS_t cls);
 
 // Every entity of the session by tag, for partition marks.
 std::unordered_map<PK_ENTITY_t, Entity>& Entities();
+// The rollback callbacks registered for the session (entries null when none were).
+const PK_DELTA_frustrum_t& DeltaEntries();
 
 // The entities a body owns (topology and geometry), in tag order.
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body);

@@ -10,6 +10,7 @@
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
 #include "kits/pk/pk_internal.h"
@@ -63,6 +64,11 @@ struct TopolData : Payload {
     TopoDS_Shape shape;
 };
 
+// A point (PK_CLASS_point).
+struct PointData : Payload {
+    gp_Pnt point;
+};
+
 // A transform (PK_CLASS_transf).
 struct TransfData : Payload {
     gp_Trsf trsf;
@@ -74,6 +80,8 @@ PK_CLASS_t SurfClass(const Handle(Geom_Surface)& s);
 PK_ENTITY_t GeometryTag(PK_BODY_t body, const Handle(Standard_Transient)& geometry, bool isCurve);
 // A new body of the shape; sub-entities get tags kind by kind in list order.
 PK_BODY_t RegisterBody(const TopoDS_Shape& shape);
+// The body's sub-shape maps from its shape, kind by kind in exploration order.
+void MapBody(BodyData& b);
 BodyData* Body(PK_BODY_t body);
 // The body holding a topology entity and the entity's shape, or null.
 BodyData* BodyOf(PK_ENTITY_t topol, TopoDS_Shape* shape);

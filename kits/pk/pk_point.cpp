@@ -17,10 +17,6 @@
 namespace pk {
 namespace {
 
-struct PointData : Payload {
-    gp_Pnt point;
-};
-
 constexpr int kRegion = 0;  // kKinds index of the solid regions
 
 // The entity standing for the body's outer region: an untracked region with no shape, made on

@@ -110,6 +110,8 @@ bool SessionRunning() { return S().running; }
 
 std::unordered_map<PK_ENTITY_t, Entity>& Entities() { return S().entities; }
 
+const PK_DELTA_frustrum_t& DeltaEntries() { return S().deltas; }
+
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body)
 {
     std::vector<PK_ENTITY_t> members;
