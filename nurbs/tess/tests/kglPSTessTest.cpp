@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "KGL_Lorix/kglLorixDisplayList.h"
@@ -352,6 +353,53 @@ TEST_F(PSKernelTest, NoBoxMeansUnitSize)
     EXPECT_DOUBLE_EQ(kglPSFacetSize(&leaf, &sheet, 1), 10);
     PK_TEST_fail_next("PK_TOPOL_find_box", PK_ERROR_bad_value);
     EXPECT_DOUBLE_EQ(kglPSFacetSize(&leaf, &sheet, 1), 1);
+}
+
+// Bodies in the kernel's current partition.
+int BodiesNow()
+{
+    int partition = 0, n = 0;
+    int* bodies = nullptr;
+    PK_SESSION_ask_curr_partition(&partition);
+    EXPECT_EQ(PK_PARTITION_ask_bodies(partition, &n, &bodies), 0);
+    PK_MEMORY_free(bodies);
+    return n;
+}
+
+// The sheet bodies cut out for faceting go with the face lists made from them: rebuilding keeps
+// one per face, a failed faceting keeps none, and clearing or destroying the data leaves none.
+TEST_F(PSKernelTest, FacetingSheetsGoWithTheFaceLists)
+{
+    const int body = BicubicSheet();
+    for (bool destroy : {false, true}) {
+        auto surfaces = std::make_unique<kglLKLD_NurbsSurf>();
+        surfaces->mshpSurfs.Append(new kglLKLD_NurbsSurfDesc);
+        surfaces->pPKBodies = kglCopyPKEntities(1, &body);
+        const int before = BodiesNow();
+        for (int round = 0; round < 3; ++round) {
+            surfaces->mshpSurfs[0]->nDrawState = -1;
+            ASSERT_TRUE(PS_ValidateTess(&world, &leaf, surfaces.get(), nullptr));
+            EXPECT_EQ(BodiesNow(), before + 1) << round;
+            ASSERT_EQ(surfaces->mshPKSheets.GetCount(), 1u);
+            // The face lists name the sheet's own face.
+            int n = 0;
+            int* faces = nullptr;
+            ASSERT_EQ(PK_BODY_ask_faces(surfaces->mshPKSheets[0], &n, &faces), 0);
+            ASSERT_EQ(surfaces->mshPKFaces.GetCount(), 1u);
+            EXPECT_EQ(n == 1 ? faces[0] : 0, surfaces->mshPKFaces[0]);
+            PK_MEMORY_free(faces);
+        }
+        surfaces->mshpSurfs[0]->nDrawState = -1;
+        PK_TEST_fail_next("PK_TOPOL_facet_2", PK_ERROR_bad_value);
+        EXPECT_FALSE(PS_ValidateTess(&world, &leaf, surfaces.get(), nullptr));
+        EXPECT_EQ(BodiesNow(), before);
+        EXPECT_EQ(surfaces->mshPKSheets.GetCount(), 0u);
+        ASSERT_TRUE(PS_ValidateTess(&world, &leaf, surfaces.get(), nullptr));
+        EXPECT_EQ(BodiesNow(), before + 1);
+        // Neither the sheet nor the data's own copy of the body is left.
+        destroy ? surfaces.reset() : surfaces->Clear();
+        EXPECT_EQ(BodiesNow(), before - 1) << destroy;
+    }
 }
 
 TEST_F(PSKernelTest, MissingAttributeDefinitionFails)
