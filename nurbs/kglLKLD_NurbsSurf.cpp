@@ -9,6 +9,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglDebug.h"
 #include "core/kglStream.h"
+#include "kits/pk/pk.h"
 #include "scene/draw/kglDrawHooks.h"
 
 namespace {
@@ -173,12 +174,19 @@ kglLKLD_NurbsSurf::~kglLKLD_NurbsSurf() {
     kglFreePKEntities(pPKBodies);
     FreeDisplayBlocks();
     FreeDisplayLists();
+    FreePKSheets();
 }
 
 void kglLKLD_NurbsSurf::FreeDisplayBlocks() {
     DeleteBlock(pShadedBlock);
     DeleteBlock(pWireBlock);
     DeleteBlock(pEdgeBlock);
+}
+
+void kglLKLD_NurbsSurf::FreePKSheets() {
+    // One at a time: a sheet already gone with its session leaves the others to be deleted.
+    for (int sheet : mshPKSheets) PK_ENTITY_delete(1, &sheet);
+    mshPKSheets.Clear();
 }
 
 void kglLKLD_NurbsSurf::FreeDisplayLists() {
@@ -196,9 +204,11 @@ void kglLKLD_NurbsSurf::Clear() {
     kglFreePKEntities(pPKBodies);
     pPKBodies = nullptr;
     mshPKFaces.Clear();
+    mshFaceDescs.Clear();
     mshPKEdges.Clear();
     FreeDisplayBlocks();
     FreeDisplayLists();
+    FreePKSheets();
 }
 
 int kglLKLD_NurbsSurf::Copy(const kglLKLD_NurbsSurf& source) {

@@ -170,6 +170,8 @@ public:
 
     // Deletes the shaded, wire and edge display blocks.
     void FreeDisplayBlocks();
+    // Deletes the sheet bodies the per-face lists were faceted from and empties their list.
+    void FreePKSheets();
 
     kglPtrMesh<kglLKLD_NurbsSurfDesc*> mshpSurfs;
     // Entry i displaces the control points of surface i (x, y, z added, w ignored); may be
@@ -193,6 +195,9 @@ public:
     kglLX_DisplayBlock* pShadedBlock = nullptr;
     kglLX_DisplayBlock* pWireBlock = nullptr;
     kglLX_DisplayBlock* pEdgeBlock = nullptr;
+    // The solid-kernel sheet bodies, owned, whose faces and edges mshPKFaces and mshPKEdges name;
+    // they live as long as the lists made from them.
+    kglFastMesh<int> mshPKSheets;
 
 private:
     void FreeDisplayLists();

@@ -539,10 +539,13 @@ struct PK_TOPOL_facet_tolerance_t {
 struct PK_TOPOL_facet_mesh_2_o_t {
     int o_t_version;             // 17
     PK_TOKEN_t shape[10];        // 20502, 20523, 20540, 0, 0, 20560, 0, 0, 0, 0
-    int max_facet_sides;         // 3
+    int max_facet_sides;         // 3 or more, 0 no limit: the facets are triangles
     PK_TOPOL_facet_tolerance_t unused_1;
     PK_TOPOL_facet_tolerance_t max_facet_width;  // triangles wider than this are split
-    PK_TOPOL_facet_tolerance_t chord_tolerance;  // the meshing deflection
+    // The largest distance of a facet from its face: the chord tolerance along facet sides, the
+    // plane tolerance across facets. The mesher keeps within the smaller of those set; at least
+    // one must be.
+    PK_TOPOL_facet_tolerance_t chord_tolerance;
     PK_TOPOL_facet_tolerance_t unused_4, unused_5;
     PK_TOPOL_facet_tolerance_t plane_tolerance;
     PK_TOPOL_facet_tolerance_t angular_tolerance;  // radians, the meshing angle

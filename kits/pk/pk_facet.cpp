@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 
@@ -247,6 +248,21 @@ struct Tables {
     }
 };
 
+// The mesher's deflection: the smallest of the chord and plane tolerances that are set, as each
+// bounds how far a facet may stray from its surface; 0 when none is set or one is no distance.
+double Deflection(const PK_TOPOL_facet_mesh_2_o_t& control)
+{
+    double deflection = HUGE_VAL;
+    for (const PK_TOPOL_facet_tolerance_t& t : {control.chord_tolerance, control.plane_tolerance}) {
+        if (!t.is_set)
+            continue;
+        if (!(t.value > 0) || !std::isfinite(t.value))
+            return 0;
+        deflection = std::min(deflection, t.value);
+    }
+    return deflection == HUGE_VAL ? 0 : deflection;
+}
+
 struct Out {
     PK_TOKEN_t kind;
     const void* rows;
@@ -417,10 +433,12 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const P
         return Fail(name, PK_ERROR_bad_value);
     *result = {0, nullptr};
     const PK_TOPOL_facet_mesh_2_o_t& control = options->control;
-    const double chord = control.chord_tolerance.is_set ? control.chord_tolerance.value : 0;
+    const double chord = Deflection(control);
     const double angle = control.angular_tolerance.is_set ? control.angular_tolerance.value : 0.5;
     const double width = control.max_facet_width.is_set ? control.max_facet_width.value : 0;
-    if (!(chord > 0) || !(angle > 0) || !std::isfinite(chord + angle + width))
+    // The facets are triangles, so a limit below three sides cannot be met.
+    const bool sidesMet = control.max_facet_sides == 0 || control.max_facet_sides >= 3;
+    if (!(chord > 0) || !(angle > 0) || !std::isfinite(chord + angle + width) || !sidesMet)
         return Fail(name, PK_ERROR_bad_value);
 
     // The faces to facet, each with the body that names its edges.

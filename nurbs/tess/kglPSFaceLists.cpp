@@ -180,12 +180,17 @@ bool kglPSBuildFaceLists(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data
     std::vector<int> sheets = SheetsToFacet(data->pPKBodies, attdef, *data);
     if (sheets.empty())
         return true;
+    // The data owns the sheets from here: the lists name their faces and edges.
+    for (int sheet : sheets)
+        data->mshPKSheets.Append(sheet);
     kglPSFacets facets;
     const kglTessInfo& shaded = *world->GetShadedTessInfo();
     kglLorix* display = kglGetLorix();
     if (!display ||
-        !kglPSFacetBody(leaf, sheets.data(), int(sheets.size()), shaded.tolerance, int(shaded.resolution), 1, &facets))
+        !kglPSFacetBody(leaf, sheets.data(), int(sheets.size()), shaded.tolerance, int(shaded.resolution), 1, &facets)) {
+        data->FreePKSheets();
         return false;
+    }
     const double scale = world->FromUnits(1.0);
     BuildShadedLists(*display, facets, attdef, scale, *data);
     kglPSBuildHatchLists(*world, *data);

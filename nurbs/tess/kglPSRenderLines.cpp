@@ -49,9 +49,9 @@ void DrawSegment(kglLorix& display, int kind, int nGeometry, const double* g)
         kglVector4 a(g[3], g[4], g[5], 0), b(g[6], g[7], g[8], 0);
         kglVector4 start, end;
         const bool arc = kind == PK_GO_line_ellipse_arc;
-        if (arc) {
-            start = Point(g + 14);
-            end = Point(g + 17);
+        if (arc) {  // after the ellipse's eleven numbers
+            start = Point(g + 11);
+            end = Point(g + 14);
         }
         kglDrawEllipseArc(display, g[9], g[10], arc ? &end : nullptr, arc ? &start : nullptr, b, a, Point(g));
         break;

@@ -48,6 +48,7 @@ void DropDisplayData(kglLorix* display, kglLKLD_NurbsSurf& data)
     data.mshPKFaces.Clear();
     data.mshFaceDescs.Clear();
     data.mshPKEdges.Clear();
+    data.FreePKSheets();
 }
 
 // Surfaces without kernel bodies get their own lists from the in-house tessellation.

@@ -120,6 +120,7 @@ intptr_t DrawCurves(kglLeaf* leaf, kglLKLD_NurbsCurve& data, uint32_t flags)
     leaf->GetDrawColors(c0, c1, c2);
     leaf->GetShadedColors(0, c0, s0, s1, s2);
     s0 = kglVector4(s0.x * 0.5, s0.y * 0.5, s0.z * 0.5, s0.w);
+    PS_ValidateTess(world, leaf, &data);
     kglLorix& d = *display;
     if (flags & kNamingPass) {
         const uint32_t n = std::min(data.mshDrawLists.GetCount(), data.mshDrawDescs.GetCount());

@@ -215,6 +215,73 @@ TEST_F(PkFacet, WideTrianglesAreSplitAndStayOnTheFace)
     PK_TOPOL_facet_2_r_f(&r);
 }
 
+// The bicubic sheet (u, v, z) over the unit square, z raised by 0.5 at its four inner control
+// points, and its height.
+int BumpSheet()
+{
+    std::vector<double> net;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            net.insert(net.end(), {i / 3.0, j / 3.0, (i % 3 && j % 3) ? 0.5 : 0});
+    int mult[2] = {4, 4};
+    double knots[2] = {0, 1};
+    PK_BSURF_sf_t sf{3, 3, 4, 4, 3, PK_LOGICAL_false, net.data(), PK_BSURF_form_unset_c, 2, 2, mult, mult,
+                     knots, knots, PK_knot_unset_c, PK_knot_unset_c, 0, 0, 0, 0, PK_self_intersect_unset_c};
+    int surf = 0, body = 0;
+    EXPECT_EQ(PK_BSURF_create(&sf, &surf), 0);
+    EXPECT_EQ(PK_SURF_make_sheet_body(surf, {{0, 0, 1, 1}}, &body), 0);
+    return body;
+}
+
+double BumpHeight(double u, double v)
+{
+    auto b = [](int i, double t) { return (i == 1 ? 3 * t * (1 - t) * (1 - t) : 3 * t * t * (1 - t)); };
+    return 0.5 * (b(1, u) + b(2, u)) * (b(1, v) + b(2, v));
+}
+
+// Chord and plane tolerances both bound the facets' distance from the face: the smaller of those
+// given holds, and either alone is enough.
+TEST_F(PkFacet, FacetsKeepWithinTheSmallerOfChordAndPlaneTolerances)
+{
+    const int sheet = BumpSheet();
+    struct Case {
+        const char* name;
+        double chord, plane, bound;
+    } cases[] = {
+        {"chord alone", 0.02, 0, 0.02},
+        {"plane alone", 0, 0.002, 0.002},
+        {"plane below chord", 0.02, 0.002, 0.002},
+        {"chord below plane", 0.002, 0.02, 0.002},
+    };
+    std::map<double, std::vector<size_t>> facetsAt;
+    for (const Case& c : cases) {
+        PK_TOPOL_facet_2_o_t options = Options(c.chord, 0);
+        options.control.chord_tolerance.is_set = c.chord > 0;
+        options.control.plane_tolerance = {c.plane > 0, c.plane};
+        PK_TOPOL_facet_2_r_t r;
+        ASSERT_EQ(PK_TOPOL_facet_2(1, &sheet, nullptr, &options, &r), 0) << c.name;
+        Facets t(r);
+        const size_t fins = t.ints[PK_TOPOL_fctab_fin_fin].size();
+        double deviation = 0;
+        for (size_t f = 0; f < fins; f += 3) {
+            double centroid[3] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a)
+                    centroid[a] += t.Point(int(f) + k)[a] / 3;
+            deviation = std::max(deviation, std::fabs(centroid[2] - BumpHeight(centroid[0], centroid[1])));
+        }
+        EXPECT_LE(deviation, 2 * c.bound) << c.name;
+        facetsAt[c.bound].push_back(fins / 3);
+        PK_TOPOL_facet_2_r_f(&r);
+    }
+    // The same bound makes the same facets, whichever tolerance gives it.
+    const std::vector<size_t>& fine = facetsAt[0.002];
+    ASSERT_EQ(fine.size(), 3u);
+    EXPECT_EQ(fine[0], fine[1]);
+    EXPECT_EQ(fine[0], fine[2]);
+    EXPECT_GT(fine[0], facetsAt[0.02][0]);
+}
+
 TEST_F(PkFacet, FacetingRefusesBadInput)
 {
     int body = Block(1, 1, 1);
@@ -223,6 +290,21 @@ TEST_F(PkFacet, FacetingRefusesBadInput)
     EXPECT_NE(PK_TOPOL_facet_2(1, &body, nullptr, &options, &r), 0);
     options = Options(std::nan(""), 0);
     EXPECT_NE(PK_TOPOL_facet_2(1, &body, nullptr, &options, &r), 0);
+    // No distance at all, a plane tolerance that is none, facets of fewer than three sides.
+    options = Options(0.01, 0);
+    options.control.chord_tolerance.is_set = PK_LOGICAL_false;
+    EXPECT_NE(PK_TOPOL_facet_2(1, &body, nullptr, &options, &r), 0);
+    options = Options(0.01, 0);
+    options.control.plane_tolerance = {PK_LOGICAL_true, -1};
+    EXPECT_NE(PK_TOPOL_facet_2(1, &body, nullptr, &options, &r), 0);
+    for (int sides : {1, 2}) {
+        options = Options(0.01, 0);
+        options.control.max_facet_sides = sides;
+        EXPECT_NE(PK_TOPOL_facet_2(1, &body, nullptr, &options, &r), 0) << sides;
+    }
+    options.control.max_facet_sides = 3;
+    ASSERT_EQ(PK_TOPOL_facet_2(1, &body, nullptr, &options, &r), 0);
+    PK_TOPOL_facet_2_r_f(&r);
     options = Options(0.01, 0);
     int notTopology = 12345;
     EXPECT_NE(PK_TOPOL_facet_2(1, &notTopology, nullptr, &options, &r), 0);

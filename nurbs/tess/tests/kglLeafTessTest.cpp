@@ -9,8 +9,10 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "nurbs/tess/kglLeafTess.h"
 #include "nurbs/tess/kglLeafToPolyMesh.h"
+#include "nurbs/tess/kglTessExecutive.h"
 #include "nurbs/tess/tests/kglTestMeshKinds.h"
 #include "nurbs/testing/kglTestNurbsLeaves.h"
+#include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/kglApplication.h"
 #include "scene/kglLeaf.h"
 
@@ -228,6 +230,138 @@ TEST_F(LeafTessTest, DisplayListPrimitivesBecomeTheStream)
 
     tess.SetFlags(LEAFTESS_TRIANGLES);
     EXPECT_EQ(tess.BeginPrimitive(d, kglLX_Lines, 0, 0), 0);
+}
+
+// ---- The kit receiver ----------------------------------------------------------------------
+
+// The area of a triangle in the z = 0 plane.
+double Area(const kglVector4& a, const kglVector4& b, const kglVector4& c)
+{
+    return std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+}
+
+// The triangles a receiver got, as their total area: primitives of three records, or polygons
+// of three vertex numbers.
+double TriangleArea(const kglTestLeafTessCB& cb)
+{
+    double area = 0;
+    for (const auto& p : cb.primitives)
+        area += p.size() == 3 ? Area(p[0].position, p[1].position, p[2].position) : 0;
+    for (const auto& p : cb.polygons)
+        area += p.size() == 3 ? Area(cb.vertices.at(p[0]).position, cb.vertices.at(p[1]).position,
+                                     cb.vertices.at(p[2]).position)
+                              : 0;
+    return area;
+}
+
+// Polygons as the kit executive hands them over, between its begin and end; every vertex has
+// the normal (0, 0, 2).
+void KitOutput(kglLeafTessImp& tess, const std::vector<std::vector<double>>& polygons)
+{
+    const double normals[15] = {0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 2};
+    const double uv[10] = {};
+    tess.Proc(TESS_CB_BEGIN);
+    for (const std::vector<double>& p : polygons)
+        tess.Proc(TESS_CB_POLYGON, uint32_t(0), uint32_t(p.size() / 3), p.data(), normals, uv);
+    tess.Proc(TESS_CB_END);
+}
+
+// Triangles pass as they are, wider polygons are triangulated in both modes; indexed vertices
+// go out as polygons arrive, numbered on across them, and their triangles follow the kit's end.
+// Only separate triangles have their normals made unit.
+TEST_F(LeafTessTest, KitReceiver)
+{
+    const std::vector<double> quad{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const std::vector<double> pentagon{0, 0, 0, 2, 0, 0, 2, 1, 0, 1, 2, 0, 0, 1, 0};
+    const std::vector<double> triangle{0, 0, 0, 1, 0, 0, 0, 1, 0};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> polygons;
+        uint32_t flags;
+        char stopAt;
+        std::vector<char> calls;
+        double area, normalZ;
+    } cases[] = {
+        {"quad, separate", {quad}, 0, 0, {'P', 'P'}, 1, 2},
+        {"quad, indexed", {quad}, LEAFTESS_INDEXED, 0, {'V', 'V', 'V', 'V', 'G', 'G'}, 1, 2},
+        {"pentagon, separate", {pentagon}, 0, 0, {'P', 'P', 'P'}, 3, 2},
+        {"pentagon, indexed", {pentagon}, LEAFTESS_INDEXED, 0, {'V', 'V', 'V', 'V', 'V', 'G', 'G', 'G'}, 3, 2},
+        {"triangle, separate", {triangle}, 0, 0, {'P'}, 0.5, 1},
+        {"triangle, indexed", {triangle}, LEAFTESS_INDEXED, 0, {'V', 'V', 'V', 'G'}, 0.5, 2},
+        {"quad then triangle, indexed", {quad, triangle}, LEAFTESS_INDEXED, 0,
+         {'V', 'V', 'V', 'V', 'V', 'V', 'V', 'G', 'G', 'G'}, 1.5, 2},
+        {"a refused vertex stops it all", {quad, triangle}, LEAFTESS_INDEXED, 'V', {'V'}, 0, 2},
+        {"a refused triangle stops it all", {quad, triangle}, 0, 'P', {'P'}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        cb = {};
+        cb.stopAt = c.stopAt;
+        tess.SetCallback(&cb);
+        tess.SetFlags(c.flags | LEAFTESS_LOCAL_COORDS);
+        KitOutput(tess, c.polygons);
+        EXPECT_EQ(cb.calls, c.calls) << c.name;
+        if (c.stopAt)
+            continue;
+        EXPECT_NEAR(TriangleArea(cb), c.area, 1e-12) << c.name;
+        const kglLeafTess_VertexData& first = cb.vertices.empty() ? cb.primitives.at(0).at(0) : cb.vertices[0];
+        EXPECT_EQ(first.normal.z, c.normalZ) << c.name;
+        EXPECT_EQ(first.normal.w, 1) << c.name;
+    }
+}
+
+// A surface leaf whose kernel gives the unit plane as its sewn kit body (or nothing), noting
+// the tolerances it was asked with.
+class KitSurfaceLeaf final : public kglLeaf {
+public:
+    KitSurfaceLeaf() { kindId = 1; }
+    intptr_t KernelProc(uint32_t message, intptr_t a, intptr_t) override
+    {
+        if (message != 74)
+            return 0;
+        toleranceSeen = kglGetMain()->GetTolerance();
+        sewingSeen = *reinterpret_cast<const double*>(a);
+        if (!giveBody)
+            return 0;
+        auto* body = new IwBrep(iwContext(), 1e-6);
+        KitCurves none;
+        PlaneFace(*body, none, {});
+        return reinterpret_cast<intptr_t>(body);
+    }
+    bool giveBody = true;
+    double toleranceSeen = 0, sewingSeen = 0;
+};
+
+// The kit method: the leaf's kit body tessellated at the tolerance covers the square once in
+// either mode; a refusing receiver or a leaf without a body fails the reading.
+TEST_F(LeafTessTest, SurfaceThroughTheKit)
+{
+    KitSurfaceLeaf leaf;
+    tess.SetTolerance(0.01);
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool body;
+        char stopAt;
+        int32_t result;
+    } cases[] = {
+        {"separate", 0, true, 0, LEAFTESS_OK},
+        {"indexed", LEAFTESS_INDEXED, true, 0, LEAFTESS_OK},
+        {"separate, refused", 0, true, 'P', LEAFTESS_FAILED},
+        {"indexed, refused", LEAFTESS_INDEXED, true, 'G', LEAFTESS_FAILED},
+        {"no body", 0, false, 0, LEAFTESS_FAILED},
+    };
+    for (const Case& c : cases) {
+        leaf.giveBody = c.body;
+        cb = {};
+        cb.stopAt = c.stopAt;
+        EXPECT_EQ(Run(&leaf, c.flags, LEAFTESS_METHOD_KIT), c.result) << c.name;
+        EXPECT_EQ(leaf.toleranceSeen, 0.01) << c.name;
+        EXPECT_EQ(leaf.sewingSeen, 0.05) << c.name;
+        EXPECT_EQ(cb.calls.front(), 'B') << c.name;
+        EXPECT_EQ(cb.calls.back(), 'E') << c.name;
+        if (c.result == LEAFTESS_OK)
+            EXPECT_NEAR(TriangleArea(cb), 1, 1e-9) << c.name;
+    }
 }
 
 // ---- Conversion to polygon meshes --------------------------------------------------------

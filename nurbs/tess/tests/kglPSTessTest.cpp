@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "KGL_Lorix/kglLorixDisplayList.h"
@@ -127,6 +128,56 @@ TEST(PSRenderLines, SegmentsByKind)
     EXPECT_EQ(failure, 0);
     kglGOCloseSegment(&segment, nullptr, nullptr, &one, circle, &nLineTypes, lineTypes, &(failure = -1));
     EXPECT_EQ(failure, 0);
+    kglSetLorix(nullptr);
+}
+
+// Arcs and ellipses: one line strip of 40 segments a full turn, running counter-clockwise from
+// the start point to the end point on the curve.
+TEST(PSRenderLines, ArcsAndEllipses)
+{
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    // A circle of radius 2 about (1, 1, 0); an ellipse of radii 3 and 1 about the origin.
+    auto onCircle = [](const kglVector4& p) { return std::hypot(p.x - 1, p.y - 1) - 2; };
+    auto onEllipse = [](const kglVector4& p) { return p.x * p.x / 9 + p.y * p.y - 1; };
+    const double arc[13] = {1, 1, 0, 0, 0, 1, 2, 3, 1, 0, 1, 3, 0};
+    const double ellipse[11] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 3, 1};
+    const double quarter[17] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 3, 1, 0, 1, 0, -3, 0, 0};
+    const double half[17] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 3, 1, -3, 0, 0, 3, 0, 0};
+    struct Case {
+        const char* name;
+        int kind;
+        const double* geometry;
+        size_t vertices;
+        kglVector4 first, last;
+        double (*on)(const kglVector4&);
+    } cases[] = {
+        {"quarter arc", PK_GO_line_circle_arc, arc, 11, {3, 1, 0, 1}, {1, 3, 0, 1}, onCircle},
+        {"ellipse", PK_GO_line_ellipse, ellipse, 41, {3, 0, 0, 1}, {3, 0, 0, 1}, onEllipse},
+        {"quarter of an ellipse", PK_GO_line_ellipse_arc, quarter, 11, {0, 1, 0, 1}, {-3, 0, 0, 1}, onEllipse},
+        {"half through the far side", PK_GO_line_ellipse_arc, half, 21, {-3, 0, 0, 1}, {3, 0, 0, 1}, onEllipse},
+    };
+    for (const Case& c : cases) {
+        display.ClearRecords();
+        const int lineTypes[2] = {PK_GO_line_type_solid, c.kind}, nLineTypes = 2, segment = 0, one = 1;
+        int failure = -1;
+        kglGOSegment(&segment, nullptr, nullptr, &one, c.geometry, &nLineTypes, lineTypes, &failure);
+        EXPECT_EQ(failure, 0) << c.name;
+        const auto primitives = display.Primitives();
+        ASSERT_EQ(primitives.size(), 1u) << c.name;
+        const auto& strip = primitives[0];
+        EXPECT_EQ(strip.kind, kglLX_LineStrip) << c.name;
+        ASSERT_EQ(strip.vertices.size(), c.vertices) << c.name;
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR((&strip.vertices.front().x)[a], (&c.first.x)[a], 1e-6) << c.name;
+            EXPECT_NEAR((&strip.vertices.back().x)[a], (&c.last.x)[a], 1e-6) << c.name;
+        }
+        for (const kglVector4& p : strip.vertices)
+            EXPECT_NEAR(c.on(p), 0, 1e-6) << c.name;
+        // The half goes round by the negative side of B, counter-clockwise about A x B.
+        if (c.geometry == half)
+            EXPECT_NEAR(strip.vertices[10].y, -1, 1e-6);
+    }
     kglSetLorix(nullptr);
 }
 
@@ -352,6 +403,53 @@ TEST_F(PSKernelTest, NoBoxMeansUnitSize)
     EXPECT_DOUBLE_EQ(kglPSFacetSize(&leaf, &sheet, 1), 10);
     PK_TEST_fail_next("PK_TOPOL_find_box", PK_ERROR_bad_value);
     EXPECT_DOUBLE_EQ(kglPSFacetSize(&leaf, &sheet, 1), 1);
+}
+
+// Bodies in the kernel's current partition.
+int BodiesNow()
+{
+    int partition = 0, n = 0;
+    int* bodies = nullptr;
+    PK_SESSION_ask_curr_partition(&partition);
+    EXPECT_EQ(PK_PARTITION_ask_bodies(partition, &n, &bodies), 0);
+    PK_MEMORY_free(bodies);
+    return n;
+}
+
+// The sheet bodies cut out for faceting go with the face lists made from them: rebuilding keeps
+// one per face, a failed faceting keeps none, and clearing or destroying the data leaves none.
+TEST_F(PSKernelTest, FacetingSheetsGoWithTheFaceLists)
+{
+    const int body = BicubicSheet();
+    for (bool destroy : {false, true}) {
+        auto surfaces = std::make_unique<kglLKLD_NurbsSurf>();
+        surfaces->mshpSurfs.Append(new kglLKLD_NurbsSurfDesc);
+        surfaces->pPKBodies = kglCopyPKEntities(1, &body);
+        const int before = BodiesNow();
+        for (int round = 0; round < 3; ++round) {
+            surfaces->mshpSurfs[0]->nDrawState = -1;
+            ASSERT_TRUE(PS_ValidateTess(&world, &leaf, surfaces.get(), nullptr));
+            EXPECT_EQ(BodiesNow(), before + 1) << round;
+            ASSERT_EQ(surfaces->mshPKSheets.GetCount(), 1u);
+            // The face lists name the sheet's own face.
+            int n = 0;
+            int* faces = nullptr;
+            ASSERT_EQ(PK_BODY_ask_faces(surfaces->mshPKSheets[0], &n, &faces), 0);
+            ASSERT_EQ(surfaces->mshPKFaces.GetCount(), 1u);
+            EXPECT_EQ(n == 1 ? faces[0] : 0, surfaces->mshPKFaces[0]);
+            PK_MEMORY_free(faces);
+        }
+        surfaces->mshpSurfs[0]->nDrawState = -1;
+        PK_TEST_fail_next("PK_TOPOL_facet_2", PK_ERROR_bad_value);
+        EXPECT_FALSE(PS_ValidateTess(&world, &leaf, surfaces.get(), nullptr));
+        EXPECT_EQ(BodiesNow(), before);
+        EXPECT_EQ(surfaces->mshPKSheets.GetCount(), 0u);
+        ASSERT_TRUE(PS_ValidateTess(&world, &leaf, surfaces.get(), nullptr));
+        EXPECT_EQ(BodiesNow(), before + 1);
+        // Neither the sheet nor the data's own copy of the body is left.
+        destroy ? surfaces.reset() : surfaces->Clear();
+        EXPECT_EQ(BodiesNow(), before - 1) << destroy;
+    }
 }
 
 TEST_F(PSKernelTest, MissingAttributeDefinitionFails)

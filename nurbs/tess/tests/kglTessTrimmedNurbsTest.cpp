@@ -51,6 +51,34 @@ TEST(TessTrimmedNurbs, ToleranceShadingIsOneTrianglePrimitiveBesideTheWirePass) 
     EXPECT_GT(Kinds(wire, kglLX_LineStrip), 0u);
 }
 
+// In the tolerance method a surface the numerics library cannot take (order 1 across u) is shaded
+// by the record's grid instead of the one triangle primitive; the wire pass runs either way.
+TEST(TessTrimmedNurbs, ToleranceShadingFallsBackToTheRecordWhenTheSurfaceCannotBeConverted) {
+    struct Case {
+        const char* name;
+        int orderU;
+        size_t triangles;
+        bool strips;
+    } cases[] = {{"bicubic", 4, 1, false}, {"order 1 across u", 1, 0, true}};
+    for (const Case& c : cases) {
+        kglWorld world;
+        world.GetShadedTessInfo()->mode = TESS_MODE_TOLERANCE;
+        kglLKLD_NurbsSurfDesc desc;
+        SetBicubic(desc);
+        if (c.orderU == 1) {
+            desc.nOrderU = 1;
+            desc.mshKnotsU.Clear();
+            for (double k : {0.0, 0.25, 0.5, 0.75, 1.0}) desc.mshKnotsU.Append(k);
+        }
+        ASSERT_TRUE(desc.IsValid(0)) << c.name;
+        kglLX_PrimList wire, shaded;
+        kglTessTrimmedNurbs(&desc, &world, &wire, &shaded);
+        EXPECT_EQ(Kinds(shaded, kglLX_Triangles), c.triangles) << c.name;
+        EXPECT_EQ(Kinds(shaded, kglLX_TriangleStrip) > 0, c.strips) << c.name;
+        EXPECT_GT(Kinds(wire, kglLX_LineStrip), 0u) << c.name;
+    }
+}
+
 TEST(TessTrimmedNurbs, GridShadingGoesThroughTheRecord) {
     kglWorld world;
     world.GetShadedTessInfo()->Set(TESS_MODE_FIXED, 4, 1, 50, 0.01);

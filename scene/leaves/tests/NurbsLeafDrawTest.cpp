@@ -174,6 +174,7 @@ TEST_F(NurbsDrawTest, BatchedCurvesBringTheirArrowRecords)
     kglLeaf* leaf = CurveLeaf({{0, 0, 0, 1}, {1, 0, 0, 1}});
     kglLKLD_NurbsCurveDesc& curve = *DataOf<kglLKLD_NurbsCurve>(leaf).mshpCurves[0];
     curve.pDisplayList = FakeList(3);
+    curve.nDrawState = 0;  // the list is current
     world.arrowsOnCurves = 1;
     EXPECT_EQ(leaf->SendKernel(LK_MSG_DRAW, 0), 1);
     const auto& lines = world.batches.List(BATCH_LINES);
@@ -183,6 +184,34 @@ TEST_F(NurbsDrawTest, BatchedCurvesBringTheirArrowRecords)
     EXPECT_EQ(lines[1].kindData, 1);
     curve.pDisplayList = nullptr;
     world.batches.Clear();
+}
+
+// A stale curve is brought up to date by the draw that finds it so: without kernel bodies it
+// gets a list of its own, which the batched pass hands on; the next draw keeps that list.
+TEST_F(NurbsDrawTest, AStaleCurveGetsItsListWhenDrawn)
+{
+    kglMemoryPresentTarget view{64, 48};
+    ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
+    ASSERT_EQ(display.AttachView(&view), 1);
+    ASSERT_EQ(display.SetCurrentView(&view), 1);
+    kglLeaf* leaf = CurveLeaf({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    kglLKLD_NurbsCurveDesc& curve = *DataOf<kglLKLD_NurbsCurve>(leaf).mshpCurves[0];
+    ASSERT_NE(curve.nDrawState & 1, 0);
+    EXPECT_EQ(leaf->SendKernel(LK_MSG_DRAW, 0), 1);
+    EXPECT_EQ(curve.nDrawState & 1, 0);
+    ASSERT_NE(curve.pDisplayList, nullptr);
+    kglLX_DisplayList* list = curve.pDisplayList;
+    for (int draw = 0; draw < 2; ++draw) {
+        const auto& lines = world.batches.List(BATCH_LINES);
+        ASSERT_GE(lines.GetCount(), 1u) << draw;
+        EXPECT_EQ(lines[0].list, list) << draw;  // an arrow record may follow, without a list
+        world.batches.Clear();
+        EXPECT_EQ(leaf->SendKernel(LK_MSG_DRAW, 0), 1);
+    }
+    EXPECT_EQ(curve.pDisplayList, list);
+    world.batches.Clear();
+    leaf->Delete();  // the list goes while the display is open
+    display.Close();
 }
 
 // A page view mapping model units to device units ten to one.
