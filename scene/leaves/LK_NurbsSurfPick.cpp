@@ -53,9 +53,8 @@ bool RangeToRay(int edge, const kglVector4& origin, const kglVector4& direction,
         PK_range_1_r_t range;
         found = PK_TOPOL_range(edge, wire, &options, &result, &range) == PK_ERROR_no_errors &&
                 result == PK_range_result_found_c;
-        if (found) {
+        if (found)
             *hit = {range.end[0].vector, range.distance};
-        }
     }
     PK_ENTITY_delete(1, wire ? &wire : &line);
     return found;
@@ -71,8 +70,6 @@ bool FaceCentre(int face, PK_VECTOR_t* centre)
            PK_SURF_eval(surf, {{(box.param[0] + box.param[2]) / 2, (box.param[1] + box.param[3]) / 2}}, 0, 0,
                         PK_LOGICAL_false, centre) == PK_ERROR_no_errors;
 }
-
-kglVector4 ModelPoint(const double* xyz, double scale) { return kglVector4(xyz[0] * scale, xyz[1] * scale, xyz[2] * scale, 1); }
 
 }  // namespace
 
@@ -106,7 +103,7 @@ intptr_t LK_NurbsSurf::PickRay(const kglVector4* ray, kglVector4* out)
     inverse.TransformPointsInPlace(&origin, 1);
     inverse.TransformVectorsInPlace(&direction, 1);
     const double xyz[3] = {origin.x, origin.y, origin.z};
-    origin = ModelPoint(xyz, 1 / kglKernelToModel(World()));
+    origin = kglScaledPoint(xyz, 1 / kglKernelToModel(World()));
     if (!(direction.Normalize() > 0))
         return 0;
     bool found = false;
@@ -120,7 +117,7 @@ intptr_t LK_NurbsSurf::PickRay(const kglVector4* ray, kglVector4* out)
     }
     if (!found)
         return 0;
-    *out = ModelPoint(best.point.coord, kglKernelToModel(World()));
+    *out = kglScaledPoint(best.point.coord, kglKernelToModel(World()));
     m.TransformPointsInPlace(out, 1);
     return 1;
 }
@@ -155,7 +152,7 @@ intptr_t LK_NurbsSurf::SnapVertices(kglFastMesh<kglVector4>* out)
                 PK_POINT_sf_t sf;
                 if (PK_VERTEX_ask_point(vertices.items[i], &point) == PK_ERROR_no_errors &&
                     PK_POINT_ask(point, &sf) == PK_ERROR_no_errors)
-                    lkldData.mshVertexPoints.Append(ModelPoint(sf.position.coord, scale));
+                    lkldData.mshVertexPoints.Append(kglScaledPoint(sf.position.coord, scale));
             }
         }
     }
@@ -175,7 +172,7 @@ intptr_t LK_NurbsSurf::SnapMidPoints(kglFastMesh<kglVector4>* out)
             for (int i = 0; i < faces.n; i++) {
                 PK_VECTOR_t centre;
                 if (FaceCentre(faces.items[i], &centre))
-                    lkldData.mshEdgePoints.Append(ModelPoint(centre.coord, scale));
+                    lkldData.mshEdgePoints.Append(kglScaledPoint(centre.coord, scale));
             }
         }
     }

@@ -13,11 +13,6 @@ namespace {
 constexpr double kMidpointTolerance = 1e-5;
 constexpr double kSmallestTolerance = 1e-7;
 
-kglVector4 Point(const PK_VECTOR_t& v, double scale, double w)
-{
-    return kglVector4(v.coord[0] * scale, v.coord[1] * scale, v.coord[2] * scale, w);
-}
-
 double SnapTolerance(kglWorld* world)
 {
     const double document = world ? world->ToUnits(kglGetMain()->GetTolerance(), UNIT_CURRENT) : 0;
@@ -63,13 +58,18 @@ std::vector<int> kglPKBodyEdges(const int32_t* bodies)
 
 double kglKernelToModel(kglWorld* world) { return world ? world->FromUnits(1) : 1; }
 
+kglVector4 kglScaledPoint(const double* xyz, double scale, double w)
+{
+    return kglVector4(xyz[0] * scale, xyz[1] * scale, xyz[2] * scale, w);
+}
+
 void kglAppendEdgeMidpoints(kglWorld* world, const std::vector<int>& edges, kglFastMesh<kglVector4>& out)
 {
     const double tolerance = SnapTolerance(world), scale = kglKernelToModel(world);
     for (int edge : edges) {
         PK_VECTOR_t mid;
         if (EdgeMidpoint(edge, tolerance, &mid))
-            out.Append(Point(mid, scale, 1));
+            out.Append(kglScaledPoint(mid.coord, scale));
     }
 }
 
@@ -87,7 +87,7 @@ std::vector<kglEdgeEnd> kglBoundaryEdgeEnds(const std::vector<int>& edges, doubl
             PK_CURVE_eval(curve, interval.value[1], 1, at[1]) != PK_ERROR_no_errors)
             continue;
         for (const auto& end : at)
-            ends.push_back({Point(end[0], scale, 1), Point(end[1], scale, 0)});
+            ends.push_back({kglScaledPoint(end[0].coord, scale), kglScaledPoint(end[1].coord, scale, 0)});
     }
     return ends;
 }

@@ -16,6 +16,8 @@ std::vector<int> kglPKBodyEdges(const int32_t* bodies);
 
 // Kernel lengths times this are model lengths: the world's factor, 1 without a world.
 double kglKernelToModel(kglWorld* world);
+// The kernel's x, y, z times the scale, with the given w.
+kglVector4 kglScaledPoint(const double* xyz, double scale, double w = 1);
 
 // Appends the midpoint of each edge in model units, found on an approximation of its curve
 // within the snap tolerance; an edge whose kernel calls fail is skipped.

@@ -159,11 +159,12 @@ TEST_F(NurbsPickSnapTest, BoundaryEdgesGiveTheirEndTangentsInWorldCoordinates)
 }
 
 // A ray through an edge picks the point where it crosses; a ray elsewhere snaps to the edge
-// passing nearest it; a leaf without bodies picks nothing.
+// passing nearest it, however far; a leaf without bodies picks nothing.
 TEST_F(NurbsPickSnapTest, TheRayPickFindsTheEdgeNearestTheRay)
 {
     kglLeaf* cube = SurfLeafOver(UnitCube());
     cube->matrix.Translate(kglVector4(0, 0, 5, 0));
+    const size_t bodiesBefore = kglpsAskList(PK_PARTITION_ask_bodies, kglGetMain()->partition).size();
     // Crossing the edge y = 0, z = 0 at x = 0.25.
     const kglVector4 through[2] = {{0.25, -1, 4, 1}, {0, 1, 1, 0}};
     kglVector4 picked;
@@ -175,6 +176,8 @@ TEST_F(NurbsPickSnapTest, TheRayPickFindsTheEdgeNearestTheRay)
     EXPECT_NEAR(picked.x, 0.5, 1e-6);
     EXPECT_NEAR(picked.y, 0, 1e-6);
     EXPECT_NEAR(std::min(std::fabs(picked.z - 5), std::fabs(picked.z - 6)), 0, 1e-6);
+    // The wires along the ray go with each pick.
+    EXPECT_EQ(kglpsAskList(PK_PARTITION_ask_bodies, kglGetMain()->partition).size(), bodiesBefore);
     kglLeaf* empty = AddLeaf(kSurfKind);
     const kglVector4 pickRay[2] = {{0, 0, 0, 1}, {0, 0, 1, 0}};
     EXPECT_EQ(empty->SendKernel(LK_MSG_PICK_RAY, pickRay, &picked), 0);
