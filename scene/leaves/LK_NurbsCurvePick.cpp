@@ -7,6 +7,7 @@
 #include "core/kglLinePlane.h"
 #include "core/kglMatrix44.h"
 #include "kits/gs/IwCurve.h"
+#include "kits/pk/pk.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
@@ -173,8 +174,8 @@ intptr_t LK_NurbsCurve::SnapMidPoints(kglFastMesh<kglVector4>* out)
 {
     if (!lkldData.mshEdgeMids.GetCount()) {
         EnsurePKBodies();
-        kglAppendEdgeMidpoints(pLeaf ? pLeaf->GetWorld() : nullptr, kglPKBodyEdges(lkldData.pPKBodies),
-                               lkldData.mshEdgeMids);
+        kglAppendEdgeMidpoints(pLeaf ? pLeaf->GetWorld() : nullptr,
+                               kglPKBodyItems(lkldData.pPKBodies, PK_BODY_ask_edges), lkldData.mshEdgeMids);
     }
     return kglAppendSnapPoints(lkldData.mshEdgeMids, out);
 }

@@ -6,7 +6,6 @@
 
 #include "core/kglMatrix44.h"
 #include "kits/pk/pk.h"
-#include "nurbs/tess/kglPSTess.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 #include "scene/leaves/LK_NurbsSurf.h"
@@ -108,7 +107,7 @@ intptr_t LK_NurbsSurf::PickRay(const kglVector4* ray, kglVector4* out)
         return 0;
     bool found = false;
     EdgeHit best;
-    for (int edge : kglPKBodyEdges(Bodies())) {
+    for (int edge : kglPKBodyItems(Bodies(), PK_BODY_ask_edges)) {
         EdgeHit hit;
         if (RangeToRay(edge, origin, direction, &hit) && (!found || hit.distance < best.distance)) {
             best = hit;
@@ -128,7 +127,7 @@ intptr_t LK_NurbsSurf::PickTangent(const kglVector4* ray, kglVector4* out)
         return 0;
     const kglMatrix44 m = GlobalMatrix();
     kglNearestLineToRay tangents(ray);
-    for (kglEdgeEnd end : kglBoundaryEdgeEnds(kglPKBodyEdges(Bodies()), kglKernelToModel(World()))) {
+    for (kglEdgeEnd end : kglBoundaryEdgeEnds(kglPKBodyItems(Bodies(), PK_BODY_ask_edges), kglKernelToModel(World()))) {
         m.TransformPointsInPlace(&end.point, 1);
         m.TransformVectorsInPlace(&end.derivative, 1);
         tangents.Offer(end.point, end.derivative);
@@ -141,19 +140,13 @@ intptr_t LK_NurbsSurf::PickTangent(const kglVector4* ray, kglVector4* out)
 intptr_t LK_NurbsSurf::SnapVertices(kglFastMesh<kglVector4>* out)
 {
     if (!lkldData.mshVertexPoints.GetCount()) {
-        const int32_t* bodies = Bodies();
         const double scale = kglKernelToModel(World());
-        for (int32_t b = 0; bodies && b < bodies[0]; b++) {
-            kglPKArray<PK_VERTEX_t> vertices;
-            if (PK_BODY_ask_vertices(bodies[1 + b], &vertices.n, &vertices.items) != PK_ERROR_no_errors)
-                continue;
-            for (int i = 0; i < vertices.n; i++) {
-                PK_POINT_t point = 0;
-                PK_POINT_sf_t sf;
-                if (PK_VERTEX_ask_point(vertices.items[i], &point) == PK_ERROR_no_errors &&
-                    PK_POINT_ask(point, &sf) == PK_ERROR_no_errors)
-                    lkldData.mshVertexPoints.Append(kglScaledPoint(sf.position.coord, scale));
-            }
+        for (int vertex : kglPKBodyItems(Bodies(), PK_BODY_ask_vertices)) {
+            PK_POINT_t point = 0;
+            PK_POINT_sf_t sf;
+            if (PK_VERTEX_ask_point(vertex, &point) == PK_ERROR_no_errors &&
+                PK_POINT_ask(point, &sf) == PK_ERROR_no_errors)
+                lkldData.mshVertexPoints.Append(kglScaledPoint(sf.position.coord, scale));
         }
     }
     return kglAppendSnapPoints(lkldData.mshVertexPoints, out);
@@ -163,17 +156,13 @@ intptr_t LK_NurbsSurf::SnapMidPoints(kglFastMesh<kglVector4>* out)
 {
     if (!lkldData.mshEdgePoints.GetCount()) {
         const int32_t* bodies = Bodies();
-        kglAppendEdgeMidpoints(World(), kglPKBodyEdges(bodies), lkldData.mshEdgePoints);
+        kglAppendEdgeMidpoints(World(), kglPKBodyItems(bodies, PK_BODY_ask_edges),
+                               lkldData.mshEdgePoints);
         const double scale = kglKernelToModel(World());
-        for (int32_t b = 0; bodies && b < bodies[0]; b++) {
-            kglPKArray<PK_FACE_t> faces;
-            if (PK_BODY_ask_faces(bodies[1 + b], &faces.n, &faces.items) != PK_ERROR_no_errors)
-                continue;
-            for (int i = 0; i < faces.n; i++) {
-                PK_VECTOR_t centre;
-                if (FaceCentre(faces.items[i], &centre))
-                    lkldData.mshEdgePoints.Append(kglScaledPoint(centre.coord, scale));
-            }
+        for (int face : kglPKBodyItems(bodies, PK_BODY_ask_faces)) {
+            PK_VECTOR_t centre;
+            if (FaceCentre(face, &centre))
+                lkldData.mshEdgePoints.Append(kglScaledPoint(centre.coord, scale));
         }
     }
     return kglAppendSnapPoints(lkldData.mshEdgePoints, out);
@@ -186,7 +175,7 @@ intptr_t LK_NurbsSurf::SnapTangents(kglFastMesh<kglVector4>* out)
         return 0;
     const kglMatrix44 m = GlobalMatrix();
     intptr_t appended = 0;
-    for (const kglEdgeEnd& end : kglBoundaryEdgeEnds(kglPKBodyEdges(Bodies()), kglKernelToModel(World()))) {
+    for (const kglEdgeEnd& end : kglBoundaryEdgeEnds(kglPKBodyItems(Bodies(), PK_BODY_ask_edges), kglKernelToModel(World()))) {
         kglVector4 pair[2] = {end.point, end.point + end.derivative};
         pair[1].w = 1;
         m.TransformPointsInPlace(pair, 2);

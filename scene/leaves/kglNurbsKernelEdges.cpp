@@ -45,15 +45,15 @@ bool IsBoundaryEdge(int edge)
 
 }  // namespace
 
-std::vector<int> kglPKBodyEdges(const int32_t* bodies)
+std::vector<int> kglPKBodyItems(const int32_t* bodies, kglPKBodyAsk ask)
 {
-    std::vector<int> edges;
+    std::vector<int> items;
     for (int32_t b = 0; bodies && b < bodies[0]; b++) {
-        kglPKArray<PK_EDGE_t> some;
-        if (PK_BODY_ask_edges(bodies[1 + b], &some.n, &some.items) == PK_ERROR_no_errors)
-            edges.insert(edges.end(), some.items, some.items + some.n);
+        kglPKArray<int> some;
+        if (ask(bodies[1 + b], &some.n, &some.items) == PK_ERROR_no_errors)
+            items.insert(items.end(), some.items, some.items + some.n);
     }
-    return edges;
+    return items;
 }
 
 double kglKernelToModel(kglWorld* world) { return world ? world->FromUnits(1) : 1; }

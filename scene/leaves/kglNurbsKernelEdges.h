@@ -1,5 +1,5 @@
 // What the picks and snaps of both NURBS kernels take from the leaf's solid-kernel bodies: the
-// bodies' edges, their midpoints, the ends of boundary edges with their tangents, and the line
+// bodies' edges, faces and vertices, the edges' midpoints, the ends of boundary edges with their tangents, and the line
 // of a set that passes nearest the pick ray.
 #pragma once
 
@@ -11,8 +11,10 @@
 
 class kglWorld;
 
-// The edges of every body of a counted body array, body by body; none for a null array.
-std::vector<int> kglPKBodyEdges(const int32_t* bodies);
+// What `ask` (PK_BODY_ask_edges, _faces, _vertices) lists of every body of a counted body
+// array, body by body; none for a null array.
+using kglPKBodyAsk = int (*)(int body, int* n, int** items);
+std::vector<int> kglPKBodyItems(const int32_t* bodies, kglPKBodyAsk ask);
 
 // Kernel lengths times this are model lengths: the world's factor, 1 without a world.
 double kglKernelToModel(kglWorld* world);
