@@ -95,7 +95,8 @@ intptr_t LK_NurbsSurf::PickRay(const kglVector4* ray, kglVector4* out)
         return 0;
     const kglMatrix44 m = GlobalMatrix();
     kglMatrix44 inverse;
-    m.Invert(inverse);
+    if (!m.Invert(inverse))
+        return 0;
     kglVector4 origin = ray[0], direction = ray[1];
     origin.w = 1;
     direction.w = 0;
@@ -127,7 +128,8 @@ intptr_t LK_NurbsSurf::PickTangent(const kglVector4* ray, kglVector4* out)
         return 0;
     const kglMatrix44 m = GlobalMatrix();
     kglNearestLineToRay tangents(ray);
-    for (kglEdgeEnd end : kglBoundaryEdgeEnds(kglPKBodyItems(Bodies(), PK_BODY_ask_edges), kglKernelToModel(World()))) {
+    const std::vector<int> edges = kglPKBodyItems(Bodies(), PK_BODY_ask_edges);
+    for (kglEdgeEnd end : kglBoundaryEdgeEnds(edges, kglKernelToModel(World()))) {
         m.TransformPointsInPlace(&end.point, 1);
         m.TransformVectorsInPlace(&end.derivative, 1);
         tangents.Offer(end.point, end.derivative);
@@ -175,7 +177,8 @@ intptr_t LK_NurbsSurf::SnapTangents(kglFastMesh<kglVector4>* out)
         return 0;
     const kglMatrix44 m = GlobalMatrix();
     intptr_t appended = 0;
-    for (const kglEdgeEnd& end : kglBoundaryEdgeEnds(kglPKBodyItems(Bodies(), PK_BODY_ask_edges), kglKernelToModel(World()))) {
+    const std::vector<int> edges = kglPKBodyItems(Bodies(), PK_BODY_ask_edges);
+    for (const kglEdgeEnd& end : kglBoundaryEdgeEnds(edges, kglKernelToModel(World()))) {
         kglVector4 pair[2] = {end.point, end.point + end.derivative};
         pair[1].w = 1;
         m.TransformPointsInPlace(pair, 2);

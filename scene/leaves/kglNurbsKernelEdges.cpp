@@ -1,6 +1,8 @@
 // The solid-kernel edges of a NURBS leaf's bodies as its picks and snaps use them.
 #include "scene/leaves/kglNurbsKernelEdges.h"
 
+#include <cmath>
+
 #include "core/kglLinePlane.h"
 #include "kits/pk/pk.h"
 #include "nurbs/tess/kglPSTess.h"
@@ -111,6 +113,8 @@ void kglNearestLineToRay::Offer(const kglVector4& point, kglVector4 direction)
     double t1, t2;
     kglIntersectLines3D(line, pick, &onLine, &onRay, &t1, &t2);
     const double d = onLine.Distance(onRay);
+    if (!std::isfinite(d))
+        return;
     if (!found || d < distance) {
         found = true;
         distance = d;

@@ -37,7 +37,7 @@ std::vector<kglEdgeEnd> kglBoundaryEdgeEnds(const std::vector<int>& edges, doubl
 intptr_t kglAppendSnapPoints(const kglFastMesh<kglVector4>& cache, kglFastMesh<kglVector4>* out);
 
 // Of the lines offered, the one passing nearest the pick ray (origin, direction), and the
-// point on it closest to the ray.
+// point on it closest to the ray; a line at no finite distance (NaN input) does not count.
 class kglNearestLineToRay {
 public:
     explicit kglNearestLineToRay(const kglVector4* ray);

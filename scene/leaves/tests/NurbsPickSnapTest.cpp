@@ -178,6 +178,11 @@ TEST_F(NurbsPickSnapTest, TheRayPickFindsTheEdgeNearestTheRay)
     EXPECT_NEAR(std::min(std::fabs(picked.z - 5), std::fabs(picked.z - 6)), 0, 1e-6);
     // The wires along the ray go with each pick.
     EXPECT_EQ(kglpsAskList(PK_PARTITION_ask_bodies, kglGetMain()->partition).size(), bodiesBefore);
+    // A ray without a place or a direction picks nothing.
+    const kglVector4 broken[][2] = {
+        {{NAN, 0, 0, 1}, {0, 0, 1, 0}}, {{0, 0, 0, 1}, {0, 0, 0, 0}}, {{0, 0, 0, 1}, {NAN, 0, 1, 0}}};
+    for (const auto& ray : broken)
+        EXPECT_EQ(cube->SendKernel(LK_MSG_PICK_RAY, ray, &picked), 0);
     kglLeaf* empty = AddLeaf(kSurfKind);
     const kglVector4 pickRay[2] = {{0, 0, 0, 1}, {0, 0, 1, 0}};
     EXPECT_EQ(empty->SendKernel(LK_MSG_PICK_RAY, pickRay, &picked), 0);
@@ -185,7 +190,7 @@ TEST_F(NurbsPickSnapTest, TheRayPickFindsTheEdgeNearestTheRay)
 }
 
 // The tangent line of a boundary edge passing nearest the ray gives its closest point; a
-// solid's edges are no boundary and give none.
+// ray at no place picks none, and a solid's edges are no boundary and give none.
 TEST_F(NurbsPickSnapTest, TheTangentPickTakesTheNearestBoundaryTangent)
 {
     kglLeaf* square = SurfLeafOver(UnitSquare());
@@ -193,6 +198,8 @@ TEST_F(NurbsPickSnapTest, TheTangentPickTakesTheNearestBoundaryTangent)
     kglVector4 picked;
     ASSERT_EQ(square->SendKernel(LK_MSG_PICK_TANGENT, ray, &picked), 1);
     ExpectNear(picked, kglVector4(0, 3, 0, 1));
+    const kglVector4 broken[2] = {{NAN, 3, 1, 1}, {0, 0, -1, 0}};
+    EXPECT_EQ(square->SendKernel(LK_MSG_PICK_TANGENT, broken, &picked), 0);
     kglLeaf* cube = SurfLeafOver(UnitCube());
     EXPECT_EQ(cube->SendKernel(LK_MSG_PICK_TANGENT, ray, &picked), 0);
 }
