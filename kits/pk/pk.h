@@ -1002,6 +1002,61 @@ PK_API PK_ERROR_code_t PK_FACE_output_surf_trimmed(PK_FACE_t face, const PK_FACE
                                                    PK_SURF_t* surf, PK_SURF_trim_data_t* trims);
 PK_API void PK_SURF_trim_data_f(PK_SURF_trim_data_t* trims);
 
+// ---- Evaluation, nearest points and approximation ----------------------------------------
+// The faces the edge bounds, once each; the array comes from PK_MEMORY_alloc.
+PK_API PK_ERROR_code_t PK_EDGE_ask_faces(PK_EDGE_t edge, int* n_faces, PK_FACE_t** faces);
+// The space curve's point at t in p[0] and its first n_derivs derivatives (0 to 3) after it.
+PK_API PK_ERROR_code_t PK_CURVE_eval(PK_CURVE_t curve, double t, int n_derivs, PK_VECTOR_t* p);
+struct PK_UV_t { double param[2]; };
+// The surface's point at uv and its derivatives up to n_u_derivs in u and n_v_derivs in v (0
+// to 2 each): p[i + (n_u_derivs + 1) j] holds the i-th u and j-th v derivative, p[0] the point.
+// Only the full rectangle of derivatives is given: triangular must be false.
+PK_API PK_ERROR_code_t PK_SURF_eval(PK_SURF_t surf, PK_UV_t uv, int n_u_derivs, int n_v_derivs,
+                                    PK_LOGICAL_t triangular, PK_VECTOR_t* p);
+
+enum : PK_TOKEN_t {
+    PK_range_type_none_c = 18260,     // a bound that does not limit the distance
+    PK_range_result_found_c = 18270,  // the nearest points were found
+    PK_range_result_none_c = 18271,   // the engine found no nearest points
+    PK_range_opt_level_c = 22820,     // accepted: the engine works at one level of accuracy
+    PK_range_minimum_c = 23760,       // the nearest points (the only extremum asked of it)
+};
+// Options in their fixed order: both bounds must be none and the extremum the minimum.
+struct PK_TOPOL_range_o_t {
+    int o_t_version;         // 3
+    PK_TOKEN_t lower_bound;  // PK_range_type_none_c
+    PK_TOKEN_t upper_bound;  // PK_range_type_none_c
+    PK_TOKEN_t opt_level;    // PK_range_opt_level_c
+    PK_TOKEN_t extremum;     // PK_range_minimum_c
+    double tolerance;        // 0: the engine's own precision
+};
+// One end of a range: the vertex, edge or face the point lies on, the point, and its
+// parameter on an edge (t in [0]) or on a face (u, v); a vertex has none.
+struct PK_range_end_t {
+    PK_TOPOL_t topol;
+    PK_VECTOR_t vector;
+    double parameters[2];
+};
+struct PK_range_1_r_t {
+    double distance;
+    PK_range_end_t end[2];  // on the first entity, on the second
+};
+// The nearest points of two bodies, faces, edges or vertices (of one body or of two);
+// *result PK_range_result_found_c with the range filled, or PK_range_result_none_c.
+PK_API PK_ERROR_code_t PK_TOPOL_range(PK_TOPOL_t topol_1, PK_TOPOL_t topol_2, const PK_TOPOL_range_o_t* options,
+                                      PK_TOKEN_t* result, PK_range_1_r_t* range);
+
+enum : PK_TOKEN_t { PK_approx_bcurve_c = 22120 };  // the approximation is one B-curve
+struct PK_CURVE_make_approx_o_t {
+    int o_t_version;   // 1
+    PK_TOKEN_t form;   // PK_approx_bcurve_c
+    double tolerance;  // how far the approximation may stray, above 0
+};
+// A new B-curve approximating the curve over the interval within the tolerance, on the
+// same parameters; PK_ERROR_cant_make_bspline when the tolerance cannot be met.
+PK_API PK_ERROR_code_t PK_CURVE_make_approx(PK_CURVE_t curve, PK_INTERVAL_t interval,
+                                            const PK_CURVE_make_approx_o_t* options, PK_BCURVE_t* approx);
+
 // ---- Test hooks --------------------------------------------------------------------------
 // The next call of the named function fails with the code, as a kernel error would; failures
 // asked for one function in a row hit its next calls in that order.

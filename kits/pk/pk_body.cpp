@@ -16,6 +16,7 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
@@ -443,6 +444,21 @@ BodyData* BodyOf(PK_ENTITY_t topol, TopAbs_ShapeEnum type, TopoDS_Shape* shape)
     return b && shape->ShapeType() == type ? b : nullptr;
 }
 
+BodyData* ShapeOf(PK_TOPOL_t topol, TopoDS_Shape& shape)
+{
+    if (BodyData* b = Body(topol)) {
+        shape = b->shape;
+        return b;
+    }
+    return BodyOf(topol, &shape);
+}
+
+PK_ENTITY_t TagIn(const BodyData& b, int kind, const TopoDS_Shape& s)
+{
+    int at = b.maps[kind].FindIndex(s);
+    return at ? b.tags[kind][size_t(at) - 1] : 0;
+}
+
 PK_BODY_t RegisterBody(const TopoDS_Shape& shape)
 {
     auto data = std::make_unique<BodyData>();
@@ -607,6 +623,26 @@ PK_ERROR_code_t PK_EDGE_ask_geometry(PK_EDGE_t edge, PK_LOGICAL_t want_interval,
     if (want_interval && interval)
         *interval = {{f, l}};
     return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_EDGE_ask_faces(PK_EDGE_t edge, int* n, PK_FACE_t** faces)
+{
+    const char* name = "PK_EDGE_ask_faces";
+    PK_ENTRY(name);
+    *n = 0;
+    if (faces)
+        *faces = nullptr;
+    TopoDS_Shape shape;
+    BodyData* b = BodyOf(edge, TopAbs_EDGE, &shape);
+    if (!b)
+        return Fail(name, PK_ERROR_wrong_class, edge);
+    TopTools_IndexedDataMapOfShapeListOfShape around;
+    TopExp::MapShapesAndUniqueAncestors(b->shape, TopAbs_EDGE, TopAbs_FACE, around);
+    std::vector<PK_FACE_t> tags;
+    if (around.Contains(shape))
+        for (const TopoDS_Shape& face : around.FindFromKey(shape))
+            tags.push_back(TagIn(*b, kFace, face));
+    return HandList(name, tags, n, faces);
 }
 
 PK_ERROR_code_t PK_TOPOL_eval_mass_props(PK_TOPOL_t topol, double* volume)

@@ -32,23 +32,6 @@ namespace {
 const int kFace = KindOf(PK_CLASS_face);
 const int kEdge = KindOf(PK_CLASS_edge);
 
-// A body's or topology entity's shape; false when the tag names neither.
-bool ShapeOf(PK_TOPOL_t topol, TopoDS_Shape& shape)
-{
-    if (BodyData* b = Body(topol)) {
-        shape = b->shape;
-        return true;
-    }
-    return BodyOf(topol, &shape) != nullptr;
-}
-
-// The tag of a face or edge shape within its body, 0 when it is not one of the body's.
-PK_ENTITY_t TagIn(const BodyData& b, int kind, const TopoDS_Shape& s)
-{
-    int at = b.maps[kind].FindIndex(s);
-    return at ? b.tags[kind][size_t(at) - 1] : 0;
-}
-
 // Beyond this many triangles the facet width is not honoured further.
 constexpr double kMaxTriangles = 4e6;
 

@@ -87,6 +87,10 @@ BodyData* Body(PK_BODY_t body);
 BodyData* BodyOf(PK_ENTITY_t topol, TopoDS_Shape* shape);
 // The same for an entity whose shape is of the given type only.
 BodyData* BodyOf(PK_ENTITY_t topol, TopAbs_ShapeEnum type, TopoDS_Shape* shape);
+// A body's or topology entity's shape and the body holding it; null when the tag names neither.
+BodyData* ShapeOf(PK_TOPOL_t topol, TopoDS_Shape& shape);
+// The tag of a sub-shape of the kind within its body, 0 when it is not one of the body's.
+PK_ENTITY_t TagIn(const BodyData& b, int kind, const TopoDS_Shape& s);
 
 // Geometry faults of a curve or surface (collapsed spans, curves crossing themselves),
 // reported on entity.

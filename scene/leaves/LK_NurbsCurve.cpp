@@ -115,6 +115,7 @@ intptr_t LK_NurbsCurve::Proc(uint32_t message, intptr_t a, intptr_t b)
             return 1;
         case LK_MSG_COMB_BOUNDING_BOX: return CombBoundingBox(reinterpret_cast<kglBBox*>(a));
         case LK_MSG_SNAP_END_POINTS: return SnapEndPoints(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
+        case LK_MSG_SNAP_MID_POINTS: return SnapMidPoints(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
         case LK_MSG_SNAP_TANGENTS: return SnapTangents(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
         case LK_MSG_GET_PK_BODIES: return GetPKBodies(reinterpret_cast<const kglMatrix44*>(a));
         case LK_MSG_EXPORT_PK:

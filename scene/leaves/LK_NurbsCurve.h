@@ -91,6 +91,7 @@ private:
     intptr_t PickRay(const kglVector4* ray, kglVector4* out);
     intptr_t PickTangent(const kglVector4* ray, kglVector4* out);
     intptr_t SnapEndPoints(kglFastMesh<kglVector4>* out);
+    intptr_t SnapMidPoints(kglFastMesh<kglVector4>* out);
     intptr_t SnapTangents(kglFastMesh<kglVector4>* out);
     kglMatrix44 GlobalMatrix();
 

@@ -1,5 +1,5 @@
 // The curve kernel's picks and snap candidates: the tangent lines at open curve ends, the end
-// points, and the ray crossing a curve.
+// points, the midpoints of the kernel edges, and the ray crossing a curve.
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +7,13 @@
 #include "core/kglLinePlane.h"
 #include "core/kglMatrix44.h"
 #include "kits/gs/IwCurve.h"
+#include "kits/pk/pk.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
 #include "scene/kglLeaf.h"
 #include "scene/leaves/LK_NurbsCurve.h"
+#include "scene/leaves/kglNurbsKernelEdges.h"
 
 namespace {
 
@@ -132,31 +134,20 @@ intptr_t LK_NurbsCurve::PickTangent(const kglVector4* ray, kglVector4* out)
 {
     if (!ray || !out)
         return 0;
-    kglVector4 pick[2] = {ray[0], ray[1]};
-    pick[1].Normalize();
     const kglMatrix44 m = GlobalMatrix();
-    bool found = false;
-    double best = 0;
+    kglNearestLineToRay tangents(ray);
     for (uint32_t i = 0; i < Curves().GetCount(); i++) {
         if (Periodic(*Curves()[i]))
             continue;
         kglOffsetPoints scratch{int32_t(i)};
         ForEachEndPair(EffectivePoints(i, scratch), [&](const kglVector4& end, const kglVector4& next) {
-            kglVector4 line[2] = {Transformed(m, end), Transformed(m, next)};
-            line[1] = line[1] - line[0];
-            line[1].Normalize();
-            kglVector4 onLine, onRay;
-            double t1, t2;
-            kglIntersectLines3D(line, pick, &onLine, &onRay, &t1, &t2);
-            double d = onLine.Distance(onRay);
-            if (!found || d < best) {
-                found = true;
-                best = d;
-                *out = onLine;
-            }
+            const kglVector4 start = Transformed(m, end);
+            tangents.Offer(start, Transformed(m, next) - start);
         });
     }
-    return found && best < kTangentPickReach;
+    if (tangents.found)
+        *out = tangents.nearest;
+    return tangents.found && tangents.distance < kTangentPickReach;
 }
 
 intptr_t LK_NurbsCurve::SnapEndPoints(kglFastMesh<kglVector4>* out)
@@ -176,6 +167,17 @@ intptr_t LK_NurbsCurve::SnapEndPoints(kglFastMesh<kglVector4>* out)
         }
     }
     return appended;
+}
+
+// The midpoints of the kernel bodies' edges, kept until the next invalidation.
+intptr_t LK_NurbsCurve::SnapMidPoints(kglFastMesh<kglVector4>* out)
+{
+    if (!lkldData.mshEdgeMids.GetCount()) {
+        EnsurePKBodies();
+        kglAppendEdgeMidpoints(pLeaf ? pLeaf->GetWorld() : nullptr,
+                               kglPKBodyItems(lkldData.pPKBodies, PK_BODY_ask_edges), lkldData.mshEdgeMids);
+    }
+    return kglAppendSnapPoints(lkldData.mshEdgeMids, out);
 }
 
 // Pairs of an end point and its neighbour, in world coordinates.

@@ -128,6 +128,8 @@ intptr_t LK_NurbsSurf::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_DELETE_SELECTED: DeleteSelected(); return 0;
         case LK_MSG_PICK_FILTER_A:
         case LK_MSG_PICK_FILTER_B: return 1;
+        case LK_MSG_PICK_RAY: return PickRay(As<const kglVector4>(a), As<kglVector4>(b));
+        case LK_MSG_PICK_TANGENT: return PickTangent(As<const kglVector4>(a), As<kglVector4>(b));
         case LK_MSG_GET_ALL_POINTS: return GetAllPoints(As<kglFastMesh<kglVector4*>>(a));
         case LK_MSG_ALL_POINTS_MOVED: Invalidate(nullptr, 0); return 0;
         case LK_MSG_SET_POINT_FLAG: {
@@ -180,6 +182,9 @@ intptr_t LK_NurbsSurf::Proc(uint32_t message, intptr_t a, intptr_t b)
             return kglMsgArg(MakeIwBrep(As<const kglMatrix44>(a), As<const double>(b), message == LK_MSG_MAKE_IW_BREP_SEWN));
         case LK_MSG_SET_FROM_IW_BREP: return SetFromIwBrep(As<const IwBrep>(a));
         case LK_MSG_MERGE_IW_BREP: return MergeIwBrep(As<const kglMatrix44>(a), As<IwBrep>(b));
+        case LK_MSG_SNAP_END_POINTS: return SnapVertices(As<kglFastMesh<kglVector4>>(a));
+        case LK_MSG_SNAP_MID_POINTS: return SnapMidPoints(As<kglFastMesh<kglVector4>>(a));
+        case LK_MSG_SNAP_TANGENTS: return SnapTangents(As<kglFastMesh<kglVector4>>(a));
         case LK_MSG_GET_IW_BREP: return GetIwBrep(As<const kglMatrix44>(a));
         case LK_MSG_GET_PK_BODIES: return GetPKBodies(As<const kglMatrix44>(a));
         case LK_MSG_EXPORT_PK: return ExportPK(As<const kglMatrix44>(a), As<const double>(b));

@@ -71,6 +71,17 @@ private:
     intptr_t IsDegenerate();
     void CopyOffsetsTo(kglLeaf* other);
 
+    // Picks and snap candidates on the kernel bodies (LK_NurbsSurfPick.cpp).
+    intptr_t PickRay(const kglVector4* ray, kglVector4* out);
+    intptr_t PickTangent(const kglVector4* ray, kglVector4* out);
+    intptr_t SnapVertices(kglFastMesh<kglVector4>* out);
+    intptr_t SnapMidPoints(kglFastMesh<kglVector4>* out);
+    intptr_t SnapTangents(kglFastMesh<kglVector4>* out);
+    // The cached kernel bodies (a counted array), made first when missing; null without any.
+    const int32_t* Bodies();
+    kglWorld* World();
+    kglMatrix44 GlobalMatrix();
+
     // Kit B-reps (LK_NurbsSurfBrep.cpp).
     IwBrep* MakeIwBrep(const kglMatrix44* m, const double* tolerance, int sew);
     intptr_t GetIwBrep(const kglMatrix44* m);

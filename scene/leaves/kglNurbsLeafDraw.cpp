@@ -552,6 +552,20 @@ intptr_t DrawSurfaceNets(kglLeaf* leaf, kglLKLD_NurbsSurf& data)
     return 1;
 }
 
+// The wire lists of the faces the edge bounds.
+void DrawFacesAround(kglLorix& d, const kglLKLD_NurbsSurf& data, int edge)
+{
+    kglPKArray<PK_FACE_t> faces;
+    if (PK_EDGE_ask_faces(edge, &faces.n, &faces.items) != PK_ERROR_no_errors)
+        return;
+    const int lists = int(std::min(data.mshPKFaces.GetCount(), data.mshFaceWireLists.GetCount()));
+    for (int f = 0; f < faces.n; f++) {
+        const int at = data.mshPKFaces.Find(faces.items[f], 0);
+        if (at >= 0 && at < lists && data.mshFaceWireLists[uint32_t(at)])
+            d.ExecuteDisplayList(data.mshFaceWireLists[uint32_t(at)]);
+    }
+}
+
 intptr_t DrawSurfaceHit(kglLeaf* leaf, kglLKLD_NurbsSurf& data, const kglHitRecord* hit, bool allEdges)
 {
     kglLorix* display = kglGetLorix();
@@ -572,6 +586,7 @@ intptr_t DrawSurfaceHit(kglLeaf* leaf, kglLKLD_NurbsSurf& data, const kglHitReco
             if (data.mshPKEdges[i] && (!tag || uint32_t(data.mshPKEdges[i]) == tag)) {
                 d.ExecuteDisplayList(data.mshEdgeLists[i]);
                 d.SetLineWidth(1);
+                DrawFacesAround(d, data, data.mshPKEdges[i]);
                 break;
             }
     }
