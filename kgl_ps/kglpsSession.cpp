@@ -7,6 +7,7 @@
 #include "kgl_ps/kglpsDelta.h"
 #include "kgl_ps/kglpsFrustrum.h"
 #include "kgl_ps/kglpsUtils.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 
 bool kglpsSession::bStarted = false;
 
@@ -36,6 +37,8 @@ PK_SESSION_frustrum_t BridgeFrustrum()
 
 bool kglpsSession::Start(bool* startedNow)
 {
+    // Bodies the NURBS data receive from files or make for display get their feature ids here.
+    kglSetRealizeBodiesProc(kglpsUtils::RealizeBodiesFID);
     if (bStarted) {
         if (startedNow)
             *startedNow = false;

@@ -6,6 +6,7 @@
 
 #include "kgl_ps/kglpsUtils.h"
 #include "kgl_ps/tests/kglpsTestSession.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLeaf.h"
 
 namespace {
@@ -38,6 +39,15 @@ int CurveOf(int edge)
     int curve = 0;
     PK_EDGE_ask_geometry(edge, 0, &curve, nullptr, nullptr);
     return curve;
+}
+
+// Bodies that the NURBS data receive from model files or make for display go through this.
+TEST_F(KglpsFID, TheStartedBridgeGivesTheNurbsDatasBodiesTheirIds)
+{
+    kglLeaf leaf;
+    int box = Block(1, 1, 1);
+    ASSERT_EQ(kglRealizeBodies(&box, 1, &leaf), 1);
+    EXPECT_EQ(FID(List(PK_BODY_ask_faces, box)[0]), LeafId(leaf, 12));
 }
 
 TEST_F(KglpsFID, BoxOfALeafNumbersEdgesThenFaces)
