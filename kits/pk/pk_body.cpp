@@ -282,13 +282,9 @@ private:
         for (PK_ENTITY_t t : doomed)
             RemoveEntity(t);
         BodyData* b = Body(target);
-        // One pass over the session moves every tool's members, however many tools there are.
-        std::set<PK_BODY_t> toolSet(tools.begin(), tools.end());
-        if (!toolSet.empty())
-            for (auto& [tag, e] : Entities())
-                if (e.cls != PK_CLASS_attrib && toolSet.count(e.owner))
-                    e.owner = target;
         for (PK_BODY_t tool : tools) {
+            for (PK_ENTITY_t member : MembersOf(tool))
+                SetOwner(member, target);
             BodyData* tb = Body(tool);
             b->geometry.insert(tb->geometry.begin(), tb->geometry.end());
             tb->geometry.clear();

@@ -21,7 +21,7 @@ struct Payload {
 struct Entity {
     PK_CLASS_t cls = PK_CLASS_null;
     PK_PARTITION_t partition = 0;
-    PK_ENTITY_t owner = 0;             // attributes: the owner; sub-entities: their body
+    PK_ENTITY_t owner = 0;             // attributes: the owner; sub-entities: their body (set through SetOwner)
     std::vector<PK_ATTRIB_t> attribs;  // in creation order
     std::unique_ptr<Payload> data;
 };
@@ -72,6 +72,8 @@ PK_ENTITY_t NewEntity(PK_CLASS_t cls, std::unique_ptr<Payload> data, PK_ENTITY_t
 // Removes the entity and its attributes, firing the delete callbacks first unless the
 // entity was merged into another.
 void RemoveEntity(PK_ENTITY_t tag, bool fireDelete = true);
+// Hands a sub-entity to another owner; the store's index of members follows.
+void SetOwner(PK_ENTITY_t tag, PK_ENTITY_t owner);
 bool SessionRunning();
 // Attribute definitions by name, for the session.
 std::unordered_map<std::string, PK_ATTDEF_t>& AttdefNames();
@@ -123,8 +125,10 @@ void MergeAttribs(PK_ENTITY_t survivor, PK_ENTITY_t other);
 // Bulletin board: records the event of a face, edge or body while the board is on.
 void Bulletin(PK_TOKEN_t event, PK_ENTITY_t entity, PK_CLASS_t cls);
 
-// Every entity of the session by tag, for partition marks.
+// Every entity of the session by tag, for partition marks. Whoever takes the table may change
+// it, so the index of members is rebuilt on its next use; readers take AllEntities.
 std::unordered_map<PK_ENTITY_t, Entity>& Entities();
+const std::unordered_map<PK_ENTITY_t, Entity>& AllEntities();
 
 // The entities a body owns (topology and geometry), in tag order.
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body);
