@@ -24,6 +24,9 @@ namespace {
 constexpr int kPatchesU = 20, kPatchesV = 10;
 constexpr double kMissingWeight = -1.7976931348623157e308;
 constexpr double kSewTolerance = 0.001;
+// The ratio takes the medians of repetitions: the first run pays for the process's first calls
+// into the engine (symbol binding, heap growth), whichever side runs first.
+constexpr int kRepetitions = 5;
 
 class SurfaceKernel final : public kglLeafKernel {
 public:
@@ -105,14 +108,14 @@ void BM_ExportTrimmedLeafWithSewing(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExportTrimmedLeafWithSewing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTrimmedLeafWithSewing)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_AnchorMakeAndSewFaces(benchmark::State& state)
 {
     for (auto _ : state)
         state.counters["faces"] = pk_anchor::SewTrimmedBicubics(kPatchesU, kPatchesV, kSewTolerance);
 }
-BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 }  // namespace
 

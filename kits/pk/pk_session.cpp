@@ -171,7 +171,9 @@ std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body)
 {
     auto& members = Members();
     auto it = members.find(body);
-    return it == members.end() ? std::vector<PK_ENTITY_t>() : std::vector<PK_ENTITY_t>(it->second.begin(), it->second.end());
+    if (it == members.end())
+        return {};
+    return std::vector<PK_ENTITY_t>(it->second.begin(), it->second.end());
 }
 
 std::unordered_map<std::string, PK_ATTDEF_t>& AttdefNames() { return S().attdefNames; }

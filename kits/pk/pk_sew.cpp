@@ -60,8 +60,8 @@ TopoDS_Solid OutwardSolid(const TopoDS_Shell& shell)
     return solid;
 }
 
-// What sewing made of each face, edge and vertex of the bodies: only the shapes it changed,
-// each asked of the engine once (every asking replays the engine's replacements).
+// What sewing made of each face, edge and vertex of the bodies it changed. Each is asked of the
+// engine once: an asking replays the engine's replacements below the shape.
 Handle(BRepTools_History) SewingHistory(const BRepBuilderAPI_Sewing& sew, const std::vector<PK_BODY_t>& bodies)
 {
     Handle(BRepTools_History) history = new BRepTools_History;

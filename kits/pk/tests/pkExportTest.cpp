@@ -160,7 +160,8 @@ TEST_F(PkExport, DeletingABodyTakesEveryMemberHoweverItCameToIt)
         int *made = nullptr, *unsewn = nullptr;
         PK_BODY_problem_group_t* problems = nullptr;
         PK_BODY_sew_bodies_o_t options{7, 0, 1, 1};
-        EXPECT_EQ(PK_BODY_sew_bodies(2, sheets, 1e-6, &options, &nSewn, &made, &nUnsewn, &unsewn, &nProblems, &problems),
+        EXPECT_EQ(PK_BODY_sew_bodies(2, sheets, 1e-6, &options, &nSewn, &made, &nUnsewn, &unsewn,
+                                     &nProblems, &problems),
                   0);
         EXPECT_EQ(nSewn, 1);
         PK_MEMORY_free(made);
@@ -183,7 +184,8 @@ TEST_F(PkExport, DeletingABodyTakesEveryMemberHoweverItCameToIt)
         PK_PMARK_delete(mark);
         return body;
     };
-    const std::pair<const char*, std::function<int()>> ways[] = {{"sewn", sewn}, {"united", united}, {"restored", restored}};
+    const std::pair<const char*, std::function<int()>> ways[] = {
+        {"sewn", sewn}, {"united", united}, {"restored", restored}};
     for (const auto& [way, make] : ways) {
         const int before = Entities();
         int body = make();
