@@ -290,10 +290,11 @@ private:
             tb->geometry.clear();
             RemoveEntity(tool);
         }
+        // The fresh lists are done with: the body takes them over rather than a copy.
         b->shape = fresh.shape;
         for (int k = 0; k < kKindCount; ++k) {
-            b->maps[k] = fresh.maps[k];
-            b->tags[k] = fresh.tags[k];
+            b->maps[k].Exchange(fresh.maps[k]);
+            b->tags[k].swap(fresh.tags[k]);
             for (size_t i = 0; i < b->tags[k].size(); ++i)
                 static_cast<TopolData*>(Find(b->tags[k][i])->data.get())->shape = b->maps[k](int(i) + 1);
         }
