@@ -125,13 +125,14 @@ void MergeAttribs(PK_ENTITY_t survivor, PK_ENTITY_t other);
 // Bulletin board: records the event of a face, edge or body while the board is on.
 void Bulletin(PK_TOKEN_t event, PK_ENTITY_t entity, PK_CLASS_t cls);
 
-// Every entity of the session by tag, for partition marks. Whoever takes the table may change
-// it, so the index of members is rebuilt on its next use; readers take AllEntities.
+// Every entity of the session by tag, for partition marks.
 std::unordered_map<PK_ENTITY_t, Entity>& Entities();
-const std::unordered_map<PK_ENTITY_t, Entity>& AllEntities();
 
 // The entities a body owns (topology and geometry), in tag order.
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body);
+// Whoever takes the table through Entities may change it, so the index of members behind
+// MembersOf is rebuilt on its next use; readers take AllEntities, which leaves the index be.
+const std::unordered_map<PK_ENTITY_t, Entity>& AllEntities();
 
 }  // namespace pk
 
