@@ -21,7 +21,8 @@ struct Payload {
 struct Entity {
     PK_CLASS_t cls = PK_CLASS_null;
     PK_PARTITION_t partition = 0;
-    PK_ENTITY_t owner = 0;             // attributes: the owner; sub-entities: their body (set through SetOwner)
+    PK_ENTITY_t owner = 0;             // attributes: the owner; sub-entities: their body
+                                       // (changed through SetOwner, which keeps the index)
     std::vector<PK_ATTRIB_t> attribs;  // in creation order
     std::unique_ptr<Payload> data;
 };
