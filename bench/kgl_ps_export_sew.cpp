@@ -24,6 +24,9 @@ namespace {
 constexpr int kPatchesU = 20, kPatchesV = 10;
 constexpr double kMissingWeight = -1.7976931348623157e308;
 constexpr double kSewTolerance = 0.001;
+// The ratio takes the medians of repetitions: the first run pays for the process's first calls
+// into the engine (symbol binding, heap growth), whichever side runs first.
+constexpr int kRepetitions = 5;
 
 class SurfaceKernel final : public kglLeafKernel {
 public:
@@ -39,7 +42,7 @@ public:
 };
 
 // Patch (i, j) over [i, i + 1] x [j, j + 1], bicubic on the engine's wavy sheet, trimmed by
-// the boundary of its domain.
+// the boundary of its domain: one loop of four line trims, the engine side's four edges.
 kglLKLD_NurbsSurfDesc* Patch(int i, int j)
 {
     auto* desc = new kglLKLD_NurbsSurfDesc;
@@ -54,15 +57,18 @@ kglLKLD_NurbsSurfDesc* Patch(int i, int j)
     }
     *desc->GetOrderU() = *desc->GetOrderV() = 4;
     *desc->GetCountU() = *desc->GetCountV() = 4;
-    auto* trim = new kglLKLD_NurbsCurveDesc;
-    for (kglVector4 p : {kglVector4(0, 0, 0, 1), kglVector4(1, 0, 0, 1), kglVector4(1, 1, 0, 1), kglVector4(0, 1, 0, 1),
-                         kglVector4(0, 0, 0, 1)})
-        trim->GetPoints()->Append(p);
-    for (double k : {0.0, 0.0, 1.0, 2.0, 3.0, 4.0, 4.0})
-        trim->GetKnots()->Append(k);
-    *trim->GetOrder() = 2;
-    *trim->GetFlags() = 2;
-    desc->GetTrims()->Append(trim);
+    const kglVector4 corners[5] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}};
+    for (int k = 0; k < 4; ++k) {
+        auto* trim = new kglLKLD_NurbsCurveDesc;
+        trim->GetPoints()->Append(corners[k]);
+        trim->GetPoints()->Append(corners[k + 1]);
+        for (double t : {0.0, 0.0, 1.0, 1.0})
+            trim->GetKnots()->Append(t);
+        *trim->GetOrder() = 2;
+        *trim->GetFlags() = NURBS_DESC_CLOSING;
+        desc->GetTrims()->Append(trim);
+    }
+    desc->GetTrims()->FindJoins2D(1e-3, 1e-3);
     *desc->GetFlags() = 4;
     return desc;
 }
@@ -102,14 +108,14 @@ void BM_ExportTrimmedLeafWithSewing(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExportTrimmedLeafWithSewing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTrimmedLeafWithSewing)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_AnchorMakeAndSewFaces(benchmark::State& state)
 {
     for (auto _ : state)
         state.counters["faces"] = pk_anchor::SewTrimmedBicubics(kPatchesU, kPatchesV, kSewTolerance);
 }
-BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 }  // namespace
 

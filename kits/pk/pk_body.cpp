@@ -275,22 +275,19 @@ private:
         for (PK_ENTITY_t t : doomed)
             RemoveEntity(t);
         BodyData* b = Body(target);
-        // One pass over the session moves every tool's members, however many tools there are.
-        std::set<PK_BODY_t> toolSet(tools.begin(), tools.end());
-        if (!toolSet.empty())
-            for (auto& [tag, e] : Entities())
-                if (e.cls != PK_CLASS_attrib && toolSet.count(e.owner))
-                    e.owner = target;
         for (PK_BODY_t tool : tools) {
+            for (PK_ENTITY_t member : MembersOf(tool))
+                SetOwner(member, target);
             BodyData* tb = Body(tool);
             b->geometry.insert(tb->geometry.begin(), tb->geometry.end());
             tb->geometry.clear();
             RemoveEntity(tool);
         }
+        // The fresh lists are done with: the body takes them over rather than a copy.
         b->shape = fresh.shape;
         for (int k = 0; k < kKindCount; ++k) {
-            b->maps[k] = fresh.maps[k];
-            b->tags[k] = fresh.tags[k];
+            b->maps[k].Exchange(fresh.maps[k]);
+            b->tags[k].swap(fresh.tags[k]);
             for (size_t i = 0; i < b->tags[k].size(); ++i)
                 static_cast<TopolData*>(Find(b->tags[k][i])->data.get())->shape = b->maps[k](int(i) + 1);
         }

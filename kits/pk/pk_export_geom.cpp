@@ -237,7 +237,7 @@ void Adopt(PK_BODY_t body, PK_ENTITY_t geometry, const Handle(Standard_Transient
     Entity* e = Find(geometry);
     if (!e || e->owner)
         return;
-    e->owner = body;
+    SetOwner(geometry, body);
     if (!handle.IsNull())
         Body(body)->geometry[handle.get()] = geometry;
 }

@@ -630,7 +630,7 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
         // The edge runs on the given curve itself unless that curve already serves a body.
         Entity* c = Find(curves[i]);
         if (c->owner == 0 && !b->geometry.count(CurveOf(curves[i])->curve.get())) {
-            c->owner = *body;
+            SetOwner(curves[i], *body);
             b->geometry[CurveOf(curves[i])->curve.get()] = curves[i];
         }
     }

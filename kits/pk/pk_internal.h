@@ -22,6 +22,7 @@ struct Entity {
     PK_CLASS_t cls = PK_CLASS_null;
     PK_PARTITION_t partition = 0;
     PK_ENTITY_t owner = 0;             // attributes: the owner; sub-entities: their body
+                                       // (changed through SetOwner, which keeps the index)
     std::vector<PK_ATTRIB_t> attribs;  // in creation order
     std::unique_ptr<Payload> data;
 };
@@ -72,6 +73,8 @@ PK_ENTITY_t NewEntity(PK_CLASS_t cls, std::unique_ptr<Payload> data, PK_ENTITY_t
 // Removes the entity and its attributes, firing the delete callbacks first unless the
 // entity was merged into another.
 void RemoveEntity(PK_ENTITY_t tag, bool fireDelete = true);
+// Hands a sub-entity to another owner; the store's index of members follows.
+void SetOwner(PK_ENTITY_t tag, PK_ENTITY_t owner);
 bool SessionRunning();
 // Attribute definitions by name, for the session.
 std::unordered_map<std::string, PK_ATTDEF_t>& AttdefNames();
@@ -130,6 +133,9 @@ const PK_DELTA_frustrum_t& DeltaEntries();
 
 // The entities a body owns (topology and geometry), in tag order.
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body);
+// Whoever takes the table through Entities may change it, so the index of members behind
+// MembersOf is rebuilt on its next use; readers take AllEntities, which leaves the index be.
+const std::unordered_map<PK_ENTITY_t, Entity>& AllEntities();
 
 }  // namespace pk
 

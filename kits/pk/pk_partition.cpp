@@ -12,7 +12,7 @@ namespace {
 std::vector<PK_ENTITY_t> TagsOf(PK_CLASS_t cls, PK_PARTITION_t partition)
 {
     std::vector<PK_ENTITY_t> tags;
-    for (const auto& [tag, e] : Entities())
+    for (const auto& [tag, e] : AllEntities())
         if (e.cls == cls && (!partition || e.partition == partition))
             tags.push_back(tag);
     std::sort(tags.begin(), tags.end());
@@ -72,7 +72,7 @@ PK_ERROR_code_t PK_PARTITION_delete(PK_PARTITION_t partition)
         return Fail(name, PK_ERROR_bad_value, partition);
     // Attribute definitions belong to the session, attributes go with their owners.
     std::vector<PK_ENTITY_t> contents;
-    for (const auto& [tag, e] : Entities())
+    for (const auto& [tag, e] : AllEntities())
         if (e.partition == partition && tag != partition && e.cls != PK_CLASS_attrib && e.cls != PK_CLASS_attdef)
             contents.push_back(tag);
     std::sort(contents.begin(), contents.end());

@@ -71,7 +71,7 @@ void Combine(PK_BODY_t target, const std::vector<PK_BODY_t>& tools)
             if (IsOuterRegion(member))
                 RemoveEntity(member);
             else
-                Find(member)->owner = target;
+                SetOwner(member, target);
         }
         RemoveEntity(tool);
     }
@@ -125,7 +125,7 @@ PK_ERROR_code_t PK_POINT_make_minimum_body(PK_POINT_t point, PK_BODY_t* body)
     *body = 0;
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         *body = RegisterBody(BRepBuilderAPI_MakeVertex(static_cast<PointData*>(e->data.get())->point).Vertex());
-        e->owner = *body;  // the vertex's point now goes with the body
+        SetOwner(point, *body);  // the vertex's point now goes with the body
         return PK_ERROR_no_errors;
     });
 }

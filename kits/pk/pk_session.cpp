@@ -2,9 +2,9 @@
 // callers, partitions, the entity table and the bulletin board.
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "kits/pk/pk_internal.h"
 
@@ -27,6 +27,10 @@ struct Session {
     PK_ERROR_sf_t lastError{};
     std::map<std::string, std::deque<PK_ERROR_code_t>> injected;  // in the order they were asked
     std::unordered_map<PK_ENTITY_t, Entity> entities;
+    // Each owner's sub-entities (attributes aside), kept in step with every creation, removal
+    // and change of owner; stale once the table was handed out for changes, then rebuilt.
+    std::unordered_map<PK_ENTITY_t, std::set<PK_ENTITY_t>> members;
+    bool membersStale = false;
     std::unordered_map<std::string, PK_ATTDEF_t> attdefNames;
     PK_ENTITY_t lastTag = 0;  // tags rise for the life of the process
     PK_PARTITION_t currentPartition = 0;
@@ -67,6 +71,38 @@ void DefineSystemAttdefs()
     }
 }
 
+bool IsMember(const Entity& e) { return e.owner && e.cls != PK_CLASS_attrib; }
+
+void AddMember(PK_ENTITY_t tag, const Entity& e)
+{
+    Session& s = S();
+    if (IsMember(e) && !s.membersStale)
+        s.members[e.owner].insert(tag);
+}
+
+void DropMember(PK_ENTITY_t tag, const Entity& e)
+{
+    Session& s = S();
+    auto it = IsMember(e) && !s.membersStale ? s.members.find(e.owner) : s.members.end();
+    if (it == s.members.end())
+        return;
+    it->second.erase(tag);
+    if (it->second.empty())
+        s.members.erase(it);
+}
+
+std::unordered_map<PK_ENTITY_t, std::set<PK_ENTITY_t>>& Members()
+{
+    Session& s = S();
+    if (s.membersStale) {
+        s.members.clear();
+        s.membersStale = false;
+        for (const auto& [tag, e] : s.entities)
+            AddMember(tag, e);
+    }
+    return s.members;
+}
+
 }  // namespace
 
 Entity* Find(PK_ENTITY_t tag)
@@ -84,6 +120,7 @@ PK_ENTITY_t NewEntity(PK_CLASS_t cls, std::unique_ptr<Payload> data, PK_ENTITY_t
     e.partition = s.currentPartition;
     e.owner = owner;
     e.data = std::move(data);
+    AddMember(tag, e);
     return tag;
 }
 
@@ -101,25 +138,44 @@ void RemoveEntity(PK_ENTITY_t tag, bool fireDelete)
             def->callbacks.delete_fn(tag, a);
         S().entities.erase(a);
     }
+    e = Find(tag);
     if (fireDelete)
-        Bulletin(PK_BB_event_delete_c, tag, Find(tag)->cls);
+        Bulletin(PK_BB_event_delete_c, tag, e->cls);
+    DropMember(tag, *e);
     S().entities.erase(tag);
+}
+
+void SetOwner(PK_ENTITY_t tag, PK_ENTITY_t owner)
+{
+    Entity* e = Find(tag);
+    if (!e || e->owner == owner)
+        return;
+    DropMember(tag, *e);
+    e->owner = owner;
+    AddMember(tag, *e);
 }
 
 bool SessionRunning() { return S().running; }
 
-std::unordered_map<PK_ENTITY_t, Entity>& Entities() { return S().entities; }
+std::unordered_map<PK_ENTITY_t, Entity>& Entities()
+{
+    Session& s = S();
+    s.membersStale = true;
+    s.members.clear();
+    return s.entities;
+}
+
+const std::unordered_map<PK_ENTITY_t, Entity>& AllEntities() { return S().entities; }
 
 const PK_DELTA_frustrum_t& DeltaEntries() { return S().deltas; }
 
 std::vector<PK_ENTITY_t> MembersOf(PK_ENTITY_t body)
 {
-    std::vector<PK_ENTITY_t> members;
-    for (const auto& [tag, e] : S().entities)
-        if (e.owner == body && e.cls != PK_CLASS_attrib)
-            members.push_back(tag);
-    std::sort(members.begin(), members.end());
-    return members;
+    auto& members = Members();
+    auto it = members.find(body);
+    if (it == members.end())
+        return {};
+    return std::vector<PK_ENTITY_t>(it->second.begin(), it->second.end());
 }
 
 std::unordered_map<std::string, PK_ATTDEF_t>& AttdefNames() { return S().attdefNames; }
@@ -227,6 +283,8 @@ PK_ERROR_code_t PK_SESSION_stop()
     if (!s.running)
         return Fail("PK_SESSION_stop", PK_ERROR_not_in_session);
     s.entities.clear();
+    s.members.clear();
+    s.membersStale = false;
     s.attdefNames.clear();
     s.bulletin.clear();
     s.bulletinStatus = PK_BB_status_off_c;

@@ -60,21 +60,21 @@ TopoDS_Solid OutwardSolid(const TopoDS_Shell& shell)
     return solid;
 }
 
-// What sewing made of each face, edge and vertex of the bodies.
+// What sewing made of each face, edge and vertex of the bodies it changed. Each is asked of the
+// engine once: an asking replays the engine's replacements below the shape.
 Handle(BRepTools_History) SewingHistory(const BRepBuilderAPI_Sewing& sew, const std::vector<PK_BODY_t>& bodies)
 {
     Handle(BRepTools_History) history = new BRepTools_History;
-    for (PK_BODY_t body : bodies)
-        for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
-            TopTools_IndexedMapOfShape subs;
-            TopExp::MapShapes(Body(body)->shape, type, subs);
-            for (int i = 1; i <= subs.Extent(); ++i)
-                if (sew.IsModifiedSubShape(subs(i))) {
-                    const TopoDS_Shape& made = sew.ModifiedSubShape(subs(i));
-                    if (!made.IsNull() && made.ShapeType() == type && !made.IsSame(subs(i)))
-                        history->AddModified(subs(i), made);
-                }
-        }
+    for (PK_BODY_t body : bodies) {
+        const BodyData& b = *Body(body);
+        for (int kind : {KindOf(TopAbs_FACE), KindOf(TopAbs_EDGE), KindOf(TopAbs_VERTEX)})
+            for (int i = 1; i <= b.maps[kind].Extent(); ++i) {
+                const TopoDS_Shape& old = b.maps[kind](i);
+                TopoDS_Shape made = sew.ModifiedSubShape(old);
+                if (!made.IsNull() && made.ShapeType() == old.ShapeType() && !made.IsSame(old))
+                    history->AddModified(old, made);
+            }
+    }
     return history;
 }
 

@@ -10,11 +10,12 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
-#include <Geom2d_Line.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <ShapeFix_Face.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -92,6 +93,8 @@ int SewTrimmedBicubics(int nu, int nv, double tolerance)
     knots(1) = 0;
     knots(2) = 1;
     mults(1) = mults(2) = 4;
+    TColStd_Array1OfInteger lineMults(1, 2);
+    lineMults(1) = lineMults(2) = 2;
     const gp_Pnt2d corners[5] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
@@ -104,9 +107,11 @@ int SewTrimmedBicubics(int nu, int nv, double tolerance)
             Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
             BRepBuilderAPI_MakeWire wire;
             for (int k = 0; k < 4; ++k) {
-                gp_Vec2d d(corners[k], corners[k + 1]);
-                Handle(Geom2d_Line) line = new Geom2d_Line(corners[k], gp_Dir2d(d));
-                wire.Add(BRepBuilderAPI_MakeEdge(line, surface, 0, d.Magnitude()).Edge());
+                TColgp_Array1OfPnt2d ends(1, 2);
+                ends(1) = corners[k];
+                ends(2) = corners[k + 1];
+                Handle(Geom2d_BSplineCurve) side = new Geom2d_BSplineCurve(ends, knots, lineMults, 1);
+                wire.Add(BRepBuilderAPI_MakeEdge(side, surface, 0, 1).Edge());
             }
             TopoDS_Face face = BRepBuilderAPI_MakeFace(surface, wire.Wire(), true).Face();
             BRepLib::BuildCurves3d(face, 1e-7);

@@ -17,7 +17,8 @@ bool WriteBinary(const Shape* shape, const char* path);
 Shape* ReadBinary(const char* path);
 
 // A grid of nu x nv bicubic patches of one wavy sheet, each trimmed by the square boundary of
-// its parameter domain, made as faces and sewn at the tolerance; the faces of the result.
+// its parameter domain (four degree-1 B-spline trims, as the kernel receives its trims), made as
+// faces and sewn at the tolerance; the faces of the result.
 int SewTrimmedBicubics(int nu, int nv, double tolerance);
 // The height of that sheet at (x, y), for the same patches made through the kernel.
 double WavyHeight(double x, double y);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "kits/pk/pk.h"
@@ -145,6 +147,56 @@ TEST_F(PkExport, GoingToAMarkRestoresEveryEntityUnderItsTag)
     PK_BODY_ask_faces(kept, &again, nullptr);
     EXPECT_EQ(again, faces);
     EXPECT_EQ(PK_PMARK_delete(mark), 0);
+}
+
+// Members come to a body when it is made, when sewing or a unite hands it the tools' members,
+// and when a mark brings it back; deleting the body takes every one of them with it.
+TEST_F(PkExport, DeletingABodyTakesEveryMemberHoweverItCameToIt)
+{
+    const double left[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+    const double right[4][3] = {{1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    auto sewn = [&] {
+        int sheets[2] = {Square(left), Square(right)}, nSewn = 0, nUnsewn = 0, nProblems = 0;
+        int *made = nullptr, *unsewn = nullptr;
+        PK_BODY_problem_group_t* problems = nullptr;
+        PK_BODY_sew_bodies_o_t options{7, 0, 1, 1};
+        EXPECT_EQ(PK_BODY_sew_bodies(2, sheets, 1e-6, &options, &nSewn, &made, &nUnsewn, &unsewn,
+                                     &nProblems, &problems),
+                  0);
+        EXPECT_EQ(nSewn, 1);
+        PK_MEMORY_free(made);
+        PK_MEMORY_free(unsewn);
+        return sheets[0];
+    };
+    auto united = [] {
+        int target = Block(1, 1, 1), tool = Block(1, 1, 1, 0.5, 0.5, 0.5);
+        PK_BODY_boolean_o_t options{1, PK_boolean_unite_c};
+        EXPECT_EQ(PK_BODY_boolean_2(target, 1, &tool, &options, nullptr), 0);
+        return target;
+    };
+    auto restored = [&] {
+        int body = Square(left), partition = 0, mark = 0;
+        List(PK_BODY_ask_regions, body);
+        PK_SESSION_ask_curr_partition(&partition);
+        EXPECT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+        PK_ENTITY_delete(1, &body);
+        EXPECT_EQ(PK_PMARK_goto(mark), 0);
+        PK_PMARK_delete(mark);
+        return body;
+    };
+    const std::pair<const char*, std::function<int()>> ways[] = {
+        {"sewn", sewn}, {"united", united}, {"restored", restored}};
+    for (const auto& [way, make] : ways) {
+        const int before = Entities();
+        int body = make();
+        for (int face : List(PK_BODY_ask_faces, body)) {
+            int surf = 0;
+            PK_FACE_ask_surf(face, &surf);  // the surface gets its tag, a member too
+        }
+        List(PK_BODY_ask_regions, body);
+        ASSERT_EQ(PK_ENTITY_delete(1, &body), 0) << way;
+        EXPECT_EQ(Entities(), before) << way;
+    }
 }
 
 }  // namespace
