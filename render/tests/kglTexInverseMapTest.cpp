@@ -90,6 +90,29 @@ TEST(kglTexInverseMap, KindsWithoutFormulaWriteNothing)
     }
 }
 
+// Plug-ins may hand over reflection faces without normals; nothing is reflected then.
+TEST(kglTexInverseMap, ReflectionFacesWithoutNormalsWriteNothing)
+{
+    kglTexMapView view{0, 0, {0, 0, 0, 1}, {1, 0, 0, 1}};
+    kglTexInverseMap map = MapOf(Record(TEXMAP_SPHERICAL_REFLECTION));
+    map.view = &view;
+    const kglVector4 points[2] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+    double uv[4] = {kUnset, kUnset, kUnset, kUnset};
+    map.MapPoints(points, nullptr, 2, uv);
+    for (double x : uv)
+        EXPECT_EQ(x, kUnset);
+}
+
+// A map not yet set up projects on the world's frame rather than reading unset fields.
+TEST(kglTexInverseMap, MapBeforeSetupIsPlanarOnTheWorldFrame)
+{
+    kglTexInverseMap map;
+    double u = kUnset, v = kUnset;
+    map.MapPoint({1, 2, 5, 1}, {0, 0, 1, 1}, &u, &v);
+    EXPECT_EQ(u, 5);
+    EXPECT_EQ(v, 2);
+}
+
 TEST(kglTexInverseMap, ScalesComeFromTheUniformScaleOrEachDirection)
 {
     const struct {

@@ -43,6 +43,8 @@ TEST(TriTexture, TrimmedSurfaceTakesItsCoordinatesFromItsMapping) {
     } cases[] = {
         {"planar mapping", TEXMAP_PLANAR, [](const kglVector4& p) { return kglVector2{p.x / 2, p.y / 2}; }},
         {"surface parameters", TEXMAP_SURFACE, [](const kglVector4& p) { return kglVector2{(p.x - 1) / 2, p.y / 3}; }},
+        // A mapping that writes nothing leaves no stray values behind.
+        {"reflection without a view", TEXMAP_SPHERICAL_REFLECTION, [](const kglVector4&) { return kglVector2{0, 0}; }},
     };
     for (const auto& c : cases) {
         MappedPlane plane(c.kind);
