@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "render/kglRend_TexMapInfo.h"
+
+// Plug-ins fill the view record by these offsets.
+static_assert(offsetof(kglTexMapView, hasEye) == 4 && offsetof(kglTexMapView, eye) == 8 &&
+              offsetof(kglTexMapView, direction) == 40);
 
 namespace {
 
