@@ -1,7 +1,6 @@
 // The leaf texture of NURBS surface leaves: set up from a record a renderer filled (the image it
 // carries or the file it names), rebuilt when stale from the current renderer's answer for the
 // leaf's material, and handed to the tessellation as the draw's working mapping.
-#include "core/kglFolders.h"
 #include "core/tests/kglTestFolder.h"
 #include "kglTestBitmap.h"
 #include "kits/img/kglImage.h"
@@ -46,15 +45,14 @@ protected:
     void SetUp() override
     {
         kglLeafKindTest::SetUp();
-        saved = kglGetFolder(KGL_FOLDER_TEXTURES);
-        kglString textures;
-        textures.SetUtf8(folder.Path().c_str());
-        kglSetFolder(KGL_FOLDER_TEXTURES, textures.GetBuffer());
+        // The textures folder lives in the settings file that test processes share, so the
+        // picture is named by its full path.
         kglWriteTestBitmap(folder / "picture.bmp");
+        picture.SetUtf8((folder / "picture.bmp").c_str());
         image.Set(2, 2, kglImage_RGB);
         renderer.texture.mappingKind = TEXMAP_CYLINDRICAL;
         renderer.texture.imageSource = 0;
-        renderer.texture.fileName = u"picture.bmp";
+        renderer.texture.fileName = picture;
         world.drawState.renderMode = RENDER_SHADED;
         leaf = AddLeaf(kSurfKind);
         kglLeaf_RendererData material;
@@ -64,7 +62,6 @@ protected:
     void TearDown() override
     {
         kglGetApplication()->currentRenderer = nullptr;
-        kglSetFolder(KGL_FOLDER_TEXTURES, saved.GetBuffer());
         kglLeafKindTest::TearDown();
     }
     kglLKLD_NurbsSurf& Data() { return DataOf<kglLKLD_NurbsSurf>(leaf); }
@@ -75,7 +72,7 @@ protected:
     size_t Made(kglLX_RecordOp op) const { return display.RecordsOf(op).size(); }
 
     kglTestFolder folder;
-    kglString saved;
+    kglString picture;
     kglImage image;
     TextureRenderer renderer;
     kglLeaf* leaf = nullptr;
@@ -86,23 +83,23 @@ TEST_F(NurbsSurfTextureTest, RecordGivesTheMappingAndATextureOfItsImage)
     const struct {
         const char* name;
         int32_t source;
-        const char16_t* file;
+        const char16_t* file;  // null: the picture
         bool withImage;
         bool textured;
     } cases[] = {
         {"image the renderer supplies", -1, u"", true, true},
-        {"file in the textures folder", 0, u"picture.bmp", false, true},
+        {"image file", 0, nullptr, false, true},
         {"a named file wins over a supplied image", 0, u"missing.bmp", true, false},
         {"file that cannot be read", 0, u"missing.bmp", false, false},
         {"no name", 0, u"", false, false},
-        {"neither image nor file", -1, u"picture.bmp", false, false},
+        {"neither image nor file", -1, nullptr, false, false},
     };
     for (const auto& c : cases) {
         kglRend_TexMapInfo info;
         info.mappingKind = TEXMAP_SPHERICAL;
         info.scale = 4;
         info.imageSource = c.source;
-        info.fileName = c.file;
+        info.fileName = c.file ? kglString(c.file) : picture;
         info.image = c.withImage ? &image : nullptr;
         const size_t made = Made(kglLX_RecordOp::CreateTexture);
         EXPECT_EQ(kglNurbsSurfSetTexture(Data(), info, world, display), c.textured ? 1 : 0) << c.name;
