@@ -10,6 +10,7 @@
 #include "core/kglString.h"
 #include "kits/gs/IwKit.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
+#include "render/kglTexInverseMap.h"
 #include "scene/kglLeaf.h"
 
 struct kglLX_DisplayBlock;
@@ -181,6 +182,8 @@ public:
     kglBBox bbCache;
     kglMatrix44 mCache;
     void* pTexture = nullptr;
+    // How the leaf texture lies on the surfaces, as the current renderer last described it.
+    kglTexInverseMap texInverseMap;
     IwObject* pIwBrep = nullptr;  // the kit B-rep of the surfaces, owned
     kglFastMesh<kglVector4> mshVertexPoints;
     kglFastMesh<kglVector4> mshEdgePoints;

@@ -260,6 +260,9 @@ public:
                           kglVector4* endTangent, int est0, int estN, int parametrisation, double scale);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
+    // The texture mapping that computes the texture coordinates itself: set with draw flag 0x20
+    // and of any kind but surface parameters, which the record computes from (u, v). Else null.
+    kglTexInverseMap* ProjectedTexture() const;
     // The iso-line hatch of the prepared surface clipped by closed parameter-space polygons
     // (loop sizes, then the points of all loops): every interior v line and u line of the
     // segment grid is drawn between pairs of its crossings with the polygon edges.

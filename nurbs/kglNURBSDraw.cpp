@@ -12,6 +12,7 @@
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSSpans.h"
 #include "nurbs/kglNURBSTrimData.h"
+#include "render/kglTexInverseMap.h"
 
 namespace {
 
@@ -143,6 +144,10 @@ int kglNURBS::IsPlanar() {
     return 1;
 }
 
+kglTexInverseMap* kglNURBS::ProjectedTexture() const {
+    return (nDrawFlags & 0x20) && pTexMapping && pTexMapping->kind != TEXMAP_SURFACE ? pTexMapping : nullptr;
+}
+
 int kglNURBS::Draw() {
     // Points (order 1) have no parameter domain and so no step.
     if (!bPrepared || (dUStep < 1e-7 && (IsSurface() || nUOrder != 1))) return 0;
@@ -155,7 +160,7 @@ int kglNURBS::Draw() {
     if (nDrawFlags & 0x08) {
         // Trimmed surfaces and textures projected by a mapping are shaded by the trimmed-domain
         // triangulator instead of the grid.
-        if ((pTrimData && pTrimData->nLoops > 0) || ((nDrawFlags & 0x20) && pTexMapping))
+        if ((pTrimData && pTrimData->nLoops > 0) || ProjectedTexture())
             DrawTrimmed();
         else
             DrawShadedGrid();

@@ -13,7 +13,6 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMainFactories.h"
-#include "scene/kglRendRecords.h"
 #include "scene/kglRenderer.h"
 #include "scene/kglTreeWalker.h"
 #include "scene/kglWorld.h"
@@ -84,7 +83,7 @@ int kglMain::GetCurrentRendererId() { return kglGetApplication()->CurrentRendere
 
 kglTexInverseMap* kglMain::NewTexInverseMap() { return Make(kglGetMainFactories().newTexInverseMap); }
 
-kglRend_TexMapInfo* kglMain::NewTexMapInfo() { return new (std::nothrow) kglRend_TexMapInfo; }
+kglRend_TexMapInfo* kglMain::NewTexMapInfo() { return Make(kglGetMainFactories().newTexMapInfo); }
 
 kglTreeWalker* kglMain::NewTreeWalker() { return new (std::nothrow) kglTreeWalker; }
 

@@ -42,8 +42,8 @@ public:
     virtual kglLeaf* NewLeaf(int kind);
     virtual kglGroup* NewGroup();
     virtual double GetTolerance();
-    // The NURBS, mesh, tessellation and texture inverse-map objects belong to libraries above the
-    // scene model, which lend their factories (kglMainFactories.h); null until one does.
+    // The NURBS, mesh, tessellation and texture objects belong to libraries above the scene
+    // model, which lend their factories (kglMainFactories.h); null until one does.
     virtual kglNCurve* NewNCurve();
     virtual kglNURBS* NewNURBS();
     virtual kglNURBS_Swung* NewNURBSSwung();

@@ -12,6 +12,7 @@ class kglNURBS;
 class kglNURBS_Swung;
 class kglpsExport;
 class kglpsImport;
+class kglRend_TexMapInfo;
 class kglTess_Executive;
 class kglTexInverseMap;
 
@@ -24,6 +25,7 @@ struct kglMainFactories {
     kglTess_Executive* (*newTessExecutive)();
     kglLeafTessImp* (*newLeafTess)();
     kglTexInverseMap* (*newTexInverseMap)();
+    kglRend_TexMapInfo* (*newTexMapInfo)();
     // The bridge's exporter and importer, made once by the object factory's constructor.
     kglpsExport* (*newPsExport)();
     kglpsImport* (*newPsImport)();

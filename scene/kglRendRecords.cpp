@@ -1,12 +1,7 @@
-// The resets of the texture mapping and preview records.
+// The reset of the preview record.
 #include "scene/kglRendRecords.h"
 
 #include "scene/kglShaderList.h"
-
-void kglRend_TexMapInfo::Reset()
-{
-    *this = kglRend_TexMapInfo{};
-}
 
 void kglRend_PreviewInfo::Reset()
 {

@@ -1,6 +1,6 @@
-// The records the host hands the renderers and the renderers fill in place: a texture mapping,
-// a material or model preview job, the scene's renderer data and a render job. Every field a
-// renderer may leave alone starts at 0 or null.
+// The records the host hands the renderers and the renderers fill in place: a material or model
+// preview job, the scene's renderer data and a render job (the texture mapping record lives with
+// the texture code in render/). Every field a renderer may leave alone starts at 0 or null.
 #pragma once
 
 #include <cstdint>
@@ -10,34 +10,10 @@
 #include "core/kglVector.h"
 
 class kglGroup;
-class kglImage;
 class kglNode;
 class kglShaderList;
 class kglWndRendering;
 class kglWorld;
-
-// How a texture lies on an object; a leaf has the renderer fill a freshly reset record and hands
-// it to the texture inverse map.
-class kglRend_TexMapInfo {
-public:
-    int32_t mappingKind = 0;  // 0 to 6
-    int32_t imageSource = -1;  // 0: the texture is read from fileName
-    kglString fileName;        // relative names are under the textures folder
-    kglImage* image = nullptr;  // an image the renderer supplies itself
-    double factors[4] = {1, 1, 1, 1};
-    kglVector4 origin{0, 0, 0, 1};
-    kglVector4 axis{0, 0, -1, 1};
-    kglVector4 up{0, 1, 0, 1};
-    double scale = 1;  // both directions when its magnitude is above 1e-7
-    double uScale = 0, vScale = 0;  // used when scale is about 0; about 0 counts as 1
-    double offsets[2] = {0, 0};
-    int32_t word = 0;
-    double extra = 0;
-
-    virtual ~kglRend_TexMapInfo() = default;
-    void Reset();
-    static void Delete(kglRend_TexMapInfo* r) { delete r; }
-};
 
 // A material or model preview (renderer message 6).
 class kglRend_PreviewInfo {

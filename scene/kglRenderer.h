@@ -21,6 +21,7 @@ enum : uint32_t {
     RENDERER_MSG_START = 13,
     RENDERER_MSG_LIGHT_INFO = 15,   // (shader id, kglRend_LightInfo* to fill): 0 when no light
     RENDERER_MSG_SHADER_KEY = 16,   // (-2): the shader id of a renderer-data entry's light
+    RENDERER_MSG_TEXTURE_MAP = 23,  // (kglShaderList*, kglRend_TexMapInfo* to fill): 0 when no texture
 
     RENDERER_MSG_CONVERT = 31,  // (record, list kind): converts renderer data of an older file
 };

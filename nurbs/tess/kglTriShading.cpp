@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "nurbs/kglNURBS.h"
+#include "render/kglTexInverseMap.h"
 
 kglTriShading::kglTriShading(kglTriWork& work)
     : w(work), r(*work.region), surface(work.region->pSurface),
-      texture(surface && (surface->nDrawFlags & 0x20)) {}
+      texture(surface && (surface->nDrawFlags & 0x20)), projection(surface ? surface->ProjectedTexture() : nullptr) {}
 
 kglVector4 kglTriShading::At(kglVector2 uv) const {
     kglVector4 p{0, 0, 0, 1};
@@ -48,10 +49,25 @@ void kglTriShading::Shade(kglTriCorner* c, int m, double h) {
         c[k].n.w = 1;
     }
     if (!texture) return;
+    if (projection) return Project(c, m);
     for (int k = 0; k < m; k++) {
         const double s = r.au * c[k].uv.x + r.bu, t = r.av * c[k].uv.y + r.bv;
         c[k].tex = {s * r.cosA + t * r.sinA, -s * r.sinA + t * r.cosA};
     }
+}
+
+// The surface's mapping takes the corners' 3D points and normals, all of a cell or triangle at
+// once so that it can keep them on one side of its seam. A mapping that writes nothing (a
+// reflection without a view) leaves (0, 0).
+void kglTriShading::Project(kglTriCorner* c, int m) {
+    kglVector4 points[4] = {}, normals[4] = {};
+    double uv[8] = {};
+    for (int k = 0; k < m; k++) {
+        points[k] = c[k].p;
+        normals[k] = c[k].n;
+    }
+    projection->MapPoints(points, normals, m, uv);
+    for (int k = 0; k < m; k++) c[k].tex = {uv[2 * k], uv[2 * k + 1]};
 }
 
 void kglTriShading::Send(const kglTriCorner& c) {

@@ -5,6 +5,8 @@
 
 #include "nurbs/tess/kglTrimTriangulate.h"
 
+class kglTexInverseMap;
+
 struct kglTriCorner {
     uint32_t index;
     kglVector2 uv;  // unit square
@@ -40,9 +42,12 @@ private:
     kglVector4 At(kglVector2 uv) const;
     bool Drawing() const { return surface && r.nDrawFlag && w.draw; }
     void Send(const kglTriCorner& c);
+    // Texture coordinates from the surface's projecting texture mapping.
+    void Project(kglTriCorner* c, int m);
 
     kglTriWork& w;
     kglTriRegion& r;
     kglNURBS* surface;
     bool texture;
+    kglTexInverseMap* projection;
 };

@@ -10,7 +10,9 @@
 #include "scene/kglLeafKernel.h"
 
 class kglLeaf;
+class kglLorix;
 class kglMatrix44;
+class kglRend_TexMapInfo;
 class IwBrep;
 class kglWorld;
 struct kglFeatureRef;
@@ -97,3 +99,15 @@ private:
     intptr_t SetPKBodies(const int32_t* tags, intptr_t count);
     intptr_t PKBodyOfFID(const kglFeatureRef* ref, const kglMatrix44* m);
 };
+
+// The leaf texture (LK_NurbsSurfTexture.cpp).
+// Sets the data's texture mapping from a record a renderer filled and makes the display texture
+// of the record's image, or of the image file it names (relative to the textures folder), in
+// place of the old one; 1 when a texture was made.
+int kglNurbsSurfSetTexture(kglLKLD_NurbsSurf& data, const kglRend_TexMapInfo& info, const kglWorld& world,
+                           kglLorix& display);
+// The mapping a draw hands the tessellation. A stale leaf texture is first rebuilt, in the
+// one-material shaded mode without analysis, from the current renderer's answer for the leaf's
+// material; without a current renderer the leaf keeps what it has.
+kglTexInverseMap kglNurbsSurfDrawMapping(kglLeaf& leaf, kglLKLD_NurbsSurf& data, const kglWorld& world,
+                                         kglLorix& display, bool analysis);

@@ -498,11 +498,11 @@ intptr_t DrawSurfaces(kglLeaf* leaf, kglLKLD_NurbsSurf& data, uint32_t flags)
         return 0;
     if (flags & kDrawNothing)
         return 1;
-    // The leaf carries no texture mapping of its own, so faceting gets none.
-    PS_ValidateTess(world, leaf, &data, nullptr);
+    const bool analysis = world->curvatureType != 0 && InList(world->curvatureLeaves, leaf);
+    kglTexInverseMap mapping = kglNurbsSurfDrawMapping(*leaf, data, *world, *display, analysis);
+    PS_ValidateTess(world, leaf, &data, &mapping);
     if (flags & kNamingPass)
         return NameSurfaces(*display, data, flags, world->drawState.renderMode, world->drawState.cameraLines);
-    const bool analysis = world->curvatureType != 0 && InList(world->curvatureLeaves, leaf);
     SurfaceBatcher batcher(leaf, data, *world, *display);
     batcher.Shaded(analysis, dynamic_cast<LK_NurbsSurf*>(leaf->kernel));
     batcher.Wires();
@@ -515,7 +515,8 @@ intptr_t DrawSurfaces(kglLeaf* leaf, kglLKLD_NurbsSurf& data, uint32_t flags)
 intptr_t Retessellate(kglLeaf* leaf, kglLKLD_NurbsSurf& data)
 {
     kglBeginPSRenderLines();
-    PS_ValidateTess(WorldOf(leaf), leaf, &data, nullptr);
+    kglTexInverseMap mapping = data.texInverseMap;
+    PS_ValidateTess(WorldOf(leaf), leaf, &data, &mapping);
     kglEndPSRenderLines();
     return 1;
 }

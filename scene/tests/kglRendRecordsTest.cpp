@@ -1,9 +1,8 @@
-// Renderer records: the hex text form of byte blocks with its hostile inputs, the defaults of
-// the preview and job records, and the texture mapping the object factory makes.
+// Renderer records: the hex text form of byte blocks with its hostile inputs and the defaults of
+// the preview and job records.
 #include "scene/kglRendRecords.h"
 
 #include "scene/kglBinaryData.h"
-#include "scene/kglMain.h"
 #include "scene/kglShaderList.h"
 #include "scene/tests/AllocationCount.h"
 
@@ -130,24 +129,6 @@ TEST(kglRendRecords, NewJobAndSceneDataStartAtTheirDefaultsWithNothingUnset)
     EXPECT_EQ(scene.world, nullptr);
     for (kglShaderList* list : scene.lists)
         EXPECT_EQ(list, nullptr);
-}
-
-TEST(kglRendRecords, FactoryMakesAResetTextureMapping)
-{
-    kglRend_TexMapInfo* info = kglGetMain()->NewTexMapInfo();
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->imageSource, -1);
-    EXPECT_EQ(info->axis, kglVector4(0, 0, -1, 1));
-    EXPECT_EQ(info->uScale, 0.0);
-    EXPECT_EQ(info->word, 0);
-    info->fileName = u"wood.png";
-    info->scale = 0;
-    info->imageSource = 0;
-    info->Reset();
-    EXPECT_TRUE(info->fileName.IsEmpty());
-    EXPECT_EQ(info->scale, 1.0);
-    EXPECT_EQ(info->imageSource, -1);
-    kglRend_TexMapInfo::Delete(info);
 }
 
 }  // namespace

@@ -11,13 +11,14 @@
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
+#include "render/kglRend_TexMapInfo.h"
+#include "render/kglTexInverseMap.h"
 #include "scene/FF_Native.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglGroup.h"
 #include "scene/kglHostService.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglMain.h"
-#include "scene/kglRendRecords.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldSave.h"
 
@@ -134,6 +135,7 @@ TEST_F(ProgramStart, HostServicesAndFactoriesAnswer)
         void (*free)(void*);
     } made[] = {
         {"NewTexMapInfo", main->NewTexMapInfo(), true, [](void* p) { kglRend_TexMapInfo::Delete(static_cast<kglRend_TexMapInfo*>(p)); }},
+        {"NewTexInverseMap", main->NewTexInverseMap(), true, [](void* p) { static_cast<kglTexInverseMap*>(p)->Delete(); }},
         {"NewNCurve", main->NewNCurve(), true, [](void* p) { delete static_cast<kglNCurve*>(p); }},
         {"NewNURBS", main->NewNURBS(), true, [](void* p) { delete static_cast<kglNURBS*>(p); }},
         {"NewNURBSSwung", main->NewNURBSSwung(), true, [](void* p) { delete static_cast<kglNURBS_Swung*>(p); }},

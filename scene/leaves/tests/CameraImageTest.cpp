@@ -1,25 +1,15 @@
 // The images cameras read: the background image from the textures folder and the environment
 // image from its path, each made into a texture the camera owns; and a record whose text claims
 // more bytes than the record holds.
-#include <fstream>
-
 #include "core/kglFolders.h"
 #include "core/tests/kglTestFolder.h"
 #include "kglLeafKindTestWorld.h"
+#include "kglTestBitmap.h"
 #include "scene/kglCameraData.h"
 #include "scene/leaves/LK_PerspCamera.h"
 #include "scene/tests/StreamFile.h"
 
 namespace {
-
-// A 2 x 2 24-bit BMP.
-void WriteBitmap(const std::string& path)
-{
-    const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1,
-                                 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0};
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
-}
 
 class CameraImageTest : public kglDepthLeafKindTest {
 protected:
@@ -30,7 +20,7 @@ protected:
         kglString textures;
         textures.SetUtf8(folder.Path().c_str());
         kglSetFolder(KGL_FOLDER_TEXTURES, textures.GetBuffer());
-        WriteBitmap(folder / "picture.bmp");
+        kglWriteTestBitmap(folder / "picture.bmp");
     }
     void TearDown() override
     {
