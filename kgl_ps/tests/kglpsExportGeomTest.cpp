@@ -344,7 +344,8 @@ TEST_F(ExportGeomTest, ClosedSheetBecomesSolidAndTheListKeepsItsOrder)
     ASSERT_EQ(T::Sew(*exporter, bodies), 1);
     EXPECT_EQ(bodies, before);
     EXPECT_EQ(Type(bodies[0]), PK_BODY_type_solid_c);
-    EXPECT_NEAR(Volume(bodies[0]), 4 * M_PI / 3, 1e-6);
+    // The rational net is an exact sphere, so its solid holds the ball's own volume.
+    EXPECT_NEAR(Volume(bodies[0]), 4 * M_PI / 3, 1e-9 * 4 * M_PI / 3);
     EXPECT_EQ(Type(bodies[1]), PK_BODY_type_sheet_c);
 }
 
@@ -356,18 +357,34 @@ TEST_F(ExportGeomTest, SolidsAreUnitedOrRefusedWithoutLosingBodies)
         PK_BODY_create_solid_block(1, 1, 1, &corner, &body);
         return body;
     };
+    // Unit cubes at these x; the volumes of the bodies the solids become, in list order.
+    const struct {
+        std::vector<double> corners;
+        std::vector<double> volumes;
+    } cases[] = {
+        {{0, 0.5}, {1.5}},
+        {{0, 3}, {1, 1}},
+        {{0, 3, 0.5}, {1.5, 1}},
+    };
     Options().ForceExactlyOneSolid = 1;
-    std::vector<int> touching{block(0), block(0.5)};
-    ASSERT_EQ(T::Validate(*exporter, touching), 1);
-    ASSERT_EQ(touching.size(), 1u);
-    EXPECT_NEAR(Volume(touching[0]), 1.5, 1.5e-9);
-
-    std::vector<int> apart{block(0), block(3)};
-    EXPECT_EQ(T::Validate(*exporter, apart), 0);
-    double total = 0;
-    for (int body : apart)
-        total += Volume(body);
-    EXPECT_NEAR(total, 2.0, 2e-9);
+    for (const auto& c : cases) {
+        const int sheet = Sheet(Patch({0, 0, 5, 1}, {1, 0, 5, 1}, {0, 1, 5, 1}, {1, 1, 5, 1}));
+        std::vector<int> bodies{sheet};
+        for (double x : c.corners)
+            bodies.push_back(block(x));
+        const std::vector<int> solids(bodies.begin() + 1, bodies.end());
+        EXPECT_EQ(T::Validate(*exporter, bodies), c.volumes.size() == 1 ? 1 : 0);
+        ASSERT_EQ(bodies.size(), c.volumes.size() + 1);
+        EXPECT_EQ(bodies[0], sheet);
+        for (size_t i = 0; i < c.volumes.size(); ++i) {
+            // A solid apart from the others keeps its own body and tag.
+            EXPECT_EQ(bodies[i + 1], solids[i == 0 ? 0 : 1]);
+            EXPECT_EQ(Type(bodies[i + 1]), PK_BODY_type_solid_c);
+            EXPECT_EQ(kglpsAskList(PK_BODY_ask_regions, bodies[i + 1]).size(), 2u);
+            EXPECT_NEAR(Volume(bodies[i + 1]), c.volumes[i], 1e-9 * c.volumes[i]);
+        }
+        PK_ENTITY_delete(int(bodies.size()), bodies.data());
+    }
 
     Options().ForceExactlyOneSolid = 0;
     Options().ForceOneSolidAtLeast = 1;
