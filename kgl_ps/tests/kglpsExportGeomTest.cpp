@@ -430,6 +430,16 @@ TEST_F(ExportGeomTest, CurveLeafJoinsIntoOneWireOrOneWirePerCurve)
             EXPECT_NEAR(colour.y, 0.5, 1e-12);
         }
     }
+    // Ends nearer than the model tolerance join into one wire; further apart, a wire per curve.
+    for (auto [gap, wires] : {std::pair{0.5, 1u}, std::pair{2.0, 2u}}) {
+        TestLeaf leaf(kglTestNurbsCurveKind);
+        const double end = 1 + gap * kglGetMain()->tolerance;
+        kglpsAddTestLine(leaf.Curves(), {0, 0, 0, 1}, {1, 0, 0, 1});
+        kglpsAddTestLine(leaf.Curves(), {end, 0, 0, 1}, {2, 0, 0, 1});
+        std::vector<int> bodies;
+        ASSERT_EQ(T::ExportCurve(*exporter, leaf.leaf, &bodies), 1);
+        EXPECT_EQ(bodies.size(), wires) << gap;
+    }
     {
         Options().SetDescIdAttrs = 0;
         TestLeaf leaf(kglTestNurbsCurveKind);

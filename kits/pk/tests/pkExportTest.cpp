@@ -52,6 +52,76 @@ TEST_F(PkExport, CurvesThatLeaveAGapMakeNoWire)
     EXPECT_EQ(Entities(), before);
 }
 
+TEST_F(PkExport, EndsWithinTheToleranceJoinAndEndsBeyondItLeaveAGap)
+{
+    const double tolerance = 1e-4;
+    const struct {
+        double gap;
+        PK_ERROR_code_t code;
+    } cases[] = {{0, 0}, {5e-5, 0}, {0.99 * tolerance, 0}, {1.01 * tolerance, PK_ERROR_disjoint_wire},
+                 {2e-4, PK_ERROR_disjoint_wire}};
+    PK_CURVE_make_wire_body_o_t options{2, tolerance, 1, 1, 1, 1, PK_wire_indices_yes_c};
+    for (const auto& c : cases) {
+        int curves[2] = {Line(0, 1), Line(1 + c.gap, 2)};
+        PK_INTERVAL_t intervals[2] = {{{0, 1}}, {{0, 1}}};
+        const int before = Entities();
+        int body = -1, n = -1;
+        int* edges = nullptr;
+        ASSERT_EQ(PK_CURVE_make_wire_body_2(2, curves, intervals, &options, &body, &n, &edges, nullptr), c.code)
+            << c.gap;
+        PK_MEMORY_free(edges);
+        if (c.code) {
+            EXPECT_EQ(body, 0);
+            EXPECT_EQ(Entities(), before);
+            continue;
+        }
+        EXPECT_EQ(n, 2) << c.gap;
+        int vertices = 0;
+        PK_BODY_ask_vertices(body, &vertices, nullptr);
+        EXPECT_EQ(vertices, 3) << c.gap;
+        PK_BODY_check_o_t check{};
+        check.o_t_version = 4;
+        check.geom = PK_check_geom_yes_c;
+        int faults = -1;
+        PK_check_fault_t* found = nullptr;
+        ASSERT_EQ(PK_BODY_check(body, &check, &faults, &found), 0);
+        PK_MEMORY_free(found);
+        EXPECT_EQ(faults, 0) << c.gap;
+    }
+}
+
+TEST_F(PkExport, ALoopClosesWithinTheToleranceAndANaNToleranceIsRefused)
+{
+    // Three sides of a triangle whose last side ends short of the first start.
+    const double gap = 5e-5;
+    const double corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    int curves[3];
+    PK_INTERVAL_t intervals[3];
+    for (int i = 0; i < 3; ++i) {
+        const double* a = corners[i];
+        const double* b = corners[(i + 1) % 3];
+        PK_LINE_sf_t sf{{{a[0], a[1], a[2]}}, {{b[0] - a[0], b[1] - a[1], b[2] - a[2]}}};
+        const double length = std::hypot(sf.axis.coord[0], sf.axis.coord[1]);
+        for (double& d : sf.axis.coord)
+            d /= length;
+        ASSERT_EQ(PK_LINE_create(&sf, &curves[i]), 0);
+        intervals[i] = {{0, i == 2 ? length - gap : length}};
+    }
+    PK_CURVE_make_wire_body_o_t options{2, 1e-4, 1, 1, 1, 1, PK_wire_indices_yes_c};
+    int body = 0;
+    ASSERT_EQ(PK_CURVE_make_wire_body_2(3, curves, intervals, &options, &body, nullptr, nullptr, nullptr), 0);
+    int vertices = 0, edges = 0;
+    PK_BODY_ask_vertices(body, &vertices, nullptr);
+    PK_BODY_ask_edges(body, &edges, nullptr);
+    EXPECT_EQ(vertices, 3);
+    EXPECT_EQ(edges, 3);
+
+    options.tolerance = std::nan("");
+    EXPECT_EQ(PK_CURVE_make_wire_body_2(3, curves, intervals, &options, &body, nullptr, nullptr, nullptr),
+              PK_ERROR_bad_value);
+    EXPECT_EQ(body, 0);
+}
+
 TEST_F(PkExport, InjectedCodesFailTheNextCallOnlyAndMakeNothing)
 {
     const PK_ERROR_code_t codes[] = {PK_ERROR_invalid_geometry, PK_ERROR_bad_continuity, PK_ERROR_sew_failed,
