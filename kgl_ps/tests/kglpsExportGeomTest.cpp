@@ -320,6 +320,17 @@ TEST_F(ExportGeomTest, SixSquaresOfACubeSewIntoOneSolid)
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(Type(bodies[0]), PK_BODY_type_solid_c);
     EXPECT_NEAR(Volume(bodies[0]), 1.0, 1e-9);
+
+    // Without its lid the box is sewn into one open sheet; the faces left open come back as a
+    // problem group, which the sewing frees.
+    std::vector<int> box;
+    for (const auto& q : quads)
+        if (&q != &quads[1])
+            box.push_back(Sheet(Patch(c[q[0]], c[q[1]], c[q[2]], c[q[3]])));
+    ASSERT_EQ(T::Sew(*exporter, box), 1);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(Type(box[0]), PK_BODY_type_sheet_c);
+    EXPECT_EQ(kglpsAskList(PK_BODY_ask_faces, box[0]).size(), 5u);
 }
 
 TEST_F(ExportGeomTest, ClosedSheetBecomesSolidAndTheListKeepsItsOrder)

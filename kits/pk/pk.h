@@ -754,8 +754,14 @@ struct PK_BODY_problem_group_t {
     int n_entities;
     PK_ENTITY_t* entities;
 };
+enum : PK_TOKEN_t {
+    PK_BODY_sew_problem_open_c = 25510,  // a sewn body that does not close: its faces along the
+                                         // edges sewing found nothing to join to within the
+                                         // tolerance, in the body's face order
+};
 // Sewn bodies keep the tag of their first input body; bodies joined to nothing are unsewn and
-// left as they were. Arrays from PK_MEMORY_alloc.
+// left as they were; each problem group names what sewing left undone. Arrays from
+// PK_MEMORY_alloc: the problem groups and each group's entities.
 PK_API PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double tolerance,
                                           const PK_BODY_sew_bodies_o_t* options, int* n_sewn,
                                           PK_BODY_t** sewn, int* n_unsewn, PK_BODY_t** unsewn,
