@@ -90,17 +90,20 @@ int kglpsExport::ValidateParts(std::vector<int>& bodies)
         return 1;
     PK_BODY_boolean_o_t unite{17, PK_boolean_unite_c, 1e-5};
     PK_TOPOL_track_r_t tracking{};
-    if (PK_BODY_boolean_2(solids[0], int(solids.size() - 1), solids.data() + 1, &unite, &tracking) !=
+    PK_boolean_r_t united{};
+    if (PK_BODY_boolean_2(solids[0], int(solids.size() - 1), solids.data() + 1, &unite, &tracking, &united) !=
         PK_ERROR_no_errors) {
         PK_TOPOL_track_r_f(&tracking);
+        PK_boolean_r_f(&united);
         return 0;
     }
     TrackAndFree(tracking);
-    // The unite keeps the target's tag; what it answers is the target alone or, when the
-    // solids were apart, the target holding them all.
-    others.push_back(solids[0]);
+    // Solids that stay apart come back as bodies of their own, so none is lost.
+    others.insert(others.end(), united.bodies, united.bodies + united.n_bodies);
     bodies = others;
-    return kglpsAskList(PK_BODY_ask_regions, solids[0]).size() == 2;
+    const int one = united.n_bodies == 1;
+    PK_boolean_r_f(&united);
+    return one;
 }
 
 int kglpsExport::HealBodies(std::vector<int>& bodies)

@@ -321,6 +321,17 @@ TEST_F(ExportGeomTest, SixSquaresOfACubeSewIntoOneSolid)
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(Type(bodies[0]), PK_BODY_type_solid_c);
     EXPECT_NEAR(Volume(bodies[0]), 1.0, 1e-9);
+
+    // Without its lid the box is sewn into one open sheet; the faces left open come back as a
+    // problem group, which the sewing frees.
+    std::vector<int> box;
+    for (const auto& q : quads)
+        if (&q != &quads[1])
+            box.push_back(Sheet(Patch(c[q[0]], c[q[1]], c[q[2]], c[q[3]])));
+    ASSERT_EQ(T::Sew(*exporter, box), 1);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(Type(box[0]), PK_BODY_type_sheet_c);
+    EXPECT_EQ(kglpsAskList(PK_BODY_ask_faces, box[0]).size(), 5u);
 }
 
 TEST_F(ExportGeomTest, ClosedSheetBecomesSolidAndTheListKeepsItsOrder)
@@ -345,7 +356,8 @@ TEST_F(ExportGeomTest, ClosedSheetBecomesSolidAndTheListKeepsItsOrder)
     ASSERT_EQ(T::Sew(*exporter, bodies), 1);
     EXPECT_EQ(bodies, before);
     EXPECT_EQ(Type(bodies[0]), PK_BODY_type_solid_c);
-    EXPECT_NEAR(Volume(bodies[0]), 4 * M_PI / 3, 1e-6);
+    // The rational net is an exact sphere, so its solid holds the ball's own volume.
+    EXPECT_NEAR(Volume(bodies[0]), 4 * M_PI / 3, 1e-9 * 4 * M_PI / 3);
     EXPECT_EQ(Type(bodies[1]), PK_BODY_type_sheet_c);
 }
 
@@ -357,18 +369,34 @@ TEST_F(ExportGeomTest, SolidsAreUnitedOrRefusedWithoutLosingBodies)
         PK_BODY_create_solid_block(1, 1, 1, &corner, &body);
         return body;
     };
+    // Unit cubes at these x; the volumes of the bodies the solids become, in list order.
+    const struct {
+        std::vector<double> corners;
+        std::vector<double> volumes;
+    } cases[] = {
+        {{0, 0.5}, {1.5}},
+        {{0, 3}, {1, 1}},
+        {{0, 3, 0.5}, {1.5, 1}},
+    };
     Options().ForceExactlyOneSolid = 1;
-    std::vector<int> touching{block(0), block(0.5)};
-    ASSERT_EQ(T::Validate(*exporter, touching), 1);
-    ASSERT_EQ(touching.size(), 1u);
-    EXPECT_NEAR(Volume(touching[0]), 1.5, 1.5e-9);
-
-    std::vector<int> apart{block(0), block(3)};
-    EXPECT_EQ(T::Validate(*exporter, apart), 0);
-    double total = 0;
-    for (int body : apart)
-        total += Volume(body);
-    EXPECT_NEAR(total, 2.0, 2e-9);
+    for (const auto& c : cases) {
+        const int sheet = Sheet(Patch({0, 0, 5, 1}, {1, 0, 5, 1}, {0, 1, 5, 1}, {1, 1, 5, 1}));
+        std::vector<int> bodies{sheet};
+        for (double x : c.corners)
+            bodies.push_back(block(x));
+        const std::vector<int> solids(bodies.begin() + 1, bodies.end());
+        EXPECT_EQ(T::Validate(*exporter, bodies), c.volumes.size() == 1 ? 1 : 0);
+        ASSERT_EQ(bodies.size(), c.volumes.size() + 1);
+        EXPECT_EQ(bodies[0], sheet);
+        for (size_t i = 0; i < c.volumes.size(); ++i) {
+            // A solid apart from the others keeps its own body and tag.
+            EXPECT_EQ(bodies[i + 1], solids[i == 0 ? 0 : 1]);
+            EXPECT_EQ(Type(bodies[i + 1]), PK_BODY_type_solid_c);
+            EXPECT_EQ(kglpsAskList(PK_BODY_ask_regions, bodies[i + 1]).size(), 2u);
+            EXPECT_NEAR(Volume(bodies[i + 1]), c.volumes[i], 1e-9 * c.volumes[i]);
+        }
+        PK_ENTITY_delete(int(bodies.size()), bodies.data());
+    }
 
     Options().ForceExactlyOneSolid = 0;
     Options().ForceOneSolidAtLeast = 1;
@@ -413,6 +441,16 @@ TEST_F(ExportGeomTest, CurveLeafJoinsIntoOneWireOrOneWirePerCurve)
             EXPECT_EQ(kglpsUtils::GetEntityColor(body, colour), 1);
             EXPECT_NEAR(colour.y, 0.5, 1e-12);
         }
+    }
+    // Ends nearer than the model tolerance join into one wire; further apart, a wire per curve.
+    for (auto [gap, wires] : {std::pair{0.5, 1u}, std::pair{2.0, 2u}}) {
+        TestLeaf leaf(kglTestNurbsCurveKind);
+        const double end = 1 + gap * kglGetMain()->tolerance;
+        kglpsAddTestLine(leaf.Curves(), {0, 0, 0, 1}, {1, 0, 0, 1});
+        kglpsAddTestLine(leaf.Curves(), {end, 0, 0, 1}, {2, 0, 0, 1});
+        std::vector<int> bodies;
+        ASSERT_EQ(T::ExportCurve(*exporter, leaf.leaf, &bodies), 1);
+        EXPECT_EQ(bodies.size(), wires) << gap;
     }
     {
         Options().SetDescIdAttrs = 0;

@@ -403,11 +403,19 @@ struct PK_BODY_boolean_o_t {
     PK_TOKEN_t function;
     double tolerance = 0;  // fuzzy value of the engine's boolean; 0 for exact
 };
-// The target keeps its tag and becomes the result; the tools are consumed. Faces, edges and
-// vertices report to tracking (when given) and to the attribute callbacks.
+// The bodies a boolean answers (array from PK_MEMORY_alloc).
+struct PK_boolean_r_t {
+    int n_bodies;
+    PK_BODY_t* bodies;
+};
+PK_API void PK_boolean_r_f(PK_boolean_r_t* results);
+// The target keeps its tag and becomes the result; the tools are consumed. A result that falls
+// apart into pieces sharing no vertex answers a body per piece: the target's piece first, each
+// further piece on the tag of the first tool in it. Faces, edges and vertices report to
+// tracking (when given) and to the attribute callbacks.
 PK_API PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                          const PK_BODY_boolean_o_t* options,
-                                         PK_TOPOL_track_r_t* tracking);
+                                         PK_TOPOL_track_r_t* tracking, PK_boolean_r_t* results = nullptr);
 
 // ---- Checks ------------------------------------------------------------------------------
 enum : PK_TOKEN_t {
@@ -756,8 +764,14 @@ struct PK_BODY_problem_group_t {
     int n_entities;
     PK_ENTITY_t* entities;
 };
+enum : PK_TOKEN_t {
+    PK_BODY_sew_problem_open_c = 25510,  // a sewn body that does not close: its faces along the
+                                         // edges sewing found nothing to join to within the
+                                         // tolerance, in the body's face order
+};
 // Sewn bodies keep the tag of their first input body; bodies joined to nothing are unsewn and
-// left as they were. Arrays from PK_MEMORY_alloc.
+// left as they were; each problem group names what sewing left undone. Arrays from
+// PK_MEMORY_alloc: the problem groups and each group's entities.
 PK_API PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double tolerance,
                                           const PK_BODY_sew_bodies_o_t* options, int* n_sewn,
                                           PK_BODY_t** sewn, int* n_unsewn, PK_BODY_t** unsewn,

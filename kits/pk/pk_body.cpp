@@ -1,9 +1,9 @@
-// Bodies: blocks, topology queries, copies and deletion, the unite boolean whose engine
-// history becomes tag continuity, tracking records and attribute callbacks, and the body check.
+// Bodies: blocks, topology queries, copies and deletion, the rebuilding of a body from an
+// engine result whose history becomes tag continuity, tracking records and attribute callbacks,
+// and the body check.
 #include <algorithm>
 #include <set>
 
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
@@ -722,44 +722,6 @@ void PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking)
     }
     PK_MEMORY_free(tracking->track_records);
     *tracking = PK_TOPOL_track_r_t{};
-}
-
-PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
-                                  const PK_BODY_boolean_o_t* options, PK_TOPOL_track_r_t* tracking)
-{
-    const char* name = "PK_BODY_boolean_2";
-    PK_ENTRY(name);
-    if (tracking)
-        *tracking = PK_TOPOL_track_r_t{};
-    if (!options || (options->o_t_version != 1 && options->o_t_version != 17) || options->function != PK_boolean_unite_c ||
-        n_tools < 1 || !tools)
-        return Fail(name, PK_ERROR_bad_value);
-    BodyData* t = Body(target);
-    if (!t)
-        return Fail(name, PK_ERROR_wrong_class, target);
-    TopTools_ListOfShape arguments, toolShapes;
-    arguments.Append(t->shape);
-    std::vector<PK_BODY_t> toolList(tools, tools + n_tools);
-    for (PK_BODY_t tool : toolList) {
-        BodyData* b = Body(tool);
-        if (!b || tool == target || std::count(toolList.begin(), toolList.end(), tool) > 1)
-            return Fail(name, PK_ERROR_wrong_class, tool);
-        toolShapes.Append(b->shape);
-    }
-    return Guard(name, PK_ERROR_boolean_failed, [&]() -> PK_ERROR_code_t {
-        BRepAlgoAPI_Fuse fuse;
-        fuse.SetArguments(arguments);
-        fuse.SetTools(toolShapes);
-        fuse.SetRunParallel(false);
-        if (options->o_t_version == 17 && options->tolerance > 0)
-            fuse.SetFuzzyValue(options->tolerance);
-        fuse.Build();
-        if (!fuse.IsDone() || fuse.HasErrors())
-            return Fail(name, PK_ERROR_boolean_failed, target);
-        std::vector<PK_TOPOL_track_record_t> records = RebuildBody(target, toolList, fuse.Shape(), fuse.History());
-        HandOut(records, tracking);
-        return PK_ERROR_no_errors;
-    });
 }
 
 PK_ERROR_code_t PK_BODY_check(PK_BODY_t body, const PK_BODY_check_o_t* options, int* n_faults,

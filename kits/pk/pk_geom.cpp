@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -24,6 +26,7 @@
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -35,6 +38,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include "kits/pk/pk_occt.h"
 
@@ -201,6 +205,28 @@ void CheckSurf(const SurfData& s, PK_ENTITY_t entity, std::vector<PK_check_fault
                 return;
             }
         }
+}
+
+// The vertex already made nearest the point within the tolerance, its own tolerance raised to
+// reach the point, so that curves whose ends lie that close share it; else a new vertex there.
+// The engine would join only ends within its own precision.
+TopoDS_Vertex EndVertex(std::vector<TopoDS_Vertex>& vertices, const gp_Pnt& point, double tolerance)
+{
+    const TopoDS_Vertex* nearest = nullptr;
+    double distance = tolerance;
+    for (const TopoDS_Vertex& v : vertices) {
+        double d = BRep_Tool::Pnt(v).Distance(point);
+        if (d <= distance) {
+            distance = d;
+            nearest = &v;
+        }
+    }
+    if (!nearest) {
+        vertices.push_back(BRepBuilderAPI_MakeVertex(point).Vertex());
+        return vertices.back();
+    }
+    BRep_Builder().UpdateVertex(*nearest, distance + Precision::Confusion());
+    return *nearest;
 }
 
 }  // namespace
@@ -570,9 +596,11 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
         *new_edges = nullptr;
     if (edge_index)
         *edge_index = nullptr;
-    if (n_curves < 1 || !curves || !intervals || !options || options->o_t_version != 2)
+    if (n_curves < 1 || !curves || !intervals || !options || options->o_t_version != 2 ||
+        !(options->tolerance >= 0) || !std::isfinite(options->tolerance))
         return Fail(name, PK_ERROR_bad_value);
     std::vector<TopoDS_Edge> edges;
+    std::vector<TopoDS_Vertex> ends;
     PK_ERROR_code_t code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         for (int i = 0; i < n_curves; ++i) {
             CurveData* c = CurveOf(curves[i]);
@@ -587,7 +615,9 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
                 if (!faults.empty() && faults[0].state == PK_check_state_self_int_c)
                     return Fail(name, PK_ERROR_self_intersecting, curves[i]);
             }
-            BRepBuilderAPI_MakeEdge make(c->curve, t[0], t[1]);
+            TopoDS_Vertex start = EndVertex(ends, c->curve->Value(t[0]), options->tolerance);
+            TopoDS_Vertex end = EndVertex(ends, c->curve->Value(t[1]), options->tolerance);
+            BRepBuilderAPI_MakeEdge make(c->curve, start, end, t[0], t[1]);
             if (!make.IsDone())
                 return Fail(name, PK_ERROR_geometry_failed, curves[i]);
             edges.push_back(make.Edge());

@@ -24,22 +24,24 @@ namespace {
 
 const int kRegion = KindOf(PK_CLASS_region);
 
-// No edge bounds a single face (seams and collapsed edges aside).
+// An edge that bounds a single face, seams and collapsed edges aside.
+bool IsFreeEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& around)
+{
+    if (BRep_Tool::Degenerated(edge) || around.Extent() >= 2)
+        return false;
+    return !(around.Extent() == 1 && BRep_Tool::IsClosed(edge, TopoDS::Face(around.First())));
+}
+
+// No edge bounds a single face.
 bool IsClosedShell(const TopoDS_Shape& shell)
 {
     TopTools_IndexedDataMapOfShapeListOfShape faces;
     TopExp::MapShapesAndAncestors(shell, TopAbs_EDGE, TopAbs_FACE, faces);
     if (faces.IsEmpty())
         return false;
-    for (int i = 1; i <= faces.Extent(); ++i) {
-        const TopoDS_Edge& edge = TopoDS::Edge(faces.FindKey(i));
-        const TopTools_ListOfShape& around = faces(i);
-        if (BRep_Tool::Degenerated(edge) || around.Extent() >= 2)
-            continue;
-        if (around.Extent() == 1 && BRep_Tool::IsClosed(edge, TopoDS::Face(around.First())))
-            continue;
-        return false;
-    }
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (IsFreeEdge(TopoDS::Edge(faces.FindKey(i)), faces(i)))
+            return false;
     return true;
 }
 
@@ -76,6 +78,49 @@ Handle(BRepTools_History) SewingHistory(const BRepBuilderAPI_Sewing& sew, const 
             }
     }
     return history;
+}
+
+// The faces of a sewn body along the edges sewing found nothing to join to, in the body's face
+// order; none when the body closes.
+std::vector<PK_FACE_t> FacesLeftOpen(PK_BODY_t body)
+{
+    const BodyData* b = Body(body);
+    const int kFace = KindOf(PK_CLASS_face);
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndAncestors(b->shape, TopAbs_EDGE, TopAbs_FACE, faces);
+    std::vector<bool> open(b->tags[kFace].size(), false);
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (IsFreeEdge(TopoDS::Edge(faces.FindKey(i)), faces(i)))
+            for (const TopoDS_Shape& face : faces(i))
+                if (int at = b->maps[kFace].FindIndex(face))
+                    open[size_t(at) - 1] = true;
+    std::vector<PK_FACE_t> left;
+    for (size_t f = 0; f < open.size(); ++f)
+        if (open[f])
+            left.push_back(b->tags[kFace][f]);
+    return left;
+}
+
+// The problem groups of a sewing for its caller: a group of the faces left open for each sewn
+// body that does not close. A group the memory entries cannot hold fails the whole list.
+PK_ERROR_code_t HandProblems(const char* name, const std::vector<PK_BODY_t>& sewn, int* n_problems,
+                             PK_BODY_problem_group_t** problems)
+{
+    std::vector<PK_BODY_problem_group_t> groups;
+    bool full = false;
+    for (PK_BODY_t body : sewn) {
+        std::vector<PK_FACE_t> left = FacesLeftOpen(body);
+        if (left.empty())
+            continue;
+        PK_BODY_problem_group_t group{PK_BODY_sew_problem_open_c, int(left.size()), CopyOut(left)};
+        full = full || !group.entities;
+        groups.push_back(group);
+    }
+    PK_ERROR_code_t code = full ? Fail(name, PK_ERROR_memory_full) : HandList(name, groups, n_problems, problems);
+    if (code)
+        for (PK_BODY_problem_group_t& group : groups)
+            PK_MEMORY_free(group.entities);
+    return code;
 }
 
 }  // namespace
@@ -200,5 +245,7 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double
         return std::find(inputs.begin(), inputs.end(), a) < std::find(inputs.begin(), inputs.end(), b);
     });
     PK_ERROR_code_t listed = HandList(name, sewnBodies, n_sewn, sewn);
-    return listed ? listed : HandList(name, unsewnBodies, n_unsewn, unsewn);
+    if (!listed)
+        listed = HandList(name, unsewnBodies, n_unsewn, unsewn);
+    return listed ? listed : HandProblems(name, sewnBodies, n_problems, problems);
 }

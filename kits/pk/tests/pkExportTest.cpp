@@ -2,6 +2,7 @@
 // sewn into solids under the first sheet's tag, and partition marks restoring what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -39,6 +40,22 @@ protected:
         return body;
     }
     static int Entities() { return pk_testing::LiveEntitiesAfter(0); }
+    // The six unit squares of the cube [0, 1]^3, bottom and top first, but the one left out.
+    static std::vector<int> CubeSquares(int leftOut)
+    {
+        const double p[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+        const int quads[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
+        std::vector<int> sheets;
+        for (int i = 0; i < 6; ++i) {
+            if (i == leftOut)
+                continue;
+            const int* q = quads[i];
+            const double c[4][3] = {{p[q[0]][0], p[q[0]][1], p[q[0]][2]}, {p[q[2]][0], p[q[2]][1], p[q[2]][2]},
+                                    {p[q[1]][0], p[q[1]][1], p[q[1]][2]}, {p[q[3]][0], p[q[3]][1], p[q[3]][2]}};
+            sheets.push_back(Square(c));
+        }
+        return sheets;
+    }
 };
 
 TEST_F(PkExport, CurvesThatLeaveAGapMakeNoWire)
@@ -52,6 +69,76 @@ TEST_F(PkExport, CurvesThatLeaveAGapMakeNoWire)
               PK_ERROR_disjoint_wire);
     EXPECT_EQ(body, 0);
     EXPECT_EQ(Entities(), before);
+}
+
+TEST_F(PkExport, EndsWithinTheToleranceJoinAndEndsBeyondItLeaveAGap)
+{
+    const double tolerance = 1e-4;
+    const struct {
+        double gap;
+        PK_ERROR_code_t code;
+    } cases[] = {{0, 0}, {5e-5, 0}, {0.99 * tolerance, 0}, {1.01 * tolerance, PK_ERROR_disjoint_wire},
+                 {2e-4, PK_ERROR_disjoint_wire}};
+    PK_CURVE_make_wire_body_o_t options{2, tolerance, 1, 1, 1, 1, PK_wire_indices_yes_c};
+    for (const auto& c : cases) {
+        int curves[2] = {Line(0, 1), Line(1 + c.gap, 2)};
+        PK_INTERVAL_t intervals[2] = {{{0, 1}}, {{0, 1}}};
+        const int before = Entities();
+        int body = -1, n = -1;
+        int* edges = nullptr;
+        ASSERT_EQ(PK_CURVE_make_wire_body_2(2, curves, intervals, &options, &body, &n, &edges, nullptr), c.code)
+            << c.gap;
+        PK_MEMORY_free(edges);
+        if (c.code) {
+            EXPECT_EQ(body, 0);
+            EXPECT_EQ(Entities(), before);
+            continue;
+        }
+        EXPECT_EQ(n, 2) << c.gap;
+        int vertices = 0;
+        PK_BODY_ask_vertices(body, &vertices, nullptr);
+        EXPECT_EQ(vertices, 3) << c.gap;
+        PK_BODY_check_o_t check{};
+        check.o_t_version = 4;
+        check.geom = PK_check_geom_yes_c;
+        int faults = -1;
+        PK_check_fault_t* found = nullptr;
+        ASSERT_EQ(PK_BODY_check(body, &check, &faults, &found), 0);
+        PK_MEMORY_free(found);
+        EXPECT_EQ(faults, 0) << c.gap;
+    }
+}
+
+TEST_F(PkExport, ALoopClosesWithinTheToleranceAndANaNToleranceIsRefused)
+{
+    // Three sides of a triangle whose last side ends short of the first start.
+    const double gap = 5e-5;
+    const double corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    int curves[3];
+    PK_INTERVAL_t intervals[3];
+    for (int i = 0; i < 3; ++i) {
+        const double* a = corners[i];
+        const double* b = corners[(i + 1) % 3];
+        PK_LINE_sf_t sf{{{a[0], a[1], a[2]}}, {{b[0] - a[0], b[1] - a[1], b[2] - a[2]}}};
+        const double length = std::hypot(sf.axis.coord[0], sf.axis.coord[1]);
+        for (double& d : sf.axis.coord)
+            d /= length;
+        ASSERT_EQ(PK_LINE_create(&sf, &curves[i]), 0);
+        intervals[i] = {{0, i == 2 ? length - gap : length}};
+    }
+    PK_CURVE_make_wire_body_o_t options{2, 1e-4, 1, 1, 1, 1, PK_wire_indices_yes_c};
+    int body = 0;
+    ASSERT_EQ(PK_CURVE_make_wire_body_2(3, curves, intervals, &options, &body, nullptr, nullptr, nullptr), 0);
+    int vertices = 0, edges = 0;
+    PK_BODY_ask_vertices(body, &vertices, nullptr);
+    PK_BODY_ask_edges(body, &edges, nullptr);
+    EXPECT_EQ(vertices, 3);
+    EXPECT_EQ(edges, 3);
+
+    options.tolerance = std::nan("");
+    EXPECT_EQ(PK_CURVE_make_wire_body_2(3, curves, intervals, &options, &body, nullptr, nullptr, nullptr),
+              PK_ERROR_bad_value);
+    EXPECT_EQ(body, 0);
 }
 
 TEST_F(PkExport, InjectedCodesFailTheNextCallOnlyAndMakeNothing)
@@ -93,21 +180,16 @@ TEST_F(PkExport, SessionChecksAreOnUntilSwitchedOff)
 
 TEST_F(PkExport, SquaresOfACubeSewIntoASolidUnderTheFirstTag)
 {
-    const double p[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-    const int quads[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
-    std::vector<int> sheets;
-    for (const auto& q : quads) {
-        const double c[4][3] = {{p[q[0]][0], p[q[0]][1], p[q[0]][2]}, {p[q[2]][0], p[q[2]][1], p[q[2]][2]},
-                                {p[q[1]][0], p[q[1]][1], p[q[1]][2]}, {p[q[3]][0], p[q[3]][1], p[q[3]][2]}};
-        sheets.push_back(Square(c));
-    }
+    std::vector<int> sheets = CubeSquares(-1);
     PK_BODY_sew_bodies_o_t options{7, 0, 1, 1};
-    int nSewn = 0, nUnsewn = 0, nProblems = 0;
+    int nSewn = 0, nUnsewn = 0, nProblems = -1;
     int *sewn = nullptr, *unsewn = nullptr;
     PK_BODY_problem_group_t* problems = nullptr;
     ASSERT_EQ(PK_BODY_sew_bodies(6, sheets.data(), 1e-6, &options, &nSewn, &sewn, &nUnsewn, &unsewn, &nProblems,
                                  &problems),
               0);
+    EXPECT_EQ(nProblems, 0);
+    EXPECT_EQ(problems, nullptr);
     ASSERT_EQ(nSewn, 1);
     EXPECT_EQ(sewn[0], sheets[0]);
     EXPECT_EQ(nUnsewn, 0);
@@ -122,6 +204,46 @@ TEST_F(PkExport, SquaresOfACubeSewIntoASolidUnderTheFirstTag)
         PK_ENTITY_is(sheets[i], &is);
         EXPECT_FALSE(is);
     }
+    PK_MEMORY_free(sewn);
+    PK_MEMORY_free(unsewn);
+}
+
+TEST_F(PkExport, ABoxWithoutItsLidReportsTheFacesLeftOpen)
+{
+    std::vector<int> sheets = CubeSquares(1);
+    std::vector<int> sides;
+    for (size_t i = 1; i < sheets.size(); ++i) {
+        int n = 0, *faces = nullptr;
+        PK_BODY_ask_faces(sheets[i], &n, &faces);
+        sides.insert(sides.end(), faces, faces + n);
+        PK_MEMORY_free(faces);
+    }
+    PK_BODY_sew_bodies_o_t options{7, 0, 1, 1};
+    int nSewn = 0, nUnsewn = 0, nProblems = 0;
+    int *sewn = nullptr, *unsewn = nullptr;
+    PK_BODY_problem_group_t* problems = nullptr;
+    ASSERT_EQ(PK_BODY_sew_bodies(5, sheets.data(), 1e-6, &options, &nSewn, &sewn, &nUnsewn, &unsewn, &nProblems,
+                                 &problems),
+              0);
+    ASSERT_EQ(nSewn, 1);
+    PK_TOKEN_t type = 0;
+    PK_BODY_ask_type(sewn[0], &type);
+    EXPECT_EQ(type, PK_BODY_type_sheet_c);
+    // The four sides hold the rim; the bottom is sewn all round.
+    ASSERT_EQ(nProblems, 1);
+    EXPECT_EQ(problems[0].problem, PK_BODY_sew_problem_open_c);
+    std::vector<int> open(problems[0].entities, problems[0].entities + problems[0].n_entities);
+    int n = 0, *faces = nullptr;
+    PK_BODY_ask_faces(sewn[0], &n, &faces);
+    std::vector<int> inOrder;
+    for (int i = 0; i < n; ++i)
+        if (std::count(sides.begin(), sides.end(), faces[i]))
+            inOrder.push_back(faces[i]);
+    EXPECT_EQ(open, inOrder);
+    EXPECT_EQ(open.size(), 4u);
+    PK_MEMORY_free(faces);
+    PK_MEMORY_free(problems[0].entities);
+    PK_MEMORY_free(problems);
     PK_MEMORY_free(sewn);
     PK_MEMORY_free(unsewn);
 }

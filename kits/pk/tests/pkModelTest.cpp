@@ -163,6 +163,38 @@ TEST_F(PkModel, UniteTracksSplitsCreationsAndKeepsUnchangedTags)
     EXPECT_EQ(Faults(a), 0);
 }
 
+TEST_F(PkModel, AUniteThatFallsApartAnswersABodyPerPieceUnderItsTags)
+{
+    int a = Block(1, 1, 1), apart = Block(1, 1, 1, 3, 0, 0), overlapping = Block(1, 1, 1, 0.5, 0, 0);
+    std::vector<int> apartFaces = List(PK_BODY_ask_faces, apart);
+    const int tools[2] = {apart, overlapping};
+    PK_BODY_boolean_o_t options{17, PK_boolean_unite_c, 1e-5};
+    PK_TOPOL_track_r_t tracking;
+    PK_boolean_r_t results;
+    ASSERT_EQ(PK_BODY_boolean_2(a, 2, tools, &options, &tracking, &results), 0);
+    ASSERT_EQ(results.n_bodies, 2);
+    EXPECT_EQ(results.bodies[0], a);
+    EXPECT_EQ(results.bodies[1], apart);
+    PK_boolean_r_f(&results);
+    EXPECT_EQ(results.n_bodies, 0);
+    EXPECT_EQ(results.bodies, nullptr);
+    PK_LOGICAL_t is = 1;
+    PK_ENTITY_is(overlapping, &is);
+    EXPECT_FALSE(is);
+    const std::pair<int, double> expected[] = {{a, 1.5}, {apart, 1.0}};
+    for (auto [body, volume] : expected) {
+        double v = 0;
+        PK_TOPOL_eval_mass_props(body, &v);
+        EXPECT_NEAR(v, volume, 1e-9 * volume) << body;
+        EXPECT_EQ(List(PK_BODY_ask_regions, body).size(), 2u) << body;
+    }
+    EXPECT_EQ(List(PK_BODY_ask_faces, apart), apartFaces);
+    for (int i = 0; i < tracking.n_track_records; ++i)
+        for (int j = 0; j < tracking.track_records[i].n_original_topols; ++j)
+            EXPECT_EQ(std::count(apartFaces.begin(), apartFaces.end(), tracking.track_records[i].original_topols[j]), 0);
+    PK_TOPOL_track_r_f(&tracking);
+}
+
 TEST_F(PkModel, LoopsAndEdgesOfAFace)
 {
     int body = Block(1, 2, 3);
