@@ -546,7 +546,7 @@ private:
 bool EncodeSnapshot(PK_PARTITION_t partition, std::string& bytes)
 {
     Encoder encoder(partition);
-    for (const auto& [tag, e] : Entities())
+    for (const auto& [tag, e] : AllEntities())
         if (InSnapshot(e, partition) && !encoder.Put(tag, e))
             return false;
     bytes = encoder.Finish();

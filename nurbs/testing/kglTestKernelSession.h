@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/testing/pk_sheet_testing.h"
 #include "scene/kglMain.h"
 
 struct kglTestKernelSession {
@@ -45,17 +46,8 @@ struct kglTestKernelSession {
     // at the four inner control points (flat with bump 0); 0 when the kernel refuses it.
     static int BicubicSheet(double bump = 0, double x0 = 0)
     {
-        std::vector<double> net;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                net.insert(net.end(), {x0 + i / 3.0, j / 3.0, (i % 3 && j % 3) ? bump : 0});
-        int mult[2] = {4, 4};
-        double knots[2] = {0, 1};
-        PK_BSURF_sf_t sf{3, 3, 4, 4, 3, PK_LOGICAL_false, net.data(), PK_BSURF_form_unset_c, 2, 2, mult, mult,
-                         knots, knots, PK_knot_unset_c, PK_knot_unset_c, 0, 0, 0, 0, PK_self_intersect_unset_c};
-        int surf = 0, body = 0;
-        EXPECT_EQ(PK_BSURF_create(&sf, &surf), 0);
-        EXPECT_EQ(PK_SURF_make_sheet_body(surf, {{0, 0, 1, 1}}, &body), 0);
+        const int body = pk_testing::BicubicSheet(bump, x0);
+        EXPECT_NE(body, 0);
         return body;
     }
 };

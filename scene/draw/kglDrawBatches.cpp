@@ -183,6 +183,8 @@ void kglDrawBatches::DrawShaded(kglLorix& display, const kglBatchStyle& style)
                 c.w = kTransparentAlpha;
             display.SetMaterial({c, seeThrough ? 0.0 : leaf.materialValue});
         }
+        if (mode == RENDER_MATERIALS)
+            display.SetTexture(record.texture);
         const unsigned char* stipple = PolygonStipple(leaf.leafFlags);
         if (stipple) {
             display.SetPolygonStipple(stipple);
@@ -202,7 +204,7 @@ void kglDrawBatches::DrawShaded(kglLorix& display, const kglBatchStyle& style)
         display.PopService(kglLX_Blend);
         display.EnableService(kglLX_DepthWrite, 1);
     }
-    if (mode == RENDER_TEXTURED)
+    if (mode == RENDER_TEXTURED || mode == RENDER_MATERIALS)
         display.SetTexture(nullptr);
     display.EnableService(kglLX_Lighting | kglLX_Texture2D, 0);
     display.SetCameraZebraMode(kglLX_ZebraOff);

@@ -22,6 +22,7 @@ struct kglAsyncDraw {
     kglLeaf* leaf = nullptr;
     kglMatrix44 transform;  // the leaf's global matrix when the record was made
     kglVector4 color{1, 1, 1, 1};
+    kglLX_Texture texture = nullptr;  // the leaf's own texture, bound in the materials pass
     uint8_t selected = 0;  // drawn in the selected style
     kglLX_DisplayBlock* block = nullptr;  // replayed when set,
     kglLX_DisplayList* list = nullptr;    // else this list, else the kind draws it (kernel message 97)

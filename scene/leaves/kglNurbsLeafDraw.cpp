@@ -444,6 +444,7 @@ private:
                 kglLX_DisplayList* displayList)
     {
         if (kglAsyncDraw* r = AddRecord(world, list, leaf, colour)) {
+            r->texture = static_cast<kglLX_Texture>(data.pTexture);
             r->selected = highlight;
             r->block = block;
             r->list = displayList;

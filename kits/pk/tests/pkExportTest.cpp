@@ -98,14 +98,7 @@ TEST_F(PkExport, EndsWithinTheToleranceJoinAndEndsBeyondItLeaveAGap)
         int vertices = 0;
         PK_BODY_ask_vertices(body, &vertices, nullptr);
         EXPECT_EQ(vertices, 3) << c.gap;
-        PK_BODY_check_o_t check{};
-        check.o_t_version = 4;
-        check.geom = PK_check_geom_yes_c;
-        int faults = -1;
-        PK_check_fault_t* found = nullptr;
-        ASSERT_EQ(PK_BODY_check(body, &check, &faults, &found), 0);
-        PK_MEMORY_free(found);
-        EXPECT_EQ(faults, 0) << c.gap;
+        EXPECT_EQ(Faults(body), 0) << c.gap;
     }
 }
 

@@ -263,6 +263,29 @@ TEST_F(kglDrawBatchesTest, GhostedAndConsumedSurfacesAreStippled)
     EXPECT_EQ(display->IsServiceEnabled(kglLX_PolygonStipple), 0);
 }
 
+// In the materials pass each record is drawn with its leaf's own texture, or none, and the
+// pass ends unbound; the other modes leave record textures alone.
+TEST_F(kglDrawBatchesTest, TheMaterialsPassBindsEachRecordsTexture)
+{
+    int image = 0;
+    kglLeaf& textured = NewLeaf(1);
+    kglLeaf& plain = NewLeaf(1);
+    Add(BATCH_SHADED, textured, 1).texture = &image;
+    Add(BATCH_SHADED, plain, 2);
+    for (int32_t mode : {RENDER_MATERIALS, RENDER_SHADED}) {
+        display->ClearRecords();
+        style.renderMode = mode;
+        batches.Draw(*display, style);
+        std::vector<const void*> bound;
+        for (const kglLX_Record& r : display->RecordsOf(kglLX_RecordOp::Texture))
+            bound.push_back(r.object);
+        if (mode == RENDER_MATERIALS)
+            EXPECT_EQ(bound, (std::vector<const void*>{&image, nullptr, nullptr}));
+        else
+            EXPECT_TRUE(bound.empty());
+    }
+}
+
 // Records with kind data and neither block nor list are drawn by their kind (97) in every
 // pass and handed back to it once (99) when the batches are released.
 TEST_F(kglDrawBatchesTest, KindDrawnRecordsAreReleasedOnce)
