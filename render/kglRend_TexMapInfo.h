@@ -19,8 +19,8 @@ public:
     kglVector4 origin{0, 0, 0, 1};
     kglVector4 axis{0, 0, -1, 1};
     kglVector4 up{0, 1, 0, 1};
-    double scale = 1;               // both directions when its magnitude is above 1e-7
-    double uScale = 0, vScale = 0;  // used when scale is about 0; about 0 counts as 1
+    double scale = 1;               // both directions when finite and of magnitude above 1e-7
+    double uScale = 0, vScale = 0;  // used when scale is not; about 0 or not finite counts as 1
     double offsets[2] = {0, 0};
     int32_t word = 0;
     double extra = 0;

@@ -16,9 +16,10 @@ namespace {
 
 constexpr double kTiny = 1e-7;
 
-double EffectiveScale(double s)
+// Scales about 0, and those that are not numbers or are infinite, leave no usable inverse.
+bool UsableScale(double s)
 {
-    return std::fabs(s) < kTiny ? 1.0 : s;
+    return std::isfinite(s) && std::fabs(s) > kTiny;
 }
 
 // The fraction of a turn from +x towards +y of the direction (x, y) of length r.
@@ -41,11 +42,11 @@ void kglTexInverseMap::Setup(const kglRend_TexMapInfo& info)
     origin = info.origin;
     up = info.up;
     axis = info.axis;
-    if (std::fabs(info.scale) > kTiny) {
+    if (UsableScale(info.scale)) {
         su = sv = info.scale;
     } else {
-        su = EffectiveScale(info.uScale);
-        sv = EffectiveScale(info.vScale);
+        su = UsableScale(info.uScale) ? info.uScale : 1.0;
+        sv = UsableScale(info.vScale) ? info.vScale : 1.0;
     }
     invSu = 1 / su;
     invSv = 1 / sv;

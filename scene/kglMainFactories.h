@@ -4,6 +4,8 @@
 // depending on them. An entry left empty makes kglMain answer null.
 #pragma once
 
+#include <new>
+
 class kglLeafTessImp;
 class kglLKLD_PolyMesh;
 class kglNCurve;
@@ -36,3 +38,10 @@ struct kglMainFactories {
 // The process's table; zero-initialised before any constructor runs, so the order in which the
 // libraries fill it does not matter.
 kglMainFactories& kglGetMainFactories();
+
+// The usual entry: a default-made T, or null when memory runs out.
+template <class T>
+T* kglFactoryNew()
+{
+    return new (std::nothrow) T;
+}

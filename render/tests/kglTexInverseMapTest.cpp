@@ -124,6 +124,8 @@ TEST(kglTexInverseMap, ScalesComeFromTheUniformScaleOrEachDirection)
         {0, 0, 3, 1, 3},
         {1e-8, 4, 1e-9, 4, 1},
         {0, -4, 0.5, -4, 0.5},
+        {std::nan(""), std::nan(""), INFINITY, 1, 1},
+        {INFINITY, 2, -std::nan(""), 2, 1},
     };
     for (const auto& c : cases) {
         kglRend_TexMapInfo info;
