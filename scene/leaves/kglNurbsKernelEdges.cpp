@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/kglLinePlane.h"
+#include "kgl_ps/kglpsKernel.h"
 #include "kits/pk/pk.h"
-#include "nurbs/tess/kglPSTess.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
@@ -51,9 +51,8 @@ std::vector<int> kglPKBodyItems(const int32_t* bodies, kglPKBodyAsk ask)
 {
     std::vector<int> items;
     for (int32_t b = 0; bodies && b < bodies[0]; b++) {
-        kglPKArray<int> some;
-        if (ask(bodies[1 + b], &some.n, &some.items) == PK_ERROR_no_errors)
-            items.insert(items.end(), some.items, some.items + some.n);
+        const std::vector<int> some = kglpsAskList(ask, bodies[1 + b]);
+        items.insert(items.end(), some.begin(), some.end());
     }
     return items;
 }
