@@ -6,6 +6,7 @@
 #include "core/kglLinePlane.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kits/pk/pk.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
@@ -55,6 +56,14 @@ std::vector<int> kglPKBodyItems(const int32_t* bodies, kglPKBodyAsk ask)
         items.insert(items.end(), some.begin(), some.end());
     }
     return items;
+}
+
+kglMatrix44 kglLeafGlobalMatrix(kglLeaf* leaf)
+{
+    kglMatrix44 m;
+    if (leaf)
+        leaf->GetGlobalMatrix(&m, 0);
+    return m;
 }
 
 double kglKernelToModel(kglWorld* world) { return world ? world->FromUnits(1) : 1; }
