@@ -93,7 +93,6 @@ private:
     intptr_t SnapEndPoints(kglFastMesh<kglVector4>* out);
     intptr_t SnapMidPoints(kglFastMesh<kglVector4>* out);
     intptr_t SnapTangents(kglFastMesh<kglVector4>* out);
-    kglMatrix44 GlobalMatrix();
 
     // The solid-kernel form (LK_NurbsCurvePK.cpp).
     intptr_t EnsurePKBodies();

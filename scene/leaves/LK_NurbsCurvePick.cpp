@@ -75,14 +75,6 @@ kglIwObjectPtr<IwBSplineCurve> RaySegment(const kglVector4& origin, const kglVec
 
 }  // namespace
 
-kglMatrix44 LK_NurbsCurve::GlobalMatrix()
-{
-    kglMatrix44 m;
-    if (pLeaf)
-        pLeaf->GetGlobalMatrix(&m, 0);
-    return m;
-}
-
 // The crossing nearest along the ray wins.
 intptr_t LK_NurbsCurve::PickRay(const kglVector4* ray, kglVector4* out)
 {
@@ -91,7 +83,7 @@ intptr_t LK_NurbsCurve::PickRay(const kglVector4* ray, kglVector4* out)
     kglVector4 direction = ray[1];
     direction.w = 0;
     direction.Normalize();
-    const kglMatrix44 m = GlobalMatrix();
+    const kglMatrix44 m = kglLeafGlobalMatrix(pLeaf);
     kglBBox box;
     BoundingBox(&box, &m);
     kglIwObjectPtr<IwBSplineCurve> segment = RaySegment(ray[0], direction, box);
@@ -134,7 +126,7 @@ intptr_t LK_NurbsCurve::PickTangent(const kglVector4* ray, kglVector4* out)
 {
     if (!ray || !out)
         return 0;
-    const kglMatrix44 m = GlobalMatrix();
+    const kglMatrix44 m = kglLeafGlobalMatrix(pLeaf);
     kglNearestLineToRay tangents(ray);
     for (uint32_t i = 0; i < Curves().GetCount(); i++) {
         if (Periodic(*Curves()[i]))
@@ -185,7 +177,7 @@ intptr_t LK_NurbsCurve::SnapTangents(kglFastMesh<kglVector4>* out)
 {
     if (!out)
         return 0;
-    const kglMatrix44 m = GlobalMatrix();
+    const kglMatrix44 m = kglLeafGlobalMatrix(pLeaf);
     intptr_t appended = 0;
     for (uint32_t i = 0; i < Curves().GetCount(); i++) {
         if (Periodic(*Curves()[i]))

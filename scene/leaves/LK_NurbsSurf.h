@@ -82,7 +82,6 @@ private:
     // The cached kernel bodies (a counted array), made first when missing; null without any.
     const int32_t* Bodies();
     kglWorld* World();
-    kglMatrix44 GlobalMatrix();
 
     // Kit B-reps (LK_NurbsSurfBrep.cpp).
     IwBrep* MakeIwBrep(const kglMatrix44* m, const double* tolerance, int sew);

@@ -74,14 +74,6 @@ bool FaceCentre(int face, PK_VECTOR_t* centre)
 
 kglWorld* LK_NurbsSurf::World() { return pLeaf ? pLeaf->GetWorld() : nullptr; }
 
-kglMatrix44 LK_NurbsSurf::GlobalMatrix()
-{
-    kglMatrix44 m;
-    if (pLeaf)
-        pLeaf->GetGlobalMatrix(&m, 0);
-    return m;
-}
-
 const int32_t* LK_NurbsSurf::Bodies()
 {
     Proc(LK_MSG_ENSURE_PK_BODIES, 1, 0);
@@ -93,7 +85,7 @@ intptr_t LK_NurbsSurf::PickRay(const kglVector4* ray, kglVector4* out)
 {
     if (!ray || !out)
         return 0;
-    const kglMatrix44 m = GlobalMatrix();
+    const kglMatrix44 m = kglLeafGlobalMatrix(pLeaf);
     kglMatrix44 inverse;
     if (!m.Invert(inverse))
         return 0;
@@ -126,7 +118,7 @@ intptr_t LK_NurbsSurf::PickTangent(const kglVector4* ray, kglVector4* out)
 {
     if (!ray || !out)
         return 0;
-    const kglMatrix44 m = GlobalMatrix();
+    const kglMatrix44 m = kglLeafGlobalMatrix(pLeaf);
     kglNearestLineToRay tangents(ray);
     const std::vector<int> edges = kglPKBodyItems(Bodies(), PK_BODY_ask_edges);
     for (kglEdgeEnd end : kglBoundaryEdgeEnds(edges, kglKernelToModel(World()))) {
@@ -175,7 +167,7 @@ intptr_t LK_NurbsSurf::SnapTangents(kglFastMesh<kglVector4>* out)
 {
     if (!out)
         return 0;
-    const kglMatrix44 m = GlobalMatrix();
+    const kglMatrix44 m = kglLeafGlobalMatrix(pLeaf);
     intptr_t appended = 0;
     const std::vector<int> edges = kglPKBodyItems(Bodies(), PK_BODY_ask_edges);
     for (const kglEdgeEnd& end : kglBoundaryEdgeEnds(edges, kglKernelToModel(World()))) {

@@ -25,7 +25,7 @@ void FreeTexture(kglLKLD_NurbsSurf& data, kglLorix& display)
     data.pTexture = nullptr;
 }
 
-// The renderer's answer to message 23 for the leaf's material in that renderer; 0 when the
+// The renderer's texture-map answer for the leaf's material in that renderer; 0 when the
 // leaf has no material there or the material has no texture.
 intptr_t AskRenderer(kglRenderer& renderer, kglLeaf& leaf, kglRend_TexMapInfo& info)
 {

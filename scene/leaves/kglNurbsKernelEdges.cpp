@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "core/kglLinePlane.h"
+#include "kgl_ps/kglpsKernel.h"
 #include "kits/pk/pk.h"
-#include "nurbs/tess/kglPSTess.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
@@ -51,11 +52,18 @@ std::vector<int> kglPKBodyItems(const int32_t* bodies, kglPKBodyAsk ask)
 {
     std::vector<int> items;
     for (int32_t b = 0; bodies && b < bodies[0]; b++) {
-        kglPKArray<int> some;
-        if (ask(bodies[1 + b], &some.n, &some.items) == PK_ERROR_no_errors)
-            items.insert(items.end(), some.items, some.items + some.n);
+        const std::vector<int> some = kglpsAskList(ask, bodies[1 + b]);
+        items.insert(items.end(), some.begin(), some.end());
     }
     return items;
+}
+
+kglMatrix44 kglLeafGlobalMatrix(kglLeaf* leaf)
+{
+    kglMatrix44 m;
+    if (leaf)
+        leaf->GetGlobalMatrix(&m, 0);
+    return m;
 }
 
 double kglKernelToModel(kglWorld* world) { return world ? world->FromUnits(1) : 1; }

@@ -1,15 +1,20 @@
-// What the picks and snaps of both NURBS kernels take from the leaf's solid-kernel bodies: the
-// bodies' edges, faces and vertices, the edges' midpoints, the ends of boundary edges with their tangents, and the line
-// of a set that passes nearest the pick ray.
+// What the picks and snaps of both NURBS kernels share: the leaf's world matrix and, from the
+// leaf's solid-kernel bodies, their edges, faces and vertices, the edges' midpoints, the ends of
+// boundary edges with their tangents, and the line of a set that passes nearest the pick ray.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "core/kglFastMesh.h"
+#include "core/kglMatrix44.h"
 #include "core/kglVector.h"
 
+class kglLeaf;
 class kglWorld;
+
+// The leaf's matrix into world coordinates; the identity without a leaf.
+kglMatrix44 kglLeafGlobalMatrix(kglLeaf* leaf);
 
 // What `ask` (PK_BODY_ask_edges, _faces, _vertices) lists of every body of a counted body
 // array, body by body; none for a null array.

@@ -3,6 +3,7 @@
 #include "scene/leaves/kglNurbsLeafBodies.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -114,7 +115,9 @@ int32_t* kglExportNurbsLeaf(kglLeaf* leaf, const kglMatrix44* m, const double* t
 {
     kglpsExport* exporter = kglGetMain()->psExport;
     kglWorld* world = leaf ? leaf->GetWorld() : nullptr;
-    if (!exporter || !world || ExportScope::Running(leaf))
+    // A sewing tolerance that is no length would sew at random rather than fail.
+    const bool badTolerance = tolerance && !(std::isfinite(*tolerance) && *tolerance >= 0);
+    if (!exporter || !world || badTolerance || ExportScope::Running(leaf))
         return nullptr;
     ExportScope scope(leaf);
     PK_PARTITION_set_current(kglGetMain()->partition);

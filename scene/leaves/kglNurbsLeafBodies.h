@@ -13,8 +13,9 @@ struct kglMatrix44;
 
 // The leaf exported afresh by the program's exporter (tolerance *tolerance, or 5 x the model
 // tolerance), moved by m when given. The program's partition is made current and left so.
-// Null without bodies, on a failure, and while the same leaf is being exported already (an
-// exporter that asks the kind for its own bodies would otherwise come back here for ever).
+// Null without bodies, on a failure, for a tolerance that is negative or not finite, and while
+// the same leaf is being exported already (an exporter that asks the kind for its own bodies
+// would otherwise come back here for ever).
 int32_t* kglExportNurbsLeaf(kglLeaf* leaf, const kglMatrix44* m, const double* tolerance);
 // Gives the array's bodies the leaf's feature ids.
 void kglRealizeLeafBodies(const int32_t* bodies, kglLeaf* leaf);

@@ -194,12 +194,14 @@ TEST_P(NurbsLeafBodiesKindTest, FailingPathsLeaveNoBodyBehind)
         const kglMatrix44* matrix;
         const char* refused;  // the kernel call made to fail, or null
         bool noExporter;
+        const double* tolerance = nullptr;
     };
     const Case cases[] = {
         {"export without the program's exporter", LK_MSG_EXPORT_PK, nullptr, nullptr, true},
         {"export moved by a shear", LK_MSG_EXPORT_PK, &sheared, nullptr, false},
         {"export moved by NaN", LK_MSG_EXPORT_PK, &notANumber, nullptr, false},
         {"export whose move is refused", LK_MSG_EXPORT_PK, nullptr, "PK_BODY_transform", false},
+        {"export with a NaN tolerance", LK_MSG_EXPORT_PK, nullptr, nullptr, false, &nan},
         {"copies without the program's exporter", LK_MSG_GET_PK_BODIES, nullptr, nullptr, true},
         {"copies whose move is refused", LK_MSG_GET_PK_BODIES, &notANumber, nullptr, false},
     };
@@ -213,7 +215,7 @@ TEST_P(NurbsLeafBodiesKindTest, FailingPathsLeaveNoBodyBehind)
             PK_TEST_fail_next(c.refused, PK_ERROR_bad_value);
         PK_PARTITION_set_current(scratch);
         const int before = ProgramBodies();
-        EXPECT_EQ(leaf->SendKernel(c.message, matrix, nullptr), 0);
+        EXPECT_EQ(leaf->SendKernel(c.message, matrix, c.tolerance), 0);
         const int kept = Cache(leaf) ? Cache(leaf)[0] : 0;
         EXPECT_EQ(ProgramBodies(), before + kept);
         EXPECT_EQ(BodiesIn(scratch), 0);
