@@ -479,6 +479,18 @@ std::vector<PK_TOPOL_track_record_t> RebuildBody(PK_BODY_t body, const std::vect
     return rebuild.records;
 }
 
+void AddModified(const BodyData& b, const std::function<TopoDS_Shape(const TopoDS_Shape&)>& made,
+                 BRepTools_History& history)
+{
+    for (int kind : {KindOf(TopAbs_FACE), KindOf(TopAbs_EDGE), KindOf(TopAbs_VERTEX)})
+        for (int i = 1; i <= b.maps[kind].Extent(); ++i) {
+            const TopoDS_Shape& old = b.maps[kind](i);
+            const TopoDS_Shape image = made(old);
+            if (!image.IsNull() && image.ShapeType() == old.ShapeType() && !image.IsSame(old))
+                history.AddModified(old, image);
+        }
+}
+
 void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* tracking)
 {
     PK_TOPOL_track_r_t out{int(records.size()), CopyOut(records)};

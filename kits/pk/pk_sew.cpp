@@ -67,16 +67,8 @@ TopoDS_Solid OutwardSolid(const TopoDS_Shell& shell)
 Handle(BRepTools_History) SewingHistory(const BRepBuilderAPI_Sewing& sew, const std::vector<PK_BODY_t>& bodies)
 {
     Handle(BRepTools_History) history = new BRepTools_History;
-    for (PK_BODY_t body : bodies) {
-        const BodyData& b = *Body(body);
-        for (int kind : {KindOf(TopAbs_FACE), KindOf(TopAbs_EDGE), KindOf(TopAbs_VERTEX)})
-            for (int i = 1; i <= b.maps[kind].Extent(); ++i) {
-                const TopoDS_Shape& old = b.maps[kind](i);
-                TopoDS_Shape made = sew.ModifiedSubShape(old);
-                if (!made.IsNull() && made.ShapeType() == old.ShapeType() && !made.IsSame(old))
-                    history->AddModified(old, made);
-            }
-    }
+    for (PK_BODY_t body : bodies)
+        AddModified(*Body(body), [&](const TopoDS_Shape& old) { return sew.ModifiedSubShape(old); }, *history);
     return history;
 }
 
