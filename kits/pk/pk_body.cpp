@@ -494,6 +494,14 @@ void AddModified(const BodyData& b, const std::function<TopoDS_Shape(const TopoD
 void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* tracking)
 {
     PK_TOPOL_track_r_t out{int(records.size()), CopyOut(records)};
+    if (!out.track_records) {
+        // No room for the list: the records' own arrays go back and none is handed out.
+        for (PK_TOPOL_track_record_t& r : records) {
+            PK_MEMORY_free(r.original_topols);
+            PK_MEMORY_free(r.product_topols);
+        }
+        out.n_track_records = 0;
+    }
     records.clear();
     if (tracking)
         *tracking = out;

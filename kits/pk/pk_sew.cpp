@@ -239,5 +239,14 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double
     PK_ERROR_code_t listed = HandList(name, sewnBodies, n_sewn, sewn);
     if (!listed)
         listed = HandList(name, unsewnBodies, n_unsewn, unsewn);
-    return listed ? listed : HandProblems(name, sewnBodies, n_problems, problems);
+    if (!listed)
+        listed = HandProblems(name, sewnBodies, n_problems, problems);
+    if (listed) {
+        // A failed call hands out nothing: the lists made before the failure go back.
+        PK_MEMORY_free(*sewn);
+        PK_MEMORY_free(*unsewn);
+        *n_sewn = *n_unsewn = 0;
+        *sewn = *unsewn = nullptr;
+    }
+    return listed;
 }
