@@ -339,6 +339,9 @@ TEST_F(PkExport, DeletingABodyTakesEveryMemberHoweverItCameToIt)
         EXPECT_EQ(nSewn, 1);
         PK_MEMORY_free(made);
         PK_MEMORY_free(unsewn);
+        for (int i = 0; i < nProblems; ++i)
+            PK_MEMORY_free(problems[i].entities);
+        PK_MEMORY_free(problems);
         return sheets[0];
     };
     auto united = [] {
