@@ -186,5 +186,8 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
     });
     if (code || !results)
         return code;
-    return HandList(name, answered, &results->n_bodies, &results->bodies);
+    code = HandList(name, answered, &results->n_bodies, &results->bodies);
+    if (code)
+        PK_TOPOL_track_r_f(tracking);  // a failed call hands out nothing
+    return code;
 }

@@ -299,6 +299,30 @@ TEST_F(PkExportTight, ASewThatRunsOutOfMemoryHandsOutNothing)
     EXPECT_TRUE(done);
 }
 
+TEST_F(PkExportTight, AUniteThatRunsOutOfMemoryHandsOutNothing)
+{
+    bool done = false;
+    for (int allowed = 0; !done && allowed < 256; ++allowed) {
+        int target = Block(1, 1, 1), tool = Block(1, 1, 1, 0.5, 0.5, 0.5);
+        PK_BODY_boolean_o_t options{1, PK_boolean_unite_c};
+        PK_TOPOL_track_r_t tracking;
+        PK_boolean_r_t results;
+        const int before = live;
+        budget = allowed;
+        PK_ERROR_code_t code = PK_BODY_boolean_2(target, 1, &tool, &options, &tracking, &results);
+        budget = -1;
+        done = code == PK_ERROR_no_errors;
+        if (!done) {
+            EXPECT_EQ(code, PK_ERROR_memory_full) << allowed;
+            EXPECT_EQ(live, before) << allowed;
+            EXPECT_EQ(tracking.n_track_records + results.n_bodies, 0) << allowed;
+        }
+        PK_TOPOL_track_r_f(&tracking);
+        PK_boolean_r_f(&results);
+    }
+    EXPECT_TRUE(done);
+}
+
 TEST_F(PkExport, GoingToAMarkRestoresEveryEntityUnderItsTag)
 {
     const double c[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
