@@ -479,9 +479,29 @@ std::vector<PK_TOPOL_track_record_t> RebuildBody(PK_BODY_t body, const std::vect
     return rebuild.records;
 }
 
+void AddModified(const BodyData& b, const std::function<TopoDS_Shape(const TopoDS_Shape&)>& made,
+                 BRepTools_History& history)
+{
+    for (int kind : {KindOf(TopAbs_FACE), KindOf(TopAbs_EDGE), KindOf(TopAbs_VERTEX)})
+        for (int i = 1; i <= b.maps[kind].Extent(); ++i) {
+            const TopoDS_Shape& old = b.maps[kind](i);
+            const TopoDS_Shape image = made(old);
+            if (!image.IsNull() && image.ShapeType() == old.ShapeType() && !image.IsSame(old))
+                history.AddModified(old, image);
+        }
+}
+
 void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* tracking)
 {
     PK_TOPOL_track_r_t out{int(records.size()), CopyOut(records)};
+    if (!out.track_records) {
+        // No room for the list: the records' own arrays go back and none is handed out.
+        for (PK_TOPOL_track_record_t& r : records) {
+            PK_MEMORY_free(r.original_topols);
+            PK_MEMORY_free(r.product_topols);
+        }
+        out.n_track_records = 0;
+    }
     records.clear();
     if (tracking)
         *tracking = out;

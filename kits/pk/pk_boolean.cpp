@@ -1,6 +1,7 @@
 // The unite boolean: the engine's history becomes tag continuity, and a result that falls apart
 // into pieces touching nowhere answers each piece as a body of its own.
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -152,7 +153,7 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
     if (results)
         *results = PK_boolean_r_t{};
     if (!options || (options->o_t_version != 1 && options->o_t_version != 17) || options->function != PK_boolean_unite_c ||
-        n_tools < 1 || !tools)
+        n_tools < 1 || !tools || (options->o_t_version == 17 && !std::isfinite(options->tolerance)))
         return Fail(name, PK_ERROR_bad_value);
     BodyData* t = Body(target);
     if (!t)
@@ -185,5 +186,8 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
     });
     if (code || !results)
         return code;
-    return HandList(name, answered, &results->n_bodies, &results->bodies);
+    code = HandList(name, answered, &results->n_bodies, &results->bodies);
+    if (code)
+        PK_TOPOL_track_r_f(tracking);  // a failed call hands out nothing
+    return code;
 }

@@ -21,8 +21,6 @@ namespace pk {
 namespace {
 
 const int kFace = KindOf(PK_CLASS_face);
-const int kEdge = KindOf(PK_CLASS_edge);
-const int kVertex = KindOf(PK_CLASS_vertex);
 // Space curves are made again from the parameter-plane curves this close, whatever the
 // tolerance the caller mends the face within.
 constexpr double kCurves3dPrecision = 1e-7;
@@ -90,20 +88,6 @@ bool WithinSurface(const TopoDS_Face& face, const Geom_Surface& surface)
     return u0 >= su0 - e && u1 <= su1 + e && v0 >= sv0 - e && v1 <= sv1 + e;
 }
 
-// The faces, edges and vertices of the body each mapped to what the modifier made of them.
-Handle(BRepTools_History) ModifierHistory(const BodyData& b, BRepTools_Modifier& modifier)
-{
-    Handle(BRepTools_History) history = new BRepTools_History;
-    for (int k : {kFace, kEdge, kVertex})
-        for (int i = 1; i <= b.maps[k].Extent(); ++i) {
-            const TopoDS_Shape& old = b.maps[k](i);
-            const TopoDS_Shape made = modifier.ModifiedShape(old);
-            if (!made.IsSame(old))
-                history->AddModified(old, made);
-        }
-    return history;
-}
-
 // The keys of the geometry the body's face ran on before: its surface, its edges' space curves
 // and its vertices' points.
 std::vector<const Standard_Transient*> GeometryKeys(const TopoDS_Face& face)
@@ -159,7 +143,8 @@ PK_ERROR_code_t PK_BODY_embed_in_surf(PK_BODY_t body, PK_SURF_t surf, double tol
         BRepTools_Modifier modifier(b->shape, new OntoSurface(s->surf, old));
         if (!modifier.IsDone())
             return Fail(name, PK_ERROR_geometry_failed, body);
-        Handle(BRepTools_History) history = ModifierHistory(*b, modifier);
+        Handle(BRepTools_History) history = new BRepTools_History;
+        AddModified(*b, [&](const TopoDS_Shape& old) { return modifier.ModifiedShape(old); }, *history);
         const TopoDS_Face moved = TopoDS::Face(modifier.ModifiedShape(old));
         BRepLib::BuildCurves3d(moved, std::min(tolerance, kCurves3dPrecision));
         Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;

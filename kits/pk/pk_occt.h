@@ -2,6 +2,7 @@
 // topology and geometry, and the helpers that give engine objects their tags.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include <BRepTools_History.hxx>
@@ -102,6 +103,10 @@ void CheckGeometry(const Payload* geometry, PK_ENTITY_t entity, std::vector<PK_c
 std::vector<PK_TOPOL_track_record_t> RebuildBody(PK_BODY_t body, const std::vector<PK_BODY_t>& tools,
                                                  const TopoDS_Shape& result,
                                                  const Handle(BRepTools_History)& history);
+// Records in the history what an operation made of each face, edge and vertex of the body, as
+// made answers for each; a null shape, one of another type or the same one is no change.
+void AddModified(const BodyData& b, const std::function<TopoDS_Shape(const TopoDS_Shape&)>& made,
+                 BRepTools_History& history);
 // Tracking records to the caller when it asked for them, else freed.
 void HandOut(std::vector<PK_TOPOL_track_record_t>& records, PK_TOPOL_track_r_t* tracking);
 // A tag's surface of any kind, or null.

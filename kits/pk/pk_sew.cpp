@@ -67,16 +67,8 @@ TopoDS_Solid OutwardSolid(const TopoDS_Shell& shell)
 Handle(BRepTools_History) SewingHistory(const BRepBuilderAPI_Sewing& sew, const std::vector<PK_BODY_t>& bodies)
 {
     Handle(BRepTools_History) history = new BRepTools_History;
-    for (PK_BODY_t body : bodies) {
-        const BodyData& b = *Body(body);
-        for (int kind : {KindOf(TopAbs_FACE), KindOf(TopAbs_EDGE), KindOf(TopAbs_VERTEX)})
-            for (int i = 1; i <= b.maps[kind].Extent(); ++i) {
-                const TopoDS_Shape& old = b.maps[kind](i);
-                TopoDS_Shape made = sew.ModifiedSubShape(old);
-                if (!made.IsNull() && made.ShapeType() == old.ShapeType() && !made.IsSame(old))
-                    history->AddModified(old, made);
-            }
-    }
+    for (PK_BODY_t body : bodies)
+        AddModified(*Body(body), [&](const TopoDS_Shape& old) { return sew.ModifiedSubShape(old); }, *history);
     return history;
 }
 
@@ -247,5 +239,14 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t* bodies, double
     PK_ERROR_code_t listed = HandList(name, sewnBodies, n_sewn, sewn);
     if (!listed)
         listed = HandList(name, unsewnBodies, n_unsewn, unsewn);
-    return listed ? listed : HandProblems(name, sewnBodies, n_problems, problems);
+    if (!listed)
+        listed = HandProblems(name, sewnBodies, n_problems, problems);
+    if (listed) {
+        // A failed call hands out nothing: the lists made before the failure go back.
+        PK_MEMORY_free(*sewn);
+        PK_MEMORY_free(*unsewn);
+        *n_sewn = *n_unsewn = 0;
+        *sewn = *unsewn = nullptr;
+    }
+    return listed;
 }

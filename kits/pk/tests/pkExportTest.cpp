@@ -241,6 +241,88 @@ TEST_F(PkExport, ABoxWithoutItsLidReportsTheFacesLeftOpen)
     PK_MEMORY_free(unsewn);
 }
 
+// Allocations through the frustrum fail once the budget is spent; live counts what is out.
+int budget = -1, live = 0;
+void TightGet(int* size, char** block, int* status)
+{
+    *status = budget == 0 ? 1 : 0;
+    *block = *status ? nullptr : new char[size_t(*size)];
+    live += *status == 0;
+    budget -= budget > 0;
+}
+void TightReturn(int*, char** block, int* status)
+{
+    delete[] *block;
+    --live;
+    *status = 0;
+}
+
+class PkExportTight : public PkExport {
+protected:
+    void AddEntries(PK_SESSION_frustrum_t& f) override
+    {
+        f.memory_get = TightGet;
+        f.memory_return = TightReturn;
+        budget = -1;
+        live = 0;
+    }
+};
+
+TEST_F(PkExportTight, ASewThatRunsOutOfMemoryHandsOutNothing)
+{
+    bool done = false;
+    for (int allowed = 0; !done && allowed < 64; ++allowed) {
+        std::vector<int> sheets = CubeSquares(1);
+        int nSewn = -1, nUnsewn = -1, nProblems = -1;
+        int *sewn = nullptr, *unsewn = nullptr;
+        PK_BODY_problem_group_t* problems = nullptr;
+        PK_BODY_sew_bodies_o_t options{7, 0, 1, 1};
+        const int before = live;
+        budget = allowed;
+        PK_ERROR_code_t code = PK_BODY_sew_bodies(5, sheets.data(), 1e-6, &options, &nSewn, &sewn, &nUnsewn,
+                                                  &unsewn, &nProblems, &problems);
+        budget = -1;
+        done = code == PK_ERROR_no_errors;
+        if (!done) {
+            EXPECT_EQ(code, PK_ERROR_memory_full) << allowed;
+            EXPECT_EQ(live, before) << allowed;
+            EXPECT_EQ(nSewn + nUnsewn + nProblems, 0) << allowed;
+            EXPECT_EQ(sewn, nullptr) << allowed;
+            continue;
+        }
+        ASSERT_EQ(nProblems, 1);
+        PK_MEMORY_free(problems[0].entities);
+        PK_MEMORY_free(problems);
+        PK_MEMORY_free(sewn);
+        PK_MEMORY_free(unsewn);
+    }
+    EXPECT_TRUE(done);
+}
+
+TEST_F(PkExportTight, AUniteThatRunsOutOfMemoryHandsOutNothing)
+{
+    bool done = false;
+    for (int allowed = 0; !done && allowed < 256; ++allowed) {
+        int target = Block(1, 1, 1), tool = Block(1, 1, 1, 0.5, 0.5, 0.5);
+        PK_BODY_boolean_o_t options{1, PK_boolean_unite_c};
+        PK_TOPOL_track_r_t tracking;
+        PK_boolean_r_t results;
+        const int before = live;
+        budget = allowed;
+        PK_ERROR_code_t code = PK_BODY_boolean_2(target, 1, &tool, &options, &tracking, &results);
+        budget = -1;
+        done = code == PK_ERROR_no_errors;
+        if (!done) {
+            EXPECT_EQ(code, PK_ERROR_memory_full) << allowed;
+            EXPECT_EQ(live, before) << allowed;
+            EXPECT_EQ(tracking.n_track_records + results.n_bodies, 0) << allowed;
+        }
+        PK_TOPOL_track_r_f(&tracking);
+        PK_boolean_r_f(&results);
+    }
+    EXPECT_TRUE(done);
+}
+
 TEST_F(PkExport, GoingToAMarkRestoresEveryEntityUnderItsTag)
 {
     const double c[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
@@ -281,6 +363,9 @@ TEST_F(PkExport, DeletingABodyTakesEveryMemberHoweverItCameToIt)
         EXPECT_EQ(nSewn, 1);
         PK_MEMORY_free(made);
         PK_MEMORY_free(unsewn);
+        for (int i = 0; i < nProblems; ++i)
+            PK_MEMORY_free(problems[i].entities);
+        PK_MEMORY_free(problems);
         return sheets[0];
     };
     auto united = [] {

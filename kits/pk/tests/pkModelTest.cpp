@@ -195,6 +195,20 @@ TEST_F(PkModel, AUniteThatFallsApartAnswersABodyPerPieceUnderItsTags)
     PK_TOPOL_track_r_f(&tracking);
 }
 
+TEST_F(PkModel, AUniteRefusesAToleranceThatIsNoNumberAndLeavesTheBodies)
+{
+    int a = Block(1, 1, 1), b = Block(1, 1, 1, 0.5, 0, 0);
+    std::vector<int> faces = List(PK_BODY_ask_faces, a);
+    for (double tolerance : {std::nan(""), HUGE_VAL}) {
+        PK_BODY_boolean_o_t options{17, PK_boolean_unite_c, tolerance};
+        EXPECT_EQ(PK_BODY_boolean_2(a, 1, &b, &options, nullptr), PK_ERROR_bad_value) << tolerance;
+    }
+    EXPECT_EQ(List(PK_BODY_ask_faces, a), faces);
+    PK_LOGICAL_t is = 0;
+    PK_ENTITY_is(b, &is);
+    EXPECT_TRUE(is);
+}
+
 TEST_F(PkModel, LoopsAndEdgesOfAFace)
 {
     int body = Block(1, 2, 3);
