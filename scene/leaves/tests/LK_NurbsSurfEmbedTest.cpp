@@ -185,6 +185,8 @@ TEST_F(NurbsSurfEmbedTest, TwoFacesAreSewnBackIntoOneBody)
     const int joined = sewn[0];
     PK_MEMORY_free(sewn);
     PK_MEMORY_free(unsewn);
+    for (int i = 0; i < nProblems; ++i)  // the open sheet reports its faces
+        PK_MEMORY_free(problems[i].entities);
     PK_MEMORY_free(problems);
     HoldPart(joined);
     Offset(1, -0.25);
