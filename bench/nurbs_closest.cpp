@@ -13,16 +13,11 @@
 #include "bench/kglBenchClock.h"
 #include "kits/nl/bench/occt_surface_anchor.h"
 #include "nurbs/kglNSurface.h"
+#include "bench/kglBenchKnots.h"
 
 namespace {
 
 constexpr int kPoints = 10000;
-
-std::vector<double> ClampedUniform(int points, int order) {
-    std::vector<double> k;
-    for (int i = 0; i < points + order; i++) k.push_back(std::clamp(i - order + 1, 0, points - order + 1));
-    return k;
-}
 
 void BM_FindClosestPoint(benchmark::State& state) {
     std::vector<kglVector4> points;

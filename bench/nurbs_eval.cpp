@@ -12,18 +12,12 @@
 #include "kits/gs/IwSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
+#include "bench/kglBenchKnots.h"
 
 namespace {
 
 constexpr int kSamples = 1'000'000;
 constexpr int kSide = 1000;  // the surface is sampled on kSide x kSide points
-
-std::vector<double> ClampedUniform(int points, int order) {
-    std::vector<double> k;
-    for (int i = 0; i < points + order; i++)
-        k.push_back(std::clamp(i - order + 1, 0, points - order + 1));
-    return k;
-}
 
 double Weight(int i) {
     return 0.75 + 0.5 * std::sin(1.7 * i) * std::sin(1.7 * i);

@@ -12,18 +12,13 @@
 #include "bench/kglBenchClock.h"
 #include "kits/nl/bench/occt_surface_anchor.h"
 #include "nurbs/kglNSurface.h"
+#include "bench/kglBenchKnots.h"
 
 namespace {
 
 constexpr int kSide = 1000;  // kSide x kSide evaluations
 constexpr int kMeshRuns = 10;
 constexpr double kDeflection = 0.001;
-
-std::vector<double> ClampedUniform(int points, int order) {
-    std::vector<double> k;
-    for (int i = 0; i < points + order; i++) k.push_back(std::clamp(i - order + 1, 0, points - order + 1));
-    return k;
-}
 
 struct Data {
     std::vector<kglVector4> points;

@@ -15,20 +15,15 @@
 #include "kits/nl/bench/occt_surface_anchor.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSTrimData.h"
+#include "bench/kglBenchKnots.h"
 
 namespace {
 
 constexpr int kRuns = 5;
 
-std::vector<double> ClampedUniform(int points, int order) {
-    std::vector<double> k;
-    for (int i = 0; i < points + order; i++) k.push_back(std::clamp(i - order + 1, 0, points - order + 1) / double(points - order + 1));
-    return k;
-}
-
 struct Sheet {
     std::vector<kglVector4> points;
-    std::vector<double> knots = ClampedUniform(8, 4);
+    std::vector<double> knots = ClampedUniform(8, 4, true);
     kglNURBS surface, loops[2];  // the domain's border, then the hole
     uint32_t curvesPerLoop[2] = {1, 1};
     kglNURBSTrimData trims;

@@ -15,17 +15,12 @@
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/leaves/LK_NurbsSurf.h"
 #include "scene/leaves/kglSurfaceAnalysis.h"
+#include "bench/kglBenchKnots.h"
 
 namespace {
 
 constexpr int kPoints = 16;
 constexpr int kSide = 256;
-
-std::vector<double> ClampedUniform(int points, int order) {
-    std::vector<double> k;
-    for (int i = 0; i < points + order; i++) k.push_back(std::clamp(i - order + 1, 0, points - order + 1));
-    return k;
-}
 
 void BM_CurvatureMap(benchmark::State& state) {
     kglRecordingLorix display;
