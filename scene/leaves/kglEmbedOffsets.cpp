@@ -10,6 +10,7 @@
 #include "scene/kglMain.h"
 #include "scene/kglUnits.h"
 #include "scene/kglWorld.h"
+#include "scene/leaves/kglNurbsKernelEdges.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void kglEmbedOffsetsInPKBodies(kglLKLD_NurbsSurf& data, kglLeaf* leaf)
         return;
     kglProgramPartition partition;
     kglWorld* world = leaf ? leaf->GetWorld() : nullptr;
-    const double unit = world ? world->ToUnits(1, UNIT_CURRENT) : 1;
+    const double unit = kglModelToKernel(world);
     const double tolerance = unit * kglGetMain()->GetTolerance();
     HeldBodies sheets;
     const bool made = SheetsOfFaces(data, sheets, unit, tolerance) && Sew(sheets, tolerance);

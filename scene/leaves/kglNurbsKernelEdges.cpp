@@ -68,6 +68,8 @@ kglMatrix44 kglLeafGlobalMatrix(kglLeaf* leaf)
 
 double kglKernelToModel(kglWorld* world) { return world ? world->FromUnits(1) : 1; }
 
+double kglModelToKernel(kglWorld* world) { return world ? world->ToUnits(1, UNIT_CURRENT) : 1; }
+
 kglVector4 kglScaledPoint(const double* xyz, double scale, double w)
 {
     return kglVector4(xyz[0] * scale, xyz[1] * scale, xyz[2] * scale, w);

@@ -23,6 +23,8 @@ std::vector<int> kglPKBodyItems(const int32_t* bodies, kglPKBodyAsk ask);
 
 // Kernel lengths times this are model lengths: the world's factor, 1 without a world.
 double kglKernelToModel(kglWorld* world);
+// Model lengths times this are kernel lengths: the inverse, 1 without a world.
+double kglModelToKernel(kglWorld* world);
 // The kernel's x, y, z times the scale, with the given w.
 kglVector4 kglScaledPoint(const double* xyz, double scale, double w = 1);
 

@@ -18,6 +18,7 @@
 #include "scene/kglMain.h"
 #include "scene/kglUnits.h"
 #include "scene/kglWorld.h"
+#include "scene/leaves/kglNurbsKernelEdges.h"
 #include "scene/leaves/kglNurbsKernel.h"
 
 namespace {
@@ -43,7 +44,7 @@ int32_t* NewCountedArray(const std::vector<int>& tags)
 bool TransformBodies(const int32_t* bodies, const kglMatrix44& m, kglLeaf* leaf)
 {
     kglWorld* world = leaf ? leaf->GetWorld() : nullptr;
-    const double s = world ? world->ToUnits(1, UNIT_CURRENT) : 1;
+    const double s = kglModelToKernel(world);
     kglMatrix44 scaled = m;
     for (int i = 12; i < 15; i++)
         scaled.m[i] *= s;
