@@ -10,17 +10,33 @@ function(ordalis_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# One GoogleTest executable of every .cpp file in the calling folder's tests/ folder.
+# One GoogleTest executable of every .cpp file in the calling folder's tests/ folder, or of the
+# SOURCES given.
 function(ordalis_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(NOT sources)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest kgl_test_main GTest::gmock)
+  ordalis_test_compile_options(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()
+
+# Test programs' own sources only call into the libraries and check answers: they compile
+# without optimisation (the optimiser's time on the assertion macros buys nothing, while the
+# libraries under test keep the tree's flags), and GoogleTest is parsed once per program, not
+# once per file.
+function(ordalis_test_compile_options name)
+  target_compile_options(${name} PRIVATE -O0)
+  if(NOT ARGV1 STREQUAL "NO_PCH")
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
 endfunction()
 
 # libFuzzer targets, built with clang only:
@@ -100,6 +116,9 @@ if(ORDALIS_WINELIB)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} wine_gtest)
+    # GoogleTest reaches these files through the wrapper that hides the Windows macros, so it
+    # cannot come from a header compiled without it.
+    ordalis_test_compile_options(${name} NO_PCH)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     ordalis_winelib(${name})
     add_test(NAME ${name} COMMAND ${WINE_PROGRAM} $<TARGET_FILE:${name}>.so)
@@ -107,3 +126,38 @@ if(ORDALIS_WINELIB)
       ENVIRONMENT "WINEPREFIX=${ORDALIS_WINEPREFIX};WINEDEBUG=-all;DISPLAY=")
   endfunction()
 endif()
+
+# Every header compiled alone (syntax only), so that no header leans on what the files that
+# include it happened to include first; unity batches would otherwise hide a missing include.
+# Winelib headers go through wineg++. Each check is a stamp with its header's dependencies.
+option(ORDALIS_CHECK_HEADERS "Compile each header alone as part of the build" ON)
+function(ordalis_check_headers)
+  if(NOT ORDALIS_CHECK_HEADERS)
+    return()
+  endif()
+  set(stamps)
+  foreach(folder ${ARGN})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+      ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    foreach(header ${headers})
+      set(compiler ${CMAKE_CXX_COMPILER})
+      if(header MATCHES "^UI/|/winelib/" AND NOT header MATCHES "^UI/WindowLib/calc/")
+        if(NOT ORDALIS_WINELIB)
+          continue()
+        endif()
+        set(compiler ${WINEGXX})
+      endif()
+      set(stamp ${CMAKE_BINARY_DIR}/header-check/${header}.ok)
+      add_custom_command(OUTPUT ${stamp}
+        COMMAND ${compiler} -std=c++20 -fsyntax-only -I${PROJECT_SOURCE_DIR}
+          -isystem /usr/include/opencascade -isystem /usr/include/freetype2
+          -MD -MF ${stamp}.d -MT ${stamp} -include ${PROJECT_SOURCE_DIR}/${header} -x c++ /dev/null
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${header}
+        DEPFILE ${stamp}.d
+        COMMENT "Checking ${header} on its own" VERBATIM)
+      list(APPEND stamps ${stamp})
+    endforeach()
+  endforeach()
+  add_custom_target(header_check ALL DEPENDS ${stamps})
+endfunction()

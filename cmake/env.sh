@@ -9,7 +9,7 @@ ORDALIS_PACKAGES=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev
   libfreetype-dev libfontconfig-dev fonts-liberation
-  libiberty-dev
+  libiberty-dev mold
 )
 
 # apt-get only when something is missing; as root, or through sudo.
@@ -28,6 +28,8 @@ ordalis_install_packages() {
 
 # Fresh clones share the ccache: paths are made relative to the source root.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# Precompiled headers are cached too (the compiler checks their macros and times itself).
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 # Mesa renders in software on machines without a GPU.
 export LIBGL_ALWAYS_SOFTWARE=1
 
