@@ -127,37 +127,40 @@ if(ORDALIS_WINELIB)
   endfunction()
 endif()
 
-# Every header compiled alone (syntax only), so that no header leans on what the files that
-# include it happened to include first; unity batches would otherwise hide a missing include.
-# Winelib headers go through wineg++. Each check is a stamp with its header's dependencies.
+# Every header compiled alone, so that no header leans on what the files that include it
+# happened to include first: a file per header that includes just that header, built as an
+# object library (through ccache like any compile) and never linked. Winelib headers go
+# through wineg++.
 option(ORDALIS_CHECK_HEADERS "Compile each header alone as part of the build" ON)
 function(ordalis_check_headers)
   if(NOT ORDALIS_CHECK_HEADERS)
     return()
   endif()
-  set(stamps)
+  set(native)
+  set(winelib)
   foreach(folder ${ARGN})
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
       ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     foreach(header ${headers})
-      set(compiler ${CMAKE_CXX_COMPILER})
+      set(source ${CMAKE_BINARY_DIR}/header-check/${header}.cpp)
+      file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
       if(header MATCHES "^UI/|/winelib/" AND NOT header MATCHES "^UI/WindowLib/calc/")
-        if(NOT ORDALIS_WINELIB)
-          continue()
-        endif()
-        set(compiler ${WINEGXX})
+        list(APPEND winelib ${source})
+      else()
+        list(APPEND native ${source})
       endif()
-      set(stamp ${CMAKE_BINARY_DIR}/header-check/${header}.ok)
-      add_custom_command(OUTPUT ${stamp}
-        COMMAND ${compiler} -std=c++20 -fsyntax-only -I${PROJECT_SOURCE_DIR}
-          -isystem /usr/include/opencascade -isystem /usr/include/freetype2
-          -MD -MF ${stamp}.d -MT ${stamp} -include ${PROJECT_SOURCE_DIR}/${header} -x c++ /dev/null
-        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS ${PROJECT_SOURCE_DIR}/${header}
-        DEPFILE ${stamp}.d
-        COMMENT "Checking ${header} on its own" VERBATIM)
-      list(APPEND stamps ${stamp})
     endforeach()
   endforeach()
-  add_custom_target(header_check ALL DEPENDS ${stamps})
+  add_library(header_check OBJECT ${native})
+  set(targets header_check)
+  if(ORDALIS_WINELIB)
+    add_library(header_check_wine OBJECT ${winelib})
+    ordalis_winelib(header_check_wine)
+    list(APPEND targets header_check_wine)
+  endif()
+  foreach(target ${targets})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${target} SYSTEM PRIVATE /usr/include/opencascade /usr/include/freetype2)
+    target_compile_options(${target} PRIVATE -O0 -g0)
+  endforeach()
 endfunction()
