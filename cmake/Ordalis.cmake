@@ -30,12 +30,12 @@ endfunction()
 
 # Test programs' own sources only call into the libraries and check answers: they compile
 # without optimisation (the optimiser's time on the assertion macros buys nothing, while the
-# libraries under test keep the tree's flags), and GoogleTest is parsed once per program, not
-# once per file.
+# libraries under test keep the tree's flags), and GoogleTest is parsed once per tree: every
+# program takes the header the test entry precompiles (core/CMakeLists.txt).
 function(ordalis_test_compile_options name)
   target_compile_options(${name} PRIVATE -O0)
   if(NOT ARGV1 STREQUAL "NO_PCH")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    target_precompile_headers(${name} REUSE_FROM kgl_test_main)
   endif()
 endfunction()
 
