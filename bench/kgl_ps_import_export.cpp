@@ -1,4 +1,4 @@
-// A real part (a bracket of 20 faces: planes, rounded corners, a bored boss) imported into a
+// A real part (a bracket of 15 faces: planes, rounded corners, a bored boss) imported into a
 // surface leaf and exported again with sewing, beside the engine converting the same part's
 // faces to B-surfaces and sewing them back; the ratio of our processor time to the engine's
 // closes the run.

@@ -14,6 +14,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -143,10 +144,14 @@ bool WriteEngineShape(EngineShape shape, const char* path)
     return !made.IsNull() && BinTools::Write(made, path);
 }
 
-PK_BODY_t EngineBody(EngineShape shape)
+PK_BODY_t EngineBody(EngineShape shape, double meshedAt)
 {
     const TopoDS_Shape made = Make(shape);
-    return made.IsNull() ? 0 : ReceiveShape(made);
+    if (made.IsNull())
+        return 0;
+    if (meshedAt > 0)
+        BRepMesh_IncrementalMesh(made, meshedAt);
+    return ReceiveShape(made);
 }
 
 }  // namespace pk_testing

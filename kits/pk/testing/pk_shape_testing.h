@@ -17,11 +17,12 @@ enum class EngineShape {
     Sphere,         // a whole sphere: one face
     Torus,          // a whole torus: one face
     BlockWithHole,  // a 40 x 30 x 10 block with a hole of radius 6 through it
-    Bracket,        // a plate with rounded corners, a bored boss and two holes: 20 faces
+    Bracket,        // a plate with rounded corners, a bored boss and two holes: 15 faces
 };
 
-// The shape as a new body of the session; 0 when a step fails.
-PK_BODY_t EngineBody(EngineShape shape);
+// The shape as a new body of the session, carrying the engine's mesh of it at the deflection
+// when one is given (as parts received from other programs do); 0 when a step fails.
+PK_BODY_t EngineBody(EngineShape shape, double meshedAt = 0);
 
 // The shape in the engine's own binary form at path, for the benchmarks' engine side.
 bool WriteEngineShape(EngineShape shape, const char* path);

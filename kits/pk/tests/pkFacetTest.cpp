@@ -279,6 +279,13 @@ TEST_F(PkFacet, EachRequestGetsTheMeshOfItsOwnTolerances)
     Facets again = FacetsOf(body, 0.01, 0), first = FacetsOf(fresh, 0.01, 0);
     EXPECT_EQ(coarse, first.ints[PK_TOPOL_fctab_fin_fin].size());
     EXPECT_EQ(again.reals[PK_TOPOL_fctab_point_vec], first.reals[PK_TOPOL_fctab_point_vec]);
+
+    // A part received with a mesh of its own, coarse or fine, is faceted as asked all the same.
+    for (double meshedAt : {2.0, 0.002}) {
+        const int received = pk_testing::EngineBody(pk_testing::EngineShape::BlockWithHole, meshedAt);
+        EXPECT_EQ(FacetsOf(received, 0.01, 0).reals[PK_TOPOL_fctab_point_vec], first.reals[PK_TOPOL_fctab_point_vec])
+            << meshedAt;
+    }
 }
 
 // The bicubic sheet (u, v, z) over the unit square, z raised by 0.5 at its four inner control
