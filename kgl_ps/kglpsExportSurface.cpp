@@ -2,9 +2,11 @@
 // B-surface, then the sheets of the leaf split into faces, sewn and healed; the B-surface
 // standard form of a numerics surface, its closure, and trimming curves as kernel trim data.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
+#include "core/kglDebug.h"
 #include "core/kglMatrix44.h"
 #include "kgl_ps/kglpsExportHelpers.h"
 #include "kgl_ps/kglpsExporter.h"
@@ -23,6 +25,8 @@ using namespace kglpsExportHelpers;
 
 constexpr double kDegenerateTrim = 1e-12;
 constexpr double kG1Angle = 1e-6;
+// Boundary edges this many sewing tolerances apart or closer are one seam that should have sewn.
+constexpr double kSeamGapFactor = 10;
 
 // Whether rows of the net close smoothly: for each row along the direction (from point
 // at(r, 0) to at(r, last)), its start and end legs point the same way within tol2. Rows with a
@@ -71,6 +75,49 @@ struct NCurveDeleter {
 struct NSurfaceDeleter {
     void operator()(kglNSurface* s) const { s->Delete(); }
 };
+
+// Start, middle and end of an edge with a curve.
+bool EdgeSamples(int edge, std::array<PK_VECTOR_t, 3>& at)
+{
+    int curve = 0;
+    PK_INTERVAL_t interval{};
+    if (PK_EDGE_ask_geometry(edge, PK_LOGICAL_true, &curve, nullptr, &interval) != PK_ERROR_no_errors || !curve)
+        return false;
+    const double t[3] = {interval.value[0], 0.5 * (interval.value[0] + interval.value[1]), interval.value[1]};
+    for (int i = 0; i < 3; ++i)
+        if (PK_CURVE_eval(curve, t[i], 0, &at[size_t(i)]) != PK_ERROR_no_errors)
+            return false;
+    return true;
+}
+
+bool Near(const PK_VECTOR_t& a, const PK_VECTOR_t& b, double tolerance)
+{
+    const double d[3] = {a.coord[0] - b.coord[0], a.coord[1] - b.coord[1], a.coord[2] - b.coord[2]};
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= tolerance * tolerance;
+}
+
+// Whether two edges that bound one face each lie on one another within the tolerance (compared
+// at their ends and middles, either way round): a seam that sewing left open, where the surface
+// the sheets were cut from closes. Open sheets whose boundaries meet nothing have none.
+bool HasUnsewnSeam(const std::vector<int>& bodies, double tolerance)
+{
+    std::vector<std::array<PK_VECTOR_t, 3>> free;
+    for (int body : bodies)
+        for (int edge : kglpsAskList(PK_BODY_ask_edges, body)) {
+            PK_EDGE_type_t type{};
+            std::array<PK_VECTOR_t, 3> at;
+            if (PK_EDGE_ask_type(edge, &type) == PK_ERROR_no_errors && type.n_faces == 1 && EdgeSamples(edge, at))
+                free.push_back(at);
+        }
+    for (size_t i = 0; i < free.size(); ++i)
+        for (size_t j = i + 1; j < free.size(); ++j) {
+            const auto &a = free[i], &b = free[j];
+            if (Near(a[1], b[1], tolerance) && ((Near(a[0], b[0], tolerance) && Near(a[2], b[2], tolerance)) ||
+                                                (Near(a[0], b[2], tolerance) && Near(a[2], b[0], tolerance))))
+                return true;
+        }
+    return false;
+}
 
 }  // namespace
 
@@ -404,6 +451,9 @@ int kglpsExport::ExportSurface(kglLeaf* leaf, std::vector<int>* bodies)
         data->Dump();
     }
     std::vector<int> kept;
+    // Whether every description became a sheet and the sheets sewed where they meet: otherwise
+    // the bodies are part of the leaf's surface, which the answer says.
+    bool whole = true;
     kglPtrMesh<kglLKLD_NurbsSurfDesc*>* descs = data->GetList();
     for (uint32_t i = 0; i < descs->GetCount(); ++i) {
         kglLKLD_NurbsSurfDesc* desc = (*descs)[i];
@@ -421,8 +471,11 @@ int kglpsExport::ExportSurface(kglLeaf* leaf, std::vector<int>* bodies)
         }
         std::unique_ptr<kglLKLD_NurbsSurfDesc> owned(standIn);
         int body = 0;
-        if (!Export(standIn ? standIn : desc, matrix, &body) || !body)
+        if (!Export(standIn ? standIn : desc, matrix, &body) || !body) {
+            kglDebugPrintf("[kglpsExport::ExportSurface] surface description %u not converted\n", i);
+            whole = false;
             continue;
+        }
         std::vector<int> faces = kglpsAskList(PK_BODY_ask_faces, body);
         if (options.SetDescIdAttrs)
             for (int face : faces)
@@ -439,14 +492,19 @@ int kglpsExport::ExportSurface(kglLeaf* leaf, std::vector<int>* bodies)
         }
     }
     if (kept.empty())
-        return 1;
-    if (options.SewBodies)
+        return whole ? 1 : 0;
+    if (options.SewBodies) {
         SewBodies(kept);
+        if (HasUnsewnSeam(kept, kSeamGapFactor * GetSewTol())) {
+            kglDebugPrintf("[kglpsExport::ExportSurface] sheets left open where they meet: the leaf's solid was not made\n");
+            whole = false;
+        }
+    }
     if (options.CheckGeomBody && options.HealBodies)
         HealBodies(kept);
     for (int body : kept) {
         SetAttributesFromLeaf(leaf, body);
         bodies->push_back(body);
     }
-    return 1;
+    return whole ? 1 : 0;
 }

@@ -78,10 +78,13 @@ int kglpsImport::ImportSurfsBody(const int& body, kglNode* node, const kglMatrix
     bool made = false;
     kglLeaf* leaf = TargetLeaf(node, kSurfaceKind, !faces.empty(), &made);
     if (const std::optional<int> answer = EarlyAnswer(node, leaf, !faces.empty())) return *answer;
-    for (int face : faces) ConvertFace(face, leaf);
+    // Every face is tried; a body that lost any answers 0, whatever the others gave.
+    int whole = 1;
+    for (int face : faces)
+        if (ConvertFace(face, leaf) != 1) whole = 0;
     PlaceLeaf(body, node, leaf, made, matrix);
     if (options.StoreBodiesOnLeaf) leaf->SendKernel(LK_MSG_SET_PK_BODIES, &body, 1);
-    return 1;
+    return whole;
 }
 
 int kglpsImport::ImportCurvesBody(const int& body, kglNode* node, const kglMatrix44* matrix) {

@@ -128,15 +128,19 @@ int kglpsImport::Import(const std::vector<int>& parts, kglGroup* group) {
         *reinterpret_cast<kglString*>(target->Send(NODE_MSG_GET_NAME)) = topGroupName;
         group->Send(NODE_MSG_ADD_CHILD, target);
     }
+    // A part that fails does not stop the others; the answer says that one did.
+    int all = 1;
     for (int part : parts) {
+        int imported = 0;
         if (kglpsClassOf(part) == PK_CLASS_assembly) {
             transform.SetIdentity();
-            TraverseAssembly(part, 0, target);
+            imported = TraverseAssembly(part, 0, target);
         } else {
-            ImportBody(part, target, nullptr);
+            imported = ImportBody(part, target, nullptr);
         }
+        if (imported != 1) all = 0;
     }
-    return 1;
+    return all;
 }
 
 int kglpsImport::Import(const std::vector<int>& bodies, unsigned unit, double factor, kglLeaf* leaf) {
@@ -187,8 +191,10 @@ int kglpsImport::TraverseAssembly(const int& part, const int& transf, kglGroup* 
         return 0;
     }
     kglpsKernelArray<int> holdParts(parts), holdTransfs(transfs);
+    // A part that fails leaves the rest of the assembly to come in, and the answer 0.
     int ok = 1;
-    for (int i = 0; i < n && ok; ++i) ok = TraverseAssembly(parts[i], transfs[i], into);
+    for (int i = 0; i < n; ++i)
+        if (TraverseAssembly(parts[i], transfs[i], into) != 1) ok = 0;
     transform = saved;
     return ok;
 }

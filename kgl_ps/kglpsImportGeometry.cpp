@@ -262,9 +262,12 @@ int kglpsImport::ConvertFace(const int& face, kglLeaf* leaf) {
         error = PK_FACE_output_surf_trimmed(face, &output, &surf, &trims);
     }
     if (error != PK_ERROR_no_errors) {
-        // The face is skipped; its empty description goes too unless those are kept.
+        // The body comes in without this face: said here and by the answer, so that no caller
+        // takes the leaf for the whole body. Its empty description goes unless those are kept.
+        kglDebugPrintf("[kglpsImport::ConvertFace] face %d not converted: PK_FACE_output_surf_trimmed error %d\n",
+                       face, int(error));
         if (!options.KeepFailedDescs) RemoveFaceDesc(face, leaf, desc);
-        return 1;
+        return 0;
     }
     if (retried)
         kglDebugPrintf("[*** PK error: PK_FACE_output_surf_trimmed returned PK_ERROR_cant_make_bspline/"
@@ -290,6 +293,8 @@ int kglpsImport::ConvertFace(const int& face, kglLeaf* leaf) {
     }
     DeleteEntity(surf);
     if (converted == 1) return 1;
+    kglDebugPrintf("[kglpsImport::ConvertFace] face %d not converted: %s\n", face,
+                   converted == -1 ? "faulty surface" : "its surface or trim curves failed");
     if (converted == -1 || options.KeepFailedDescs) return 0;
     RemoveFaceDesc(face, leaf, desc);
     return 0;

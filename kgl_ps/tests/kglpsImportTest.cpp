@@ -367,9 +367,9 @@ TEST_F(kglpsImportTest, LooserTolerancesRecoverAFaceAndSayWhere)
     EXPECT_EQ(surface.Kernel()->surfaces.GetList()->GetCount(), 1u);
     EXPECT_NE(kglpsReadFile(log).substr(size_t(before)).find("RECOVERED"), std::string::npos);
 
-    // Refused at every step of the ladder: skipped, leaving no empty description behind.
+    // Refused at every step of the ladder: reported, leaving no empty description behind.
     for (int i = 0; i < 4; ++i) PK_TEST_fail_next("PK_FACE_output_surf_trimmed", PK_ERROR_cant_make_trimmed_sf);
-    EXPECT_EQ(Testing::ConvertFace(importer, face, surface.leaf), 1);
+    EXPECT_EQ(Testing::ConvertFace(importer, face, surface.leaf), 0);
     EXPECT_EQ(surface.Kernel()->surfaces.GetList()->GetCount(), 1u);
 }
 

@@ -17,7 +17,12 @@
 #include <GeomConvert_ApproxSurface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -62,6 +67,12 @@ Handle(Geom2d_BSplineCurve) CurveToBSpline(const Handle(Geom2d_Curve)& c, const 
     return approx.HasResult() && approx.MaxError() <= tol ? approx.Curve() : nullptr;
 }
 
+// The surface within the tolerance at its own parameters (none when missed).
+Handle(Geom_BSplineSurface) ApproxSurf(const Handle(Geom_Surface)& part, double tol) {
+    GeomConvert_ApproxSurface approx(part, tol, GeomAbs_C1, GeomAbs_C1, kMaxDegree, kMaxDegree, kMaxSegments, 0);
+    return approx.HasResult() && approx.MaxError() <= tol ? approx.Surface() : nullptr;
+}
+
 // The surface over the box as a B-surface, exact where the engine converts it, else within the
 // tolerance (none when the tolerance is 0 or missed).
 Handle(Geom_BSplineSurface) SurfToBSpline(const Handle(Geom_Surface)& s, const PK_UVBOX_t& box, double tol) {
@@ -72,8 +83,7 @@ Handle(Geom_BSplineSurface) SurfToBSpline(const Handle(Geom_Surface)& s, const P
     } catch (const Standard_Failure&) {
     }
     if (!(tol > 0)) return nullptr;
-    GeomConvert_ApproxSurface approx(part, tol, GeomAbs_C1, GeomAbs_C1, kMaxDegree, kMaxDegree, kMaxSegments, 0);
-    return approx.HasResult() && approx.MaxError() <= tol ? approx.Surface() : nullptr;
+    return ApproxSurf(part, tol);
 }
 
 PK_BCURVE_t NewBCurve(const Handle(Geom_BSplineCurve)& c3, const Handle(Geom2d_BSplineCurve)& c2) {
@@ -81,6 +91,31 @@ PK_BCURVE_t NewBCurve(const Handle(Geom_BSplineCurve)& c3, const Handle(Geom2d_B
     data->curve = c3;
     data->curve2d = c2;
     return NewCurve(std::move(data));
+}
+
+// Whether the engine's exact conversion keeps the surface's own (u, v): true for planes, B- and
+// Bezier surfaces and extrusions of such curves; circles and the surfaces swept by them
+// (cylinders, cones, spheres, tori, revolutions) come back rationally reparametrised.
+bool ConversionKeepsParameters(Handle(Geom_Surface) s) {
+    while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+    if (s->IsKind(STANDARD_TYPE(Geom_Plane)) || s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) ||
+        s->IsKind(STANDARD_TYPE(Geom_BezierSurface)))
+        return true;
+    auto extrusion = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s);
+    if (extrusion.IsNull()) return false;
+    Handle(Geom_Curve) c = extrusion->BasisCurve();
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+    return c->IsKind(STANDARD_TYPE(Geom_Line)) || c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ||
+           c->IsKind(STANDARD_TYPE(Geom_BezierCurve));
+}
+
+// A face's surface as a B-surface on which the face's own parameter-plane curves still lie:
+// the exact conversion where it keeps (u, v), else the approximation, which samples the surface
+// at its own parameters.
+Handle(Geom_BSplineSurface) FaceSurfToBSpline(const Handle(Geom_Surface)& s, const PK_UVBOX_t& box, double tol) {
+    if (ConversionKeepsParameters(s)) return SurfToBSpline(s, box, tol);
+    const double* p = box.param;
+    return tol > 0 ? ApproxSurf(new Geom_RectangularTrimmedSurface(s, p[0], p[2], p[1], p[3]), tol) : nullptr;
 }
 
 PK_BSURF_t NewBSurf(const Handle(Geom_BSplineSurface)& s) {
@@ -289,7 +324,7 @@ PK_ERROR_code_t PK_FACE_output_surf_trimmed(PK_FACE_t face, const PK_FACE_output
     PK_ERROR_code_t code = Guard(name, PK_ERROR_cant_make_bspline, [&]() -> PK_ERROR_code_t {
         PK_UVBOX_t box;
         BRepTools::UVBounds(f, box.param[0], box.param[2], box.param[1], box.param[3]);
-        Handle(Geom_BSplineSurface) b = SurfToBSpline(BRep_Tool::Surface(f), box, options->surface_tolerance);
+        Handle(Geom_BSplineSurface) b = FaceSurfToBSpline(BRep_Tool::Surface(f), box, options->surface_tolerance);
         if (b.IsNull()) return Fail(name, PK_ERROR_cant_make_bspline, face);
         // A face turned against its surface gets the surface's u reversed, so the description's
         // normal is the face's.

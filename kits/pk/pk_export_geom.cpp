@@ -9,6 +9,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
@@ -22,6 +23,8 @@
 #include <ShapeFix_Face.hxx>
 #include <ShapeFix_Wire.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -187,6 +190,22 @@ TopoDS_Shell ShellOf(const std::vector<TopoDS_Face>& faces)
     for (const TopoDS_Face& f : faces)
         builder.Add(shell, f);
     return shell;
+}
+
+// On a surface that closes on itself the trims bring the seam as two edges of the one face;
+// where they meet within the tolerance they are sewn into one, so that a face that closes (a
+// whole sphere or torus) makes a closed sheet.
+TopoDS_Face WithSeamSewn(const TopoDS_Face& face, const Geom_Surface& s, double tolerance)
+{
+    if (!Closes(s, true, false) && !Closes(s, false, false))
+        return face;
+    BRepBuilderAPI_Sewing sew(tolerance);
+    sew.Add(face);
+    sew.Perform();
+    TopTools_IndexedMapOfShape faces;
+    if (!sew.SewedShape().IsNull())
+        TopExp::MapShapes(sew.SewedShape(), TopAbs_FACE, faces);
+    return faces.Extent() == 1 ? TopoDS::Face(faces(1)) : face;
 }
 
 // The loops of the trim data as wires on the surface, in the order of their loop numbers'
@@ -446,6 +465,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_da
             fix.Perform();
             face = fix.Face();
         }
+        face = WithSeamSewn(face, *s->surf, tolerance);
         if (check_result && options->check_trim)
             *check_result = BRepCheck_Analyzer(face).IsValid() ? PK_SURF_trim_check_ok_c : PK_SURF_trim_check_faulty_c;
         *body = RegisterBody(ShellOf({face}));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include <BRepBndLib.hxx>
@@ -14,13 +15,18 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Precision.hxx>
 #include <Bnd_Box.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shell.hxx>
 
@@ -35,6 +41,16 @@ const int kEdge = KindOf(PK_CLASS_edge);
 // Beyond this many triangles the facet width is not honoured further.
 constexpr double kMaxTriangles = 4e6;
 
+// A model edge of the face boundary as a run of mesh nodes, with the edge's parameter at each
+// node when the mesher gave them.
+struct EdgeRun {
+    PK_EDGE_t tag = 0;
+    TopoDS_Edge edge;  // as the face uses it, so that its parameter-plane curve is the face's
+    Handle(Geom_Curve) curve;  // placed by the edge's location; none for a collapsed edge
+    std::vector<int> nodes;
+    std::vector<double> params;
+};
+
 // One face's mesh in the orientation of the face, before it joins the tables.
 struct FaceMesh {
     PK_FACE_t tag = 0;
@@ -42,14 +58,26 @@ struct FaceMesh {
     std::vector<gp_Pnt> points;
     std::vector<gp_Pnt2d> uv;
     std::vector<std::array<int, 3>> triangles;
-    // Model edges of the face boundary as node runs.
-    std::vector<std::pair<PK_EDGE_t, std::vector<int>>> edges;
+    std::vector<EdgeRun> edges;
 };
 
-bool ReadFace(const BodyData& b, const TopoDS_Face& face, FaceMesh& m)
+// The point of the edge at parameter t, or none for a collapsed edge. Both faces of an edge
+// take their nodes on it from here, so that they meet exactly.
+bool PointOnEdge(const EdgeRun& run, double t, gp_Pnt& p)
+{
+    if (run.curve.IsNull())
+        return false;
+    p = run.curve->Value(t);
+    return true;
+}
+
+// The face's mesh as the mesher left it on `meshed`, a copy of `face` (same sub-shapes in the
+// same order), with the edges named by the body's tags. The nodes of each model edge are put on
+// the edge itself, its ends on its vertices.
+bool ReadFace(const BodyData& b, const TopoDS_Face& face, const TopoDS_Face& meshed, FaceMesh& m)
 {
     TopLoc_Location loc;
-    Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
+    Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(meshed, loc);
     if (tri.IsNull() || !tri->HasUVNodes())
         return false;
     const gp_Trsf& trsf = loc.Transformation();
@@ -57,7 +85,7 @@ bool ReadFace(const BodyData& b, const TopoDS_Face& face, FaceMesh& m)
         m.points.push_back(tri->Node(i).Transformed(trsf));
         m.uv.push_back(tri->UVNode(i));
     }
-    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    const bool reversed = meshed.Orientation() == TopAbs_REVERSED;
     for (int i = 1; i <= tri->NbTriangles(); ++i) {
         int a, c, d;
         tri->Triangle(i).Get(a, c, d);
@@ -65,16 +93,36 @@ bool ReadFace(const BodyData& b, const TopoDS_Face& face, FaceMesh& m)
             std::swap(c, d);
         m.triangles.push_back({a - 1, c - 1, d - 1});
     }
-    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    TopExp_Explorer own(face, TopAbs_EDGE);
+    for (TopExp_Explorer ex(meshed, TopAbs_EDGE); ex.More() && own.More(); ex.Next(), own.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
         Handle(Poly_PolygonOnTriangulation) poly = BRep_Tool::PolygonOnTriangulation(edge, tri, loc);
-        PK_EDGE_t tag = TagIn(b, kEdge, edge);
-        if (poly.IsNull() || !tag)
+        EdgeRun run{TagIn(b, kEdge, own.Current()), edge, nullptr, {}, {}};
+        if (poly.IsNull() || !run.tag)
             continue;
-        std::vector<int> run;
-        for (int i = 1; i <= poly->NbNodes(); ++i)
-            run.push_back(poly->Node(i) - 1);
-        m.edges.emplace_back(tag, std::move(run));
+        double f = 0, l = 0;
+        if (!BRep_Tool::Degenerated(edge))
+            run.curve = BRep_Tool::Curve(edge, f, l);
+        for (int i = 1; i <= poly->NbNodes(); ++i) {
+            run.nodes.push_back(poly->Node(i) - 1);
+            if (poly->HasParameters())
+                run.params.push_back(poly->Parameter(i));
+        }
+        if (run.params.size() == run.nodes.size())
+            for (size_t i = 0; i < run.nodes.size(); ++i) {
+                gp_Pnt p;
+                if (PointOnEdge(run, run.params[i], p))
+                    m.points[size_t(run.nodes[i])] = p;
+            }
+        else
+            run.params.clear();
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(edge, first, last);
+        if (!run.nodes.empty() && !first.IsNull() && !last.IsNull()) {
+            m.points[size_t(run.nodes.front())] = BRep_Tool::Pnt(first);
+            m.points[size_t(run.nodes.back())] = BRep_Tool::Pnt(last);
+        }
+        m.edges.push_back(std::move(run));
     }
     return true;
 }
@@ -89,7 +137,8 @@ double LongestSide(const FaceMesh& m)
 }
 
 // Cuts every triangle of the face into n x n, new nodes evaluated on the surface. Nodes along
-// a side are shared by the two triangles beside it, so the mesh stays conforming.
+// a side are shared by the two triangles beside it, so the mesh stays conforming; along a model
+// edge they are taken from the edge, as the face on its other side takes them.
 void Split(FaceMesh& m, int n)
 {
     if (n <= 1)
@@ -101,20 +150,41 @@ void Split(FaceMesh& m, int n)
         m.points.push_back(surf->Value(uv.X(), uv.Y()));
         return int(m.points.size()) - 1;
     };
-    // The node at step k of n from a to b along the side between two original nodes.
+    // The slot of the node at step k of n from a to b along the side between two original nodes.
+    auto slot = [&](int a, int b, int k) {
+        if (a > b) {
+            std::swap(a, b);
+            k = n - k;
+        }
+        return sideNodes.try_emplace({a, b, k}, -1).first;
+    };
+    for (const EdgeRun& run : m.edges) {
+        if (run.params.empty())
+            continue;
+        double f = 0, l = 0;
+        Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(run.edge, m.face, f, l);
+        if (pc.IsNull())
+            continue;
+        for (size_t s = 0; s + 1 < run.nodes.size(); ++s)
+            for (int k = 1; k < n; ++k) {
+                const double t = run.params[s] + (run.params[s + 1] - run.params[s]) * (double(k) / n);
+                const int node = newNode(pc->Value(t));
+                gp_Pnt p;
+                if (PointOnEdge(run, t, p))
+                    m.points.back() = p;
+                slot(run.nodes[s], run.nodes[s + 1], k)->second = node;
+            }
+    }
     auto sideNode = [&](int a, int b, int k) {
         if (k == 0)
             return a;
         if (k == n)
             return b;
-        if (a > b) {
-            std::swap(a, b);
-            k = n - k;
-        }
-        auto [it, fresh] = sideNodes.try_emplace({a, b, k}, 0);
-        if (fresh) {
-            const gp_Pnt2d &p = m.uv[size_t(a)], &q = m.uv[size_t(b)];
-            it->second = newNode(gp_Pnt2d(p.XY() + (q.XY() - p.XY()) * (double(k) / n)));
+        auto it = slot(a, b, k);
+        if (it->second < 0) {
+            const auto& key = it->first;
+            const gp_Pnt2d &p = m.uv[size_t(std::get<0>(key))], &q = m.uv[size_t(std::get<1>(key))];
+            it->second = newNode(gp_Pnt2d(p.XY() + (q.XY() - p.XY()) * (double(std::get<2>(key)) / n)));
         }
         return it->second;
     };
@@ -147,12 +217,51 @@ void Split(FaceMesh& m, int n)
             }
     }
     m.triangles = std::move(triangles);
-    for (auto& [tag, run] : m.edges) {
-        std::vector<int> fine{run.empty() ? 0 : run.front()};
-        for (size_t s = 0; s + 1 < run.size(); ++s)
+    for (EdgeRun& run : m.edges) {
+        std::vector<int> fine{run.nodes.empty() ? 0 : run.nodes.front()};
+        for (size_t s = 0; s + 1 < run.nodes.size(); ++s)
             for (int k = 1; k <= n; ++k)
-                fine.push_back(sideNode(run[s], run[s + 1], k));
-        run = std::move(fine);
+                fine.push_back(sideNode(run.nodes[s], run.nodes[s + 1], k));
+        run.nodes = std::move(fine);
+    }
+}
+
+// Nodes closer than the engine's confusion distance are one point.
+bool Coincide(const gp_Pnt& a, const gp_Pnt& b) { return a.Distance(b) <= Precision::Confusion(); }
+
+// Triangles with two coincident nodes (at poles, where the surface collapses, and where the
+// mesher leaves slivers) are dropped and their coincident nodes joined into one, so that no fin
+// has zero length and the fins around stay partners; edge runs lose their zero-length steps.
+void DropDegenerateTriangles(FaceMesh& m)
+{
+    std::vector<int> root(m.points.size());
+    for (size_t i = 0; i < root.size(); ++i)
+        root[i] = int(i);
+    auto find = [&](int x) {
+        while (root[size_t(x)] != x)
+            x = root[size_t(x)] = root[size_t(root[size_t(x)])];
+        return x;
+    };
+    for (const auto& t : m.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const int a = find(t[size_t(k)]), b = find(t[size_t(k + 1) % 3]);
+            if (a != b && Coincide(m.points[size_t(a)], m.points[size_t(b)]))
+                root[size_t(std::max(a, b))] = std::min(a, b);
+        }
+    std::vector<std::array<int, 3>> kept;
+    for (auto t : m.triangles) {
+        for (int& c : t)
+            c = find(c);
+        if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0])
+            kept.push_back(t);
+    }
+    m.triangles = std::move(kept);
+    for (EdgeRun& run : m.edges) {
+        std::vector<int> nodes;
+        for (int node : run.nodes)
+            if (nodes.empty() || !Coincide(m.points[size_t(nodes.back())], m.points[size_t(find(node))]))
+                nodes.push_back(find(node));
+        run.nodes = std::move(nodes);
     }
 }
 
@@ -212,9 +321,10 @@ struct Tables {
             }
             stripFace.push_back(m.tag);
         }
-        for (const auto& [edge, run] : m.edges)
-            for (size_t s = 0; s + 1 < run.size(); ++s) {
-                const int a = base + run[s], b = base + run[s + 1];
+        for (const EdgeRun& run : m.edges)
+            for (size_t s = 0; s + 1 < run.nodes.size(); ++s) {
+                const PK_EDGE_t edge = run.tag;
+                const int a = base + run.nodes[s], b = base + run.nodes[s + 1];
                 auto it = halfEdges.find(Key(a, b));
                 if (it == halfEdges.end())
                     it = halfEdges.find(Key(b, a));
@@ -448,16 +558,21 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const P
             BodyOf(tag, &shape);
             builder.Add(all, shape);
         }
-        BRepMesh_IncrementalMesh(all, chord, false, angle, false);
+        // A copy without the meshes the bodies carry (received, or left by an earlier request)
+        // is meshed, so that every request gets the mesh its own tolerances ask for.
+        const TopoDS_Shape meshed = BRepBuilderAPI_Copy(all, false, false).Shape();
+        BRepMesh_IncrementalMesh(meshed, chord, false, angle, false);
         std::vector<FaceMesh> meshes;
         double longest = 0, triangles = 0;
+        TopExp_Explorer copies(meshed, TopAbs_FACE);
         for (const auto& [b, tag] : faces) {
             TopoDS_Shape shape;
             BodyOf(tag, &shape);
             FaceMesh m;
             m.tag = tag;
-            m.face = TopoDS::Face(shape);
-            if (!ReadFace(*b, m.face, m))
+            m.face = TopoDS::Face(copies.Current());
+            copies.Next();
+            if (!ReadFace(*b, TopoDS::Face(shape), m.face, m))
                 continue;
             longest = std::max(longest, LongestSide(m));
             triangles += double(m.triangles.size());
@@ -470,6 +585,7 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const P
         Tables tables;
         for (FaceMesh& m : meshes) {
             Split(m, cuts);
+            DropDegenerateTriangles(m);
             tables.Add(m);
         }
         return Emit(tables, options->choice, result);

@@ -5,9 +5,12 @@
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BinTools.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -21,6 +24,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools_History.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 
@@ -123,6 +128,21 @@ int SewTrimmedBicubics(int nu, int nv, double tolerance)
     sew.Perform();
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(sew.SewedShape(), TopAbs_FACE, faces);
+    return faces.Extent();
+}
+
+int ConvertAndSewFaces(const Shape* shape, double tolerance)
+{
+    const TopoDS_Shape converted = BRepBuilderAPI_NurbsConvert(shape->shape, true).Shape();
+    BRepBuilderAPI_Sewing sew(tolerance);
+    for (TopExp_Explorer ex(converted, TopAbs_FACE); ex.More(); ex.Next())
+        sew.Add(BRepBuilderAPI_Copy(ex.Current()).Shape());
+    sew.Perform();
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(sew.SewedShape(), TopAbs_FACE, faces);
+    TopExp_Explorer shell(sew.SewedShape(), TopAbs_SHELL);
+    if (shell.More())
+        BRepBuilderAPI_MakeSolid(TopoDS::Shell(shell.Current())).Solid();
     return faces.Extent();
 }
 

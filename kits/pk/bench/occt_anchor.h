@@ -23,4 +23,8 @@ int SewTrimmedBicubics(int nu, int nv, double tolerance);
 // The height of that sheet at (x, y), for the same patches made through the kernel.
 double WavyHeight(double x, double y);
 
+// Every face of the shape converted to B-surfaces by the engine, taken apart into single faces
+// and sewn back at the tolerance; the faces of the result.
+int ConvertAndSewFaces(const Shape* shape, double tolerance);
+
 }  // namespace pk_anchor

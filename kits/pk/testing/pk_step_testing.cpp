@@ -14,6 +14,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include "kits/pk/pk_part.h"
+#include "kits/pk/testing/pk_shape_testing.h"
 
 // The leak checker's switches, present only in sanitized programs.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -39,12 +40,6 @@ struct TranslatorAllocations {
 
 constexpr size_t kHeader = 28;  // magic, version, count, length, sum
 
-template <class T>
-void Put(std::string& out, T value)
-{
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 TopoDS_Shape ShapeOf(PK_BODY_t body)
 {
     PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
@@ -68,32 +63,6 @@ TopoDS_Shape ShapeOf(PK_BODY_t body)
     return shape;
 }
 
-PK_BODY_t BodyOf(const TopoDS_Shape& shape)
-{
-    std::ostringstream bytes;
-    BinTools::Write(shape, bytes);
-    std::string payload;
-    Put<uint64_t>(payload, bytes.str().size());
-    payload += bytes.str();
-    uint64_t sum = 14695981039346656037ull;
-    for (unsigned char c : payload)
-        sum = (sum ^ c) * 1099511628211ull;
-    std::string stream("OPKS");
-    Put<uint32_t>(stream, 1);
-    Put<uint32_t>(stream, 1);
-    Put<uint64_t>(stream, payload.size());
-    Put<uint64_t>(stream, sum);
-    stream += payload;
-    PK_MEMORY_block_t block{stream.data(), int(stream.size()), nullptr};
-    int n = 0;
-    int* parts = nullptr;
-    if (PK_PART_receive_b(block, nullptr, &n, &parts) != PK_ERROR_no_errors || n != 1)
-        return 0;
-    const PK_BODY_t body = parts[0];
-    PK_MEMORY_free(parts);
-    return body;
-}
-
 }  // namespace
 
 PK_BODY_t StepRoundTrip(PK_BODY_t body, const char* path)
@@ -112,7 +81,7 @@ PK_BODY_t StepRoundTrip(PK_BODY_t body, const char* path)
             return 0;
         back = reader.OneShape();
     }
-    return BodyOf(back);
+    return ReceiveShape(back);
 }
 
 }  // namespace pk_testing

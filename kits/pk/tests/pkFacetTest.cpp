@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/testing/pk_shape_testing.h"
 #include "kits/pk/testing/pk_sheet_testing.h"
 #include "kits/pk/tests/pkTestSession.h"
 
@@ -214,6 +215,77 @@ TEST_F(PkFacet, WideTrianglesAreSplitAndStayOnTheFace)
     const size_t free = size_t(std::count(partners.begin(), partners.end(), -1));
     EXPECT_EQ(free, t.ints[PK_TOPOL_fctab_fin_edge].size() / 2);
     PK_TOPOL_facet_2_r_f(&r);
+}
+
+// The faceting of the body at the chord and facet width, as tables.
+Facets FacetsOf(int body, double chord, double width)
+{
+    PK_TOPOL_facet_2_o_t o{};
+    o.control.chord_tolerance = {PK_LOGICAL_true, chord};
+    o.control.angular_tolerance = {PK_LOGICAL_true, 0.3490658503988};
+    o.control.max_facet_width = {width > 0, width};
+    for (PK_LOGICAL_t& want : o.choice.want)
+        want = PK_LOGICAL_true;
+    PK_TOPOL_facet_2_r_t r;
+    EXPECT_EQ(PK_TOPOL_facet_2(1, &body, nullptr, &o, &r), 0);
+    Facets t(r);
+    PK_TOPOL_facet_2_r_f(&r);
+    return t;
+}
+
+// The fin before this one in its facet: the fin runs from that fin's point to its own.
+int PreviousFin(int fin) { return fin - fin % 3 + (fin + 2) % 3; }
+
+// Where faces meet (plane and cylinder, cylinder and its own seam) the split nodes come from the
+// edge, so partners meet exactly and the display mesh has no cracks; no fin has zero length.
+TEST_F(PkFacet, PartnersMeetExactlyAcrossFacesWithAFacetWidth)
+{
+    for (auto [shape, width] : {std::pair{pk_testing::EngineShape::BlockWithHole, 3.0},
+                                std::pair{pk_testing::EngineShape::Sphere, 2.0},
+                                std::pair{pk_testing::EngineShape::CylinderWedge, 1.0}}) {
+        const int body = pk_testing::EngineBody(shape);
+        ASSERT_NE(body, 0);
+        Facets t = FacetsOf(body, 0.01, width);
+        const std::vector<int>& partners = t.ints[PK_TOPOL_fctab_fin_fin];
+        ASSERT_GT(partners.size(), 0u);
+        size_t unpartnered = 0;
+        for (size_t f = 0; f < partners.size(); ++f) {
+            const double *to = t.Point(int(f)), *from = t.Point(PreviousFin(int(f)));
+            EXPECT_GT(std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]), 0) << int(shape) << " fin " << f;
+            const int g = partners[f];
+            if (g < 0) {
+                ++unpartnered;
+                continue;
+            }
+            EXPECT_EQ(partners[size_t(g)], int(f));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(t.Point(int(f))[i], t.Point(PreviousFin(g))[i]) << int(shape) << " fin " << f;
+                EXPECT_EQ(t.Point(PreviousFin(int(f)))[i], t.Point(g)[i]) << int(shape) << " fin " << f;
+            }
+        }
+        EXPECT_EQ(unpartnered, 0u) << int(shape) << ": the solid is closed";
+    }
+}
+
+// A body faceted finely first is faceted coarsely when asked, as a fresh body would be: the
+// mesh of an earlier request is not reused.
+TEST_F(PkFacet, EachRequestGetsTheMeshOfItsOwnTolerances)
+{
+    const int body = pk_testing::EngineBody(pk_testing::EngineShape::BlockWithHole);
+    const int fresh = pk_testing::EngineBody(pk_testing::EngineShape::BlockWithHole);
+    const size_t fine = FacetsOf(body, 0.001, 0).ints[PK_TOPOL_fctab_fin_fin].size();
+    const size_t coarse = FacetsOf(body, 0.01, 0).ints[PK_TOPOL_fctab_fin_fin].size();
+    EXPECT_LT(coarse, fine);
+    Facets again = FacetsOf(body, 0.01, 0), first = FacetsOf(fresh, 0.01, 0);
+    EXPECT_EQ(coarse, first.ints[PK_TOPOL_fctab_fin_fin].size());
+    EXPECT_EQ(again.reals[PK_TOPOL_fctab_point_vec], first.reals[PK_TOPOL_fctab_point_vec]);
+
+    // A part received with a mesh of its own, coarse or fine, is faceted as asked all the same.
+    for (double meshedAt : {2.0, 0.002}) {
+        const int received = pk_testing::EngineBody(pk_testing::EngineShape::BlockWithHole, meshedAt);
+        EXPECT_EQ(FacetsOf(received, 0.01, 0).reals[PK_TOPOL_fctab_point_vec], first.reals[PK_TOPOL_fctab_point_vec])
+            << meshedAt;
+    }
 }
 
 // The bicubic sheet (u, v, z) over the unit square, z raised by 0.5 at its four inner control
