@@ -254,16 +254,6 @@ bool WriteShape(const TopoDS_Shape& shape, StreamForm form, std::string& out) {
     return bool(bytes);
 }
 
-TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form) {
-    std::istringstream in(bytes);
-    TopoDS_Shape shape;
-    if (form == StreamForm::binary)
-        BinTools::Read(shape, in);
-    else
-        BRepTools::Read(shape, in, BRep_Builder());
-    return shape;
-}
-
 bool EncodeParts(int n, const PK_PART_t* parts, StreamForm form, std::string& stream) {
     Writer w(form);
     for (int i = 0; i < n; ++i) {
@@ -315,7 +305,7 @@ bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts) {
         at = 28;
     }
     if ((version != kShapesOnly && version != kWithAttribs) || (text && version != kWithAttribs) || count <= 0 ||
-        length != stream.size() - at || Sum(stream.data() + at, length) != sum || uint64_t(count) > length)
+        length != stream.size() - at || !SumHolds(stream.data() + at, length, sum) || uint64_t(count) > length)
         return false;
 
     Reader r(stream, at, form);
@@ -327,7 +317,7 @@ bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts) {
     std::vector<TopoDS_Shape> shapes;
     for (const PartRecord& part : records) {
         shapes.push_back(ReadShape(part.shape, form));
-        if (shapes.back().IsNull()) return false;
+        if (shapes.back().IsNull() || !CheckedShape(shapes.back())) return false;
     }
     std::vector<PK_PART_t> made;
     for (size_t i = 0; i < shapes.size(); ++i) {

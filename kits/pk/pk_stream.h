@@ -147,9 +147,26 @@ private:
 };
 
 
-// A shape in the engine's own binary or text form; a null shape for bytes the engine refuses.
+// The sum a stream's header holds matches its payload. Fuzzing builds take any sum, so that
+// changed payloads reach the readers behind it.
+inline bool SumHolds(const char* bytes, size_t n, uint64_t sum)
+{
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    (void)bytes, (void)n, (void)sum;
+    return true;
+#else
+    return Sum(bytes, n) == sum;
+#endif
+}
+
+// A shape in the engine's own binary or text form; a null shape for bytes the engine refuses,
+// that are cut, that take the engine more work than their size allows, or that make a shape
+// nested or shared beyond what their size allows or with a record the kernel cannot work on
+// (no surface on a face, a tolerance or point that is not finite).
 bool WriteShape(const TopoDS_Shape& shape, StreamForm form, std::string& out);
 TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form);
+// The engine's check of the shape's topology finds nothing wrong.
+bool CheckedShape(const TopoDS_Shape& shape);
 
 // The stream of the bodies; false when the engine cannot write a shape.
 bool EncodeParts(int n, const PK_PART_t* parts, StreamForm form, std::string& stream);

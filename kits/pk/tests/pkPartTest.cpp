@@ -1,14 +1,17 @@
 // Part transmission to memory blocks and part files and back, attributes with the parts,
-// foreign, damaged and hostile streams, and scaling received parts in place.
+// foreign, damaged and hostile streams (shape sections changed behind a header made to match),
+// and scaling received parts in place.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "kits/pk/pk_part.h"
+#include "kits/pk/testing/pk_sheet_testing.h"
 #include "kits/pk/tests/pkTestSession.h"
 
 namespace {
@@ -52,6 +55,82 @@ struct MemoryFiles {
     }
 };
 
+uint64_t Fnv(const std::string& bytes) {
+    uint64_t sum = 14695981039346656037ull;
+    for (unsigned char c : bytes) sum = (sum ^ c) * 1099511628211ull;
+    return sum;
+}
+
+// A one-body stream taken apart at its shape section, to be put together again around another
+// shape section under a header whose length and sum match, as anybody can make one.
+struct OpenedStream {
+    bool text = false;
+    std::string shape, after;
+
+    explicit OpenedStream(const std::string& stream) : text(stream.compare(0, 5, "OPKST") == 0) {
+        if (text) {
+            const size_t payload = stream.find('\n') + 1;
+            const size_t sizeAt = stream.find(' ', payload) + 1, shapeAt = stream.find(' ', sizeAt) + 1;
+            const size_t size = std::stoul(stream.substr(sizeAt, shapeAt - sizeAt));
+            shape = stream.substr(shapeAt, size);
+            after = stream.substr(shapeAt + size);
+            return;
+        }
+        uint64_t size = 0;
+        std::memcpy(&size, stream.data() + 28 + 8, 8);
+        shape = stream.substr(28 + 16, size);
+        after = stream.substr(28 + 16 + size);
+    }
+    std::string With(const std::string& section) const {
+        std::string payload;
+        if (text) {
+            payload = "1 " + std::to_string(section.size()) + " " + section + after;
+            return "OPKST 2 1 " + std::to_string(payload.size()) + " " + std::to_string(Fnv(payload)) + "\n" + payload;
+        }
+        const int64_t kind = 1, size = int64_t(section.size());
+        payload.append(reinterpret_cast<const char*>(&kind), 8);
+        payload.append(reinterpret_cast<const char*>(&size), 8);
+        payload += section + after;
+        std::string head("OPKS");
+        const uint32_t version = 2, count = 1;
+        const uint64_t length = payload.size(), sum = Fnv(payload);
+        head.append(reinterpret_cast<const char*>(&version), 4);
+        head.append(reinterpret_cast<const char*>(&count), 4);
+        head.append(reinterpret_cast<const char*>(&length), 8);
+        head.append(reinterpret_cast<const char*>(&sum), 8);
+        return head + payload;
+    }
+};
+
+// The shape sections of compounds nested depth deep around one vertex, in the engine's text
+// and binary forms.
+std::string NestedText(int depth) {
+    std::string s = "\nCASCADE Topology V3, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 0\nPolygon3D 0\n"
+                    "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\nTShapes " +
+                    std::to_string(depth + 1) + "\nVe\n1e-07\n0 0 0\n0 0\n\n0101101\n*\n";
+    for (int i = 2; i <= depth + 1; ++i) s += "Co\n\n1100000\n+" + std::to_string(depth + 1 - i + 2) + " 0 *\n";
+    return s + "\n+1 0 \n";
+}
+std::string NestedBinary(int depth) {
+    auto put = [](std::string& s, auto v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    std::string s = "\nOpen CASCADE Topology V4, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 0\nPolygon3D 0\n"
+                    "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\nTShapes " +
+                    std::to_string(depth + 1) + "\n";
+    s += char(7);  // a vertex: tolerance, point, no point records, flags, no sub-shapes
+    for (double v : {1e-7, 0.0, 0.0, 0.0}) put(s, v);
+    s += std::string(1, '\0') + std::string(7, '\1') + "*";
+    for (int i = 2; i <= depth + 1; ++i) {
+        s += std::string(1, '\0') + std::string(7, '\1') + std::string(1, '\0');
+        put(s, int32_t(depth + 1 - i + 2));
+        put(s, int32_t(0));
+        s += "*";
+    }
+    s += '\0';
+    put(s, int32_t(1));
+    put(s, int32_t(0));
+    return s;
+}
+
 class PkPart : public pk_testing::PkTestSession {
 protected:
     void AddEntries(PK_SESSION_frustrum_t& f) override {
@@ -92,6 +171,31 @@ protected:
         std::vector<int> out(parts, parts + n);
         PK_MEMORY_free(parts);
         return out;
+    }
+    // Receives a stream in either form, text through a part file; the parts made, deleted again.
+    static size_t ReceiveAny(const std::string& stream) {
+        std::vector<int> parts;
+        if (stream.compare(0, 5, "OPKST") != 0) {
+            parts = Receive(stream);
+        } else {
+            MemoryFiles::files["/h/part"] = stream;
+            PK_PART_receive_o_t in{6, PK_transmit_format_text_c, PK_LOGICAL_false, PK_receive_native_c, {},
+                                   PK_receive_check_c};
+            int n = 0;
+            int* made = nullptr;
+            if (PK_PART_receive("/h/part", &in, &n, &made) == PK_ERROR_no_errors) parts.assign(made, made + n);
+            PK_MEMORY_free(made);
+        }
+        for (int part : parts) Faces(part);  // every received body can be walked
+        if (!parts.empty()) PK_ENTITY_delete(int(parts.size()), parts.data());
+        return parts.size();
+    }
+    // The one body in a stream of the format.
+    static std::string TransmitAs(int body, PK_TOKEN_t format) {
+        if (format == PK_transmit_format_binary_c) return Transmit({body});
+        PK_PART_transmit_o_t out{3, format, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+        EXPECT_EQ(PK_PART_transmit(1, &body, "/h/out", &out), 0);
+        return MemoryFiles::files["/h/out"];
     }
     static std::string Transmit(std::vector<int> parts) {
         PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
@@ -250,6 +354,56 @@ TEST_F(PkPart, HostileCountsFailBeforeAnythingIsSized) {
         std::memcpy(&hostile[at], &huge, at == 8 ? 4 : 8);
         EXPECT_TRUE(Receive(hostile).empty());
     }
+}
+
+// Shape sections changed behind a header made to match: cut, with a count far beyond what
+// they hold, nested beyond any body, or with bytes changed at random. Each is received or
+// refused whole; none crashes, hangs or takes memory beyond its size.
+TEST_F(PkPart, HostileShapeSectionsBehindMatchingHeadersAreReadOrRefusedWhole) {
+    const int bodies[] = {Block(1, 2, 3), pk_testing::BicubicSheet(0.3)};
+    for (PK_TOKEN_t format : {PK_transmit_format_text_c, PK_transmit_format_binary_c}) {
+        SCOPED_TRACE(format);
+        const bool text = format == PK_transmit_format_text_c;
+        for (int body : bodies) {
+            const OpenedStream opened(TransmitAs(body, format));
+            ASSERT_EQ(ReceiveAny(opened.With(opened.shape)), 1u);  // the section as written
+
+            const struct {
+                const char* name;
+                std::string section;
+            } refused[] = {
+                {"cut at a third", opened.shape.substr(0, opened.shape.size() / 3)},
+                {"cut at nine tenths", opened.shape.substr(0, opened.shape.size() * 9 / 10)},
+                {"huge count", [&] {
+                     std::string s = opened.shape;
+                     const size_t at = s.find("Curve2ds ") + 9;
+                     return s.replace(at, s.find_first_of(" \n", at) - at, "2147483647");
+                 }()},
+                {"nested 100000 deep", text ? NestedText(100000) : NestedBinary(100000)},
+            };
+            for (const auto& r : refused) {
+                SCOPED_TRACE(r.name);
+                EXPECT_EQ(ReceiveAny(opened.With(r.section)), 0u);
+            }
+
+            std::mt19937 random(unsigned(format + body));
+            for (int trial = 0; trial < 150; ++trial) {
+                std::string section = opened.shape;
+                for (int changes = 1 + trial % 4; changes > 0; --changes) {
+                    const size_t at = std::uniform_int_distribution<size_t>(0, section.size() - 1)(random);
+                    if (text && trial % 2)
+                        section[at] = "0123456789-. \n*e"[random() % 16];
+                    else
+                        section[at] = char(random());
+                }
+                ReceiveAny(opened.With(section));
+            }
+        }
+    }
+    // Nesting an engine walk can afford is read.
+    const OpenedStream opened(TransmitAs(bodies[0], PK_transmit_format_text_c));
+    EXPECT_EQ(ReceiveAny(opened.With(NestedText(20))), 1u);
+    EXPECT_EQ(ReceiveAny(OpenedStream(Transmit({bodies[0]})).With(NestedBinary(20))), 1u);
 }
 
 TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
