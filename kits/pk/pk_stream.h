@@ -68,6 +68,7 @@ public:
         if (form_ == StreamForm::text) out_ += '\n';
     }
     std::string& Out() { return out_; }
+    StreamForm Form() const { return form_; }
 
 private:
     StreamForm form_;
@@ -168,11 +169,13 @@ TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form);
 // The engine's check of the shape's topology finds nothing wrong.
 bool CheckedShape(const TopoDS_Shape& shape);
 
-// The stream of the bodies; false when the engine cannot write a shape.
+// The stream of the parts: bodies alone as the second version, with assemblies (their
+// instances, transforms and attributes, and every part they hold) as the third; false when the
+// engine cannot write a shape, or for a part that is neither a body nor an assembly.
 bool EncodeParts(int n, const PK_PART_t* parts, StreamForm form, std::string& stream);
-// New bodies from a stream, with their attributes; false, with nothing made, for a stream this
-// kernel did not write or a damaged one. Every count is checked against the bytes that remain
-// before anything is allocated for it.
+// New parts from a stream, with their attributes: the parts no received assembly holds; false,
+// with nothing made, for a stream this kernel did not write or a damaged one. Every count is
+// checked against the bytes that remain before anything is allocated for it.
 bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts);
 // The received parts handed to a caller: *parts from PK_MEMORY_alloc, or the named call's error
 // (PK_ERROR_bad_stream for a stream DecodeParts refuses).

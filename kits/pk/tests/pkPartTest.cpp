@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <map>
 #include <random>
@@ -222,7 +223,7 @@ TEST_F(PkPart, ForeignAndDamagedStreamsMakeNothing) {
     std::string foreign = bytes;
     foreign[0] = 'X';
     std::string newer = bytes;
-    newer[4] = 3;  // a stream version this kernel does not know
+    newer[4] = 4;  // a stream version this kernel does not know
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x20;
     for (const std::string& bad : {foreign, newer, flipped, bytes.substr(0, bytes.size() - 1), std::string()}) {
@@ -426,6 +427,94 @@ TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
         EXPECT_EQ(labels.Get(parts[0]), labels.Get(body));
         PK_MEMORY_free(parts);
     }
+}
+
+// An assembly holding a moved assembly of two bodies, with a tag on every level, goes to part
+// files of both forms and comes back whole: the received part is the outer assembly, with its
+// instances, their parts, transforms and tags; parts without assemblies keep the second version.
+TEST_F(PkPart, AssembliesGoToPartFilesWithTheirInstancesTransformsAndAttributes) {
+    const PK_CLASS_t owners[] = {PK_CLASS_assembly, PK_CLASS_instance, PK_CLASS_body};
+    const int fields[] = {PK_ATTRIB_field_string_c};
+    PK_ATTDEF_sf_t sf{"Tag", PK_ATTRIB_class_01, 3, owners, 1, fields};
+    int tag = 0;
+    ASSERT_EQ(PK_ATTDEF_create(&sf, &tag), 0);
+    auto put = [&](int entity, const char* text) {
+        int attrib = 0;
+        ASSERT_EQ(PK_ATTRIB_create_empty(entity, tag, &attrib), 0);
+        ASSERT_EQ(PK_ATTRIB_set_string(attrib, 0, text), 0);
+    };
+    auto get = [&](int entity) {
+        PK_LOGICAL_t found = 0;
+        int attrib = 0;
+        char* text = nullptr;
+        PK_ENTITY_ask_first_attrib(entity, tag, &found, &attrib);
+        std::string out = found && PK_ATTRIB_ask_string(attrib, 0, &text) == 0 && text ? text : "";
+        PK_MEMORY_free(text);
+        return out;
+    };
+    auto instances = [](int assembly) {
+        int n = 0;
+        int* list = nullptr;
+        EXPECT_EQ(PK_ASSEMBLY_ask_instances(assembly, &n, &list), 0);
+        std::vector<PK_INSTANCE_sf_t> out(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_EQ(PK_INSTANCE_ask(list[i], &out[size_t(i)]), 0);
+        for (int i = 0; i < n; ++i) out[size_t(i)].assembly = list[i];  // the instance itself
+        PK_MEMORY_free(list);
+        return out;
+    };
+
+    const int small = Block(1, 1, 1), large = Block(1, 2, 3);
+    int inner = 0, outer = 0, first = 0, second = 0, held = 0, turn = 0;
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&inner), 0);
+    ASSERT_EQ(PK_INSTANCE_create(inner, small, &first), 0);
+    ASSERT_EQ(PK_INSTANCE_create(inner, large, &second), 0);
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&outer), 0);
+    ASSERT_EQ(PK_INSTANCE_create(outer, inner, &held), 0);
+    const PK_VECTOR_t origin{{0, 0, 0}}, z{{0, 0, 1}};
+    ASSERT_EQ(PK_TRANSF_create_rotation(&origin, &z, M_PI / 2, &turn), 0);
+    ASSERT_EQ(PK_ASSEMBLY_transform(outer, turn), 0);
+    for (auto [entity, text] : std::initializer_list<std::pair<int, const char*>>{
+             {outer, "outer"}, {held, "held"}, {inner, "inner"}, {first, "first"}, {second, "second"}, {small, "small"}})
+        put(entity, text);
+
+    for (PK_TOKEN_t format : {PK_transmit_format_text_c, PK_transmit_format_xt_binary_c}) {
+        SCOPED_TRACE(format);
+        PK_PART_transmit_o_t out{3, format, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+        ASSERT_EQ(PK_PART_transmit(1, &outer, "/m/assembly", &out), 0);
+        PK_PART_receive_o_t in{6, format, PK_LOGICAL_false, PK_receive_native_c, {}, PK_receive_check_c};
+        int n = 0;
+        int* parts = nullptr;
+        ASSERT_EQ(PK_PART_receive("/m/assembly", &in, &n, &parts), 0);
+        ASSERT_EQ(n, 1);
+        const int assembly = parts[0];
+        PK_MEMORY_free(parts);
+        PK_CLASS_t cls = 0;
+        ASSERT_EQ(PK_ENTITY_ask_class(assembly, &cls), 0);
+        ASSERT_EQ(cls, PK_CLASS_assembly);
+        EXPECT_EQ(get(assembly), "outer");
+
+        const auto top = instances(assembly);
+        ASSERT_EQ(top.size(), 1u);
+        EXPECT_EQ(get(top[0].assembly), "held");
+        EXPECT_EQ(get(top[0].part), "inner");
+        PK_VECTOR_t moved{};
+        const PK_VECTOR_t x{{1, 0, 0}};
+        ASSERT_EQ(PK_TRANSF_apply(top[0].transf, &x, &moved), 0);
+        EXPECT_NEAR(moved.coord[0], 0, 1e-12);
+        EXPECT_NEAR(moved.coord[1], 1, 1e-12);
+
+        const auto bodies = instances(top[0].part);
+        ASSERT_EQ(bodies.size(), 2u);
+        EXPECT_EQ(get(bodies[0].assembly), "first");
+        EXPECT_EQ(get(bodies[1].assembly), "second");
+        EXPECT_EQ(get(bodies[0].part), "small");
+        EXPECT_EQ(bodies[0].transf, 0);
+        EXPECT_NEAR(Volume(bodies[0].part), 1, 1e-9);
+        EXPECT_NEAR(Volume(bodies[1].part), 6, 1e-9);
+    }
+    const PK_PART_transmit_o_t text{3, PK_transmit_format_text_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+    ASSERT_EQ(PK_PART_transmit(1, &small, "/m/body", &text), 0);
+    EXPECT_EQ(MemoryFiles::files["/m/body"].compare(0, 8, "OPKST 2 "), 0);
 }
 
 TEST_F(PkPart, AFailedWriteKeepsTheOlderFileAndMissingFilesMakeNothing) {
