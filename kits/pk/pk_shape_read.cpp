@@ -43,7 +43,7 @@ private:
     size_t left_;
 };
 
-bool Finite(const gp_Pnt& p) { return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); }
+bool FinitePoint(const gp_Pnt& p) { return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); }
 
 // What a shape's own record must hold for the kernel to work on it: finite tolerances and
 // points, a surface (or a triangulation) on every face, a curve on every edge that is not
@@ -53,7 +53,7 @@ bool SoundRecord(const TopoDS_Shape& s)
     switch (s.ShapeType()) {
     case TopAbs_VERTEX: {
         const TopoDS_Vertex& v = TopoDS::Vertex(s);
-        return std::isfinite(BRep_Tool::Tolerance(v)) && BRep_Tool::Tolerance(v) >= 0 && Finite(BRep_Tool::Pnt(v));
+        return std::isfinite(BRep_Tool::Tolerance(v)) && BRep_Tool::Tolerance(v) >= 0 && FinitePoint(BRep_Tool::Pnt(v));
     }
     case TopAbs_EDGE: {
         const TopoDS_Edge& e = TopoDS::Edge(s);

@@ -68,28 +68,28 @@ constexpr int64_t kMaxLocationItems = 1024;
 // The engine reads words into 255 bytes, lines into 256 and version lines into 101.
 constexpr size_t kMaxWord = 254, kMaxLine = 255, kMaxVersionLine = 99;
 // The engine's limit of curve and surface degrees.
-constexpr int kMaxDegree = 25;
+constexpr int kEngineMaxDegree = 25;
 // Levels of sub-shapes, and uses of sub-shapes (a shared one counts once per use, as a walk of
 // every use meets it) per byte of the shape: the engine builds, walks and frees shapes
 // recursively, and a shape this kernel writes needs far fewer of both.
 constexpr int kMaxShapeDepth = 64;
-constexpr uint64_t kUsesPerByte = 16, kUses = 4096;
+constexpr uint64_t kShapeUsesPerByte = 16, kShapeUses = 4096;
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The parts both forms share: a position in the bytes, words and the version line.
-class Bytes {
+class ShapeBytes {
 public:
-    explicit Bytes(const std::string& s) : s_(s) {}
+    explicit ShapeBytes(const std::string& s) : s_(s) {}
     size_t Left() const { return s_.size() - at_; }
 
     // A word as the engine's `>>` into a 255-byte buffer reads it.
     bool Word(std::string_view& w)
     {
-        while (at_ < s_.size() && Space(s_[at_]))
+        while (at_ < s_.size() && Blank(s_[at_]))
             ++at_;
         size_t end = at_;
-        while (end < s_.size() && !Space(s_[end]))
+        while (end < s_.size() && !Blank(s_[end]))
             ++end;
         if (end == at_ || end - at_ > kMaxWord)
             return false;
@@ -138,11 +138,11 @@ protected:
 };
 
 // The text form: every value is a word.
-class TextSource : public Bytes {
+class TextSource : public ShapeBytes {
 public:
     static constexpr bool kText = true;
     static constexpr const char* kVersion = "CASCADE Topology V3, (c) Open Cascade";
-    using Bytes::Bytes;
+    using ShapeBytes::ShapeBytes;
 
     bool Int(int& v) { return Decimal(v); }
     bool Real(double& v)
@@ -174,11 +174,11 @@ public:
 };
 
 // The binary form: little-endian numbers, with section words and counts as text.
-class BinarySource : public Bytes {
+class BinarySource : public ShapeBytes {
 public:
     static constexpr bool kText = false;
     static constexpr const char* kVersion = "Open CASCADE Topology V4, (c) Open Cascade";
-    using Bytes::Bytes;
+    using ShapeBytes::ShapeBytes;
 
     bool Int(int& v)
     {
@@ -216,7 +216,7 @@ public:
     // A character as `>>` reads one: white space before it is skipped.
     bool Char(int& v)
     {
-        while (at_ < s_.size() && Space(s_[at_]))
+        while (at_ < s_.size() && Blank(s_[at_]))
             ++at_;
         return Code(v);
     }
@@ -242,7 +242,7 @@ private:
 };
 
 // What the geometry sections hold, for the references of the shapes.
-struct Tables {
+struct ShapeTables {
     int curves2d = 0, curves = 0, polygons3d = 0, surfaces = 0;
     std::vector<int> polygonNodes;       // the largest node index of each polygon on a triangulation
     std::vector<int> triangulationNodes;  // the node count of each triangulation
@@ -422,7 +422,7 @@ private:
         case 6: {
             bool rational = false;
             int degree = 0;
-            if (!in_.Bool(rational) || !in_.Degree(degree) || degree < 1 || degree > kMaxDegree ||
+            if (!in_.Bool(rational) || !in_.Degree(degree) || degree < 1 || degree > kEngineMaxDegree ||
                 !Poles(degree + 1, 2, rational))
                 return {};
             TColgp_Array1OfPnt2d poles(1, degree + 1);
@@ -436,7 +436,7 @@ private:
             bool rational = false, periodic = false;
             int degree = 0, nPoles = 0, nKnots = 0;
             if (!in_.Bool(rational) || !in_.Bool(periodic) || !in_.Degree(degree) || degree < 1 ||
-                degree > kMaxDegree || !in_.Int(nPoles) || !in_.Int(nKnots) || !Poles(nPoles, 2, rational))
+                degree > kEngineMaxDegree || !in_.Int(nPoles) || !in_.Int(nKnots) || !Poles(nPoles, 2, rational))
                 return {};
             TColgp_Array1OfPnt2d poles(1, nPoles);
             TColStd_Array1OfReal weights(1, nPoles);
@@ -506,7 +506,7 @@ private:
         case 6: {
             bool rational = false;
             int degree = 0;
-            if (!in_.Bool(rational) || !in_.Degree(degree) || degree < 1 || degree > kMaxDegree ||
+            if (!in_.Bool(rational) || !in_.Degree(degree) || degree < 1 || degree > kEngineMaxDegree ||
                 !Poles(degree + 1, 3, rational))
                 return {};
             TColgp_Array1OfPnt poles(1, degree + 1);
@@ -520,7 +520,7 @@ private:
             bool rational = false, periodic = false;
             int degree = 0, nPoles = 0, nKnots = 0;
             if (!in_.Bool(rational) || !in_.Bool(periodic) || !in_.Degree(degree) || degree < 1 ||
-                degree > kMaxDegree || !in_.Int(nPoles) || !in_.Int(nKnots) || !Poles(nPoles, 3, rational))
+                degree > kEngineMaxDegree || !in_.Int(nPoles) || !in_.Int(nKnots) || !Poles(nPoles, 3, rational))
                 return {};
             TColgp_Array1OfPnt poles(1, nPoles);
             TColStd_Array1OfReal weights(1, nPoles);
@@ -639,7 +639,7 @@ private:
         bool uRational = false, vRational = false;
         int uDegree = 0, vDegree = 0;
         if (!in_.Bool(uRational) || !in_.Bool(vRational) || !in_.Degree(uDegree) || !in_.Degree(vDegree) ||
-            uDegree < 1 || uDegree > kMaxDegree || vDegree < 1 || vDegree > kMaxDegree)
+            uDegree < 1 || uDegree > kEngineMaxDegree || vDegree < 1 || vDegree > kEngineMaxDegree)
             return {};
         const bool rational = uRational || vRational;
         if (!Poles(int64_t(uDegree + 1) * (vDegree + 1), 3, rational))
@@ -655,8 +655,8 @@ private:
         bool uRational = false, vRational = false, uPeriodic = false, vPeriodic = false;
         int uDegree = 0, vDegree = 0, nu = 0, nv = 0, nuKnots = 0, nvKnots = 0;
         if (!in_.Bool(uRational) || !in_.Bool(vRational) || !in_.Bool(uPeriodic) || !in_.Bool(vPeriodic) ||
-            !in_.Degree(uDegree) || !in_.Degree(vDegree) || uDegree < 1 || uDegree > kMaxDegree || vDegree < 1 ||
-            vDegree > kMaxDegree || !in_.Int(nu) || !in_.Int(nv) || !in_.Int(nuKnots) || !in_.Int(nvKnots))
+            !in_.Degree(uDegree) || !in_.Degree(vDegree) || uDegree < 1 || uDegree > kEngineMaxDegree || vDegree < 1 ||
+            vDegree > kEngineMaxDegree || !in_.Int(nu) || !in_.Int(nv) || !in_.Int(nuKnots) || !in_.Int(nvKnots))
             return {};
         const bool rational = uRational || vRational;
         if (nu < 2 || nv < 2 || !Poles(int64_t(nu) * nv, 3, rational))
@@ -751,7 +751,7 @@ private:
             return false;
         for (int i = 0; i < n; ++i) {
             TopAbs_ShapeEnum type;
-            Tables::Shape shape{0, 1};
+            ShapeTables::Shape shape{0, 1};
             if (!Type(type) || !Record(type) || !Flags() || !Subs(n, shape))
                 return false;
             tables_.shapes.push_back(shape);
@@ -784,7 +784,7 @@ private:
         }
     }
     // The sub-shape references up to the end mark: each names a shape read before.
-    bool Subs(int n, Tables::Shape& shape)
+    bool Subs(int n, ShapeTables::Shape& shape)
     {
         for (;;) {
             bool end = false;
@@ -795,7 +795,7 @@ private:
         }
     }
     // A sub-shape reference; the shape that holds it grows by its levels and uses.
-    bool Sub(int n, bool& end, Tables::Shape& holder)
+    bool Sub(int n, bool& end, ShapeTables::Shape& holder)
     {
         int index = 0, l = 0;
         if constexpr (Source::kText) {
@@ -819,7 +819,7 @@ private:
         const int64_t at = int64_t(n) - index + 1;
         if (at < 1 || at > int64_t(tables_.shapes.size()) || !Location(l))
             return false;
-        const Tables::Shape& sub = tables_.shapes[size_t(at) - 1];
+        const ShapeTables::Shape& sub = tables_.shapes[size_t(at) - 1];
         holder.depth = std::max(holder.depth, sub.depth + 1);
         holder.uses += sub.uses;
         return holder.depth <= kMaxShapeDepth && holder.uses <= maxUses_;
@@ -827,7 +827,7 @@ private:
     bool Root()
     {
         bool end = false;
-        Tables::Shape root{0, 1};
+        ShapeTables::Shape root{0, 1};
         if constexpr (Source::kText) {
             if (tables_.shapes.empty())
                 return false;
@@ -975,14 +975,14 @@ private:
 
     Source& in_;
     const uint64_t maxUses_;
-    Tables tables_;
+    ShapeTables tables_;
 };
 
 }  // namespace
 
 bool ScanShape(const std::string& bytes, StreamForm form)
 {
-    const uint64_t maxUses = kUsesPerByte * bytes.size() + kUses;
+    const uint64_t maxUses = kShapeUsesPerByte * bytes.size() + kShapeUses;
     if (form == StreamForm::text) {
         TextSource in(bytes);
         return Scanner<TextSource>(in, maxUses).Run();

@@ -32,7 +32,7 @@ constexpr int64_t kPartItself = -1, kInstanceKind = -2;
 // Levels of assemblies in assemblies; the uses of parts (a part held twice counts twice, as an
 // import meets it) per byte of the stream.
 constexpr int kMaxAssemblyDepth = 64;
-constexpr uint64_t kUsesPerByte = 16, kUses = 4096;
+constexpr uint64_t kPartUsesPerByte = 16, kPartUses = 4096;
 
 // ---- Records ------------------------------------------------------------------------------
 
@@ -467,7 +467,7 @@ bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts) {
     std::vector<PartRecord> records(static_cast<size_t>(count));
     for (size_t i = 0; i < records.size(); ++i)
         if (!ReadPart(r, version, i, records[i])) return false;
-    if (!r.AtEnd() || !WithinBounds(records, kUsesPerByte * length + kUses)) return false;
+    if (!r.AtEnd() || !WithinBounds(records, kPartUsesPerByte * length + kPartUses)) return false;
 
     std::vector<TopoDS_Shape> shapes(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
