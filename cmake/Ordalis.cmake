@@ -33,13 +33,11 @@ if(ORDALIS_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "ORDALIS_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()
 
-# The libraries a fuzz target reaches, instrumented for coverage in a fuzz build; there they
-# take any checksum, so that mutated payloads reach the readers behind it.
+# The libraries a fuzz target reaches, instrumented for coverage in a fuzz build.
 function(ordalis_fuzz_libraries)
   if(ORDALIS_FUZZ)
     foreach(lib ${ARGN})
       target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
-      target_compile_definitions(${lib} PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
     endforeach()
   endif()
 endfunction()
