@@ -1,5 +1,5 @@
-// The part stream: header (magic, version, part count, payload length and sum), then per part
-// the shape and its attributes. The binary form holds little-endian 64-bit numbers; the text form
+// The part stream: header (magic, version, record count, payload length and sum), then per
+// record a body's shape or an assembly's instances, and their attributes. The binary form holds little-endian 64-bit numbers; the text form
 // holds decimal tokens, shapes in the engine's text form and byte strings as hex, because text
 // files pass through line-oriented file entries that stop at a NUL.
 #include "kits/pk/pk_stream.h"

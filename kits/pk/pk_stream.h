@@ -1,7 +1,9 @@
 // Inside the kernel: the versioned stream that transmits parts, in a binary and a text form of
-// the same records. A part is its shape in the engine's own form followed by the attributes of
-// the body and its topology, addressed by sub-shape index. Version 1 (shapes only, binary) is
-// read for ever: model files embed it.
+// the same records. A body is its shape in the engine's own form followed by the attributes of
+// the body and its topology, addressed by sub-shape index; an assembly (version 3) is its
+// instances, each naming an earlier record and its transform, followed by the attributes of the
+// assembly and its instances. Version 1 (shapes only, binary) is read for ever: model files
+// embed it.
 #pragma once
 
 #include <charconv>
