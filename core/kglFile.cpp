@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -124,15 +125,30 @@ int CreateBeside(const std::string& path, std::string& tempPath)
     return -1;
 }
 
+// The process's file-creation mask, read without changing it: setting it to read it would give
+// a file another thread creates meanwhile every permission. Without the process table the
+// mask is taken as the strictest, so a new file stays private.
+mode_t CreationMask()
+{
+    FILE* status = fopen("/proc/self/status", "re");
+    unsigned mask = 077;
+    if (!status)
+        return mode_t(mask);
+    char line[256];
+    while (fgets(line, sizeof line, status))
+        if (sscanf(line, "Umask: %o", &mask) == 1)
+            break;
+    fclose(status);
+    return mode_t(mask & 0777);
+}
+
 // The permissions a replacing file takes: those of the file it replaces, else the usual ones.
 mode_t ModeFor(const std::string& target)
 {
     struct stat st;
     if (stat(target.c_str(), &st) == 0)
         return st.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~CreationMask();
 }
 
 bool CopyFileTo(const std::string& source, int outFd)
@@ -316,6 +332,20 @@ bool kglReplaceFile(const std::string& source, const std::string& target)
     return ok;
 }
 
+int kglCreateBesideTemporary(const std::string& target, std::string& tempPath)
+{
+    return CreateBeside(target, tempPath);
+}
+
+bool kglCommitBesideTemporary(int fd, const std::string& tempPath, const std::string& target, bool toDisk)
+{
+    bool ok = fchmod(fd, ModeFor(target)) == 0 && (!toDisk || fsync(fd) == 0) &&
+              rename(tempPath.c_str(), target.c_str()) == 0;
+    if (!ok)
+        unlink(tempPath.c_str());
+    return ok;
+}
+
 bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count)
 {
     std::string tempPath;
@@ -324,9 +354,10 @@ bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count
         return false;
     // No fsync: the rename already keeps a crashed writer's bytes out of sight, and settings are
     // written often enough that a flush per write would be felt.
-    bool ok = WriteAll(fd, bytes, count) && fchmod(fd, ModeFor(path)) == 0;
-    ok = ok && rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok)
+    bool ok = WriteAll(fd, bytes, count);
+    if (ok)
+        ok = kglCommitBesideTemporary(fd, tempPath, path, false);
+    else
         unlink(tempPath.c_str());
     // The lock goes last, so no cleanup takes the temporary for a stale one while it is renamed.
     ok = close(fd) == 0 && ok;

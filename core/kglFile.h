@@ -81,6 +81,17 @@ bool kglReplaceFile(const std::string& source, const std::string& target);
 // write never leaves a half-written file in place of a good one.
 bool kglWriteFileAtomic(const std::string& path, const void* bytes, size_t count);
 
+// A new private file "<folder>/.<name>.XXXXXX" beside target (made exclusively, so a planted
+// link is never followed), open for writing and held locked for the save of target; -1 on
+// failure. Such files that earlier, failed or killed saves of target left behind and that
+// nobody holds are removed.
+int kglCreateBesideTemporary(const std::string& target, std::string& tempPath);
+// Gives the temporary the permission bits of the target it replaces (of a new one, the usual
+// ones), flushes it to disk when toDisk and renames it over target. False removes the
+// temporary and leaves target as it was. fd stays open: the caller closes it after, so the lock
+// goes last.
+bool kglCommitBesideTemporary(int fd, const std::string& tempPath, const std::string& target, bool toDisk);
+
 // The temporary file a save writes in its target's folder before it takes the target's place.
 // It is held locked until the save ends, so a later save can tell a running save's temporary
 // from one that a failed or killed save left behind: every temporary of the same naming that

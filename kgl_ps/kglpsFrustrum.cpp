@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kglFile.h"
 #include "core/kglFolders.h"
 #include "kits/pk/pk.h"
 
@@ -282,9 +283,14 @@ void FRU_open_for_write(const int* guise, const int* format, const char* name, c
         *status = FRU_status_bad_name;
         return;
     }
-    std::string temporary = path + ".~" + std::to_string(getpid());
-    FILE* file = fopen(temporary.c_str(), "wb");
+    std::string temporary;
+    const int fd = kglCreateBesideTemporary(path, temporary);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (!file) {
+        if (fd >= 0) {
+            unlink(temporary.c_str());
+            close(fd);
+        }
         *status = FRU_status_cannot_open;
         return;
     }
@@ -352,16 +358,19 @@ void FRU_close(const int* guise, const int* streamId, const int* action, int* st
     }
     Stream closing = *s;
     RemoveStream(closing.id);
-    bool closed = fclose(closing.file) == 0;
-    *status = closed ? FRU_status_ok : FRU_status_close_fail;
-    if (closing.mode != kWrite)
+    if (closing.mode != kWrite) {
+        *status = fclose(closing.file) == 0 ? FRU_status_ok : FRU_status_close_fail;
         return;
-    bool keep = closed && !closing.failed && *action != PK_FRU_close_delete;
-    if (keep && rename(closing.temporary.c_str(), closing.name.c_str()) == 0)
-        return;
-    remove(closing.temporary.c_str());
-    if (*action != PK_FRU_close_delete)
-        *status = FRU_status_close_fail;
+    }
+    // The temporary replaces the target only once all of it is on disk; the file closes last,
+    // as its lock tells other saves that the temporary is in use.
+    const bool keep = !closing.failed && *action != PK_FRU_close_delete;
+    bool replaced = keep && fflush(closing.file) == 0 &&
+                    kglCommitBesideTemporary(fileno(closing.file), closing.temporary, closing.name, true);
+    if (!replaced)
+        unlink(closing.temporary.c_str());
+    const bool closed = fclose(closing.file) == 0;
+    *status = closed && (replaced || *action == PK_FRU_close_delete) ? FRU_status_ok : FRU_status_close_fail;
 }
 
 void FRU_files_start(int* status)
@@ -392,9 +401,9 @@ void FRU_files_stop(int* status)
     std::vector<char>().swap(f.scratch);
     // The kernel is gone: what it left open is closed, half-written files are dropped.
     for (Stream& s : f.streams) {
-        fclose(s.file);
         if (s.mode == kWrite)
-            remove(s.temporary.c_str());
+            unlink(s.temporary.c_str());
+        fclose(s.file);
     }
     f.streams.clear();
     std::fill(std::begin(f.table), std::end(f.table), 0);

@@ -23,9 +23,11 @@ inline constexpr int FRU_max_streams = 32;
 KGLPS_API void FRU_open_for_read(const int* guise, const int* format, const char* name,
                                  const int* nameLength, const int* skipHeader, int* streamId,
                                  int* status);
-// Writes go to a temporary file beside the target, which replaces the target when the stream
-// is closed with action 1 (any action but 2); action 2 or a failed write leave the target as
-// it was.
+// Writes go to a private temporary file beside the target, made exclusively under a name
+// nobody can plan for, which replaces the target, flushed to disk and with the target's
+// permission bits, when the stream is closed with action 1 (any action but 2); action 2 or a
+// failed write leave the target as it was. Temporaries that killed saves of the target left
+// behind go with the next save.
 KGLPS_API void FRU_open_for_write(const int* guise, const int* format, const char* name,
                                   const int* nameLength, const char* header, const int* headerLength,
                                   int* streamId, int* status);

@@ -1,5 +1,6 @@
 // The importer's entry points: part files, part lists and bodies for one leaf; units, assembly
 // transforms, the Y-to-Z turn and the camera it can set up.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -49,6 +50,21 @@ bool IsTextFile(const kglString& file) {
 bool SessionRunning() {
     PK_LOGICAL_t running = PK_LOGICAL_false;
     return PK_SESSION_is_running(&running) == PK_ERROR_no_errors && running;
+}
+
+// The parts and every part their assemblies hold, each once: what a file import received.
+std::vector<int> WithHeldParts(const std::vector<int>& parts) {
+    std::vector<int> all, pending(parts);
+    while (!pending.empty()) {
+        const int part = pending.back();
+        pending.pop_back();
+        if (std::find(all.begin(), all.end(), part) != all.end()) continue;
+        all.push_back(part);
+        if (kglpsClassOf(part) != PK_CLASS_assembly) continue;
+        const std::vector<int> held = kglpsAskList(PK_ASSEMBLY_ask_parts, part);
+        pending.insert(pending.end(), held.begin(), held.end());
+    }
+    return all;
 }
 
 }  // namespace
@@ -102,7 +118,8 @@ int kglpsImport::Import(const kglString& file, kglGroup* group, ImportResult* re
     const int imported = Import(parts, group);
     kglDebugPrintf("[kglpsImport::Import(strFileName)] Import(parts) took %.0fms\n", MillisecondsSince(start));
     if (imported != 1 && result) *result = ImportNotConverted;
-    PK_ENTITY_delete(n, received);
+    const std::vector<int> doomed = WithHeldParts(parts);
+    PK_ENTITY_delete(int(doomed.size()), doomed.data());
     return imported;
 }
 

@@ -4,16 +4,21 @@
 namespace {
 
 kglPluginResolverProc kglPluginResolver = nullptr;
+// Rises with every resolver handed over: an answer of an earlier host is never used again.
+unsigned kglPluginResolverNumber = 0;
 
-// Each stub asks the resolver once for its service and keeps the answer.
+// Each stub asks the resolver once for its service and keeps the answer while that resolver
+// stands.
 template <int Service, class Fn>
 Fn HostService()
 {
     static Fn cached = nullptr;
-    static bool asked = false;
-    if (!asked && kglPluginResolver) {
+    static unsigned askedOf = 0;
+    if (!kglPluginResolver)
+        return nullptr;
+    if (askedOf != kglPluginResolverNumber) {
         cached = reinterpret_cast<Fn>(kglPluginResolver(Service, 0, 0));
-        asked = true;
+        askedOf = kglPluginResolverNumber;
     }
     return cached;
 }
@@ -26,6 +31,7 @@ intptr_t kglPluginProc(int message, intptr_t p1, intptr_t p2)
         return kglPluginVersion;
     if (message == -2) {
         kglPluginResolver = reinterpret_cast<kglPluginResolverProc>(p1);
+        ++kglPluginResolverNumber;
         return 0;
     }
     if (message < 0)

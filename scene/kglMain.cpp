@@ -36,6 +36,8 @@ kglMain::kglMain() {
     legacy = kglGetPrivateProfileInt(u"Spp", u"LegacyUsage", 0, kglGetFolder(KGL_FOLDER_SETTINGS));
     psImport = Make(kglGetMainFactories().newPsImport);
     psExport = Make(kglGetMainFactories().newPsExport);
+    if (kglGetMainFactories().newModelPartition)
+        partition = kglGetMainFactories().newModelPartition();
 }
 
 kglMain::~kglMain() {

@@ -33,7 +33,9 @@ class kglTreeWalker;
 class kglMain {
 public:
     // Tolerances 0.001, 0.1 and 0.1, colour (0.8, 0.8, 0.8, 1), the legacy flag from the
-    // settings file (section "Spp", key "LegacyUsage", default 0).
+    // settings file (section "Spp", key "LegacyUsage", default 0). Where the bridge is linked,
+    // its importer starts the kernel session and the model partition is made in it: the
+    // program's entry makes the object factory (kglGetMain) before anything asks the kernel.
     kglMain();
     kglMain(const kglMain&) = delete;
     kglMain& operator=(const kglMain&) = delete;

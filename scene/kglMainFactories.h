@@ -4,6 +4,7 @@
 // depending on them. An entry left empty makes kglMain answer null.
 #pragma once
 
+#include <cstdint>
 #include <new>
 
 class kglLeafTessImp;
@@ -33,6 +34,9 @@ struct kglMainFactories {
     kglpsImport* (*newPsImport)();
     // Deletes what the two above made, from the object factory's destructor.
     void (*deletePs)(kglpsImport*, kglpsExport*);
+    // The model's empty partition in the kernel session the importer started; 0 when there is
+    // no session.
+    int32_t (*newModelPartition)();
 };
 
 // The process's table; zero-initialised before any constructor runs, so the order in which the

@@ -1,6 +1,7 @@
 // libFuzzer target of the rollback path: a partition is marked, the bridge's store then holds
-// any bytes under the mark's key, and going to the mark either fails with the partition as it
-// was or restores it; neither crashes, hangs nor leaks.
+// any bytes under the mark's key (a fuzzing build takes them whatever their checksum, so they
+// reach the snapshot and shape readers), and going to the mark either fails with the partition
+// as it was or restores it; neither crashes, hangs nor leaks.
 #include "kgl_ps/kglpsDelta.h"
 #include "kgl_ps/kglpsSession.h"
 #include "kits/pk/pk.h"

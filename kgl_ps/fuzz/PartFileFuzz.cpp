@@ -1,25 +1,43 @@
 // libFuzzer target of the part-file reader: any bytes, read as a text and as a binary part file
-// through the bridge's frustrum, neither crash, hang nor leak, and whatever parts they give
+// through the bridge's frustrum (a fuzzing build takes any checksum, so changed shapes reach the
+// engine's reader), neither crash, hang nor leak, and whatever parts and assemblies they give
 // survive being measured, written back and deleted.
 #include "core/fuzz/FuzzInputFile.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsSession.h"
 #include "kits/pk/pk_part.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
+// The parts and every part their assemblies hold, each once.
+std::vector<int> WithHeldParts(const int* parts, int n) {
+    std::vector<int> all, pending(parts, parts + n);
+    while (!pending.empty()) {
+        const int part = pending.back();
+        pending.pop_back();
+        if (std::find(all.begin(), all.end(), part) != all.end()) continue;
+        all.push_back(part);
+        const std::vector<int> held = kglpsAskList(PK_ASSEMBLY_ask_parts, part);
+        pending.insert(pending.end(), held.begin(), held.end());
+    }
+    return all;
+}
+
 void Exercise(const int* parts, int n, const FuzzInputFile& out) {
-    for (int i = 0; i < n; ++i) {
+    std::vector<int> all = WithHeldParts(parts, n);
+    for (int part : all) {
         double volume = 0;
-        PK_TOPOL_eval_mass_props(parts[i], &volume);
-        kglpsAskList(PK_BODY_ask_faces, parts[i]);
+        PK_TOPOL_eval_mass_props(part, &volume);
+        kglpsAskList(PK_BODY_ask_faces, part);
     }
     const PK_PART_transmit_o_t options{3, PK_transmit_format_text_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
     PK_PART_transmit(n, parts, out.path.c_str(), &options);
-    PK_ENTITY_delete(n, parts);
+    PK_ENTITY_delete(int(all.size()), all.data());
 }
 
 }  // namespace

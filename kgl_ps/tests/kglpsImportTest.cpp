@@ -10,6 +10,7 @@
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsUtils.h"
+#include "kgl_ps/tests/kglpsExportTesting.h"
 #include "kgl_ps/tests/kglpsImportTesting.h"
 #include "kgl_ps/tests/kglpsTestLeaves.h"
 #include "kits/pk/testing/pk_step_testing.h"
@@ -285,6 +286,80 @@ TEST_F(kglpsImportTest, AssembliesBecomeNamedGroupsWithTheProductOfTheirTransfor
         EXPECT_NEAR(m->m[1], 2, 1e-12);
         EXPECT_NEAR(m->m[4], -2, 1e-12);
         EXPECT_NEAR(m->m[10], 2, 1e-12);
+    }
+}
+
+// The exporter's assembly of three named bodies, with the unit on the assembly, written to a
+// text and a binary part file and read in a new session: one assembly whose three instances are
+// named after the bodies, the unit on the assembly alone; imported from the file, the unnamed
+// assembly adds no group and the session keeps nothing the file brought.
+TEST_F(kglpsImportTest, AnAssemblyComesBackFromItsPartFileInANewSession)
+{
+    const std::filesystem::path folder = kglpsScratchFolder("ImportAssembly");
+    const char16_t* names[] = {u"First", u"Second", u"Third"};
+    auto unitOf = [](int entity) {
+        char* text = nullptr;
+        const int attrib = kglpsFirstAttrib(entity, kglpsFindAttdef("QmUserUnit"));
+        std::string unit = attrib && PK_ATTRIB_ask_string(attrib, 0, &text) == PK_ERROR_no_errors && text ? text : "";
+        PK_MEMORY_free(text);
+        return unit;
+    };
+    for (const char* file : {"assembly.x_t", "assembly.x_b"}) {
+        SCOPED_TRACE(file);
+        const bool text = std::string(file).back() == 't';
+        {
+            kglpsExport exporter{kglpsExportOptions()};
+            kglpsExportTesting::SetUnit(exporter, 9, 1.0);
+            std::vector<int> parts{Block(1, 1, 1), Block(2, 1, 1), Block(3, 1, 1)};
+            for (size_t i = 0; i < parts.size(); ++i) kglpsUtils::SetEntityName(parts[i], kglString(names[i]), 1);
+            ASSERT_EQ(kglpsExportTesting::MakeAssembly(exporter, parts), 1);
+            const std::u16string path = kglUtf8ToUtf16((folder / file).string());
+            ASSERT_EQ(kglpsExportTesting::SaveParts(exporter, parts, path.c_str()), 1);
+            ASSERT_EQ(kglpsExportTesting::DeleteParts(exporter, parts), 1);
+        }
+        kglpsSession::Stop();
+        ASSERT_TRUE(kglpsSession::Start(nullptr));
+
+        PK_PART_receive_o_t options{6, text ? PK_transmit_format_text_c : PK_transmit_format_xt_binary_c,
+                                    PK_LOGICAL_false, PK_receive_native_c, {}, PK_receive_check_c};
+        int n = 0;
+        int* received = nullptr;
+        ASSERT_EQ(PK_PART_receive((folder / file).c_str(), &options, &n, &received), PK_ERROR_no_errors);
+        ASSERT_EQ(n, 1);
+        const int assembly = received[0];
+        PK_MEMORY_free(received);
+        ASSERT_EQ(kglpsClassOf(assembly), PK_CLASS_assembly);
+        EXPECT_EQ(unitOf(assembly), "cm");
+        const std::vector<int> instances = List(PK_ASSEMBLY_ask_instances, assembly);
+        ASSERT_EQ(instances.size(), 3u);
+        std::vector<int> doomed{assembly};
+        for (size_t i = 0; i < instances.size(); ++i) {
+            kglString name;
+            kglpsUtils::GetEntityName(instances[i], name);
+            EXPECT_EQ(name, kglString(names[i]));
+            PK_INSTANCE_sf_t sf{};
+            ASSERT_EQ(PK_INSTANCE_ask(instances[i], &sf), PK_ERROR_no_errors);
+            EXPECT_EQ(kglpsClassOf(sf.part), PK_CLASS_body);
+            EXPECT_EQ(unitOf(instances[i]), "");
+            EXPECT_EQ(unitOf(sf.part), "");
+            doomed.push_back(sf.part);
+        }
+        PK_ENTITY_delete(int(doomed.size()), doomed.data());
+
+        kglpsImport importer{kglpsImportOptions()};
+        kglpsImport::ImportResult result{};
+        const int marker = Point();
+        ASSERT_EQ(importer.Import(kglString(kglWide(folder.string() + "\\" + file).c_str()), Root(), &result), 1);
+        const int after = Point();
+        for (int tag = marker + 1; tag < after; ++tag) {
+            PK_LOGICAL_t is = PK_LOGICAL_false;
+            PK_ENTITY_is(tag, &is);
+            EXPECT_FALSE(is) << tag << " of class " << kglpsClassOf(tag);
+        }
+        kglNode* top = Children(Root()).back();
+        EXPECT_EQ(NameOf(top), kglString(kglWide(file).c_str()));
+        ASSERT_EQ(Children(top).size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(NameOf(Children(top)[i]), kglString(names[i]));
     }
 }
 

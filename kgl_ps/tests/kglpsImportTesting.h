@@ -14,6 +14,7 @@
 #include "nurbs/testing/kglTestNurbsLeaves.h"
 #include "scene/kglGroup.h"
 #include "scene/kglHostService.h"
+#include "scene/kglMain.h"
 #include "scene/kglMainFactories.h"
 #include "scene/kglWorld.h"
 
@@ -38,6 +39,7 @@ protected:
     void SetUp() override
     {
         kglpsSessionTest::SetUp();
+        kglGetMain();  // made before any import, as the program makes it, with the model partition
         kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
         kglInitTestNurbsLeafKinds();
         saved = kglGetMainFactories();

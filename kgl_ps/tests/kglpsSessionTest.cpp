@@ -172,6 +172,7 @@ TEST(KglpsPlugin, StubsResolveOnceAndForward)
     auto* loops = reinterpret_cast<kglCurveLoops*>(uintptr_t(1));
     auto* leaf = reinterpret_cast<kglLeaf*>(uintptr_t(0x1234567800000004));
     auto* desc = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(uintptr_t(5));
+    kglPluginProc(-2, 0, 0);  // whatever host an earlier test handed over is gone
     EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 0);  // no resolver yet
     ASSERT_EQ(kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0), 0);
     EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 15);

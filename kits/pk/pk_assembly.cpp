@@ -1,10 +1,7 @@
-// Assemblies and their instances, the transforms that place them, and the placed bodies an
-// assembly is transmitted as.
+// Assemblies and their instances, and the transforms that place them.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gp_Ax1.hxx>
@@ -35,64 +32,7 @@ gp_Trsf TrsfOf(PK_TRANSF_t transf)
     return t ? t->trsf : gp_Trsf();
 }
 
-// The bodies a part stands for, each with its placement; false for a part that is neither a
-// body nor an assembly, or an assembly that holds itself.
-bool CollectBodies(PK_PART_t part, const gp_Trsf& placement, int depth,
-                   std::vector<std::pair<PK_BODY_t, gp_Trsf>>& out)
-{
-    if (Body(part)) {
-        out.emplace_back(part, placement);
-        return true;
-    }
-    auto* a = FindData<AssemblyData>(part, PK_CLASS_assembly);
-    if (!a || depth > 64)
-        return false;
-    for (PK_INSTANCE_t i : a->instances) {
-        auto* instance = FindData<InstanceData>(i, PK_CLASS_instance);
-        if (!CollectBodies(instance->part, placement.Multiplied(TrsfOf(instance->transf)), depth + 1, out))
-            return false;
-    }
-    return true;
-}
-
-// The bodies to transmit: placed copies for moved instances; the copies are the caller's to
-// delete.
-PK_ERROR_code_t PlacedBodies(const std::vector<std::pair<PK_BODY_t, gp_Trsf>>& placed, std::vector<PK_BODY_t>& bodies,
-                             std::vector<PK_BODY_t>& copies)
-{
-    for (const auto& [body, trsf] : placed) {
-        if (trsf.Form() == gp_Identity) {
-            bodies.push_back(body);
-            continue;
-        }
-        PK_BODY_t copy = 0;
-        if (PK_ERROR_code_t code = PK_ENTITY_copy(body, &copy))
-            return code;
-        copies.push_back(copy);
-        PK_TRANSF_t transf = NewTransf(trsf, 0);
-        PK_ERROR_code_t code = PK_BODY_transform(copy, transf, 1e-6);
-        RemoveEntity(transf);
-        if (code)
-            return code;
-        bodies.push_back(copy);
-    }
-    return PK_ERROR_no_errors;
-}
-
 }  // namespace
-
-PK_ERROR_code_t BodiesOfParts(int n, const PK_PART_t* parts, std::vector<PK_BODY_t>& bodies,
-                              std::vector<PK_BODY_t>& copies, PK_ENTITY_t& bad)
-{
-    std::vector<std::pair<PK_BODY_t, gp_Trsf>> placed;
-    for (int i = 0; i < n; ++i)
-        if (!CollectBodies(parts[i], gp_Trsf(), 0, placed)) {
-            bad = parts[i];
-            return Find(parts[i]) ? PK_ERROR_wrong_class : PK_ERROR_not_a_tag;
-        }
-    return placed.empty() ? PK_ERROR_bad_value : PlacedBodies(placed, bodies, copies);
-}
-
 }  // namespace pk
 
 using namespace pk;

@@ -133,12 +133,6 @@ PK_ENTITY_t VoidRegion(PK_BODY_t body);
 std::vector<PK_INTERVAL_t> CollapsedSpans(const CurveData& c, bool firstOnly);
 std::vector<PK_INTERVAL_t> Crossings(const CurveData& c, bool firstOnly);
 
-// The bodies that stand for parts: bodies as they are, an assembly as copies of its instances'
-// bodies placed by their transforms (listed in copies too, the caller's to delete). A part that
-// is neither answers its error and names itself in bad.
-PK_ERROR_code_t BodiesOfParts(int n, const PK_PART_t* parts, std::vector<PK_BODY_t>& bodies,
-                              std::vector<PK_BODY_t>& copies, PK_ENTITY_t& bad);
-
 // Engine exceptions become the given error of the named call.
 template <class Fn>
 PK_ERROR_code_t Guard(const char* name, PK_ERROR_code_t code, Fn fn)

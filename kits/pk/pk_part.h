@@ -60,13 +60,13 @@ PK_API PK_ERROR_code_t PK_PART_receive_b(PK_MEMORY_block_t block, const PK_PART_
                                          int* n_parts, PK_PART_t** parts);
 
 // The parts into the part file of the key, through the frustrum's file entries (guise
-// transmit, text or binary by the format); an assembly goes as the bodies of its instances,
-// each placed by its instance's transform. A failed transmission closes the file with the
-// delete action, so an older file of that name stays as it was.
+// transmit, text or binary by the format); an assembly goes with its instances, their
+// transforms and attributes and every part it holds. A failed transmission closes the file with
+// the delete action, so an older file of that name stays as it was.
 PK_API PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
                                         const PK_PART_transmit_o_t* options);
 // New parts from the part file of the key, read through the frustrum's file entries with the
-// header skipped; *parts comes from PK_MEMORY_alloc. A missing file fails with
+// header skipped: the parts no received assembly holds; *parts comes from PK_MEMORY_alloc. A missing file fails with
 // PK_ERROR_file_not_found, a file this kernel did not write with PK_ERROR_bad_stream, and
 // neither makes anything.
 PK_API PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts,

@@ -69,16 +69,15 @@ PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char
     if (n_parts <= 0 || !parts || !key || !*key || format == Format::none) return Fail(name, PK_ERROR_bad_value);
     const PK_SESSION_frustrum_t* f = FileEntries();
     if (!f) return Fail(name, PK_ERROR_no_frustrum);
+    for (int i = 0; i < n_parts; ++i) {
+        const Entity* e = Find(parts[i]);
+        if (!e || (e->cls != PK_CLASS_body && e->cls != PK_CLASS_assembly))
+            return Fail(name, e ? PK_ERROR_wrong_class : PK_ERROR_not_a_tag, parts[i]);
+    }
     std::string stream;
     PK_ERROR_code_t code = Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
-        std::vector<PK_BODY_t> bodies, copies;
-        PK_ENTITY_t bad = 0;
-        PK_ERROR_code_t placed = BodiesOfParts(n_parts, parts, bodies, copies, bad);
         const StreamForm form = format == Format::text ? StreamForm::text : StreamForm::binary;
-        const bool encoded = !placed && EncodeParts(int(bodies.size()), bodies.data(), form, stream);
-        if (!copies.empty()) PK_ENTITY_delete(int(copies.size()), copies.data());
-        if (placed) return Fail(name, placed, bad);
-        return encoded ? PK_ERROR_no_errors : Fail(name, PK_ERROR_geometry_failed);
+        return EncodeParts(n_parts, parts, form, stream) ? PK_ERROR_no_errors : Fail(name, PK_ERROR_geometry_failed);
     });
     if (code) return code;
 

@@ -120,7 +120,7 @@ PK_ERROR_code_t PK_PMARK_goto(PK_PMARK_t pmark)
         if (int code = ReadDelta(*mark, bytes))
             return Fail(name, code, pmark);
         Snapshot snapshot;
-        if (Sum(bytes.data(), bytes.size()) != mark->sum || !DecodeSnapshot(bytes, mark->partition, snapshot))
+        if (!SumHolds(bytes.data(), bytes.size(), mark->sum) || !DecodeSnapshot(bytes, mark->partition, snapshot))
             return Fail(name, PK_ERROR_bad_stream, pmark);
         ApplySnapshot(snapshot);
         return PK_ERROR_no_errors;

@@ -1,5 +1,5 @@
-// The part stream: header (magic, version, part count, payload length and sum), then per part
-// the shape and its attributes. The binary form holds little-endian 64-bit numbers; the text form
+// The part stream: header (magic, version, record count, payload length and sum), then per
+// record a body's shape or an assembly's instances, and their attributes. The binary form holds little-endian 64-bit numbers; the text form
 // holds decimal tokens, shapes in the engine's text form and byte strings as hex, because text
 // files pass through line-oriented file entries that stop at a NUL.
 #include "kits/pk/pk_stream.h"
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
 
 #include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
 #include <BinTools.hxx>
 
 #include "kits/pk/pk_occt.h"
@@ -24,7 +24,15 @@ constexpr char kMagic[4] = {'O', 'P', 'K', 'S'};
 constexpr char kTextMagic[] = "OPKST";
 constexpr int64_t kShapesOnly = 1;    // version 1: binary shapes, nothing else
 constexpr int64_t kWithAttribs = 2;   // version 2: shapes and attributes, binary or text
-constexpr int64_t kBodyRecord = 1;
+constexpr int64_t kWithAssemblies = 3;  // version 3: version 2 with assembly records
+constexpr int64_t kBodyRecord = 1, kAssemblyRecord = 2;
+// Attributes name their owner by a kind: the part itself, a sub-shape kind of a body, or this
+// for an instance of an assembly, each with a 1-based index.
+constexpr int64_t kPartItself = -1, kInstanceKind = -2;
+// Levels of assemblies in assemblies; the uses of parts (a part held twice counts twice, as an
+// import meets it) per byte of the stream.
+constexpr int kMaxAssemblyDepth = 64;
+constexpr uint64_t kPartUsesPerByte = 16, kPartUses = 4096;
 
 // ---- Records ------------------------------------------------------------------------------
 
@@ -40,15 +48,30 @@ struct DefRecord {
     int64_t attdefClass = 0;
     std::vector<int64_t> owners, fields;
 };
-// An attribute of the body (kind -1) or of its sub-shape of a topology kind and 1-based index.
+// An attribute of the part (kind -1), of a body's sub-shape of a topology kind or of an
+// assembly's instance, by 1-based index.
 struct AttribRecord {
-    int64_t kind = -1, index = 0, def = 0;
+    int64_t kind = kPartItself, index = 0, def = 0;
     std::vector<FieldRecord> fields;
 };
+// An instance of an assembly: the record of its part, before the assembly's, and its transform
+// as the rows of a 3 x 4 matrix, when it has one.
+struct InstanceRecord {
+    int64_t part = 0;
+    bool placed = false;
+    double matrix[3][4] = {};
+};
 struct PartRecord {
+    int64_t kind = kBodyRecord;
     std::string shape;
+    std::vector<InstanceRecord> instances;
     std::vector<DefRecord> defs;
     std::vector<AttribRecord> attribs;
+};
+// An owner of attributes as the stream names it.
+struct Owner {
+    PK_ENTITY_t tag;
+    int64_t kind, index;
 };
 
 void WriteField(Writer& w, int type, const Field& f) {
@@ -105,7 +128,20 @@ bool ReadField(Reader& r, int64_t type, FieldRecord& f) {
     }
 }
 
-void WriteAttribs(Writer& w, PK_BODY_t body, const BodyData& b) {
+std::vector<Owner> OwnersOf(PK_BODY_t body, const BodyData& b) {
+    std::vector<Owner> owners{{body, kPartItself, 0}};
+    for (int k = 0; k < kKindCount; ++k)
+        for (size_t i = 0; i < b.tags[k].size(); ++i) owners.push_back({b.tags[k][i], k, int64_t(i) + 1});
+    return owners;
+}
+
+std::vector<Owner> OwnersOf(PK_ASSEMBLY_t assembly, const AssemblyData& a) {
+    std::vector<Owner> owners{{assembly, kPartItself, 0}};
+    for (size_t i = 0; i < a.instances.size(); ++i) owners.push_back({a.instances[i], kInstanceKind, int64_t(i) + 1});
+    return owners;
+}
+
+void WriteAttribs(Writer& w, const std::vector<Owner>& owners) {
     std::vector<PK_ATTDEF_t> defs;
     std::vector<std::pair<AttribRecord, const AttribData*>> attribs;
     auto collect = [&](PK_ENTITY_t owner, int64_t kind, int64_t index) {
@@ -123,9 +159,7 @@ void WriteAttribs(Writer& w, PK_BODY_t body, const BodyData& b) {
             attribs.emplace_back(record, data);
         }
     };
-    collect(body, -1, 0);
-    for (int k = 0; k < kKindCount; ++k)
-        for (size_t i = 0; i < b.tags[k].size(); ++i) collect(b.tags[k][i], k, int64_t(i) + 1);
+    for (const Owner& owner : owners) collect(owner.tag, owner.kind, owner.index);
 
     w.Int(int64_t(defs.size()));
     for (PK_ATTDEF_t tag : defs) {
@@ -157,10 +191,34 @@ bool ReadInts(Reader& r, std::vector<int64_t>& out) {
     return true;
 }
 
-bool ReadPart(Reader& r, int64_t version, PartRecord& part) {
+// The instances of the assembly that is record `index`: each names an earlier record.
+bool ReadInstances(Reader& r, size_t index, PartRecord& part) {
+    int64_t n = 0;
+    if (!r.Count(n, 4)) return false;
+    part.instances.resize(size_t(n));
+    for (InstanceRecord& instance : part.instances) {
+        int64_t placed = 0;
+        if (!r.Int(instance.part) || instance.part < 0 || uint64_t(instance.part) >= index || !r.Int(placed) ||
+            (placed != 0 && placed != 1))
+            return false;
+        instance.placed = placed == 1;
+        for (int row = 0; instance.placed && row < 3; ++row)
+            for (double& v : instance.matrix[row])
+                if (!r.Real(v) || !std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+bool ReadPart(Reader& r, int64_t version, size_t index, PartRecord& part) {
     if (version == kShapesOnly) return r.Shape(part.shape);
-    int64_t kind = 0, n = 0;
-    if (!r.Int(kind) || kind != kBodyRecord || !r.Shape(part.shape) || !r.Count(n, 4)) return false;
+    int64_t n = 0;
+    if (!r.Int(part.kind)) return false;
+    if (part.kind == kBodyRecord) {
+        if (!r.Shape(part.shape)) return false;
+    } else if (part.kind != kAssemblyRecord || version < kWithAssemblies || !ReadInstances(r, index, part)) {
+        return false;
+    }
+    if (!r.Count(n, 4)) return false;
     part.defs.resize(size_t(n));
     for (DefRecord& def : part.defs)
         if (!r.Bytes(def.name) || !r.Int(def.attdefClass) || !ReadInts(r, def.owners) || !ReadInts(r, def.fields))
@@ -214,17 +272,25 @@ void SetField(PK_ATTRIB_t attrib, int index, int64_t type, const FieldRecord& f)
     }
 }
 
-// False when an attribute names a sub-shape the body does not have.
-bool ApplyAttribs(PK_BODY_t body, const PartRecord& part) {
-    const BodyData* b = Body(body);
+// The owner an attribute record names in the part made from its record, or 0 for one the part
+// does not have.
+PK_ENTITY_t OwnerIn(PK_PART_t part, const AttribRecord& a) {
+    if (a.kind == kPartItself) return part;
+    auto within = [&](const std::vector<PK_ENTITY_t>& tags) {
+        return a.index >= 1 && size_t(a.index) <= tags.size() ? tags[size_t(a.index) - 1] : 0;
+    };
+    if (const BodyData* b = Body(part)) return a.kind >= 0 && a.kind < kKindCount ? within(b->tags[a.kind]) : 0;
+    const auto* assembly = FindData<AssemblyData>(part, PK_CLASS_assembly);
+    return a.kind == kInstanceKind ? within(assembly->instances) : 0;
+}
+
+// False when an attribute names an owner the part does not have.
+bool ApplyAttribs(PK_PART_t made, const PartRecord& part) {
     std::vector<PK_ATTDEF_t> defs;
     for (const DefRecord& def : part.defs) defs.push_back(DefinitionOf(def));
     for (const AttribRecord& a : part.attribs) {
-        PK_ENTITY_t owner = body;
-        if (a.kind >= 0) {
-            if (a.kind >= kKindCount || a.index < 1 || size_t(a.index) > b->tags[a.kind].size()) return false;
-            owner = b->tags[a.kind][size_t(a.index) - 1];
-        }
+        const PK_ENTITY_t owner = OwnerIn(made, a);
+        if (!owner) return false;
         const PK_ATTDEF_t def = defs[size_t(a.def)];
         const auto* data = FindData<AttdefData>(def, PK_CLASS_attdef);
         const PK_CLASS_t cls = OwnerClassOf(Find(owner)->cls);
@@ -238,6 +304,89 @@ bool ApplyAttribs(PK_BODY_t body, const PartRecord& part) {
             SetField(attrib, int(f), part.defs[size_t(a.def)].fields[f], a.fields[f]);
     }
     return true;
+}
+
+// ---- Assemblies --------------------------------------------------------------------------
+
+// The part after every part its assemblies hold, each once; false for a part that is neither a
+// body nor an assembly, or for assemblies nested deeper than kMaxAssemblyDepth (an assembly that
+// holds itself among them).
+bool Order(PK_PART_t part, int depth, std::vector<PK_PART_t>& order) {
+    if (std::find(order.begin(), order.end(), part) != order.end()) return true;
+    const auto* assembly = FindData<AssemblyData>(part, PK_CLASS_assembly);
+    if (!Body(part) && (!assembly || depth >= kMaxAssemblyDepth)) return false;
+    for (PK_INSTANCE_t i : assembly ? assembly->instances : std::vector<PK_INSTANCE_t>()) {
+        const auto* instance = FindData<InstanceData>(i, PK_CLASS_instance);
+        if (!instance || !Order(instance->part, depth + 1, order)) return false;
+    }
+    order.push_back(part);
+    return true;
+}
+
+bool WriteBody(Writer& w, PK_BODY_t body) {
+    const BodyData* b = Body(body);
+    std::string shape;
+    if (!WriteShape(b->shape, w.Form(), shape)) return false;
+    w.Int(kBodyRecord);
+    w.Shape(shape);
+    WriteAttribs(w, OwnersOf(body, *b));
+    return true;
+}
+
+// Each instance names the record of its part, written before.
+bool WriteAssembly(Writer& w, PK_ASSEMBLY_t assembly, const std::unordered_map<PK_PART_t, int64_t>& recordOf) {
+    const auto* a = FindData<AssemblyData>(assembly, PK_CLASS_assembly);
+    w.Int(kAssemblyRecord);
+    w.Int(int64_t(a->instances.size()));
+    for (PK_INSTANCE_t i : a->instances) {
+        const auto* instance = FindData<InstanceData>(i, PK_CLASS_instance);
+        const auto* transf = FindData<TransfData>(instance->transf, PK_CLASS_transf);
+        w.Int(recordOf.at(instance->part));
+        w.Int(transf != nullptr);
+        for (int row = 1; transf && row <= 3; ++row)
+            for (int col = 1; col <= 4; ++col) w.Real(transf->trsf.Value(row, col));
+    }
+    WriteAttribs(w, OwnersOf(assembly, *a));
+    return true;
+}
+
+// Assemblies nest at most kMaxAssemblyDepth levels, and their parts are met at most maxUses
+// times by a walk of every instance.
+bool WithinBounds(const std::vector<PartRecord>& records, uint64_t maxUses) {
+    std::vector<int> depth(records.size());
+    std::vector<uint64_t> uses(records.size(), 1);
+    for (size_t i = 0; i < records.size(); ++i)
+        for (const InstanceRecord& instance : records[i].instances) {
+            depth[i] = std::max(depth[i], depth[size_t(instance.part)] + 1);
+            uses[i] += uses[size_t(instance.part)];
+            if (depth[i] > kMaxAssemblyDepth || uses[i] > maxUses) return false;
+        }
+    return true;
+}
+
+// The assembly of the record, over the parts made before it; 0, with nothing left, when an
+// instance's transform is not a rigid motion with an equal scale.
+PK_ASSEMBLY_t NewAssembly(const PartRecord& record, const std::vector<PK_PART_t>& made) {
+    PK_ASSEMBLY_t assembly = 0;
+    PK_ASSEMBLY_create_empty(&assembly);
+    for (const InstanceRecord& i : record.instances) {
+        PK_INSTANCE_t instance = 0;
+        PK_TRANSF_t transf = 0;
+        PK_TRANSF_sf_t sf{};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) sf.matrix[row][col] = i.matrix[row][col];
+        sf.matrix[3][3] = 1;
+        if (PK_INSTANCE_create(assembly, made[size_t(i.part)], &instance) != PK_ERROR_no_errors ||
+            (i.placed && PK_TRANSF_create(&sf, &transf) != PK_ERROR_no_errors)) {
+            PK_ENTITY_delete(1, &assembly);
+            return 0;
+        }
+        if (transf) {
+            SetOwner(transf, assembly);
+            FindData<InstanceData>(instance, PK_CLASS_instance)->transf = transf;
+        }
+    }
+    return assembly;
 }
 
 }  // namespace
@@ -254,37 +403,33 @@ bool WriteShape(const TopoDS_Shape& shape, StreamForm form, std::string& out) {
     return bool(bytes);
 }
 
-TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form) {
-    std::istringstream in(bytes);
-    TopoDS_Shape shape;
-    if (form == StreamForm::binary)
-        BinTools::Read(shape, in);
-    else
-        BRepTools::Read(shape, in, BRep_Builder());
-    return shape;
-}
-
 bool EncodeParts(int n, const PK_PART_t* parts, StreamForm form, std::string& stream) {
+    std::vector<PK_PART_t> order;
+    const bool assemblies = !std::all_of(parts, parts + n, [](PK_PART_t part) { return Body(part) != nullptr; });
+    if (!assemblies)
+        order.assign(parts, parts + n);
+    else
+        for (int i = 0; i < n; ++i)
+            if (!Order(parts[i], 0, order)) return false;
     Writer w(form);
-    for (int i = 0; i < n; ++i) {
-        const BodyData* b = Body(parts[i]);
-        std::string shape;
-        if (!b || !WriteShape(b->shape, form, shape)) return false;
-        w.Int(kBodyRecord);
-        w.Shape(shape);
-        WriteAttribs(w, parts[i], *b);
+    std::unordered_map<PK_PART_t, int64_t> recordOf;
+    for (PK_PART_t part : order) {
+        const bool written = Body(part) ? WriteBody(w, part) : WriteAssembly(w, part, recordOf);
+        if (!written) return false;
+        recordOf.emplace(part, int64_t(recordOf.size()));
     }
+    const int64_t version = assemblies ? kWithAssemblies : kWithAttribs, count = int64_t(order.size());
     const std::string& payload = w.Out();
     const uint64_t sum = Sum(payload.data(), payload.size());
     if (form == StreamForm::text) {
-        stream = std::string(kTextMagic) + ' ' + std::to_string(kWithAttribs) + ' ' + std::to_string(n) + ' ' +
+        stream = std::string(kTextMagic) + ' ' + std::to_string(version) + ' ' + std::to_string(count) + ' ' +
                  std::to_string(payload.size()) + ' ' + std::to_string(sum) + '\n';
     } else {
         stream.assign(kMagic, sizeof kMagic);
-        const uint32_t version = uint32_t(kWithAttribs), count = uint32_t(n);
+        const uint32_t version32 = uint32_t(version), count32 = uint32_t(count);
         const uint64_t length = payload.size();
-        stream.append(reinterpret_cast<const char*>(&version), 4);
-        stream.append(reinterpret_cast<const char*>(&count), 4);
+        stream.append(reinterpret_cast<const char*>(&version32), 4);
+        stream.append(reinterpret_cast<const char*>(&count32), 4);
         stream.append(reinterpret_cast<const char*>(&length), 8);
         stream.append(reinterpret_cast<const char*>(&sum), 8);
     }
@@ -314,30 +459,38 @@ bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts) {
         count = c;
         at = 28;
     }
-    if ((version != kShapesOnly && version != kWithAttribs) || (text && version != kWithAttribs) || count <= 0 ||
-        length != stream.size() - at || Sum(stream.data() + at, length) != sum || uint64_t(count) > length)
+    if (version < kShapesOnly || version > kWithAssemblies || (text && version == kShapesOnly) || count <= 0 ||
+        length != stream.size() - at || !SumHolds(stream.data() + at, length, sum) || uint64_t(count) > length)
         return false;
 
     Reader r(stream, at, form);
     std::vector<PartRecord> records(static_cast<size_t>(count));
-    for (PartRecord& part : records)
-        if (!ReadPart(r, version, part)) return false;
-    if (!r.AtEnd()) return false;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!ReadPart(r, version, i, records[i])) return false;
+    if (!r.AtEnd() || !WithinBounds(records, kPartUsesPerByte * length + kPartUses)) return false;
 
-    std::vector<TopoDS_Shape> shapes;
-    for (const PartRecord& part : records) {
-        shapes.push_back(ReadShape(part.shape, form));
-        if (shapes.back().IsNull()) return false;
+    std::vector<TopoDS_Shape> shapes(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].kind != kBodyRecord) continue;
+        shapes[i] = ReadShape(records[i].shape, form);
+        if (shapes[i].IsNull() || !CheckedShape(shapes[i])) return false;
     }
     std::vector<PK_PART_t> made;
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        made.push_back(RegisterBody(shapes[i]));
-        if (!ApplyAttribs(made.back(), records[i])) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        PK_PART_t part = records[i].kind == kBodyRecord ? RegisterBody(shapes[i]) : NewAssembly(records[i], made);
+        if (part) made.push_back(part);
+        if (!part || !ApplyAttribs(part, records[i])) {
             PK_ENTITY_delete(int(made.size()), made.data());
             return false;
         }
     }
-    parts = std::move(made);
+    // The parts no assembly holds.
+    std::vector<bool> held(records.size());
+    for (const PartRecord& record : records)
+        for (const InstanceRecord& instance : record.instances) held[size_t(instance.part)] = true;
+    parts.clear();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (!held[i]) parts.push_back(made[i]);
     return true;
 }
 

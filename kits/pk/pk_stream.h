@@ -1,7 +1,9 @@
 // Inside the kernel: the versioned stream that transmits parts, in a binary and a text form of
-// the same records. A part is its shape in the engine's own form followed by the attributes of
-// the body and its topology, addressed by sub-shape index. Version 1 (shapes only, binary) is
-// read for ever: model files embed it.
+// the same records. A body is its shape in the engine's own form followed by the attributes of
+// the body and its topology, addressed by sub-shape index; an assembly (version 3) is its
+// instances, each naming an earlier record and its transform, followed by the attributes of the
+// assembly and its instances. Version 1 (shapes only, binary) is read for ever: model files
+// embed it.
 #pragma once
 
 #include <charconv>
@@ -68,6 +70,7 @@ public:
         if (form_ == StreamForm::text) out_ += '\n';
     }
     std::string& Out() { return out_; }
+    StreamForm Form() const { return form_; }
 
 private:
     StreamForm form_;
@@ -147,15 +150,34 @@ private:
 };
 
 
-// A shape in the engine's own binary or text form; a null shape for bytes the engine refuses.
+// The sum a stream's header holds matches its payload. Fuzzing builds take any sum, so that
+// changed payloads reach the readers behind it.
+inline bool SumHolds(const char* bytes, size_t n, uint64_t sum)
+{
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    (void)bytes, (void)n, (void)sum;
+    return true;
+#else
+    return Sum(bytes, n) == sum;
+#endif
+}
+
+// A shape in the engine's own binary or text form; a null shape for bytes the engine refuses,
+// that are cut, that take the engine more work than their size allows, or that make a shape
+// nested or shared beyond what their size allows or with a record the kernel cannot work on
+// (no surface on a face, a tolerance or point that is not finite).
 bool WriteShape(const TopoDS_Shape& shape, StreamForm form, std::string& out);
 TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form);
+// The engine's check of the shape's topology finds nothing wrong.
+bool CheckedShape(const TopoDS_Shape& shape);
 
-// The stream of the bodies; false when the engine cannot write a shape.
+// The stream of the parts: bodies alone as the second version, with assemblies (their
+// instances, transforms and attributes, and every part they hold) as the third; false when the
+// engine cannot write a shape, or for a part that is neither a body nor an assembly.
 bool EncodeParts(int n, const PK_PART_t* parts, StreamForm form, std::string& stream);
-// New bodies from a stream, with their attributes; false, with nothing made, for a stream this
-// kernel did not write or a damaged one. Every count is checked against the bytes that remain
-// before anything is allocated for it.
+// New parts from a stream, with their attributes: the parts no received assembly holds; false,
+// with nothing made, for a stream this kernel did not write or a damaged one. Every count is
+// checked against the bytes that remain before anything is allocated for it.
 bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts);
 // The received parts handed to a caller: *parts from PK_MEMORY_alloc, or the named call's error
 // (PK_ERROR_bad_stream for a stream DecodeParts refuses).

@@ -97,6 +97,7 @@ protected:
     void SetUp() override
     {
         kglLeafKindTest::SetUp();
+        kglpsUtils::ForgetSessionTags();  // definitions of an earlier test's session
         leaf = AddLeaf(kSurfKind);
     }
     kglLKLD_NurbsSurf& Data() { return DataOf<kglLKLD_NurbsSurf>(leaf); }
@@ -235,6 +236,7 @@ protected:
     void SetUp() override
     {
         kglLeafKindTest::SetUp();
+        kglpsUtils::ForgetSessionTags();  // definitions of an earlier test's session
         leaf = AddLeaf(kSurfKind);
         DataOf<kglLKLD_NurbsSurf>(leaf).mshpSurfs.Append(UnitPlaneDesc().release());
         move.m[12] = 5;

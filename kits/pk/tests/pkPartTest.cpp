@@ -1,14 +1,18 @@
 // Part transmission to memory blocks and part files and back, attributes with the parts,
-// foreign, damaged and hostile streams, and scaling received parts in place.
+// foreign, damaged and hostile streams (shape sections changed behind a header made to match),
+// and scaling received parts in place.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "kits/pk/pk_part.h"
+#include "kits/pk/testing/pk_sheet_testing.h"
 #include "kits/pk/tests/pkTestSession.h"
 
 namespace {
@@ -52,6 +56,82 @@ struct MemoryFiles {
     }
 };
 
+uint64_t Fnv(const std::string& bytes) {
+    uint64_t sum = 14695981039346656037ull;
+    for (unsigned char c : bytes) sum = (sum ^ c) * 1099511628211ull;
+    return sum;
+}
+
+// A one-body stream taken apart at its shape section, to be put together again around another
+// shape section under a header whose length and sum match, as anybody can make one.
+struct OpenedStream {
+    bool text = false;
+    std::string shape, after;
+
+    explicit OpenedStream(const std::string& stream) : text(stream.compare(0, 5, "OPKST") == 0) {
+        if (text) {
+            const size_t payload = stream.find('\n') + 1;
+            const size_t sizeAt = stream.find(' ', payload) + 1, shapeAt = stream.find(' ', sizeAt) + 1;
+            const size_t size = std::stoul(stream.substr(sizeAt, shapeAt - sizeAt));
+            shape = stream.substr(shapeAt, size);
+            after = stream.substr(shapeAt + size);
+            return;
+        }
+        uint64_t size = 0;
+        std::memcpy(&size, stream.data() + 28 + 8, 8);
+        shape = stream.substr(28 + 16, size);
+        after = stream.substr(28 + 16 + size);
+    }
+    std::string With(const std::string& section) const {
+        std::string payload;
+        if (text) {
+            payload = "1 " + std::to_string(section.size()) + " " + section + after;
+            return "OPKST 2 1 " + std::to_string(payload.size()) + " " + std::to_string(Fnv(payload)) + "\n" + payload;
+        }
+        const int64_t kind = 1, size = int64_t(section.size());
+        payload.append(reinterpret_cast<const char*>(&kind), 8);
+        payload.append(reinterpret_cast<const char*>(&size), 8);
+        payload += section + after;
+        std::string head("OPKS");
+        const uint32_t version = 2, count = 1;
+        const uint64_t length = payload.size(), sum = Fnv(payload);
+        head.append(reinterpret_cast<const char*>(&version), 4);
+        head.append(reinterpret_cast<const char*>(&count), 4);
+        head.append(reinterpret_cast<const char*>(&length), 8);
+        head.append(reinterpret_cast<const char*>(&sum), 8);
+        return head + payload;
+    }
+};
+
+// The shape sections of compounds nested depth deep around one vertex, in the engine's text
+// and binary forms.
+std::string NestedText(int depth) {
+    std::string s = "\nCASCADE Topology V3, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 0\nPolygon3D 0\n"
+                    "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\nTShapes " +
+                    std::to_string(depth + 1) + "\nVe\n1e-07\n0 0 0\n0 0\n\n0101101\n*\n";
+    for (int i = 2; i <= depth + 1; ++i) s += "Co\n\n1100000\n+" + std::to_string(depth + 1 - i + 2) + " 0 *\n";
+    return s + "\n+1 0 \n";
+}
+std::string NestedBinary(int depth) {
+    auto put = [](std::string& s, auto v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    std::string s = "\nOpen CASCADE Topology V4, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 0\nPolygon3D 0\n"
+                    "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\nTShapes " +
+                    std::to_string(depth + 1) + "\n";
+    s += char(7);  // a vertex: tolerance, point, no point records, flags, no sub-shapes
+    for (double v : {1e-7, 0.0, 0.0, 0.0}) put(s, v);
+    s += std::string(1, '\0') + std::string(7, '\1') + "*";
+    for (int i = 2; i <= depth + 1; ++i) {
+        s += std::string(1, '\0') + std::string(7, '\1') + std::string(1, '\0');
+        put(s, int32_t(depth + 1 - i + 2));
+        put(s, int32_t(0));
+        s += "*";
+    }
+    s += '\0';
+    put(s, int32_t(1));
+    put(s, int32_t(0));
+    return s;
+}
+
 class PkPart : public pk_testing::PkTestSession {
 protected:
     void AddEntries(PK_SESSION_frustrum_t& f) override {
@@ -93,6 +173,31 @@ protected:
         PK_MEMORY_free(parts);
         return out;
     }
+    // Receives a stream in either form, text through a part file; the parts made, deleted again.
+    static size_t ReceiveAny(const std::string& stream) {
+        std::vector<int> parts;
+        if (stream.compare(0, 5, "OPKST") != 0) {
+            parts = Receive(stream);
+        } else {
+            MemoryFiles::files["/h/part"] = stream;
+            PK_PART_receive_o_t in{6, PK_transmit_format_text_c, PK_LOGICAL_false, PK_receive_native_c, {},
+                                   PK_receive_check_c};
+            int n = 0;
+            int* made = nullptr;
+            if (PK_PART_receive("/h/part", &in, &n, &made) == PK_ERROR_no_errors) parts.assign(made, made + n);
+            PK_MEMORY_free(made);
+        }
+        for (int part : parts) Faces(part);  // every received body can be walked
+        if (!parts.empty()) PK_ENTITY_delete(int(parts.size()), parts.data());
+        return parts.size();
+    }
+    // The one body in a stream of the format.
+    static std::string TransmitAs(int body, PK_TOKEN_t format) {
+        if (format == PK_transmit_format_binary_c) return Transmit({body});
+        PK_PART_transmit_o_t out{3, format, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+        EXPECT_EQ(PK_PART_transmit(1, &body, "/h/out", &out), 0);
+        return MemoryFiles::files["/h/out"];
+    }
     static std::string Transmit(std::vector<int> parts) {
         PK_PART_transmit_o_t options{3, PK_transmit_format_binary_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
         PK_MEMORY_block_t block;
@@ -118,7 +223,7 @@ TEST_F(PkPart, ForeignAndDamagedStreamsMakeNothing) {
     std::string foreign = bytes;
     foreign[0] = 'X';
     std::string newer = bytes;
-    newer[4] = 3;  // a stream version this kernel does not know
+    newer[4] = 4;  // a stream version this kernel does not know
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x20;
     for (const std::string& bad : {foreign, newer, flipped, bytes.substr(0, bytes.size() - 1), std::string()}) {
@@ -252,6 +357,56 @@ TEST_F(PkPart, HostileCountsFailBeforeAnythingIsSized) {
     }
 }
 
+// Shape sections changed behind a header made to match: cut, with a count far beyond what
+// they hold, nested beyond any body, or with bytes changed at random. Each is received or
+// refused whole; none crashes, hangs or takes memory beyond its size.
+TEST_F(PkPart, HostileShapeSectionsBehindMatchingHeadersAreReadOrRefusedWhole) {
+    const int bodies[] = {Block(1, 2, 3), pk_testing::BicubicSheet(0.3)};
+    for (PK_TOKEN_t format : {PK_transmit_format_text_c, PK_transmit_format_binary_c}) {
+        SCOPED_TRACE(format);
+        const bool text = format == PK_transmit_format_text_c;
+        for (int body : bodies) {
+            const OpenedStream opened(TransmitAs(body, format));
+            ASSERT_EQ(ReceiveAny(opened.With(opened.shape)), 1u);  // the section as written
+
+            const struct {
+                const char* name;
+                std::string section;
+            } refused[] = {
+                {"cut at a third", opened.shape.substr(0, opened.shape.size() / 3)},
+                {"cut at nine tenths", opened.shape.substr(0, opened.shape.size() * 9 / 10)},
+                {"huge count", [&] {
+                     std::string s = opened.shape;
+                     const size_t at = s.find("Curve2ds ") + 9;
+                     return s.replace(at, s.find_first_of(" \n", at) - at, "2147483647");
+                 }()},
+                {"nested 100000 deep", text ? NestedText(100000) : NestedBinary(100000)},
+            };
+            for (const auto& r : refused) {
+                SCOPED_TRACE(r.name);
+                EXPECT_EQ(ReceiveAny(opened.With(r.section)), 0u);
+            }
+
+            std::mt19937 random(unsigned(format + body));
+            for (int trial = 0; trial < 150; ++trial) {
+                std::string section = opened.shape;
+                for (int changes = 1 + trial % 4; changes > 0; --changes) {
+                    const size_t at = std::uniform_int_distribution<size_t>(0, section.size() - 1)(random);
+                    if (text && trial % 2)
+                        section[at] = "0123456789-. \n*e"[random() % 16];
+                    else
+                        section[at] = char(random());
+                }
+                ReceiveAny(opened.With(section));
+            }
+        }
+    }
+    // Nesting an engine walk can afford is read.
+    const OpenedStream opened(TransmitAs(bodies[0], PK_transmit_format_text_c));
+    EXPECT_EQ(ReceiveAny(opened.With(NestedText(20))), 1u);
+    EXPECT_EQ(ReceiveAny(OpenedStream(Transmit({bodies[0]})).With(NestedBinary(20))), 1u);
+}
+
 TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
     Labelled labels;
     const int body = Block(1, 2, 3);
@@ -272,6 +427,94 @@ TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
         EXPECT_EQ(labels.Get(parts[0]), labels.Get(body));
         PK_MEMORY_free(parts);
     }
+}
+
+// An assembly holding a moved assembly of two bodies, with a tag on every level, goes to part
+// files of both forms and comes back whole: the received part is the outer assembly, with its
+// instances, their parts, transforms and tags; parts without assemblies keep the second version.
+TEST_F(PkPart, AssembliesGoToPartFilesWithTheirInstancesTransformsAndAttributes) {
+    const PK_CLASS_t owners[] = {PK_CLASS_assembly, PK_CLASS_instance, PK_CLASS_body};
+    const int fields[] = {PK_ATTRIB_field_string_c};
+    PK_ATTDEF_sf_t sf{"Tag", PK_ATTRIB_class_01, 3, owners, 1, fields};
+    int tag = 0;
+    ASSERT_EQ(PK_ATTDEF_create(&sf, &tag), 0);
+    auto put = [&](int entity, const char* text) {
+        int attrib = 0;
+        ASSERT_EQ(PK_ATTRIB_create_empty(entity, tag, &attrib), 0);
+        ASSERT_EQ(PK_ATTRIB_set_string(attrib, 0, text), 0);
+    };
+    auto get = [&](int entity) {
+        PK_LOGICAL_t found = 0;
+        int attrib = 0;
+        char* text = nullptr;
+        PK_ENTITY_ask_first_attrib(entity, tag, &found, &attrib);
+        std::string out = found && PK_ATTRIB_ask_string(attrib, 0, &text) == 0 && text ? text : "";
+        PK_MEMORY_free(text);
+        return out;
+    };
+    auto instances = [](int assembly) {
+        int n = 0;
+        int* list = nullptr;
+        EXPECT_EQ(PK_ASSEMBLY_ask_instances(assembly, &n, &list), 0);
+        std::vector<PK_INSTANCE_sf_t> out(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_EQ(PK_INSTANCE_ask(list[i], &out[size_t(i)]), 0);
+        for (int i = 0; i < n; ++i) out[size_t(i)].assembly = list[i];  // the instance itself
+        PK_MEMORY_free(list);
+        return out;
+    };
+
+    const int small = Block(1, 1, 1), large = Block(1, 2, 3);
+    int inner = 0, outer = 0, first = 0, second = 0, held = 0, turn = 0;
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&inner), 0);
+    ASSERT_EQ(PK_INSTANCE_create(inner, small, &first), 0);
+    ASSERT_EQ(PK_INSTANCE_create(inner, large, &second), 0);
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&outer), 0);
+    ASSERT_EQ(PK_INSTANCE_create(outer, inner, &held), 0);
+    const PK_VECTOR_t origin{{0, 0, 0}}, z{{0, 0, 1}};
+    ASSERT_EQ(PK_TRANSF_create_rotation(&origin, &z, M_PI / 2, &turn), 0);
+    ASSERT_EQ(PK_ASSEMBLY_transform(outer, turn), 0);
+    for (auto [entity, text] : std::initializer_list<std::pair<int, const char*>>{
+             {outer, "outer"}, {held, "held"}, {inner, "inner"}, {first, "first"}, {second, "second"}, {small, "small"}})
+        put(entity, text);
+
+    for (PK_TOKEN_t format : {PK_transmit_format_text_c, PK_transmit_format_xt_binary_c}) {
+        SCOPED_TRACE(format);
+        PK_PART_transmit_o_t out{3, format, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+        ASSERT_EQ(PK_PART_transmit(1, &outer, "/m/assembly", &out), 0);
+        PK_PART_receive_o_t in{6, format, PK_LOGICAL_false, PK_receive_native_c, {}, PK_receive_check_c};
+        int n = 0;
+        int* parts = nullptr;
+        ASSERT_EQ(PK_PART_receive("/m/assembly", &in, &n, &parts), 0);
+        ASSERT_EQ(n, 1);
+        const int assembly = parts[0];
+        PK_MEMORY_free(parts);
+        PK_CLASS_t cls = 0;
+        ASSERT_EQ(PK_ENTITY_ask_class(assembly, &cls), 0);
+        ASSERT_EQ(cls, PK_CLASS_assembly);
+        EXPECT_EQ(get(assembly), "outer");
+
+        const auto top = instances(assembly);
+        ASSERT_EQ(top.size(), 1u);
+        EXPECT_EQ(get(top[0].assembly), "held");
+        EXPECT_EQ(get(top[0].part), "inner");
+        PK_VECTOR_t moved{};
+        const PK_VECTOR_t x{{1, 0, 0}};
+        ASSERT_EQ(PK_TRANSF_apply(top[0].transf, &x, &moved), 0);
+        EXPECT_NEAR(moved.coord[0], 0, 1e-12);
+        EXPECT_NEAR(moved.coord[1], 1, 1e-12);
+
+        const auto bodies = instances(top[0].part);
+        ASSERT_EQ(bodies.size(), 2u);
+        EXPECT_EQ(get(bodies[0].assembly), "first");
+        EXPECT_EQ(get(bodies[1].assembly), "second");
+        EXPECT_EQ(get(bodies[0].part), "small");
+        EXPECT_EQ(bodies[0].transf, 0);
+        EXPECT_NEAR(Volume(bodies[0].part), 1, 1e-9);
+        EXPECT_NEAR(Volume(bodies[1].part), 6, 1e-9);
+    }
+    const PK_PART_transmit_o_t text{3, PK_transmit_format_text_c, PK_LOGICAL_true, 0, PK_LOGICAL_false, 0};
+    ASSERT_EQ(PK_PART_transmit(1, &small, "/m/body", &text), 0);
+    EXPECT_EQ(MemoryFiles::files["/m/body"].compare(0, 8, "OPKST 2 "), 0);
 }
 
 TEST_F(PkPart, AFailedWriteKeepsTheOlderFileAndMissingFilesMakeNothing) {

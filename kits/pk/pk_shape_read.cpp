@@ -1,0 +1,123 @@
+// Shapes read from bytes that anybody may have written: the engine reads them only after they
+// pass the scan, stops at the first value a cut stream lacks and within work bounded by the size
+// of the bytes, and what it makes must be a shape every later walk can finish.
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BinTools.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <cmath>
+#include <sstream>
+#include <unordered_set>
+#include <vector>
+
+#include "kits/pk/pk_shape_scan.h"
+#include "kits/pk/pk_stream.h"
+
+namespace pk {
+namespace {
+
+// Steps of the engine's progress per byte of the shape beyond which its reading is taken for
+// runaway: a shape this kernel writes needs far fewer.
+constexpr size_t kStepsPerByte = 4, kSteps = 4096;
+
+// Breaks the engine's reading once its budget of steps is spent.
+class ReadBudget : public Message_ProgressIndicator {
+public:
+    explicit ReadBudget(size_t steps) : left_(steps) {}
+    Standard_Boolean UserBreak() override
+    {
+        if (left_ == 0)
+            return Standard_True;
+        --left_;
+        return Standard_False;
+    }
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+    bool Spent() const { return left_ == 0; }
+
+private:
+    size_t left_;
+};
+
+bool FinitePoint(const gp_Pnt& p) { return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); }
+
+// What a shape's own record must hold for the kernel to work on it: finite tolerances and
+// points, a surface (or a triangulation) on every face, a curve on every edge that is not
+// degenerate.
+bool SoundRecord(const TopoDS_Shape& s)
+{
+    switch (s.ShapeType()) {
+    case TopAbs_VERTEX: {
+        const TopoDS_Vertex& v = TopoDS::Vertex(s);
+        return std::isfinite(BRep_Tool::Tolerance(v)) && BRep_Tool::Tolerance(v) >= 0 && FinitePoint(BRep_Tool::Pnt(v));
+    }
+    case TopAbs_EDGE: {
+        const TopoDS_Edge& e = TopoDS::Edge(s);
+        if (!std::isfinite(BRep_Tool::Tolerance(e)) || BRep_Tool::Tolerance(e) < 0)
+            return false;
+        TopLoc_Location at;
+        return BRep_Tool::Degenerated(e) || BRep_Tool::IsGeometric(e) || !BRep_Tool::Polygon3D(e, at).IsNull();
+    }
+    case TopAbs_FACE: {
+        const TopoDS_Face& f = TopoDS::Face(s);
+        TopLoc_Location at;
+        return std::isfinite(BRep_Tool::Tolerance(f)) && BRep_Tool::Tolerance(f) >= 0 &&
+               (!BRep_Tool::Surface(f, at).IsNull() || !BRep_Tool::Triangulation(f, at).IsNull());
+    }
+    default:
+        return true;
+    }
+}
+
+// Every distinct sub-shape has a sound record; the scan bounded how many there are.
+bool SoundRecords(const TopoDS_Shape& root)
+{
+    std::unordered_set<const TopoDS_TShape*> seen{root.TShape().get()};
+    std::vector<TopoDS_Shape> stack{root};
+    while (!stack.empty()) {
+        const TopoDS_Shape s = stack.back();
+        stack.pop_back();
+        if (!SoundRecord(s))
+            return false;
+        for (TopoDS_Iterator it(s, false, false); it.More(); it.Next())
+            if (seen.insert(it.Value().TShape().get()).second)
+                stack.push_back(it.Value());
+    }
+    return true;
+}
+
+}  // namespace
+
+TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form)
+{
+    if (!ScanShape(bytes, form))
+        return {};
+    std::istringstream in(bytes);
+    // A cut stream stops the engine at the first value it lacks, instead of letting it take the
+    // last value read for every one that follows.
+    in.exceptions(std::ios::failbit | std::ios::badbit);
+    Handle(ReadBudget) budget = new ReadBudget(kStepsPerByte * bytes.size() + kSteps);
+    TopoDS_Shape shape;
+    try {
+        if (form == StreamForm::binary)
+            BinTools::Read(shape, in, budget->Start());
+        else
+            BRepTools::Read(shape, in, BRep_Builder(), budget->Start());
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
+    if (shape.IsNull() || budget->Spent() || !SoundRecords(shape))
+        return {};
+    return shape;
+}
+
+bool CheckedShape(const TopoDS_Shape& shape)
+{
+    return BRepCheck_Analyzer(shape, Standard_False).IsValid();
+}
+
+}  // namespace pk
