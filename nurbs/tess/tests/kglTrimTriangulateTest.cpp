@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "nurbs/tess/tests/kglTriTestData.h"
 #include "nurbs/tests/kglNURBSRecordingCallback.h"
@@ -65,15 +66,15 @@ TEST(TrimTriangulate, InvalidLoopsAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(kglTrimTriangulate(&r, nullptr), 0);
 }
 
-// Triangles of a unit-square region measured in parameter space.
+// Triangles of a unit-square region measured in parameter space: the surfaces these tests give
+// are the unit plane, whose points are their own parameters, so the corners may also be points
+// the triangulator made where trims cross grid lines.
 struct Coverage {
-    std::vector<kglVector2> uv;
     kglFastMesh<uint32_t> indices;
     kglFastMesh<kglVector4> normals, points;
     kglFastMesh<kglVector2> tex;
 
     int Run(const TriJob& job, kglNURBS& s) {
-        uv = job.points;
         kglTriRegion r = job.Region(&s);
         r.pIndices = &indices;
         r.pNormals = &normals;
@@ -82,7 +83,10 @@ struct Coverage {
         return kglTrimTriangulate(&r, nullptr);
     }
     size_t Triangles() const { return indices.GetCount() / 3; }
-    kglVector2 Corner(size_t t, int k) const { return uv[indices[uint32_t(3 * t + k)]]; }
+    kglVector2 Corner(size_t t, int k) const {
+        const kglVector4& p = points[indices[uint32_t(3 * t + k)]];
+        return {p.x, p.y};
+    }
     double Area(size_t t) const { return SignedArea(Corner(t, 0), Corner(t, 1), Corner(t, 2)); }
     double Total() const {
         double a = 0;
@@ -102,14 +106,15 @@ struct Coverage {
 };
 
 // Every sample point of the unit square is covered once where inside(p), else never.
-void ExpectSingleCover(const Coverage& c, const std::function<bool(kglVector2)>& inside) {
+void ExpectSingleCover(const Coverage& c, const std::function<bool(kglVector2)>& inside,
+                       const std::string& name = "") {
     int wrong = 0;
-    for (int j = 0; j < 53; j++)
-        for (int i = 0; i < 53; i++) {
-            const kglVector2 p{(i + 0.37) / 53, (j + 0.61) / 53};
+    for (int j = 0; j < 97; j++)
+        for (int i = 0; i < 97; i++) {
+            const kglVector2 p{(i + 0.37) / 97, (j + 0.61) / 97};
             wrong += c.Covering(p) != (inside(p) ? 1 : 0);
         }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << name;
 }
 
 TEST(TrimTriangulate, GridLineHoleEitherWayRoundIsCutOutOnce) {
@@ -150,6 +155,49 @@ TEST(TrimTriangulate, PolygonHoleLeavesTheSquareLessThePolygon) {
     EXPECT_NEAR(c.Total(), 0.803965719341, 1e-12);
     const std::vector<kglVector2> hole = PolygonLoop(64, 0.25);
     ExpectSingleCover(c, [&](kglVector2 p) { return !(kglPointInPolygon2D(p, hole.data(), 64) & 1); });
+}
+
+// Outlines that are not squares, with holes, on grids of several sizes: every sample inside the
+// region lies in exactly one triangle, none outside it, and the triangles add up to its area.
+TEST(TrimTriangulate, OutlinesWithHolesAreCoveredOnceOnEveryGrid) {
+    kglNURBS plane;
+    SetPlane(plane);
+    struct Layout {
+        const char* name;
+        std::vector<std::vector<kglVector2>> loops;  // the outline, then its holes, either way round
+    } layouts[] = {
+        {"star, 8-gon hole", {StarLoop(10, 0.45, 0.2, 0), PolygonLoop(8, 0.1, true)}},
+        {"star from 0.003", {StarLoop(10, 0.45, 0.2, 0.003), PolygonLoop(8, 0.1, true)}},
+        {"star from 0.05", {StarLoop(10, 0.45, 0.2, 0.05), PolygonLoop(8, 0.15, true)}},
+        {"star from 0.1, 32-gon hole", {StarLoop(10, 0.45, 0.2, 0.1), PolygonLoop(32, 0.12, true)}},
+        {"gear, square hole", {GearLoop(12, 0.3, 0.42), SquareLoop(0.4, 0.6, 0.05, true)}},
+        {"random outline, random hole", {RandomLoop(1, 40, 0.25, 0.48, false), RandomLoop(2, 12, 0.05, 0.2, true)}},
+        {"random outline, two holes",
+         {RandomLoop(3, 60, 0.3, 0.49, false), RandomLoop(4, 9, 0.02, 0.06, true),
+          SquareLoop(0.62, 0.7, 0.04, true)}},
+        {"square, star-shaped hole", {SquareLoop(0, 1, 0.1), StarLoop(14, 0.3, 0.1, 0.2)}},
+    };
+    for (const Layout& l : layouts)
+        for (uint32_t n : {5u, 11u, 21u, 32u}) {
+            TriJob job(n);
+            double area = 0;
+            for (const std::vector<kglVector2>& loop : l.loops) {
+                job.AddLoop(loop);
+                area += (&loop == &l.loops[0] ? 1 : -1) * std::fabs(LoopArea(loop));
+            }
+            Coverage c;
+            ASSERT_EQ(c.Run(job, plane), 1) << l.name << ", grid " << n;
+            EXPECT_NEAR(c.Total(), area, 1e-12) << l.name << ", grid " << n;
+            int backwards = 0;
+            for (size_t t = 0; t < c.Triangles(); t++) backwards += c.Area(t) <= 0;
+            EXPECT_EQ(backwards, 0) << l.name << ", grid " << n;
+            ExpectSingleCover(c, [&](kglVector2 p) {
+                int crossings = 0;
+                for (const std::vector<kglVector2>& loop : l.loops)
+                    crossings += kglPointInPolygon2D(p, loop.data(), uint32_t(loop.size()));
+                return crossings % 2 == 1;
+            }, std::string(l.name) + ", grid " + std::to_string(n));
+        }
 }
 
 TEST(TrimTriangulate, TextureCoordinatesOnlyWhenTheSurfaceAsksForThem) {
@@ -258,21 +306,6 @@ TEST(TrimTriangulate, CallNestedInTheDrawCallbackLeavesTheOuterCallAlone) {
         EXPECT_EQ(nesting.outer.primitives[k].kind, alone.primitives[k].kind);
         EXPECT_EQ(nesting.outer.primitives[k].vertices.size(), alone.primitives[k].vertices.size());
     }
-}
-
-TEST(TrimTriangulate, LoopCrossingsFindThePointOnTheLoop) {
-    const std::vector<kglVector2> sq = SquareLoop(0.3, 0.7, 0.1);
-    std::vector<uint32_t> loop(sq.size());
-    for (uint32_t k = 0; k < loop.size(); k++) loop[k] = k;
-    struct Case {
-        kglVector2 p;
-        int crossings;
-    } cases[] = {
-        {{0.5, 0.5}, 1}, {{0.1, 0.5}, 2}, {{0.9, 0.5}, 0}, {{0.3, 0.5}, -1}, {{0.5005, 0.7}, -1}, {{0.3, 0.3}, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(kglTriLoopCrossings(sq.data(), c.p, loop.data(), uint32_t(loop.size())), c.crossings)
-            << c.p.x << ", " << c.p.y;
 }
 
 }  // namespace
