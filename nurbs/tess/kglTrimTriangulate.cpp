@@ -26,8 +26,9 @@ bool ValidInput(const kglTriRegion& r) {
     if (sum > r.nTrimPoints) return false;
     for (uint64_t i = 0; i < sum; i++)
         if (r.pLoopIndices[i] >= n) return false;
+    // Points far off the unit square mean nothing here, and would overflow the cell arithmetic.
     for (uint32_t i = 0; i < n; i++)
-        if (!std::isfinite(r.pPoints[i].x) || !std::isfinite(r.pPoints[i].y)) return false;
+        if (!(std::fabs(r.pPoints[i].x) < 1e9) || !(std::fabs(r.pPoints[i].y) < 1e9)) return false;
     const kglVector2 first = r.pPoints[0], last = r.pPoints[r.nGridPoints - 1];
     return last.x > first.x && last.y > first.y;
 }

@@ -48,6 +48,8 @@ TEST(TrimTriangulate, InvalidLoopsAreRefusedBeforeAnythingIsSent) {
         {"loop of length 0", [](TriJob& j) { j.sizes[0] = 0; }},
         {"index G + T", [](TriJob& j) { j.indices[1] = uint32_t(j.points.size()); }},
         {"lengths past the trim points", [](TriJob& j) { j.sizes[0] = 1000; }},
+        {"trim point not a number", [](TriJob& j) { j.points[j.indices[2]].y = std::nan(""); }},
+        {"trim point far off", [](TriJob& j) { j.points[j.indices[2]].x = 1e300; }},
     };
     for (const Case& c : cases) {
         TriJob job(5);
