@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nurbs/kglNURBSTrimData.h"
 #include "nurbs/tess/tests/kglTriTestData.h"
 
 namespace {
@@ -160,6 +161,51 @@ TEST(TrimTriangulateSurface, AreaConvergesToTheTrimmedSurfacesAsTheGridIsRefined
             previous = error;
         }
     }
+}
+
+// The whole way through the surface's own tessellation: its border and a round hole sampled
+// from their curves, the grid refined from 10 to 80 segments.
+TEST(TrimTriangulateSurface, TessellatedSheetWithARoundHoleConvergesToItsArea) {
+    Patch patch;
+    patch.surface.Unprepare();
+    kglNURBS loops[2];
+    const kglVector4 border[5] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}};
+    const double borderKnots[7] = {0, 0, 1, 2, 3, 4, 4};
+    ASSERT_EQ(loops[0].Set(border, borderKnots, 2, 5, 1, nullptr, 0), 1);
+    ASSERT_EQ(loops[1].SetCircle({0.5, 0.5, 0, 1}, 0.25), 1);
+    loops[1].SetCurveSteps(256);
+    uint32_t perLoop[2] = {1, 1};
+    kglNURBSTrimData trims;
+    trims.nLoops = 2;
+    trims.pCurvesPerLoop = perLoop;
+    trims.nCurves = 2;
+    trims.pCurves = loops;
+    patch.surface.SetTrimData(&trims);
+    double previous = 1, firstUV = 0;
+    for (uint32_t n : {10u, 20u, 40u, 80u}) {
+        loops[0].SetCurveSteps(4 * n - 1);  // a point at every grid line
+        patch.surface.SetUSegments(n);
+        patch.surface.SetVSegments(n);
+        patch.surface.Prepare();
+        Mesh m;
+        kglFastMesh<kglVector2> tex;
+        ASSERT_EQ(patch.surface.TessellateTrimmed(&m.points, &m.indices, &m.normals, &tex), 1) << n;
+        patch.surface.Unprepare();
+        double mesh = 0, surface = 0, uv = 0;
+        for (uint32_t t = 0; t < m.Triangles(); t++) {
+            mesh += m.Area(t);
+            surface += m.SurfaceArea(t);
+            const kglVector4 a = m.Corner(t, 0), b = m.Corner(t, 1), c = m.Corner(t, 2);
+            uv += ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+        }
+        // The trims are sampled alike on every grid, and the triangles cover what they bound.
+        if (n == 10) firstUV = uv;
+        EXPECT_NEAR(uv, firstUV, 1e-12) << n;
+        const double error = std::fabs(mesh - surface) / surface;
+        EXPECT_LT(error, previous / 3) << "segments " << n;
+        previous = error;
+    }
+    patch.surface.SetTrimData(nullptr);
 }
 
 }  // namespace
