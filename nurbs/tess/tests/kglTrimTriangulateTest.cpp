@@ -202,6 +202,33 @@ TEST(TrimTriangulate, OutlinesWithHolesAreCoveredOnceOnEveryGrid) {
         }
 }
 
+// Loops that cross themselves and each other, as a damaged file may hold: the kept region is
+// where the point lies inside an odd number of times, and it is still covered exactly once.
+TEST(TrimTriangulate, CrossingLoopsKeepTheOddPart) {
+    kglNURBS plane;
+    SetPlane(plane);
+    for (uint32_t seed = 1; seed <= 24; seed++) {
+        uint64_t x = seed * 0x9E3779B97F4A7C15ull;
+        auto next = [&x] {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            return double(x >> 11) / double(1ull << 53);
+        };
+        std::vector<std::vector<kglVector2>> loops(1 + seed % 3);
+        for (std::vector<kglVector2>& loop : loops)
+            for (int k = 0, n = 3 + int(next() * 12); k < n; k++) loop.push_back({next(), next()});
+        TriJob job(3 + seed % 17);
+        for (const std::vector<kglVector2>& loop : loops) job.AddLoop(loop);
+        Coverage c;
+        ASSERT_EQ(c.Run(job, plane), 1) << seed;
+        ExpectSingleCover(c, [&](kglVector2 p) {
+            int crossings = 0;
+            for (const std::vector<kglVector2>& loop : loops)
+                crossings += kglPointInPolygon2D(p, loop.data(), uint32_t(loop.size()));
+            return crossings % 2 == 1;
+        }, "seed " + std::to_string(seed));
+    }
+}
+
 TEST(TrimTriangulate, TextureCoordinatesOnlyWhenTheSurfaceAsksForThem) {
     for (uint32_t flags : {0x18u, 0x38u}) {
         kglNURBS plane;
