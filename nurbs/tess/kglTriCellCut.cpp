@@ -79,8 +79,9 @@ kglTriCellCut::Result kglTriCellCut::Cut(uint32_t i, uint32_t j, std::vector<Tri
     triangles.clear();
     if (!Triangulate(whole, triangles)) return kFailed;
     kglTriFlipEdges(w, triangles);
-    // What stays flat after the flips lies along the cut and covers nothing.
-    std::erase_if(triangles, [&](const Triangle& t) { return kglTriArea2(w, t) == 0; });
+    // What stays flat after the flips lies along the cut: a loop point a rounding away from a
+    // corner or a side leaves a needle that covers nothing and has no normal.
+    std::erase_if(triangles, [&](const Triangle& t) { return kglTriArea2(w, t) < 1e-12; });
     return kCut;
 }
 
@@ -131,16 +132,16 @@ void kglTriCellCut::ClampLoop(uint32_t k) {
     }
 }
 
-// Point p of the loop, numbered when it lies in the closed cell; else moved onto the cell, a
-// corner then taking the corner's number.
+// Point p of the loop with its number, or moved onto the cell when it lies outside. A point on a
+// corner takes the corner's number, as the whole cells beside it have it.
 void kglTriCellCut::Emit(kglVector2 p, uint32_t number) {
     if (p.x < X0 || p.x > X1 || p.y < Y0 || p.y > Y1) {
         p = {std::clamp(p.x, X0, X1), std::clamp(p.y, Y0, Y1)};
         number = UINT32_MAX;
-        const kglTriRegion& r = *w.region;
-        for (uint32_t k : corners)
-            if (r.pPoints[k].x == p.x && r.pPoints[k].y == p.y) number = k;
     }
+    const kglTriRegion& r = *w.region;
+    for (uint32_t k : corners)
+        if (r.pPoints[k].x == p.x && r.pPoints[k].y == p.y) number = k;
     contours.back().push_back({p, number});
 }
 

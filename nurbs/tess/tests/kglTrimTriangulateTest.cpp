@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "nurbs/tess/tests/kglTriTestData.h"
@@ -119,6 +120,17 @@ void ExpectSingleCover(const Coverage& c, const std::function<bool(kglVector2)>&
     EXPECT_EQ(wrong, 0) << name;
 }
 
+// Whether p lies on a side of one of the loops.
+bool OnLoops(const std::vector<std::vector<kglVector2>>& loops, kglVector2 p) {
+    for (const std::vector<kglVector2>& loop : loops)
+        for (size_t k = 0, j = loop.size() - 1; k < loop.size(); j = k++) {
+            const kglVector2 a = loop[j], b = loop[k];
+            const double len2 = a.DistanceSquared(b), t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2;
+            if (std::fabs(SignedArea(a, b, p)) * 2 / std::sqrt(len2) < 1e-9 && t > -1e-9 && t < 1 + 1e-9) return true;
+        }
+    return false;
+}
+
 TEST(TrimTriangulate, GridLineHoleEitherWayRoundIsCutOutOnce) {
     kglNURBS plane;
     SetPlane(plane);
@@ -227,6 +239,36 @@ TEST(TrimTriangulate, CrossingLoopsKeepTheOddPart) {
             return crossings % 2 == 1;
         }, "seed " + std::to_string(seed));
     }
+}
+
+// Where a loop crosses a side shared by two cut cells, both take the same made point, and a loop
+// point on a grid point is that grid point: every side of a triangle off the loops has a
+// triangle on its other side, so the surface shows no cracks.
+TEST(TrimTriangulate, CutCellsShareThePointsOnTheirSides) {
+    kglNURBS plane;
+    SetPlane(plane);
+    const std::vector<std::vector<kglVector2>> layouts[] = {
+        {StarLoop(10, 0.45, 0.2, 0), PolygonLoop(8, 0.1, true)},
+        {RandomLoop(1, 40, 0.25, 0.48, false), RandomLoop(2, 12, 0.05, 0.2, true)},
+    };
+    for (const std::vector<std::vector<kglVector2>>& loops : layouts)
+        for (uint32_t n : {5u, 11u, 21u, 32u}) {
+            TriJob job(n);
+            for (const std::vector<kglVector2>& loop : loops) job.AddLoop(loop);
+            Coverage c;
+            ASSERT_EQ(c.Run(job, plane), 1);
+            std::map<std::pair<uint32_t, uint32_t>, int> sides;  // by their ends, either way round
+            for (uint32_t k = 0; k < c.indices.GetCount(); k++) {
+                const uint32_t a = c.indices[k], b = c.indices[k % 3 == 2 ? k - 2 : k + 1];
+                sides[{std::min(a, b), std::max(a, b)}]++;
+            }
+            int open = 0;
+            for (const auto& [ends, count] : sides) {
+                const kglVector4 a = c.points[ends.first], b = c.points[ends.second];
+                open += count == 1 && !OnLoops(loops, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+            }
+            EXPECT_EQ(open, 0) << loops[0].size() << " corners, grid " << n;
+        }
 }
 
 TEST(TrimTriangulate, TextureCoordinatesOnlyWhenTheSurfaceAsksForThem) {
