@@ -29,8 +29,15 @@ bool ValidInput(const kglTriRegion& r) {
     // Points far off the unit square mean nothing here, and would overflow the cell arithmetic.
     for (uint32_t i = 0; i < n; i++)
         if (!(std::fabs(r.pPoints[i].x) < 1e9) || !(std::fabs(r.pPoints[i].y) < 1e9)) return false;
-    const kglVector2 first = r.pPoints[0], last = r.pPoints[r.nGridPoints - 1];
-    return last.x > first.x && last.y > first.y;
+    // The cells are read off the first row and column: every row repeats the first row's u and
+    // every column the first column's v, both rising.
+    for (uint32_t i = 0; i < r.nGridPoints; i++) {
+        const uint32_t col = i % R, row = i / R;
+        const kglVector2 p = r.pPoints[i], u = r.pPoints[col], v = r.pPoints[row * R];
+        if (p.x != u.x || p.y != v.y) return false;
+        if ((col && !(u.x > r.pPoints[col - 1].x)) || (row && !(v.y > r.pPoints[(row - 1) * R].y))) return false;
+    }
+    return true;
 }
 
 bool StartWork(kglTriWork& w, kglTriRegion* region, kglNURBS_IDrawCallback* draw) {

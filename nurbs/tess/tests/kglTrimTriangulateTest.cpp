@@ -51,6 +51,8 @@ TEST(TrimTriangulate, InvalidLoopsAreRefusedBeforeAnythingIsSent) {
         {"lengths past the trim points", [](TriJob& j) { j.sizes[0] = 1000; }},
         {"trim point not a number", [](TriJob& j) { j.points[j.indices[2]].y = std::nan(""); }},
         {"trim point far off", [](TriJob& j) { j.points[j.indices[2]].x = 1e300; }},
+        {"grid row falling back", [](TriJob& j) { std::swap(j.points[6].x, j.points[7].x); }},
+        {"grid row off its column", [](TriJob& j) { j.points[12].y += 0.01; }},
     };
     for (const Case& c : cases) {
         TriJob job(5);
