@@ -1,9 +1,10 @@
 // Trimmed tessellation of kglNURBS beside the engine's mesher on the same face: a bicubic sheet of
 // 8 x 8 points, z = 0.1 sin 2 pi x cos 2 pi y, with a circular hole of radius 0.25 in the middle.
-// For each deflection d our grid takes the fewest segments whose triangles' centroids stay
-// within d of the surface; the engine meshes at deflection d and 0.5 rad. The counters give both
-// processor times, their ratio (ours / engine's), both triangle counts and both largest
-// centroid deviations.
+// For each deflection d our grid takes the fewest segments whose triangles' centroids and the
+// midpoints of their sides stay within d of the surface (a side's midpoint is where a flat
+// triangle often strays farthest); the engine meshes at deflection d and 0.5 rad. The counters
+// give both processor times, their ratio (ours / engine's), both triangle counts, our largest
+// deviations at centroids and at side midpoints, and the engine's at centroids.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,19 +65,22 @@ struct Sheet {
         surface.Unprepare();
     }
 
-    std::vector<double> Centroids(const Mesh& m) const {
+    // The triangles' centroids, or the midpoints of their sides, as x, y, z.
+    static std::vector<double> Samples(const Mesh& m, bool midpoints) {
         std::vector<double> xyz;
         for (uint32_t k = 0; k + 2 < m.indices.GetCount(); k += 3) {
-            const kglVector4 c = (m.points[m.indices[k]] + m.points[m.indices[k + 1]] + m.points[m.indices[k + 2]]) / 3;
-            xyz.insert(xyz.end(), {c.x, c.y, c.z});
+            const kglVector4 a = m.points[m.indices[k]], b = m.points[m.indices[k + 1]], c = m.points[m.indices[k + 2]];
+            for (const kglVector4& q : midpoints ? std::vector<kglVector4>{(a + b) / 2, (b + c) / 2, (c + a) / 2}
+                                                 : std::vector<kglVector4>{(a + b + c) / 3})
+                xyz.insert(xyz.end(), {q.x, q.y, q.z});
         }
         return xyz;
     }
 };
 
-double Deviation(const nl_anchor::Surface* engineSurface, const Sheet& sheet, const Sheet::Mesh& m) {
-    const std::vector<double> c = sheet.Centroids(m);
-    return nl_anchor::FarthestDistance(engineSurface, c.data(), int(c.size() / 3));
+double Deviation(const nl_anchor::Surface* engineSurface, const Sheet::Mesh& m, bool midpoints) {
+    const std::vector<double> xyz = Sheet::Samples(m, midpoints);
+    return nl_anchor::FarthestDistance(engineSurface, xyz.data(), int(xyz.size() / 3));
 }
 
 void BM_TessellateTrimmed(benchmark::State& state) {
@@ -86,11 +90,12 @@ void BM_TessellateTrimmed(benchmark::State& state) {
     for (const kglVector4& p : sheet.points) xyzw.insert(xyzw.end(), {p.x, p.y, p.z, p.w});
     std::unique_ptr<nl_anchor::Surface, void (*)(nl_anchor::Surface*)> engineSurface(
         nl_anchor::MakeSurface(xyzw.data(), 8, 8, sheet.knots.data(), 4, sheet.knots.data(), 4), nl_anchor::Free);
-    // The fewest segments within d: doubled past it, then halved back in.
+    // The fewest segments within d at centroids and side midpoints: doubled past it, then halved
+    // back in.
     Sheet::Mesh mesh;
     auto within = [&](uint32_t n) {
         sheet.Tessellate(n, mesh);
-        return Deviation(engineSurface.get(), sheet, mesh) <= d;
+        return Deviation(engineSurface.get(), mesh, false) <= d && Deviation(engineSurface.get(), mesh, true) <= d;
     };
     uint32_t low = 2, high = 4;
     while (!within(high) && high < 4096) low = high, high *= 2;
@@ -120,7 +125,8 @@ void BM_TessellateTrimmed(benchmark::State& state) {
         state.counters["segments"] = segments;
         state.counters["triangles"] = mesh.indices.GetCount() / 3;
         state.counters["engine_triangles"] = engineTriangles;
-        state.counters["deviation"] = Deviation(engineSurface.get(), sheet, mesh);
+        state.counters["deviation"] = Deviation(engineSurface.get(), mesh, false);
+        state.counters["midpoint_deviation"] = Deviation(engineSurface.get(), mesh, true);
         state.counters["engine_deviation"] = nl_anchor::CentroidDeviation(engineSurface.get(), face.get());
     }
 }

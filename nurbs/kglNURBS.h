@@ -114,7 +114,8 @@ public:
     // The surface points of a parameter-space curve appended to the point array.
     virtual int MapCurveOnSurface(kglNURBS& curve, kglFastMesh<kglVector4>* points);
     // The prepared surface's trimmed domain into triangles: one 3D point per grid and trim
-    // point, three indices, normals and (draw flag 0x20) texture coordinates per triangle.
+    // point, then one per point made where a trim crosses a grid line; three indices, normals
+    // and (draw flag 0x20) texture coordinates per triangle.
     virtual int TessellateTrimmed(kglFastMesh<kglVector4>* points, kglFastMesh<uint32_t>* indices,
                                   kglFastMesh<kglVector4>* normals, kglFastMesh<kglVector2>* texCoords);
     // The trim loops sampled into closed parameter-space polygons: the points of each loop (its

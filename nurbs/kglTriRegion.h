@@ -26,7 +26,8 @@ struct kglTriRegion {
     double au, av, bu, bv, sinA, cosA;
     kglFastMesh<uint32_t>* pIndices;      // triangle indices, cleared first
     kglFastMesh<kglVector4>* pNormals;    // appended, three per triangle
-    kglFastMesh<kglVector4>* pPoints3D;   // one per input point
+    kglFastMesh<kglVector4>* pPoints3D;   // one per input point, then one per point made where
+                                          // a loop crosses a grid line
     kglFastMesh<kglVector2>* pTexCoords;  // appended, three per triangle
 
     // Clears the input fields, sets the unit domain and clears the outputs; the texture

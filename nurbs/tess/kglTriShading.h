@@ -3,6 +3,8 @@
 // the output to the lists and the draw callback.
 #pragma once
 
+#include <algorithm>
+
 #include "nurbs/tess/kglTrimTriangulate.h"
 
 class kglTexInverseMap;
@@ -22,9 +24,10 @@ public:
     // Fills the 3D points of the corners; false when there is neither a surface nor a point list
     // holding them all, and so nothing to measure.
     bool Locate(kglTriCorner* c, int m);
-    // Shorter than 0.001 on the surface.
-    static bool Short(const kglTriCorner& a, const kglTriCorner& b) {
-        return a.p.DistanceSquared(b.p) < 1e-6;
+    // Shorter than 0.001 on the surface; for a side of a cut cell, shorter than 0.001 times its
+    // length in cells (cells squared) when that is below one.
+    static bool Short(const kglTriCorner& a, const kglTriCorner& b, double cells2 = 1) {
+        return a.p.DistanceSquared(b.p) < 1e-6 * std::min(cells2, 1.0);
     }
     // Normals from offsets of the step h towards each corner's neighbours in the cycle, and
     // texture coordinates when the surface asks for them.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "nurbs/kglNURBS.h"
@@ -74,6 +76,54 @@ inline std::vector<kglVector2> PolygonLoop(int n, double r, bool clockwise = fal
         loop.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
     }
     return loop;
+}
+
+// A star of n corners about (0.5, 0.5), counter-clockwise from the angle start, its even corners
+// at the radius outer and its odd ones at inner.
+inline std::vector<kglVector2> StarLoop(int n, double outer, double inner, double start) {
+    std::vector<kglVector2> loop;
+    for (int k = 0; k < n; k++) {
+        const double a = start + 2 * 3.141592653589793 * k / n, r = k % 2 ? inner : outer;
+        loop.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+    }
+    return loop;
+}
+
+// A gear of n teeth about (0.5, 0.5): each tooth rises from the root radius to the tip radius
+// with flat tops and bottoms, counter-clockwise.
+inline std::vector<kglVector2> GearLoop(int n, double root, double tip) {
+    std::vector<kglVector2> loop;
+    for (int k = 0; k < n; k++)
+        for (auto [f, r] : {std::pair{0.0, root}, {0.2, tip}, {0.5, tip}, {0.7, root}}) {
+            const double a = 2 * 3.141592653589793 * (k + f) / n;
+            loop.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+        }
+    return loop;
+}
+
+// A simple polygon of n corners about (0.5, 0.5) at rising angles, each at its own radius
+// between low and high, both drawn from the seed; clockwise when asked.
+inline std::vector<kglVector2> RandomLoop(uint32_t seed, int n, double low, double high, bool clockwise) {
+    uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+    auto next = [&x] {  // the same numbers on every platform
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        return double(x >> 11) / double(1ull << 53);
+    };
+    std::vector<kglVector2> loop;
+    for (int k = 0; k < n; k++) {
+        const double a = 2 * 3.141592653589793 * (k + 0.8 * next()) / n, r = low + (high - low) * next();
+        loop.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+    }
+    if (clockwise) std::reverse(loop.begin(), loop.end());
+    return loop;
+}
+
+// The shoelace area of a closed polygon, positive counter-clockwise.
+inline double LoopArea(const std::vector<kglVector2>& loop) {
+    double sum = 0;
+    for (size_t k = 0, j = loop.size() - 1; k < loop.size(); j = k++)
+        sum += loop[j].x * loop[k].y - loop[k].x * loop[j].y;
+    return sum / 2;
 }
 
 inline double SignedArea(kglVector2 a, kglVector2 b, kglVector2 c) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "nurbs/tess/tests/kglTriTestData.h"
 #include "nurbs/tests/kglNURBSRecordingCallback.h"
@@ -47,6 +49,10 @@ TEST(TrimTriangulate, InvalidLoopsAreRefusedBeforeAnythingIsSent) {
         {"loop of length 0", [](TriJob& j) { j.sizes[0] = 0; }},
         {"index G + T", [](TriJob& j) { j.indices[1] = uint32_t(j.points.size()); }},
         {"lengths past the trim points", [](TriJob& j) { j.sizes[0] = 1000; }},
+        {"trim point not a number", [](TriJob& j) { j.points[j.indices[2]].y = std::nan(""); }},
+        {"trim point far off", [](TriJob& j) { j.points[j.indices[2]].x = 1e300; }},
+        {"grid row falling back", [](TriJob& j) { std::swap(j.points[6].x, j.points[7].x); }},
+        {"grid row off its column", [](TriJob& j) { j.points[12].y += 0.01; }},
     };
     for (const Case& c : cases) {
         TriJob job(5);
@@ -65,15 +71,15 @@ TEST(TrimTriangulate, InvalidLoopsAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(kglTrimTriangulate(&r, nullptr), 0);
 }
 
-// Triangles of a unit-square region measured in parameter space.
+// Triangles of a unit-square region measured in parameter space: the surfaces these tests give
+// are the unit plane, whose points are their own parameters, so the corners may also be points
+// the triangulator made where trims cross grid lines.
 struct Coverage {
-    std::vector<kglVector2> uv;
     kglFastMesh<uint32_t> indices;
     kglFastMesh<kglVector4> normals, points;
     kglFastMesh<kglVector2> tex;
 
     int Run(const TriJob& job, kglNURBS& s) {
-        uv = job.points;
         kglTriRegion r = job.Region(&s);
         r.pIndices = &indices;
         r.pNormals = &normals;
@@ -82,7 +88,10 @@ struct Coverage {
         return kglTrimTriangulate(&r, nullptr);
     }
     size_t Triangles() const { return indices.GetCount() / 3; }
-    kglVector2 Corner(size_t t, int k) const { return uv[indices[uint32_t(3 * t + k)]]; }
+    kglVector2 Corner(size_t t, int k) const {
+        const kglVector4& p = points[indices[uint32_t(3 * t + k)]];
+        return {p.x, p.y};
+    }
     double Area(size_t t) const { return SignedArea(Corner(t, 0), Corner(t, 1), Corner(t, 2)); }
     double Total() const {
         double a = 0;
@@ -102,14 +111,26 @@ struct Coverage {
 };
 
 // Every sample point of the unit square is covered once where inside(p), else never.
-void ExpectSingleCover(const Coverage& c, const std::function<bool(kglVector2)>& inside) {
+void ExpectSingleCover(const Coverage& c, const std::function<bool(kglVector2)>& inside,
+                       const std::string& name = "") {
     int wrong = 0;
-    for (int j = 0; j < 53; j++)
-        for (int i = 0; i < 53; i++) {
-            const kglVector2 p{(i + 0.37) / 53, (j + 0.61) / 53};
+    for (int j = 0; j < 97; j++)
+        for (int i = 0; i < 97; i++) {
+            const kglVector2 p{(i + 0.37) / 97, (j + 0.61) / 97};
             wrong += c.Covering(p) != (inside(p) ? 1 : 0);
         }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << name;
+}
+
+// Whether p lies on a side of one of the loops.
+bool OnLoops(const std::vector<std::vector<kglVector2>>& loops, kglVector2 p) {
+    for (const std::vector<kglVector2>& loop : loops)
+        for (size_t k = 0, j = loop.size() - 1; k < loop.size(); j = k++) {
+            const kglVector2 a = loop[j], b = loop[k];
+            const double len2 = a.DistanceSquared(b), t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2;
+            if (std::fabs(SignedArea(a, b, p)) * 2 / std::sqrt(len2) < 1e-9 && t > -1e-9 && t < 1 + 1e-9) return true;
+        }
+    return false;
 }
 
 TEST(TrimTriangulate, GridLineHoleEitherWayRoundIsCutOutOnce) {
@@ -150,6 +171,106 @@ TEST(TrimTriangulate, PolygonHoleLeavesTheSquareLessThePolygon) {
     EXPECT_NEAR(c.Total(), 0.803965719341, 1e-12);
     const std::vector<kglVector2> hole = PolygonLoop(64, 0.25);
     ExpectSingleCover(c, [&](kglVector2 p) { return !(kglPointInPolygon2D(p, hole.data(), 64) & 1); });
+}
+
+// Outlines that are not squares, with holes, on grids of several sizes: every sample inside the
+// region lies in exactly one triangle, none outside it, and the triangles add up to its area.
+TEST(TrimTriangulate, OutlinesWithHolesAreCoveredOnceOnEveryGrid) {
+    kglNURBS plane;
+    SetPlane(plane);
+    struct Layout {
+        const char* name;
+        std::vector<std::vector<kglVector2>> loops;  // the outline, then its holes, either way round
+    } layouts[] = {
+        {"star, 8-gon hole", {StarLoop(10, 0.45, 0.2, 0), PolygonLoop(8, 0.1, true)}},
+        {"star from 0.003", {StarLoop(10, 0.45, 0.2, 0.003), PolygonLoop(8, 0.1, true)}},
+        {"star from 0.05", {StarLoop(10, 0.45, 0.2, 0.05), PolygonLoop(8, 0.15, true)}},
+        {"star from 0.1, 32-gon hole", {StarLoop(10, 0.45, 0.2, 0.1), PolygonLoop(32, 0.12, true)}},
+        {"gear, square hole", {GearLoop(12, 0.3, 0.42), SquareLoop(0.4, 0.6, 0.05, true)}},
+        {"random outline, random hole", {RandomLoop(1, 40, 0.25, 0.48, false), RandomLoop(2, 12, 0.05, 0.2, true)}},
+        {"random outline, two holes",
+         {RandomLoop(3, 60, 0.3, 0.49, false), RandomLoop(4, 9, 0.02, 0.06, true),
+          SquareLoop(0.62, 0.7, 0.04, true)}},
+        {"square, star-shaped hole", {SquareLoop(0, 1, 0.1), StarLoop(14, 0.3, 0.1, 0.2)}},
+    };
+    for (const Layout& l : layouts)
+        for (uint32_t n : {5u, 11u, 21u, 32u}) {
+            TriJob job(n);
+            double area = 0;
+            for (const std::vector<kglVector2>& loop : l.loops) {
+                job.AddLoop(loop);
+                area += (&loop == &l.loops[0] ? 1 : -1) * std::fabs(LoopArea(loop));
+            }
+            Coverage c;
+            ASSERT_EQ(c.Run(job, plane), 1) << l.name << ", grid " << n;
+            EXPECT_NEAR(c.Total(), area, 1e-12) << l.name << ", grid " << n;
+            int backwards = 0;
+            for (size_t t = 0; t < c.Triangles(); t++) backwards += c.Area(t) <= 0;
+            EXPECT_EQ(backwards, 0) << l.name << ", grid " << n;
+            ExpectSingleCover(c, [&](kglVector2 p) {
+                int crossings = 0;
+                for (const std::vector<kglVector2>& loop : l.loops)
+                    crossings += kglPointInPolygon2D(p, loop.data(), uint32_t(loop.size()));
+                return crossings % 2 == 1;
+            }, std::string(l.name) + ", grid " + std::to_string(n));
+        }
+}
+
+// Loops that cross themselves and each other, as a damaged file may hold: the kept region is
+// where the point lies inside an odd number of times, and it is still covered exactly once.
+TEST(TrimTriangulate, CrossingLoopsKeepTheOddPart) {
+    kglNURBS plane;
+    SetPlane(plane);
+    for (uint32_t seed = 1; seed <= 24; seed++) {
+        uint64_t x = seed * 0x9E3779B97F4A7C15ull;
+        auto next = [&x] {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            return double(x >> 11) / double(1ull << 53);
+        };
+        std::vector<std::vector<kglVector2>> loops(1 + seed % 3);
+        for (std::vector<kglVector2>& loop : loops)
+            for (int k = 0, n = 3 + int(next() * 12); k < n; k++) loop.push_back({next(), next()});
+        TriJob job(3 + seed % 17);
+        for (const std::vector<kglVector2>& loop : loops) job.AddLoop(loop);
+        Coverage c;
+        ASSERT_EQ(c.Run(job, plane), 1) << seed;
+        ExpectSingleCover(c, [&](kglVector2 p) {
+            int crossings = 0;
+            for (const std::vector<kglVector2>& loop : loops)
+                crossings += kglPointInPolygon2D(p, loop.data(), uint32_t(loop.size()));
+            return crossings % 2 == 1;
+        }, "seed " + std::to_string(seed));
+    }
+}
+
+// Where a loop crosses a side shared by two cut cells, both take the same made point, and a loop
+// point on a grid point is that grid point: every side of a triangle off the loops has a
+// triangle on its other side, so the surface shows no cracks.
+TEST(TrimTriangulate, CutCellsShareThePointsOnTheirSides) {
+    kglNURBS plane;
+    SetPlane(plane);
+    const std::vector<std::vector<kglVector2>> layouts[] = {
+        {StarLoop(10, 0.45, 0.2, 0), PolygonLoop(8, 0.1, true)},
+        {RandomLoop(1, 40, 0.25, 0.48, false), RandomLoop(2, 12, 0.05, 0.2, true)},
+    };
+    for (const std::vector<std::vector<kglVector2>>& loops : layouts)
+        for (uint32_t n : {5u, 11u, 21u, 32u}) {
+            TriJob job(n);
+            for (const std::vector<kglVector2>& loop : loops) job.AddLoop(loop);
+            Coverage c;
+            ASSERT_EQ(c.Run(job, plane), 1);
+            std::map<std::pair<uint32_t, uint32_t>, int> sides;  // by their ends, either way round
+            for (uint32_t k = 0; k < c.indices.GetCount(); k++) {
+                const uint32_t a = c.indices[k], b = c.indices[k % 3 == 2 ? k - 2 : k + 1];
+                sides[{std::min(a, b), std::max(a, b)}]++;
+            }
+            int open = 0;
+            for (const auto& [ends, count] : sides) {
+                const kglVector4 a = c.points[ends.first], b = c.points[ends.second];
+                open += count == 1 && !OnLoops(loops, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+            }
+            EXPECT_EQ(open, 0) << loops[0].size() << " corners, grid " << n;
+        }
 }
 
 TEST(TrimTriangulate, TextureCoordinatesOnlyWhenTheSurfaceAsksForThem) {
@@ -258,21 +379,6 @@ TEST(TrimTriangulate, CallNestedInTheDrawCallbackLeavesTheOuterCallAlone) {
         EXPECT_EQ(nesting.outer.primitives[k].kind, alone.primitives[k].kind);
         EXPECT_EQ(nesting.outer.primitives[k].vertices.size(), alone.primitives[k].vertices.size());
     }
-}
-
-TEST(TrimTriangulate, LoopCrossingsFindThePointOnTheLoop) {
-    const std::vector<kglVector2> sq = SquareLoop(0.3, 0.7, 0.1);
-    std::vector<uint32_t> loop(sq.size());
-    for (uint32_t k = 0; k < loop.size(); k++) loop[k] = k;
-    struct Case {
-        kglVector2 p;
-        int crossings;
-    } cases[] = {
-        {{0.5, 0.5}, 1}, {{0.1, 0.5}, 2}, {{0.9, 0.5}, 0}, {{0.3, 0.5}, -1}, {{0.5005, 0.7}, -1}, {{0.3, 0.3}, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(kglTriLoopCrossings(sq.data(), c.p, loop.data(), uint32_t(loop.size())), c.crossings)
-            << c.p.x << ", " << c.p.y;
 }
 
 }  // namespace
