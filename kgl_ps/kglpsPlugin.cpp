@@ -4,16 +4,18 @@
 namespace {
 
 kglPluginResolverProc kglPluginResolver = nullptr;
+// Counts the resolvers handed over: what one resolver answered is no answer of the next.
+unsigned resolverGeneration = 0;
 
-// Each stub asks the resolver once for its service and keeps the answer.
+// Each stub asks each resolver once for its service and keeps the answer.
 template <int Service, class Fn>
 Fn HostService()
 {
     static Fn cached = nullptr;
-    static bool asked = false;
-    if (!asked && kglPluginResolver) {
-        cached = reinterpret_cast<Fn>(kglPluginResolver(Service, 0, 0));
-        asked = true;
+    static unsigned askedOf = ~0u;
+    if (askedOf != resolverGeneration) {
+        cached = kglPluginResolver ? reinterpret_cast<Fn>(kglPluginResolver(Service, 0, 0)) : nullptr;
+        askedOf = kglPluginResolver ? resolverGeneration : ~0u;
     }
     return cached;
 }
@@ -26,6 +28,7 @@ intptr_t kglPluginProc(int message, intptr_t p1, intptr_t p2)
         return kglPluginVersion;
     if (message == -2) {
         kglPluginResolver = reinterpret_cast<kglPluginResolverProc>(p1);
+        resolverGeneration++;
         return 0;
     }
     if (message < 0)

@@ -73,6 +73,7 @@ protected:
     void TearDown() override
     {
         world.Reset();
+        kglPluginProc(-2, 0, 0);  // other tests start without a host
         kglGetMain()->psExport = nullptr;
         kglGetMain()->psImport = nullptr;
         kglLeafKindTest::TearDown();
