@@ -55,6 +55,7 @@ const char FragmentHeader[] =
     "};\n"
     "uniform LightSourceParameters LightSources[8];\n"
     "\n"
+    "uniform vec4  FM_emission;\n"
     "uniform vec4  FM_ambient;\n"
     "uniform vec4  FM_diffuse;\n"
     "uniform vec4  FM_specular;\n"
@@ -85,7 +86,7 @@ const char FragmentHeader[] =
     "\n"
     "void main()\n"
     "{\n"
-    "  ambient  = vec4(0.0);\n"
+    "  ambient  = gl_LightModel.ambient;\n"
     "  diffuse  = vec4(0.0);\n"
     "  specular = vec4(0.0);\n"
     "  vec3 N = normalize(v_N);\n"
@@ -124,9 +125,11 @@ const char SpotBlock[] =
 
 const char FragmentTail[] =
     "  vec4 color =\n"
+    "    FM_emission +\n"
     "    (ambient  * FM_ambient) +\n"
     "    (diffuse  * FM_diffuse) +\n"
     "    (specular * FM_specular);\n"
+    "  color.a = FM_diffuse.a;\n"
     "\n"
     "  gl_FragColor = clamp(mix(gl_Fog.color, color, fogfactor), 0.0, 1.0);\n"
     "}\n";
@@ -307,11 +310,13 @@ void kglLX_LoadPhongUniforms(GLhandleARB program)
         if (glIsEnabled(GL_LIGHT0 + light))
             LoadLightUniforms(program, light);
 
-    GLfloat ambient[4], diffuse[4], specular[4], shininess;
+    GLfloat emission[4], ambient[4], diffuse[4], specular[4], shininess;
+    glGetMaterialfv(GL_FRONT, GL_EMISSION, emission);
     glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
     glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    SetUniform4(program, "FM_emission", emission);
     SetUniform4(program, "FM_ambient", ambient);
     SetUniform4(program, "FM_diffuse", diffuse);
     SetUniform4(program, "FM_specular", specular);

@@ -28,6 +28,16 @@ bool ValidBox(float left, float right, float bottom, float top, float zNear, flo
            zNear != zFar;
 }
 
+// Whether OpenGL's stack of the mode holds as many matrices as it can.
+bool GLMatrixStackFull(kglLX_MatrixMode mode)
+{
+    const bool projection = mode == kglLX_Projection;
+    GLint depth = 0, most = 0;
+    glGetIntegerv(projection ? GL_PROJECTION_STACK_DEPTH : GL_MODELVIEW_STACK_DEPTH, &depth);
+    glGetIntegerv(projection ? GL_MAX_PROJECTION_STACK_DEPTH : GL_MAX_MODELVIEW_STACK_DEPTH, &most);
+    return depth >= most;
+}
+
 kglMatrix44 Combined(const kglMatrix44& modelView, const kglMatrix44& projection)
 {
     kglMatrix44 combined = projection;
@@ -132,6 +142,10 @@ int kglLorix::PushMatrix()
 {
     if (!CheckView())
         return 0;
+    // OpenGL refuses a push past its stack's depth without telling the caller: the push is
+    // refused here first, so neither stack grows.
+    if (GLMatrixStackFull(lib.current->matrixMode))
+        return Error(kglLX_OutOfMemory);
     glPushMatrix();
     kglLX_View& view = *lib.current;
     if (!lib.Stack(view.matrixMode).Append(view.Tracked()))

@@ -28,19 +28,24 @@ const kglLKLD_NurbsCurveJoin* FarJoin(const kglCurveChainWalker& w) {
 void kglCurveChainWalker::Init(kglLKLD_NurbsCurveDesc* curve, int end) {
     pCurrent = pStart = curve;
     nEntry = end ? 1 : 0;
+    walked.clear();
+    walked.insert(curve);
 }
 
 kglLKLD_NurbsCurveDesc* kglCurveChainWalker::Step() {
     if (!pCurrent) return nullptr;
     const kglLKLD_NurbsCurveJoin* join = FarJoin(*this);
     pCurrent = join ? join->pCurve : nullptr;
-    if (join) nEntry = join->nEnd;
+    if (join) {
+        nEntry = join->nEnd;
+        walked.insert(pCurrent);
+    }
     return pCurrent;
 }
 
 kglLKLD_NurbsCurveDesc* kglCurveChainWalker::Next() {
     const kglLKLD_NurbsCurveJoin* join = FarJoin(*this);
-    if (!join || join->pCurve == pStart) return nullptr;
+    if (!join || walked.count(join->pCurve)) return nullptr;
     return Step();
 }
 

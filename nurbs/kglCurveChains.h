@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "nurbs/kglLKLD_NurbsCurve.h"
 
@@ -12,12 +13,16 @@ struct kglCurveChainWalker {
     kglLKLD_NurbsCurveDesc* pCurrent = nullptr;  // null once the walk has left the chain
     kglLKLD_NurbsCurveDesc* pStart = nullptr;
     int32_t nEntry = 0;  // the end of pCurrent the walk entered at; it leaves through the other
+    // The curves walked since Init: joins may loop back to one of them without passing the
+    // start (as a damaged file may give), and such a loop closes there.
+    std::unordered_set<const kglLKLD_NurbsCurveDesc*> walked;
 
     void Init(kglLKLD_NurbsCurveDesc* curve, int end);
     // Across the far end: the next curve, or null at a free end (the walker is then spent).
     // It does not stop at the start.
     kglLKLD_NurbsCurveDesc* Step();
-    // As Step, but null, with the walker unchanged, at a free end or back at the start.
+    // As Step, but null, with the walker unchanged, at a free end, back at the start or at a
+    // curve already walked; so no walk passes a curve twice.
     kglLKLD_NurbsCurveDesc* Next();
     void SetEnd(int flag) { nEntry = flag ? 1 : 0; }
     int GetEnd() const { return nEntry; }

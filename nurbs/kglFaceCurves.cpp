@@ -7,6 +7,7 @@
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/kglMain.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool FaceDomain(IwFace* face, int count, IwExtent2d& domain, double& du, double&
 }  // namespace
 
 int kglFaceWireCurves(IwFace* face, int count, IwTA<IwCurve*>& out) {
-    double tol = std::min(10 * KGL_MODEL_TOLERANCE, 0.1);
+    const double tol = std::min(10 * kglGetMain()->GetTolerance(), 0.1);
     IwExtent2d domain;
     double du, dv;
     if (!FaceDomain(face, count, domain, du, dv)) return 0;

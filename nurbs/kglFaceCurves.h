@@ -13,11 +13,9 @@ class IwBSplineSurface;
 class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
 
-// The model tolerance the kit work takes its tolerances from.
-inline constexpr double KGL_MODEL_TOLERANCE = 0.001;
-
 // count iso-curves in each direction across the face's domain, trimmed by the face, and the
-// face's boundary, appended to out (which owns them): 1, or 0 (count below 2, a face that is
+// face's boundary, appended to out (which owns them), within ten times the model tolerance
+// (0.1 at most): 1, or 0 (count below 2, a face that is
 // not on a B-spline surface, a kit failure).
 int kglFaceWireCurves(IwFace* face, int count, IwTA<IwCurve*>& out);
 // count x count surface points over the face's domain, u outer, appended to points.

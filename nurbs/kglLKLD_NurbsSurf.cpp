@@ -307,8 +307,22 @@ int kglLKLD_NurbsSurf::Split(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list) {
 
 void kglLKLD_NurbsSurf::Repair() {
     // Only the null entries go: the surfaces after one are as good as those before it.
-    mshpSurfs.RemoveEvery(nullptr, 0);
+    DropEmptySurfaces();
     for (kglLKLD_NurbsSurfDesc* desc : mshpSurfs) desc->Repair();
+}
+
+void kglLKLD_NurbsSurf::DropEmptySurfaces() {
+    bool dropped = false;
+    for (uint32_t i = mshpSurfs.GetCount(); i-- > 0;) {
+        if (mshpSurfs[i]) continue;
+        mshpSurfs.Remove(i, 1);
+        smshOffsets.Remove(i, 1);
+        dropped = true;
+    }
+    if (dropped) {
+        kglFreePKEntities(pPKBodies);
+        pPKBodies = nullptr;
+    }
 }
 
 int kglLKLD_NurbsSurf::SplitWithOffsets(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list) {

@@ -165,6 +165,9 @@ public:
     virtual int Split(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list);
     // Repairs every surface and drops the null entries.
     virtual void Repair();
+    // Drops the null entries with the offsets at their places; the part, whose faces name
+    // surfaces by position, goes with them when there was one.
+    void DropEmptySurfaces();
     // As Split, for the valid surfaces only, each with its offsets moving its pieces' nets.
     virtual int SplitWithOffsets(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list);
     virtual int IsValid(int mode) const;

@@ -209,11 +209,16 @@ int kglLKLD_NurbsSurf::Read(kglLeaf* leaf, kglStream* stream, uint32_t) {
         if (!chunk.BeginRead(stream) ||
             (chunk.id == GetType() &&
              !(ReadSurfaces(stream) && (kglStreamAtLimit(stream) || ReadBrepChunk(leaf, stream))))) {
+            // What was read before the fault stays, without the entries it never reached.
+            DropEmptySurfaces();
             kglFFErrorReport();
             return 0;
         }
         chunk.EndRead(stream);
     }
+    // A sub-chunk of another kind leaves its entry empty, and every walk over the surfaces
+    // expects each entry to hold one.
+    DropEmptySurfaces();
     return 1;
 }
 

@@ -69,19 +69,24 @@ int kglNCurve::Evaluate(double t, double* point, double* d1, double* d2) {
 int kglNCurve::Tessellate(double chordTol, double angleTol, uint32_t count,
                           kglFastMesh<double>* params, kglFastMesh<kglVector4>* points) {
     if (!params && !points) return 0;
-    if (params) params->Clear();
-    if (points) points->Clear();
-    if (!IsValid()) return 0;
+    // A failure part-way leaves both outputs empty, never holding samples it did not write.
+    auto fail = [&] {
+        if (params) params->Clear();
+        if (points) points->Clear();
+        return 0;
+    };
+    fail();
+    if (!IsValid()) return fail();
     if (pol->n < 1) return 1;
     double t0, t1;
     GetDomain(&t0, &t1);
     if (pol->n == 1) {
         // A line: its two control points, whatever the tolerances.
         for (int i = 0; i < 2; i++) {
-            if (params && !params->Append(i ? t1 : t0)) return 0;
+            if (params && !params->Append(i ? t1 : t0)) return fail();
             if (points) {
                 kglVector4 v = kglNCurveCartesian(pol->Pw[i]);
-                if (!points->Append({v.x, v.y, v.z, 1.0})) return 0;
+                if (!points->Append({v.x, v.y, v.z, 1.0})) return fail();
             }
         }
         return 1;
@@ -89,26 +94,26 @@ int kglNCurve::Tessellate(double chordTol, double angleTol, uint32_t count,
     count = std::max(count, 2u);
     if (chordTol != 0 || angleTol != 0) {
         auto kit = KitCurve(this);
-        if (!kit) return 0;
+        if (!kit) return fail();
         IwTA<double> kitParams;
         IwTA<IwPoint3d> kitPoints;
         if (kit->Tessellate(kit->GetNaturalInterval(), chordTol, angleTol, count - 1,
                             params ? &kitParams : nullptr, points ? &kitPoints : nullptr) != IW_SUCCESS)
-            return 0;
+            return fail();
         for (ULONG i = 0; params && i < kitParams.GetSize(); i++)
-            if (!params->Append(kitParams[i])) return 0;
+            if (!params->Append(kitParams[i])) return fail();
         for (ULONG i = 0; points && i < kitPoints.GetSize(); i++)
-            if (!points->Append({kitPoints[i].x, kitPoints[i].y, kitPoints[i].z, 1.0})) return 0;
+            if (!points->Append({kitPoints[i].x, kitPoints[i].y, kitPoints[i].z, 1.0})) return fail();
         return 1;
     }
-    if ((params && !params->SetCount(count, 0)) || (points && !points->SetCount(count, 0))) return 0;
+    if ((params && !params->SetCount(count, 0)) || (points && !points->SetCount(count, 0))) return fail();
     for (uint32_t i = 0; i < count; i++) {
         double t = t0 + i * (t1 - t0) / (count - 1);
         ClampParameter(t);
         if (params) (*params)[i] = t;
         if (points) {
             gwNLib::point q;
-            if (N_curevn(this, t, 1, &q) != 0) return 0;
+            if (N_curevn(this, t, 1, &q) != 0) return fail();
             (*points)[i] = {q.x, q.y, q.z, 1.0};
         }
     }

@@ -105,7 +105,7 @@ int kglNSurface::DropPointToTangentPlane(double u, double v, const kglVector4& p
 
 int kglNSurface::OffsetToParams(double u, double v, const kglVector4& offset, double* step) {
     double p[3];
-    Evaluate(u, v, p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!Evaluate(u, v, p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) return 0;
     const kglVector4 target(p[0] + offset.x, p[1] + offset.y, p[2] + offset.z, 1);
     double st[2];
     if (!DropPointToTangentPlane(u, v, target, st)) return 0;

@@ -5,6 +5,7 @@
 
 #include "core/kglLinePlane.h"
 #include "nurbs/kglNURBS.h"
+#include "nurbs/kglTurnAngles.h"
 
 namespace {
 
@@ -54,12 +55,8 @@ int kglNURBS::SetArcEx(double start, double end, double xRadius, double yRadius,
                        int closed) {
     if (bPrepared) return 0;
     if (!std::isfinite(start) || !std::isfinite(end)) return 0;
-    // No sweep is negative: whole turns are added until the end is not below the start (a single
-    // one in every ordinary case).
-    if (end < start) {
-        end += 360 * std::ceil((start - end) / 360);
-        if (end < start) end += 360;
-    }
+    // No sweep is negative (a single turn is added in every ordinary case).
+    end = kglEndAngleNotBelow(start, end);
     double sweep = std::fmax(end - start, 0.0);
     if (sweep > 360) sweep = 360;
     Ellipse e{xRadius, yRadius};

@@ -16,6 +16,8 @@ int kglNURBS::EvaluateFrame(double t, kglVector4* point, kglVector4* tangent, kg
                             kglVector4* binormal) {
     // The prepared domain, step and arrays of a curve are read below.
     if (!bPrepared || IsSurface() || pPoints->GetCount() < 2) return 0;
+    // A parameter that is no number has no frame (and would never widen the plane below).
+    if (!std::isfinite(t)) return 0;
     const kglVector4* P = pPoints->GetItems();
     const uint32_t N = pPoints->GetCount();
     const double s = nCurveSteps;

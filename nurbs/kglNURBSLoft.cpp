@@ -125,10 +125,18 @@ int FitColumn(kglNURBS& column, std::vector<kglVector4>& points, int flags,
     return column.FitPoints(points.data(), n, &start, &end, 1, 1, 0, 1.0);
 }
 
+// Whether the column fits by the flags give every point a parameter by its place alone (the
+// closed fit, and the smoothing and approximating fits with uniform parameters), so that fits
+// of different coordinates of one column agree on their parameters.
+bool FitsAtPlaces(int flags) {
+    return (flags & 2) || !(flags & 12);
+}
+
 // A column of rational sections, fitted in homogeneous coordinates so that the loft keeps the
-// sections' weights: (w x, w y) and (w z, w) go through two carrier curves by the same
-// interpolation (closed, or at the loft parameters), each with the section index as its third
-// coordinate so that no point is taken for a repeat of the one before.
+// sections' weights: (w x, w y) and (w z, w) go through two carrier curves by one fit on shared
+// parameters (the flags' own fit when it parametrises by place, else interpolation at the loft
+// parameters), each with the section index as its third coordinate so that no point is taken
+// for a repeat of the one before.
 int FitRationalColumn(kglNURBS& column, const std::vector<kglVector4>& points, int flags,
                       kglFastMesh<double>* params) {
     const uint32_t n = uint32_t(points.size());
@@ -142,9 +150,9 @@ int FitRationalColumn(kglNURBS& column, const std::vector<kglVector4>& points, i
     std::vector<kglVector4>* data[2] = {&a, &b};
     for (int c = 0; c < 2; c++) {
         kglVector4 start{0, 0, 0, 1}, end{0, 0, 0, 1};
-        int fitted = flags & 2 ? carriers[c].InterpolateClosed(data[c]->data(), n)
-                               : carriers[c].InterpolatePointsParams(data[c]->data(), n, params,
-                                                                     &start, &end, 1, 1);
+        int fitted = FitsAtPlaces(flags) ? FitColumn(carriers[c], *data[c], flags, params)
+                                         : carriers[c].InterpolatePointsParams(data[c]->data(), n, params,
+                                                                               &start, &end, 1, 1);
         if (!fitted) return 0;
     }
     // The fits drop redundant knots on their own; both carriers are brought back to one vector.
@@ -208,7 +216,7 @@ int kglNURBS::Loft(kglNURBS* sections, uint32_t count, int flags) {
     bool rational = false;
     for (uint32_t k = 0; k < count; k++) rational = rational || prepared[k].IsRational();
     kglFastMesh<double> params;
-    if (((flags & 4) || (rational && !(flags & 2))) &&
+    if (((flags & 4) || (rational && !FitsAtPlaces(flags))) &&
         !LoftParameters(&params, prepared.get(), count))
         return 0;
 

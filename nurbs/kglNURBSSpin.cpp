@@ -6,6 +6,7 @@
 
 #include "core/kglMatrix44.h"
 #include "nurbs/kglNURBS.h"
+#include "nurbs/kglTurnAngles.h"
 
 namespace {
 
@@ -83,8 +84,7 @@ int kglNURBS::Spin(const kglVector4* axisStart, const kglVector4* axisEnd, const
     if (endAngle < startAngle) endAngle += 360;
     // A sweep of half a turn or more backwards would need weights of zero or below: whole turns
     // are added instead until it runs forwards.
-    if (endAngle - startAngle <= -180)
-        while (endAngle < startAngle) endAngle += 360;
+    if (endAngle - startAngle <= -180) endAngle = kglEndAngleNotBelow(startAngle, endAngle);
     double sweep = std::fmin(endAngle - startAngle, 360.0);
     double start = kglDegreesToRadians(startAngle);
 

@@ -4,6 +4,8 @@
 #include "scene/kglWorld.h"
 
 #include "scene/kglCameraData.h"
+#include "KGL_Lorix/kglLorix.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
@@ -106,6 +108,12 @@ void kglWorld::Reset()
     rndp.Clear();
     rndo.Clear();
     rndg.Clear();
+    // The camera background belongs to the document being emptied; a display that has gone
+    // took its textures with it.
+    if (drawState.backgroundTexture)
+        if (kglLorix* display = kglGetLorix())
+            display->DeleteTexture(drawState.backgroundTexture);
+    drawState.backgroundTexture = nullptr;
 
     if (!root) {
         root = new kglGroup;

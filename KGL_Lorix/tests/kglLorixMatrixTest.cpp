@@ -224,6 +224,36 @@ TEST_F(LorixMatrixTest, ModeAndStackEdges)
     EXPECT_TRUE(TrackedMatchesGL(0));
 }
 
+// A push past OpenGL's stack depth fails and grows neither stack; the pops then bring back
+// each pushed matrix in turn.
+TEST_F(LorixMatrixTest, PushPastTheStackDepthFails)
+{
+    for (kglLX_MatrixMode mode : {kglLX_ModelView, kglLX_Projection}) {
+        ASSERT_EQ(lorix.MatrixMode(mode), 1);
+        GLint most = 0;
+        glGetIntegerv(mode == kglLX_Projection ? GL_MAX_PROJECTION_STACK_DEPTH : GL_MAX_MODELVIEW_STACK_DEPTH, &most);
+        ASSERT_GT(most, 1);
+        int pushed = 0;
+        for (int i = 0; i < most + 3; i++) {
+            lorix.LoadIdentity();
+            lorix.Translate(float(i), 0, 0);
+            if (!lorix.PushMatrix()) {
+                EXPECT_EQ(lorix.GetLastError(), kglLX_OutOfMemory) << mode;
+                continue;
+            }
+            pushed++;
+        }
+        EXPECT_EQ(pushed, most - 1) << mode;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << mode;
+        for (int i = pushed - 1; i >= 0; i--) {
+            ASSERT_EQ(lorix.PopMatrix(), 1);
+            EXPECT_TRUE(TrackedMatchesGL(0)) << mode << " " << i;
+            const kglMatrix44& m = mode == kglLX_Projection ? CurrentView().projection : CurrentView().modelView;
+            EXPECT_EQ(m.m[12], i) << mode;
+        }
+    }
+}
+
 TEST_F(LorixMatrixTest, DeviceCoordinatesLeaveTheTrackedMatrices)
 {
     lorix.MatrixMode(kglLX_Projection);

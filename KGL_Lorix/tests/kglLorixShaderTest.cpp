@@ -1,6 +1,8 @@
 // Per-pixel lighting: light signatures, the generated program and when it is used, and the
 // colours it gives.
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "KGL_Lorix/GL_ShaderCreator.h"
 #include "KGL_Lorix/kglGL.h"
@@ -39,6 +41,8 @@ protected:
         lorix.EnableService(kglLX_Lighting, 1);
         const GLfloat diffuse[4] = {0.5f, 1.0f, 0.8f, 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        // No scene ambient light: the colours below are the lights' diffuse terms alone.
+        lorix.SetAmbientLight(kglVector4(0, 0, 0, 1));
         lorix.BeginScene();
     }
 
@@ -160,8 +164,82 @@ TEST_F(LorixShaderTest, DirectionalLightGivesMaterialTimesLight)
 {
     lorix.SetLight(0, Light(kglLX_DirectionalLight, kglVector4(1, 0.5, 0.25, 1)));
     DrawQuad();
-    // 0.5 x 1, 1 x 0.5, 0.8 x 0.25: no ambient term, unlike the fixed-function path.
+    // 0.5 x 1, 1 x 0.5, 0.8 x 0.25, with no scene ambient light.
     EXPECT_TRUE(ColourNear(Centre(), {128, 128, 51, 255}, 2));
+}
+
+// A lit sphere whose colour is the material's emission, as leaves are coloured, over a scene
+// ambient light: the per-pixel program gives the colours fixed-function lighting gives, within
+// a few levels, everywhere but near the highlight and the outline.
+TEST_F(LorixShaderTest, ALitColouredSphereLooksTheSameWithAndWithoutTheProgram)
+{
+    const double aspect = double(Width) / Height, radius = 0.9;
+    lorix.MatrixMode(kglLX_Projection);
+    lorix.LoadIdentity();
+    lorix.SetOrtho(float(-aspect), float(aspect), -1, 1, -10, 10);
+    lorix.MatrixMode(kglLX_ModelView);
+    lorix.EnableService(kglLX_DepthTest, 1);
+    lorix.SetAmbientLight(kglVector4(0.25, 0.2, 0.15, 1));
+    kglVector4 toLight(1, 1, 2, 0);
+    toLight.Normalize();
+    kglLX_Light light = Light(kglLX_DirectionalLight, kglVector4(0.6, 0.6, 0.6, 1));
+    light.direction = kglVector4(-toLight.x, -toLight.y, -toLight.z, 1);
+    lorix.SetLight(0, light);
+    // A leaf's colour reaches OpenGL as the emission alone; the diffuse part is the default.
+    const GLfloat grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, grey);
+    kglLX_Material material;
+    material.emission = kglVector4(0.3, 0.1, 0.05, 1);
+    material.specular = 0.5;
+    lorix.SetMaterial(material);
+
+    auto frame = [&](int perPixel) {
+        lorix.PushAndEnableService(kglLX_PerPixelLighting, perPixel);
+        lorix.BeginScene();
+        lorix.ClearBuffers(kglLX_ClearColor | kglLX_ClearDepth, kglVector4(0, 0, 0, 1));
+        const int stacks = 48, slices = 96;
+        for (int i = 0; i < stacks; i++) {
+            lorix.BeginPrimitive(kglLX_TriangleStrip, 2 * (slices + 1));
+            for (int j = 0; j <= slices; j++)
+                for (int k : {i, i + 1}) {
+                    const double theta = M_PI * k / stacks, phi = 2 * M_PI * j / slices;
+                    const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi),
+                                 z = std::cos(theta);
+                    lorix.VertexNormal3(float(x), float(y), float(z));
+                    lorix.AddVertex3(float(radius * x), float(radius * y), float(radius * z));
+                }
+            lorix.EndPrimitive();
+        }
+        EXPECT_EQ(CurrentProgram() != 0, perPixel == 1);
+        EXPECT_EQ(lorix.SwapBuffers(), 1);
+        std::vector<kglRGBA> pixels;
+        for (unsigned y = 0; y < Height; y++)
+            for (unsigned x = 0; x < Width; x++) pixels.push_back(target.Pixel(x, y));
+        lorix.PopService(kglLX_PerPixelLighting);
+        return pixels;
+    };
+    const std::vector<kglRGBA> fixed = frame(0), perPixel = frame(1);
+
+    kglVector4 half(toLight.x, toLight.y, toLight.z + 1, 0);
+    half.Normalize();
+    int compared = 0;
+    for (unsigned y = 0; y < Height; y++)
+        for (unsigned x = 0; x < Width; x++) {
+            const double px = ((x + 0.5) / Width * 2 - 1) * aspect / radius, py = ((y + 0.5) / Height * 2 - 1) / radius;
+            const double r2 = px * px + py * py;
+            if (r2 > 0.85 * 0.85) continue;
+            const kglVector4 normal(px, py, std::sqrt(1 - r2), 0);
+            if (kglVec3Dot(normal, half) > 0.9) continue;
+            const size_t at = size_t(y) * Width + x;
+            EXPECT_TRUE(ColourNear(perPixel[at], fixed[at], 3)) << x << ", " << y;
+            compared++;
+        }
+    EXPECT_GT(compared, 400);
+    // The emission shows: the sphere is red, not grey, where the light reaches it and where not.
+    for (unsigned x : {Width / 2 + 6, Width / 2 - 12}) {
+        const kglRGBA p = perPixel[size_t(Height / 2) * Width + x];
+        EXPECT_GT(int(p.r), int(p.g) + 40) << x;
+    }
 }
 
 // The program reads each light at its own OpenGL number, whichever lights are on.
@@ -238,6 +316,7 @@ TEST_F(LorixShaderTest, ReopeningGeneratesTheProgramAnew)
     lorix.AttachView(&target);
     lorix.SetCurrentView(&target);
     lorix.EnableService(kglLX_Lighting, 1);
+    lorix.SetAmbientLight(kglVector4(0, 0, 0, 1));  // the new context has its default again
     lorix.SetLight(0, Light(kglLX_DirectionalLight, kglVector4(0, 0, 1, 1)));
     lorix.ClearBuffers(kglLX_ClearColor, kglVector4(0, 0, 0, 1));
     DrawQuad();

@@ -51,6 +51,7 @@ protected:
     {
         world.Reset();
         kglGetMainFactories() = saved;
+        kglPluginProc(-2, 0, 0);  // other tests start without a host
         kglpsSessionTest::TearDown();
     }
 

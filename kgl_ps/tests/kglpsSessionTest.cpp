@@ -182,6 +182,12 @@ TEST(KglpsPlugin, StubsResolveOnceAndForward)
     EXPECT_EQ(kglHostNewGroup(), nullptr);
     EXPECT_EQ(resolverCalls, 2);
     kglPluginProc(-2, 0, 0);
+    // What the resolver answered goes with it; the next one is asked afresh.
+    EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 0);
+    ASSERT_EQ(kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0), 0);
+    EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 15);
+    EXPECT_EQ(resolverCalls, 3);
+    kglPluginProc(-2, 0, 0);
 }
 
 TEST(KglpsSession, DefinitionTagsAreForgottenWithTheSession)

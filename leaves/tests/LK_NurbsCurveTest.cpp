@@ -8,7 +8,7 @@
 #include "core/kglBBox.h"
 #include "core/kglMatrix44.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
-#include "nurbs/testing/kglTestKernelSession.h"
+#include "leaves/tests/kglBridgeKernelSession.h"
 #include "leaves/LK_NurbsCurve.h"
 #include "scene/testing/kglTestWorldLog.h"
 #include "scene/tests/StreamFile.h"
@@ -406,7 +406,7 @@ protected:
         return leaf;
     }
 
-    kglTestKernelSession session;
+    kglBridgeKernelSession session;
 };
 
 TEST_F(NurbsCurveBodiesTest, InvalidatingWithBitThreeKeepsTheBodiesUnlessOffsetsArePending)

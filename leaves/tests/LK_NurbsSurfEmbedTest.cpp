@@ -11,7 +11,7 @@
 #include "kgl_ps/kglpsUtils.h"
 #include "kits/gs/IwBrep.h"
 #include "kits/pk/pk.h"
-#include "nurbs/testing/kglTestKernelSession.h"
+#include "leaves/tests/kglBridgeKernelSession.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/kglMain.h"
 #include "leaves/kglNurbsKernel.h"
@@ -126,7 +126,7 @@ protected:
     }
     static int PartitionBodies() { return int(kglpsAskList(PK_PARTITION_ask_bodies, kglGetMain()->partition).size()); }
 
-    kglTestKernelSession session;
+    kglBridgeKernelSession session;
     kglLeaf* leaf = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include "kits/img/kglImage.h"
 #include "kits/pk/pk.h"
 #include "nurbs/kglNSurface.h"
-#include "nurbs/testing/kglTestKernelSession.h"
+#include "leaves/tests/kglBridgeKernelSession.h"
 #include "nurbs/tests/kglCurveTestData.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/kglMain.h"
@@ -125,7 +125,7 @@ TEST_F(NurbsSurfKernelTest, DefaultNamesCountFromOne)
 
 TEST_F(NurbsSurfKernelTest, InvalidationKeepsWhatItsFlagsSpare)
 {
-    kglTestKernelSession session;
+    kglBridgeKernelSession session;
     ASSERT_NO_FATAL_FAILURE(FillTwoSurfacesOverABlock());
     Data().pIwBrep = new IwBrep;
 
@@ -149,7 +149,7 @@ TEST_F(NurbsSurfKernelTest, InvalidationKeepsWhatItsFlagsSpare)
 
 TEST_F(NurbsSurfKernelTest, OffsetsWithKeptBodiesRebuildThePartFromItsFaces)
 {
-    kglTestKernelSession session;
+    kglBridgeKernelSession session;
     ASSERT_NO_FATAL_FAILURE(FillTwoSurfacesOverABlock());
     const int block = Data().pPKBodies[1];
     kglPointOffset offset{0, 1, kglVector4(0, 0, 1, 1)};

@@ -16,7 +16,7 @@
 #include "kgl_ps/kglpsUtils.h"
 #include "kits/pk/pk.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
-#include "nurbs/testing/kglTestKernelSession.h"
+#include "leaves/tests/kglBridgeKernelSession.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/kglHostService.h"
 #include "scene/kglMain.h"
@@ -60,7 +60,6 @@ protected:
     void SetUp() override
     {
         kglLeafKindTest::SetUp();
-        kglpsUtils::ForgetSessionTags();  // of an earlier session in this process
         kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
         kglpsExportOptions exports;
         exports.UseLocalCoords = 1;
@@ -74,7 +73,7 @@ protected:
     void TearDown() override
     {
         world.Reset();
-        kglpsUtils::ForgetSessionTags();  // the session ends with the test
+        kglPluginProc(-2, 0, 0);  // other tests start without a host
         kglGetMain()->psExport = nullptr;
         kglGetMain()->psImport = nullptr;
         kglLeafKindTest::TearDown();
@@ -126,7 +125,7 @@ protected:
         return box.coord[0];
     }
 
-    kglTestKernelSession session;  // first: the bridge's objects work inside it
+    kglBridgeKernelSession session;  // first: the bridge's objects work inside it
     std::unique_ptr<kglpsExport> exporter;
     std::unique_ptr<kglpsImport> importer;
     int scratch = 0;  // a partition of the caller's, current while the kernels are asked

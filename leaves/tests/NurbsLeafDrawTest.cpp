@@ -10,7 +10,7 @@
 #include "KGL_Lorix/kglMemoryPresentTarget.h"
 #include "kits/gs/IwBrep.h"
 #include "nurbs/kglSurfacesToIwBrep.h"
-#include "nurbs/testing/kglTestKernelSession.h"
+#include "leaves/tests/kglBridgeKernelSession.h"
 #include "nurbs/tests/kglCurveTestData.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/draw/kglDrawBatches.h"
@@ -99,7 +99,7 @@ TEST_F(NurbsDrawTest, NamingPassWithoutFacesDrawsOnlyEdges)
 // stale; the naming pass then draws the face's list.
 TEST_F(NurbsDrawTest, AStaleSurfaceIsFacetedFromItsKernelBodiesWhenDrawn)
 {
-    kglTestKernelSession session;
+    kglBridgeKernelSession session;
     // Lists are recorded only by a display with an engine: software OpenGL on a memory view.
     kglMemoryPresentTarget view{64, 48};
     ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
@@ -140,6 +140,51 @@ TEST_F(NurbsDrawTest, AStaleSurfaceIsFacetedFromItsKernelBodiesWhenDrawn)
     EXPECT_EQ(data.mshFaceShadedLists.GetCount(), 1u);
     leaf->SendKernel(LK_MSG_INVALIDATE, 0, 0);  // the bodies go while the session lasts
     leaf->Delete();  // and the lists while the display is open
+    display.Close();
+}
+
+// A curvature map of a surface leaf without kernel bodies: its own tessellation hands the
+// surface parameters on as texture coordinates, so the map's texture spreads its ramp over the
+// surface instead of one texel's colour.
+TEST_F(NurbsDrawTest, ACurvatureMapWithoutKernelBodiesSpreadsOverTheSurface)
+{
+    kglMemoryPresentTarget view{64, 48};
+    ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
+    ASSERT_EQ(display.AttachView(&view), 1);
+    ASSERT_EQ(display.SetCurrentView(&view), 1);
+    kglLeaf* leaf = AddLeaf(kSurfKind);
+    auto& data = DataOf<kglLKLD_NurbsSurf>(leaf);
+    data.mshpSurfs.Append(UnitPlaneDesc().release());
+    data.mshpSurfs[0]->nDrawState = -1;
+    world.drawState.renderMode = RENDER_SHADED;
+    world.curvatureType = 1;
+    world.curvatureLeaves.Append(leaf);
+
+    // The first draw makes the map's texture and marks the lists to be made again with it.
+    for (int draw = 0; draw < 2; draw++) {
+        display.ClearRecords();
+        EXPECT_EQ(leaf->SendKernel(LK_MSG_DRAW, 0), 1) << draw;
+    }
+    EXPECT_EQ(data.pPKBodies, nullptr);
+    ASSERT_NE(data.mshpSurfs[0]->pAnalysisTexture, nullptr);
+    const auto coordinates = display.RecordsOf(kglLX_RecordOp::TexCoord);
+    ASSERT_FALSE(coordinates.empty());
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (const kglLX_Record& r : coordinates)
+        for (int a = 0; a < 2; a++) {
+            const double t = a ? r.value.y : r.value.x;
+            lo[a] = std::min(lo[a], t);
+            hi[a] = std::max(hi[a], t);
+        }
+    for (int a = 0; a < 2; a++) {
+        EXPECT_NEAR(lo[a], 0, 1e-6) << a;
+        EXPECT_NEAR(hi[a], 1, 1e-6) << a;
+    }
+    const auto executed = ExecutedLists();
+    EXPECT_NE(std::find(executed.begin(), executed.end(), data.mshpSurfs[0]->pShadedList), executed.end());
+    world.curvatureLeaves.Clear();
+    world.curvatureType = 0;
+    leaf->Delete();  // the lists and the texture go while the display is open
     display.Close();
 }
 

@@ -12,7 +12,7 @@
 #include "kgl_ps/kglpsKernel.h"
 #include "kits/pk/pk.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
-#include "nurbs/testing/kglTestKernelSession.h"
+#include "leaves/tests/kglBridgeKernelSession.h"
 #include "scene/draw/kglHitRecord.h"
 #include "leaves/kglNurbsKernel.h"
 #include "leaves/tests/kglLeafKindFixture.h"
@@ -80,7 +80,7 @@ protected:
         EXPECT_NEAR(p.z, q.z, 1e-6);
     }
 
-    kglTestKernelSession session;
+    kglBridgeKernelSession session;
 };
 
 // The cube's corners once each, the midpoints of its 12 edges and the centres of its 6 faces,

@@ -6,6 +6,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tess/kglTessTrimmedNurbs.h"
+#include "render/kglTexInverseMap.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
@@ -51,15 +52,17 @@ void DropDisplayData(kglLorix* display, kglLKLD_NurbsSurf& data)
     data.FreePKSheets();
 }
 
-// Surfaces without kernel bodies get their own lists from the in-house tessellation.
-void NurbsPath(kglLorix* display, kglWorld* world, kglLKLD_NurbsSurf& data)
+// Surfaces without kernel bodies get their own lists from the in-house tessellation, with
+// texture coordinates when a texture or an analysis map is laid on them.
+void NurbsPath(kglLorix* display, kglWorld* world, kglLKLD_NurbsSurf& data, kglTexInverseMap* texture)
 {
+    kglTexInverseMap* coordinates = texture && (texture->kind == TEXMAP_SURFACE || data.pTexture) ? texture : nullptr;
     for (uint32_t i = 0; i < data.mshpSurfs.GetCount(); ++i) {
         kglLKLD_NurbsSurfDesc* desc = data.mshpSurfs[i];
         if (!desc)
             continue;
         kglLX_PrimList wire, shaded;
-        kglTessTrimmedNurbs(desc, world, &wire, &shaded);
+        kglTessTrimmedNurbs(desc, world, &wire, &shaded, coordinates);
         if (display && !desc->pWireList && (desc->pWireList = display->CreateDisplayList(0))) {
             wire.Draw(*display);
             display->EndDisplayList();
@@ -74,7 +77,7 @@ void NurbsPath(kglLorix* display, kglWorld* world, kglLKLD_NurbsSurf& data)
 
 }  // namespace
 
-bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data, kglTexInverseMap*)
+bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data, kglTexInverseMap* texture)
 {
     if (!world || !leaf || !data || !AnyStale(*data))
         return true;
@@ -84,7 +87,7 @@ bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data, kg
     if (!data->pPKBodies)
         data->pPKBodies = reinterpret_cast<int32_t*>(leaf->KernelProc(kMsgExportPK, 0, 0));
     if (!data->pPKBodies || data->pPKBodies[0] <= 0) {
-        NurbsPath(display, world, *data);
+        NurbsPath(display, world, *data, texture);
         return true;
     }
     return kglPSBuildFaceLists(world, leaf, data);

@@ -95,7 +95,9 @@ bool PS_CreateDLs(int count, const int* bodies, int attdef);
 
 // Rebuilds what is stale of a surface leaf's display data from its kernel bodies, or through
 // the NURBS tessellation when it has none. False when the attribute definition is missing or
-// faceting failed; the stale marks then stay for the next draw. The texture map plays no part.
+// faceting failed; the stale marks then stay for the next draw. The texture map (may be null)
+// gives the in-house tessellation's texture coordinates when the leaf has a texture or the map
+// is of surface kind, as for curvature maps.
 bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data, kglTexInverseMap* texture);
 // The same for a curve leaf: kernel edges polylined, NURBS curves drawn for what is left.
 bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsCurve* data);

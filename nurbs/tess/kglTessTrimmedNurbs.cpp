@@ -127,8 +127,8 @@ private:
     kglNURBSTrimData data;
 };
 
-void Pass(kglNURBS& s, kglLX_PrimList* list) {
-    AsyncTess_DC dc(list);
+void Pass(kglNURBS& s, kglLX_PrimList* list, uint16_t layout = kglLX_PrimNormals) {
+    AsyncTess_DC dc(list, layout);
     s.SetDrawCallback(&dc);
     s.Prepare();
     s.Draw();
@@ -149,7 +149,7 @@ uint32_t kglTrimCurveSteps(const kglLKLD_NurbsCurveDesc& curve, kglNURBS& surfac
 }
 
 void kglTessTrimmedNurbs(kglLKLD_NurbsSurfDesc* desc, kglWorld* world, kglLX_PrimList* wire,
-                         kglLX_PrimList* shaded) {
+                         kglLX_PrimList* shaded, kglTexInverseMap* coordinates) {
     if (!desc || !world || (!wire && !shaded)) return;
     const kglTessInfo& wirePreset = *world->GetWireframeTessInfo();
     const kglTessInfo& shadedPreset = *world->GetShadedTessInfo();
@@ -158,8 +158,8 @@ void kglTessTrimmedNurbs(kglLKLD_NurbsSurfDesc* desc, kglWorld* world, kglLX_Pri
     desc->Split(&pieces);
     for (kglLKLD_NurbsSurfDesc* piece : pieces) {
         if (!piece || !piece->IsValid(0)) continue;
-        const bool shadedDone =
-            shaded && shadedPreset.mode == TESS_MODE_TOLERANCE && ToleranceShading(*piece, shadedPreset, *shaded);
+        const bool shadedDone = shaded && shadedPreset.mode == TESS_MODE_TOLERANCE && !coordinates &&
+                                ToleranceShading(*piece, shadedPreset, *shaded);
         if (shadedDone && !wire) continue;
 
         kglNURBS surface;
@@ -176,10 +176,11 @@ void kglTessTrimmedNurbs(kglLKLD_NurbsSurfDesc* desc, kglWorld* world, kglLX_Pri
             Pass(surface, wire);
         }
         if (shaded && !shadedDone) {
-            surface.SetDrawFlags(24);
+            surface.SetDrawFlags(coordinates ? 24 | 0x20 : 24);
+            surface.pTexMapping = coordinates;
             surface.SetUSegments(shadedPreset.StepCount(nu));
             surface.SetVSegments(shadedPreset.StepCount(nv));
-            Pass(surface, shaded);
+            Pass(surface, shaded, coordinates ? kglLX_PrimNormals | kglLX_PrimTexCoords : kglLX_PrimNormals);
         }
     }
 }

@@ -12,14 +12,17 @@ class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
 class kglNURBS;
 class kglTessInfo;
+class kglTexInverseMap;
 class kglWorld;
 
-// Redirects what a kglNURBS draws into a primitive list, for one drawing pass.
+// Redirects what a kglNURBS draws into a primitive list, for one drawing pass; its primitives
+// keep normals, and texture coordinates too when the pass gives them.
 class AsyncTess_DC final : public kglNURBS_IDrawCallback {
 public:
-    explicit AsyncTess_DC(kglLX_PrimList* target) : list(target) {}
+    explicit AsyncTess_DC(kglLX_PrimList* target, uint16_t layout = kglLX_PrimNormals)
+        : list(target), layout(layout) {}
 
-    int BeginPrimitive(int kind) override { return list->Begin(kglLX_Primitives(kind), 1); }
+    int BeginPrimitive(int kind) override { return list->Begin(kglLX_Primitives(kind), layout); }
     int Vertex(const double* xyz) override { return list->Vertex(xyz); }
     int TexCoords(const kglVector2& uv) override {
         list->TexCoord(float(uv.x), float(uv.y));
@@ -40,12 +43,16 @@ public:
 
 private:
     kglLX_PrimList* list;
+    uint16_t layout;
 };
 
 // Appends the description's wireframe and shaded primitives to the lists (either may be null)
-// by the world's wireframe, shaded and lines presets.
+// by the world's wireframe, shaded and lines presets. Given a texture map, the shaded
+// primitives carry texture coordinates: the surface parameters for a map of surface kind, else
+// the map's projection of each point; the tolerance tessellation, which gives none, then
+// leaves the shading to the record's pass.
 void kglTessTrimmedNurbs(kglLKLD_NurbsSurfDesc* desc, kglWorld* world, kglLX_PrimList* wire,
-                         kglLX_PrimList* shaded);
+                         kglLX_PrimList* shaded, kglTexInverseMap* coordinates = nullptr);
 
 // Curve steps of a trim curve of `points` control points: a polyline running along v or u is
 // stepped by the surface record's segment count in that direction per span, another polyline by

@@ -1,6 +1,7 @@
 // Walking chains of joined curves, cutting curves at corners and merging tangent chains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,44 @@ TEST(kglCurveChains, OpenChainWalksFromItsStartAndTellsReversedCurves) {
     EXPECT_EQ(w.Step(), nullptr);
     EXPECT_EQ(w.Next(), nullptr);
     EXPECT_EQ(w.Rewind(), nullptr);
+}
+
+// Joins a damaged file may hold: loops that do not pass through the curve a walk starts from
+// (A -> B <-> C and the like). Every walk, from every curve and after a rewind, ends having
+// passed each curve once at most, and merging the chains ends too.
+TEST(kglCurveChains, LoopsAwayFromTheStartCloseAtTheFirstRepeatedCurve) {
+    struct Link {
+        int from, fromEnd, to, toEnd;
+    };
+    const std::vector<std::vector<Link>> cases = {
+        {{0, 1, 1, 0}, {1, 1, 2, 0}, {2, 1, 1, 0}},                // A -> B -> C -> B
+        {{0, 1, 1, 0}, {1, 1, 2, 0}, {2, 0, 1, 1}, {2, 1, 1, 0}},  // B and C joined at both ends
+        {{0, 0, 1, 1}, {1, 0, 2, 1}, {2, 0, 1, 0}, {1, 1, 1, 0}},  // B joined to itself
+        {{0, 1, 1, 0}, {1, 1, 2, 1}, {2, 0, 2, 1}},                // C closed on itself
+    };
+    for (size_t k = 0; k < cases.size(); k++) {
+        for (int merge : {0, 1}) {
+            kglLKLD_NurbsCurve list;
+            for (int i = 0; i < 3; i++) list.Append(kglTestLine({double(i), 0, 0}, {i + 1.0, 0, 0}));
+            for (const Link& l : cases[k])
+                list.GetDesc(l.from)->rgJoin[l.fromEnd].Set(list.GetDesc(l.to), l.toEnd, 1);
+            if (merge) {
+                EXPECT_EQ(list.MergeChains(0, 0.001), 1) << k;
+                continue;
+            }
+            for (int start = 0; start < 3; start++)
+                for (int end : {0, 1}) {
+                    kglCurveChainWalker w;
+                    w.Init(list.GetDesc(start), end);
+                    std::vector<kglLKLD_NurbsCurveDesc*> seen;
+                    for (kglLKLD_NurbsCurveDesc* c = w.Rewind(); c; c = w.Next()) {
+                        ASSERT_EQ(std::count(seen.begin(), seen.end(), c), 0) << k << " from " << start;
+                        seen.push_back(c);
+                    }
+                    EXPECT_LE(seen.size(), 3u);
+                }
+        }
+    }
 }
 
 TEST(kglCurveChains, RemoveDegenerateDropsCurvesAndTheJoinsToThem) {

@@ -163,13 +163,21 @@ TEST(kglLKLD_NurbsSurfFile, InvalidSurfaceIsStoredEmptyUnderItsName) {
     EXPECT_EQ(d.lkldTrims.mshpCurves.GetCount(), 0u);
 }
 
-TEST(kglLKLD_NurbsSurfFile, WeightsAreClampedAndForeignEntriesLeftNull) {
+// A foreign sub-chunk in place of a surface's leaves no empty entry behind: the surfaces after
+// it move up with their offsets, and the part, whose faces name surfaces by position, goes.
+TEST(kglLKLD_NurbsSurfFile, WeightsAreClampedAndForeignEntriesDropped) {
+    KernelSession session;
     kglLKLD_NurbsSurf data;
     data.mshpSurfs.Append(NewPatch(u"W", 0));
     data.mshpSurfs[0]->mshPoints[0].w = 0.001;
     data.mshpSurfs[0]->mshPoints[1].w = 25;
     data.mshpSurfs.Append(NewPatch(u"X", 0));
     data.mshpSurfs.Append(NewPatch(u"Y", 0));
+    data.smshOffsets.SetCount(3, 1);
+    for (uint32_t j = 0; j < 3; j++) data.smshOffsets[j].Append({double(j), 0, 0, 0});
+    int block = 0;
+    ASSERT_EQ(PK_BODY_create_solid_block(1, 2, 3, nullptr, &block), 0);
+    data.pPKBodies = kglCopyPKEntities(1, &block);
     Bytes bytes = Save(data);
     // The second surface's chunk (the first starts at byte 12) becomes a foreign one.
     auto second = std::search(bytes.begin() + 16, bytes.end(), "desc", "desc" + 4);
@@ -177,14 +185,31 @@ TEST(kglLKLD_NurbsSurfFile, WeightsAreClampedAndForeignEntriesLeftNull) {
     std::memcpy(&*second, "xxxx", 4);
     kglLKLD_NurbsSurf back;
     ASSERT_EQ(Load(bytes, back), 1);
-    ASSERT_EQ(back.mshpSurfs.GetCount(), 3u);
+    ASSERT_EQ(back.mshpSurfs.GetCount(), 2u);
     EXPECT_EQ(back.mshpSurfs[0]->mshPoints[0].w, 0.01);
     EXPECT_EQ(back.mshpSurfs[0]->mshPoints[1].w, 10);
-    EXPECT_EQ(back.mshpSurfs[1], nullptr);
-    // Repair drops only the null entry: the surface after it stays.
-    back.Repair();
-    ASSERT_EQ(back.mshpSurfs.GetCount(), 2u);
     EXPECT_EQ(back.mshpSurfs[1]->strName, kglString(u"Y"));
+    ASSERT_EQ(back.smshOffsets.GetCount(), 2u);
+    EXPECT_EQ(back.smshOffsets[1][0].x, 2);
+    EXPECT_EQ(back.pPKBodies, nullptr);
+    EXPECT_EQ(back.IsValid(0), 1);
+    back.Repair();
+    EXPECT_EQ(back.mshpSurfs.GetCount(), 2u);
+}
+
+// A record cut short keeps the surfaces read before the cut and no empty entry for the rest.
+TEST(kglLKLD_NurbsSurfFile, ARecordCutShortKeepsOnlyWholeSurfaces) {
+    kglLKLD_NurbsSurf data;
+    for (const char16_t* name : {u"A", u"B", u"C"}) data.mshpSurfs.Append(NewPatch(name, 0));
+    const Bytes bytes = Save(data);
+    const auto third = std::search(bytes.begin() + 16, bytes.end(), "desc", "desc" + 4);
+    const auto cut = std::search(third + 4, bytes.end(), "desc", "desc" + 4);
+    ASSERT_NE(cut, bytes.end());
+    for (size_t keep : {size_t(cut - bytes.begin()) + 12, bytes.size() / 2, size_t(20)}) {
+        kglLKLD_NurbsSurf back;
+        EXPECT_EQ(Load(Bytes(bytes.begin(), bytes.begin() + ptrdiff_t(keep)), back), 0) << keep;
+        for (kglLKLD_NurbsSurfDesc* desc : back.mshpSurfs) EXPECT_NE(desc, nullptr) << keep;
+    }
 }
 
 // A chunk of a later build beside the record is passed over, not read as the record's part.

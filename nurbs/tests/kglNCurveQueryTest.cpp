@@ -93,6 +93,24 @@ TEST(kglNCurveQuery, TessellateAtEqualStepsAndOfALine) {
     EXPECT_EQ(points[1].w, 1);
 }
 
+// Weights 1, -1, 1 put the denominator's zero at the middle of the quadratic: sampling stops
+// there and leaves no half-written outputs, whether the caller asks for points or parameters.
+TEST(kglNCurveQuery, TessellateThatCannotEvaluateLeavesEmptyOutputs) {
+    const kglVector4 pts[3] = {{0, 0, 0, 1}, {-1, -1, 0, -1}, {2, 0, 0, 1}};
+    const double knots[6] = {0, 0, 0, 1, 1, 1};
+    kglNCurve c;
+    ASSERT_EQ(c.Set(pts, 3, knots, 3, 0), 1);
+    for (bool withParams : {true, false}) {
+        kglFastMesh<double> params;
+        kglFastMesh<kglVector4> points;
+        params.Append(7);
+        points.Append({7, 7, 7, 7});
+        EXPECT_EQ(c.Tessellate(0, 0, 5, withParams ? &params : nullptr, &points), 0);
+        EXPECT_EQ(points.GetCount(), 0u);
+        EXPECT_EQ(params.GetCount(), withParams ? 0u : 1u);
+    }
+}
+
 TEST(kglNCurveQuery, UnitCircleLengthPositionAndChords) {
     kglNCurve c;
     SetUnitCircle(c);

@@ -81,6 +81,9 @@ TEST(kglNSurfaceConstruct, SpinOfADescriptionWithoutWeights) {
             EXPECT_NEAR(p[1], v, 1e-12);
         }
     EXPECT_EQ(s.SetSpin(&a, &b, nullptr, 0, 360, 0, 0), 0);
+    // A start far above the end is brought round in one step.
+    ASSERT_EQ(s.SetSpin(&a, &b, &profile, 1e17, 0, 0, 0), 1);
+    EXPECT_EQ(s.IsValid(), 1);
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ TEST(kglNSurfaceKit, UnitPlaneLineCrossingAndOffsets) {
     kglNSurface empty;
     EXPECT_EQ(empty.IntersectLine(line, 1e-9, &t, uv), 0);
     EXPECT_EQ(empty.OffsetToParams(0.5, 0.5, {0.1, 0.2, 0.3, 1}, step), 0);
+
+    // Corner weights 1, -1, -1, 1 leave no point at the middle: no step either.
+    kglNSurface pinched;
+    const kglVector4 p[4] = {{0, 0, 0, 1}, {-1, 0, 0, -1}, {0, -1, 0, -1}, {1, 1, 0, 1}};
+    const double k[4] = {0, 0, 1, 1};
+    ASSERT_EQ(pinched.Set(p, 2, k, 2, 2, k, 2, 0, 0), 1);
+    step[0] = step[1] = -7;
+    EXPECT_EQ(pinched.OffsetToParams(0.5, 0.5, {0.1, 0.2, 0.3, 1}, step), 0);
+    EXPECT_EQ(step[0], -7);
+    EXPECT_EQ(step[1], -7);
 }
 
 TEST(kglNSurfaceKit, UnitPlaneProjectAndDropCurves) {

@@ -59,6 +59,13 @@ TEST(kglNURBSFrame, LengthOfAStraightSegmentAndRefusals) {
     ASSERT_EQ(surface.bPrepared, 1);
     EXPECT_EQ(surface.GetLength(), 0);
     EXPECT_EQ(surface.EvaluateFrame(0.5, &p, nullptr, nullptr, nullptr), 0);
+    // A parameter that is no number, or no finite one, has no frame on a prepared curve.
+    kglNURBS line;
+    SetLine(line, {0, 0, 0, 1}, {2, 0, 0, 1});
+    for (double t : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(line.EvaluateFrame(t, &p, &p, &p, &p), 0) << t;
+        EXPECT_EQ(p.x, 7) << t;
+    }
 }
 
 TEST(kglNURBSFrame, FrameOfTheCircleTurnsTowardsTheCentre) {

@@ -2,7 +2,9 @@
 // knot merging of the section preparation and the sections taken as control rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "nurbs/kglNURBSLoft.h"
 #include "nurbs/tests/kglNURBSTestData.h"
@@ -84,6 +86,50 @@ TEST(kglNURBSLoft, NonRationalSectionsByEveryFit) {
         ASSERT_EQ(s.EvaluateSurfacePoint(1, v1, &p), 1);
         ExpectNear3(p, 2, 0.5, 4, 1e-9);
         s.Unprepare();
+    }
+}
+
+// The point of a prepared loft at u and the fraction v of its domain across.
+kglVector4 LoftPoint(kglNURBS& s, double u, double v) {
+    kglVector4 p{};
+    EXPECT_EQ(s.EvaluateSurfacePoint(u, s.dV0 + v * (s.dV1 - s.dV0), &p), 1);
+    return p;
+}
+
+// Circles turn the straight sections' starts (r, 0, k) about the z axis with the same weights
+// in every section, so a loft that fits the homogeneous coordinates runs through (0, v) exactly
+// as the straight sections' loft does, by each of the smoothing fit (0) and the two
+// approximations (16, 32), and has circles across.
+TEST(kglNURBSLoft, RationalSectionsTakeTheSmoothingAndApproximatingFits) {
+    const std::vector<double> radii{1, 2, 1, 3, 1.5, 2.5}, heights{0, 1, 2, 3, 4, 5};
+    const uint32_t n = uint32_t(radii.size());
+    std::vector<kglVector4> smoothingAt;  // the straight loft of flags 0 across, to tell 32 from it
+    for (int flags : {0, 16, 32}) {
+        kglNURBSArray circles = Circles(radii, heights), lines = kglNewNURBSArray(n);
+        for (uint32_t k = 0; k < n; k++)
+            SetCurve(lines[k], {{radii[k], 0, heights[k], 1}, {radii[k], 1, heights[k], 1}}, {0, 0, 1, 1}, 2);
+        kglNURBS rational, straight;
+        ASSERT_EQ(rational.Loft(circles.get(), n, flags), 1) << flags;
+        ASSERT_EQ(straight.Loft(lines.get(), n, flags), 1) << flags;
+        EXPECT_TRUE(rational.IsRational()) << flags;
+        rational.Prepare();
+        straight.Prepare();
+        double apart = 0;
+        for (int j = 0; j <= 20; j++) {
+            const double v = j / 20.0;
+            const kglVector4 on = LoftPoint(rational, 0, v), want = LoftPoint(straight, 0, v);
+            EXPECT_LT(on.Distance(want), 1e-9) << flags << " v " << v;
+            if (flags == 0) smoothingAt.push_back(want);
+            else apart = std::max(apart, want.Distance(smoothingAt[size_t(j)]));
+            for (double u : {0.2, 0.45, 0.7}) {
+                const kglVector4 p = LoftPoint(rational, u, v);
+                EXPECT_NEAR(std::hypot(p.x, p.y), std::hypot(on.x, on.y), 1e-9) << flags << " v " << v;
+                EXPECT_NEAR(p.z, on.z, 1e-9) << flags << " v " << v;
+            }
+        }
+        if (flags == 32) EXPECT_GT(apart, 1e-3);
+        rational.Unprepare();
+        straight.Unprepare();
     }
 }
 

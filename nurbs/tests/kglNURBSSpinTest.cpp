@@ -160,4 +160,20 @@ TEST(kglNURBSSpin, BackwardSweepOfHalfATurnOrMoreRunsForwards) {
     EXPECT_GT(P[1].w, 0);
 }
 
+// However far the start lies above the end, the turns are added in one step and the surface
+// runs forwards with positive weights.
+TEST(kglNURBSSpin, HugeBackwardSweepsAnswerAtOnce) {
+    kglNURBS profile;
+    SetSegment(profile);
+    for (double start : {1e17, -1e3, 4.5e15, 1e300}) {
+        kglNURBS s;
+        ASSERT_EQ(s.Spin(&kOrigin, &kUp, &profile, start, start < 0 ? -1e17 : 0, 0, 0), 1) << start;
+        const kglVector4* P = s.LockPoints();
+        for (uint32_t k = 0; k < s.GetNumU() * s.GetNumV(); k++) {
+            EXPECT_GT(P[k].w, 0) << start;
+            EXPECT_TRUE(std::isfinite(P[k].x) && std::isfinite(P[k].y)) << start;
+        }
+    }
+}
+
 }  // namespace

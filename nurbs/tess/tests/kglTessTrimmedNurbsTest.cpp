@@ -2,12 +2,14 @@
 // the tolerance tessellation, the record's passes, periodic span counts and trim curve steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/tess/kglTessTrimmedNurbs.h"
+#include "render/kglTexInverseMap.h"
 #include "scene/kglWorld.h"
 
 namespace {
@@ -87,6 +89,43 @@ TEST(TessTrimmedNurbs, GridShadingGoesThroughTheRecord) {
     kglLX_PrimList shaded;
     kglTessTrimmedNurbs(&desc, &world, nullptr, &shaded);
     EXPECT_EQ(Kinds(shaded, kglLX_TriangleStrip), 4u);
+}
+
+// The largest distance between a vertex's texture coordinates and its (x, y); false when some
+// primitive has no texture coordinates.
+bool TexCoordsOffXY(const kglLX_PrimList& list, double& off) {
+    off = 0;
+    const float* v = list.Data().GetItems();
+    for (const kglLX_PrimList::Entry& e : list.Entries()) {
+        if (!(e.layout & kglLX_PrimTexCoords)) return false;
+        const unsigned n = kglLX_PrimList::FloatsPerVertex(e.layout);
+        for (uint32_t k = 0; k < e.count; k++, v += n)
+            off = std::max(off, double(std::hypot(v[n - 2] - v[0], v[n - 1] - v[1])));
+    }
+    return list.Entries().GetCount() > 0;
+}
+
+// Given a map of surface kind, as the curvature maps hand over, the shaded primitives carry the
+// surface parameters as texture coordinates (on this patch x = u and y = v), in the tolerance
+// method as well, where the record's pass then shades; without one they carry none.
+TEST(TessTrimmedNurbs, AMapOfSurfaceKindGivesTheShadedPassTextureCoordinates) {
+    kglTexInverseMap surfaceKind;
+    surfaceKind.kind = TEXMAP_SURFACE;
+    for (int mode : {TESS_MODE_FIXED, TESS_MODE_TOLERANCE}) {
+        kglWorld world;
+        world.GetShadedTessInfo()->Set(mode, 4, 1, 50, 0.01);
+        kglLKLD_NurbsSurfDesc desc;
+        SetBicubic(desc);
+        kglLX_PrimList plain, mapped;
+        kglTessTrimmedNurbs(&desc, &world, nullptr, &plain);
+        kglTessTrimmedNurbs(&desc, &world, nullptr, &mapped, &surfaceKind);
+        double off = 0;
+        EXPECT_FALSE(TexCoordsOffXY(plain, off)) << mode;
+        ASSERT_TRUE(TexCoordsOffXY(mapped, off)) << mode;
+        EXPECT_LT(off, 1e-5) << mode;
+        EXPECT_GT(Kinds(mapped, kglLX_TriangleStrip), 0u) << mode;
+        EXPECT_EQ(Kinds(mapped, kglLX_Triangles), 0u) << mode;
+    }
 }
 
 // Wire line strips of the description: u and v iso-lines, one more than the segments each way.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kits/img/kglImage.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/history/kglMTMessage.h"
@@ -250,6 +251,23 @@ TEST_F(kglDrawSceneTest, PerspectiveFramesFogTheSceneFromItsCentreToItsFarSide)
     display.ClearRecords();
     world.DrawScene(AddLeaf(TEST_PARALLEL_CAMERA), nullptr, nullptr, 0, 0, nullptr);
     EXPECT_TRUE(display.StateValues(kglLX_StateFogRange).empty());
+}
+
+TEST_F(kglDrawSceneTest, ResetReleasesTheBackgroundTexture)
+{
+    kglImage image;
+    ASSERT_EQ(image.Set(4, 4, 2), 1);
+    world.drawState.backgroundTexture = display.CreateTexture(image, 4, 0);
+    ASSERT_NE(world.drawState.backgroundTexture, nullptr);
+    const kglLX_Texture texture = world.drawState.backgroundTexture;
+    world.Reset();
+    const auto deleted = display.RecordsOf(kglLX_RecordOp::DeleteTexture);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].object, texture);
+    EXPECT_EQ(world.drawState.backgroundTexture, nullptr);
+    // A second reset has nothing left to release.
+    world.Reset();
+    EXPECT_EQ(display.RecordsOf(kglLX_RecordOp::DeleteTexture).size(), 1u);
 }
 
 class kglBackgroundSphereTest : public kglGLWorldTest
