@@ -5,8 +5,13 @@
 
 #include "core/kglBBox.h"
 #include "mesh/kglPointMeshChunk.h"
+#include "mesh/kinds/kglMeshBatch.h"
 #include "mesh/kinds/kglMeshKernel.h"
+#include "KGL_Lorix/kglLorix.h"
+#include "scene/draw/kglDisplayState.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglWorld.h"
 
 intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
 {
@@ -18,6 +23,7 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         return 0;
     case LK_MSG_CLONE: return Clone();
     case LK_MSG_RESET: data.Clear(); return 1;
+    case LK_MSG_DRAW: return Draw();
     case LK_MSG_SAVE: return kglPointMeshWrite(data, reinterpret_cast<kglStream*>(a));
     case LK_MSG_LOAD: return kglPointMeshRead(data, reinterpret_cast<kglStream*>(a));
     case LK_MSG_GET_SELECTED:
@@ -78,6 +84,10 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         return out ? 1 : 0;
     }
     case 72: return points.GetCount() == 0;
+    case LK_MSG_DRAW_RECORD:
+        if (kglLorix* display = kglGetLorix())
+            DrawPoints(*display);
+        return 0;
     default: return DefaultProc(message, a, b);
     }
 }
@@ -113,4 +123,39 @@ void LK_PointMesh::Select(uint32_t i, bool on)
     kglVector4& p = data.mshPointList[i];
     const uint32_t flags = kglPointFlags(p);
     kglSetPointFlags(p, on ? flags | POINT_SELECTED : flags & ~POINT_SELECTED);
+}
+
+void LK_PointMesh::DrawPoints(kglLorix& display)
+{
+    display.BeginPrimitive(kglLX_Points, data.mshPointList.GetCount());
+    for (const kglVector4& p : data.mshPointList)
+        display.AddVertex(kglVector4{p.x, p.y, p.z, 1.0});  // the fourth word holds flags
+    display.EndPrimitive();
+}
+
+int LK_PointMesh::Draw()
+{
+    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
+    kglLorix* display = kglGetLorix();
+    if (!world || !display)
+        return 0;
+    if (world->displayFlags & kglDrawNoMeshes)
+        return 1;
+    if (world->displayFlags & DRAW_PICKING) {
+        display->PushNamePtr(nullptr);
+        DrawPoints(*display);
+        display->PopName();
+        return 1;
+    }
+    kglVector4 object, selected, third, wire, selectedWire, input;
+    pLeaf->GetDrawColors(object, selected, third);
+    pLeaf->GetShadedColors(0, object, wire, selectedWire, input);
+    kglAsyncDraw* record = kglQueueMeshRecord(*world, BATCH_LINES, pLeaf, wire);
+    if (!record)
+        return 1;
+    if (pLeaf->GetMsg28())
+        record->selected = 1;
+    else if (pLeaf->flags & NODE_FLAG_HIGHLIGHTED)
+        record->color = input;
+    return 1;
 }

@@ -5,6 +5,8 @@
 #include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeafKernel.h"
 
+class kglLorix;
+
 inline constexpr int32_t kglPointMeshKind = 9;
 
 class LK_PointMesh final : public kglLeafKernel {
@@ -16,6 +18,8 @@ public:
 
 private:
     intptr_t Clone();
+    int Draw();
+    void DrawPoints(kglLorix& display);
     // The points whose selected bit passes the test, as addresses.
     template <class Test>
     int Addresses(kglFastMesh<kglVector4*>* out, Test test);

@@ -3,6 +3,7 @@
 // of the sharp edges, border edges and silhouettes.
 #include "KGL_Lorix/kglLorix.h"
 #include "mesh/kinds/LK_PolyMesh.h"
+#include "mesh/kinds/kglMeshBatch.h"
 #include "mesh/kinds/kglPolyMeshDraw.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
@@ -13,9 +14,6 @@
 #include "scene/kglWorld.h"
 
 namespace {
-
-// World display flag: the mesh kinds draw nothing.
-constexpr uint32_t kDrawNoMeshes = 0x4;
 
 bool Shaded(int32_t mode) { return mode >= RENDER_SHADED && mode <= RENDER_MATERIALS; }
 
@@ -42,13 +40,9 @@ void Rebuild(kglLorix& display, kglLX_DisplayBlock*& block, Draw draw)
 kglAsyncDraw* Queue(kglWorld& world, kglBatchList list, kglLeaf* leaf, const kglVector4& colour,
                     kglLX_DisplayBlock* block)
 {
-    kglAsyncDraw* record = world.batches.Add(list);
-    if (!record)
-        return nullptr;
-    record->leaf = leaf;
-    leaf->GetGlobalMatrix(&record->transform, 1);
-    record->color = colour;
-    record->block = block;
+    kglAsyncDraw* record = kglQueueMeshRecord(world, list, leaf, colour);
+    if (record)
+        record->block = block;
     return record;
 }
 
@@ -76,7 +70,7 @@ int LK_PolyMesh::Draw()
     kglLorix* display = kglGetLorix();
     if (!world || !display)
         return 0;
-    if (world->displayFlags & kDrawNoMeshes)
+    if (world->displayFlags & kglDrawNoMeshes)
         return 1;
     kglLorix& d = *display;
     const int32_t mode = world->drawState.renderMode;

@@ -3,8 +3,13 @@
 
 #include <new>
 
+#include "mesh/kinds/kglMeshBatch.h"
 #include "mesh/kinds/kglMeshKernel.h"
+#include "KGL_Lorix/kglLorix.h"
+#include "scene/draw/kglDisplayState.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglWorld.h"
 
 intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
 {
@@ -15,6 +20,7 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         return 0;
     case LK_MSG_CLONE: return Clone();
     case LK_MSG_RESET: data.Clear(); return 1;
+    case LK_MSG_DRAW: return Draw();
     case LK_MSG_SAVE:
         return kglMeshSaveLdat(reinterpret_cast<kglStream*>(a), [&](kglStream* s) { return data.Write(s); });
     case LK_MSG_LOAD:
@@ -41,6 +47,13 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         Send(LK_MSG_AFTER_INSERT);
         return 1;
     }
+    case LK_MSG_DRAW_RECORD:
+        if (kglLorix* display = kglGetLorix(); display && pLeaf && pLeaf->GetWorld()) {
+            if (data.mshNormals.GetCount() != data.mshCoords.GetCount())
+                data.ComputeNormals(nullptr);
+            DrawTriangles(*display, data.mshNormals.GetCount() == data.mshCoords.GetCount());
+        }
+        return 0;
     default: return DefaultProc(message, a, b);
     }
 }
@@ -55,4 +68,44 @@ intptr_t LK_TriMesh2::Clone()
         return 0;
     }
     return kglMsgArg(static_cast<kglLeafKernel*>(clone));
+}
+
+void LK_TriMesh2::DrawTriangles(kglLorix& display, bool withNormals)
+{
+    // Indices are checked on reading; an edited list may still name a vertex that is gone.
+    if (!data.IsValid())
+        return;
+    const float* normals = withNormals ? data.mshNormals.GetItems() : nullptr;
+    if (data.mshTriIndices.GetCount())
+        display.DrawIA(kglLX_Triangles, data.mshCoords.GetItems(), normals, nullptr,
+                       reinterpret_cast<const uint32_t*>(data.mshTriIndices.GetItems()), data.mshTriIndices.GetCount(),
+                       0x20303);
+    else
+        display.DrawVA(kglLX_Triangles, data.mshCoords.GetItems(), normals, nullptr, data.VertexCount());
+}
+
+int LK_TriMesh2::Draw()
+{
+    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
+    kglLorix* display = kglGetLorix();
+    if (!world || !display)
+        return 0;
+    if (world->displayFlags & kglDrawNoMeshes)
+        return 1;
+    // Drawn straight away only while picking; otherwise the world draws the record.
+    display->PushNamePtr(nullptr);
+    if (world->displayFlags & DRAW_PICKING) {
+        DrawTriangles(*display, false);
+    } else {
+        kglVector4 object, selected, highlighted;
+        pLeaf->GetDrawColors(object, selected, highlighted);
+        const kglVector4& colour = (pLeaf->flags & NODE_FLAG_SELECTED)      ? selected
+                                   : (pLeaf->flags & NODE_FLAG_HIGHLIGHTED) ? highlighted
+                                                                            : object;
+        const kglBatchList list = world->drawState.renderMode == RENDER_WIRE ? BATCH_LINES : BATCH_SHADED;
+        if (kglAsyncDraw* record = kglQueueMeshRecord(*world, list, pLeaf, colour))
+            record->texture = data.hTexture;
+    }
+    display->PopName();
+    return 1;
 }

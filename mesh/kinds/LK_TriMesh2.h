@@ -5,6 +5,8 @@
 #include "mesh/kglLKLD_TriMesh2.h"
 #include "scene/kglLeafKernel.h"
 
+class kglLorix;
+
 inline constexpr int32_t kglTriMesh2Kind = 15;
 
 class LK_TriMesh2 final : public kglLeafKernel {
@@ -16,4 +18,6 @@ public:
 
 private:
     intptr_t Clone();
+    int Draw();
+    void DrawTriangles(kglLorix& display, bool withNormals);
 };

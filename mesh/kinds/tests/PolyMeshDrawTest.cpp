@@ -7,7 +7,9 @@
 
 #include "KGL_Lorix/kglLorixDisplayList.h"
 #include "KGL_Lorix/kglRecordingLorix.h"
+#include "mesh/kinds/LK_PointMesh.h"
 #include "mesh/kinds/LK_PolyMesh.h"
+#include "mesh/kinds/LK_TriMesh2.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/kglGroup.h"
@@ -154,4 +156,32 @@ TEST_F(PolyMeshDraw, PageOutputOfASmoothClosedMeshDrawsItsSilhouette)
     kglRingForEach(mesh->pEdges, [](kglLKLD_PM_WEdge* e) { e->ClassifySmooth(0.01); });
     EXPECT_EQ(lines(), 12);
     EXPECT_EQ(leaf->SendKernel(LK_MSG_DRAW_GDI, 0), 0);
+}
+
+TEST_F(PolyMeshDraw, PointAndSecondTriangleMeshesQueueRecordsAndDrawThemOnRequest)
+{
+    kglLeaf* points = kglNewLeafByKind(9);
+    world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, points);
+    kglFastMesh<kglVector4>* list = &reinterpret_cast<kglLKLD_PointMesh*>(points->SendKernel(LK_MSG_GET_DATA))->mshPointList;
+    list->Append({1, 2, 3, 0});
+    list->Append({4, 5, 6, 0});
+    kglLeaf* tris = kglNewLeafByKind(15);
+    world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, tris);
+    auto* t2 = reinterpret_cast<kglLKLD_TriMesh2*>(tris->SendKernel(LK_MSG_GET_DATA));
+    for (float c : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        t2->mshCoords.Append(c);
+    world.drawState.renderMode = RENDER_SHADED;
+    display.ClearRecords();
+    EXPECT_EQ(points->SendKernel(LK_MSG_DRAW), 1);
+    EXPECT_EQ(tris->SendKernel(LK_MSG_DRAW), 1);
+    EXPECT_TRUE(display.Primitives().empty());
+    ASSERT_EQ(world.batches.List(BATCH_LINES).GetCount(), 1u);
+    ASSERT_EQ(world.batches.List(BATCH_SHADED).GetCount(), 1u);
+    points->SendKernel(LK_MSG_DRAW_RECORD, &world.batches.List(BATCH_LINES)[0]);
+    const auto drawn = display.Primitives();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].kind, kglLX_Points);
+    EXPECT_EQ(drawn[0].vertices.size(), 2u);
+    tris->SendKernel(LK_MSG_DRAW_RECORD, &world.batches.List(BATCH_SHADED)[0]);
+    EXPECT_EQ(t2->mshNormals.GetCount(), 9u);  // made for the first drawing
 }
