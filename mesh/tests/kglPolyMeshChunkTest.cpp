@@ -194,3 +194,16 @@ TEST(kglPolyMeshChunk, DamagedChunksFailWithAnEmptyMesh)
         EXPECT_EQ(read.pEdges, nullptr) << c.name;
     }
 }
+
+TEST(kglPolyMeshChunk, AFailedWriteIsReported)
+{
+    kglLKLD_PolyMesh mesh;
+    kglTestUnitCube(mesh);
+    StreamFile file;
+    kglStream* s = file.OpenWrite();
+    // As after a write the disk refused: every later write fails, so the file write as a whole
+    // fails and the native file keeps the older file.
+    s->writeFailed = true;
+    EXPECT_EQ(mesh.Write(s), 0);
+    s->writeFailed = false;
+}
