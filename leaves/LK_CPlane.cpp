@@ -11,7 +11,7 @@
 #include "scene/draw/kglHighlight.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
-#include "leaves/kglDefaultName.h"
+#include "scene/kglDefaultName.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
-#include "leaves/kglDefaultName.h"
+#include "scene/kglDefaultName.h"
 #include "leaves/kglDimensionDraw.h"
 #include "leaves/kglDimensionLayout.h"
 #include "leaves/kglDimensionStyle.h"

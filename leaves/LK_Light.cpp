@@ -17,7 +17,7 @@
 #include "scene/kglRenderer.h"
 #include "scene/kglShaderList.h"
 #include "scene/kglWorld.h"
-#include "leaves/kglDefaultName.h"
+#include "scene/kglDefaultName.h"
 
 namespace {
 

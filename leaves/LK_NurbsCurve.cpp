@@ -12,7 +12,7 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
-#include "leaves/kglDefaultName.h"
+#include "scene/kglDefaultName.h"
 #include "leaves/kglNurbsLeafBodies.h"
 #include "leaves/kglNurbsLeafDraw.h"
 

@@ -9,7 +9,7 @@
 #include "core/kglStream.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
-#include "leaves/kglDefaultName.h"
+#include "scene/kglDefaultName.h"
 #include "leaves/kglEmbedOffsets.h"
 #include "leaves/kglNurbsKernel.h"
 #include "leaves/kglNurbsLeafDraw.h"

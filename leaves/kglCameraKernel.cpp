@@ -10,7 +10,7 @@
 #include "scene/kglApplication.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
-#include "leaves/kglDefaultName.h"
+#include "scene/kglDefaultName.h"
 
 double kglCameraLensFromZoom(double zoom)
 {

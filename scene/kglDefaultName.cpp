@@ -1,5 +1,5 @@
 // Default names from the world's per-kind counters.
-#include "leaves/kglDefaultName.h"
+#include "scene/kglDefaultName.h"
 
 #include <cstdio>
 

@@ -1,0 +1,168 @@
+// The polygon mesh: faces of any size in the winged-edge records, with its selection counts,
+// cached box and centre, display blocks and texture, and the drawing hooks tools set. The
+// polygon-mesh leaf kind embeds one; every polygon-mesh tool works on it.
+#pragma once
+
+#include <cstdint>
+
+#include "KGL_Lorix/kglLorixTypes.h"
+#include "core/kglBBox.h"
+#include "mesh/kglLKLD_PM_Records.h"
+#include "render/kglTexInverseMap.h"
+
+struct kglStream;
+
+// Bits of the mesh's nDirty word.
+enum : uint32_t {
+    PM_MESH_DIRTY_BBOX = 0x2,  // also: the texture must be rebuilt
+    PM_MESH_DIRTY_CENTER = 0x8,
+    PM_MESH_DIRTY_FACE_BLOCK = 0x10,
+    PM_MESH_DIRTY_EDGE_BLOCK = 0x80,
+    PM_MESH_DIRTY_GEOMETRY = 0x9a,  // what InvalidateAll sets
+};
+
+// Bits of the mesh's nFlags word.
+enum : uint32_t {
+    PM_MESH_FLAT = 0x1,         // every corner of a face takes the face normal
+    PM_MESH_RECLASSIFY = 0x2,   // point edits classify the smoothness of the edges again
+};
+
+// Nonzero when the hook has drawn the faces itself.
+using kglPMDrawFacesHook = int (*)(void* data, int drawMode);
+// Nonzero when the edge (in the face pass: the face) is not to be drawn.
+using kglPMDrawEdgeHook = int (*)(void* data, int drawMode, void* record);
+
+class kglLKLD_PolyMesh {
+public:
+    kglLKLD_PolyMesh() = default;
+    kglLKLD_PolyMesh(const kglLKLD_PolyMesh&) = delete;
+    kglLKLD_PolyMesh& operator=(const kglLKLD_PolyMesh&) = delete;
+
+    virtual uint32_t GetTypeCode();
+    // Rebuilds an empty mesh from the "pmsh" chunk found before the stream's read limit; 0 with
+    // the mesh cleared on a failed read or a bad index.
+    virtual int Read(kglStream* stream);
+    virtual int Write(kglStream* stream);
+    virtual double* GetSmoothAnglePtr() { return &dSmoothAngle; }
+    virtual int* GetTexCoordsFlagPtr() { return &bTexCoords; }
+    virtual void Clear();
+    // A copy of the source, its vertices moved by the matrix when one is given; 0 with this mesh
+    // cleared when a record cannot be made.
+    virtual int Copy(kglLKLD_PolyMesh* source, const kglMatrix44* matrix);
+    // Adds the source's records: taken over (the source left empty) with move, else copied.
+    // Welding the seam is not available yet: a merge that asks for it answers 0 and changes nothing.
+    virtual int Merge(kglLKLD_PolyMesh* source, int weld, int move, const kglMatrix44* matrix);
+    virtual uint32_t GetFlags(int dirty) { return dirty ? nDirty : nFlags; }
+    virtual void SetFlags(uint32_t bits, int dirty) { (dirty ? nDirty : nFlags) |= bits; }
+    virtual void ResetFlags(int dirty) { (dirty ? nDirty = PM_DIRTY_ALL : nFlags = 0); }
+    virtual void ClearFlags(uint32_t bits, int dirty) { (dirty ? nDirty : nFlags) &= ~bits; }
+    virtual uint32_t TestFlags(uint32_t bits, int dirty) { return (dirty ? nDirty : nFlags) & bits; }
+    virtual void ToggleFlags(uint32_t bits, int dirty) { (dirty ? nDirty : nFlags) ^= bits; }
+    virtual kglLKLD_PM_WEdge* GetFirstEdge() { return pEdges; }
+    virtual kglLKLD_PM_WFace* GetFirstFace() { return pFaces; }
+    virtual kglLKLD_PM_WVert* GetFirstVert() { return pVerts; }
+    virtual uint32_t GetVertexCount() { return nVertices; }
+    virtual uint32_t GetEdgeCount() { return nEdges; }
+    virtual uint32_t GetFaceCount() { return nFaces; }
+    virtual uint32_t GetSelVertCount() { return nSelVert; }
+    virtual uint32_t GetSelFaceCount() { return nSelFace; }
+    virtual uint32_t GetSelEdgeCount() { return nSelEdge; }
+    virtual void SelectVert(kglLKLD_PM_WVert* v) { Select(v, nSelVert, true); }
+    virtual void DeselectVert(kglLKLD_PM_WVert* v) { Select(v, nSelVert, false); }
+    virtual void SelectFace(kglLKLD_PM_WFace* f) { Select(f, nSelFace, true); }
+    virtual void DeselectFace(kglLKLD_PM_WFace* f) { Select(f, nSelFace, false); }
+    virtual void SelectEdge(kglLKLD_PM_WEdge* e) { Select(e, nSelEdge, true); }
+    virtual void DeselectEdge(kglLKLD_PM_WEdge* e) { Select(e, nSelEdge, false); }
+
+    // Collection queries, in ring order; 0 when the array cannot be sized.
+    virtual int GetVertPosPtrs(kglFastMesh<double*>* out);
+    virtual int GetVertPositions(kglFastMesh<kglVector4>* out, int setW);
+    virtual int GetAllVerts(kglFastMesh<kglLKLD_PM_WVert*>* out);
+    virtual int GetSelectedVerts(kglFastMesh<kglLKLD_PM_WVert*>* out);
+    virtual int GetBorderVerts(kglFastMesh<kglLKLD_PM_WVert*>* out);
+    virtual int GetSelectedBorderVerts(kglFastMesh<kglLKLD_PM_WVert*>* out);
+    virtual int GetVertsOfSelectedFaces(kglFastMesh<kglLKLD_PM_WVert*>* out);
+    virtual int GetAllEdges(kglFastMesh<kglLKLD_PM_WEdge*>* out);
+    virtual int GetSelectedEdges(kglFastMesh<kglLKLD_PM_WEdge*>* out);
+    virtual int GetSelectionBorderEdges(kglFastMesh<kglLKLD_PM_WEdge*>* out, int withBorder);
+    virtual int GetBorderEdges(kglFastMesh<kglLKLD_PM_WEdge*>* out);
+    virtual int GetEdgesOfVerts(kglFastMesh<kglLKLD_PM_WVert*>* verts, kglFastMesh<kglLKLD_PM_WEdge*>* out);
+    virtual int GetEdgesOfFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces, kglFastMesh<kglLKLD_PM_WEdge*>* out);
+    virtual int GetAllFaces(kglFastMesh<kglLKLD_PM_WFace*>* out);
+    virtual int GetSelectedFaces(kglFastMesh<kglLKLD_PM_WFace*>* out);
+    virtual int GetSelectedVertPosPtrs(kglFastMesh<double*>* out);
+    virtual int GetSelectedEdgeVertPosPtrs(kglFastMesh<double*>* out);
+    virtual int GetSelectedFaceVertPosPtrs(kglFastMesh<double*>* out);
+
+    // The box of the vertices under the matrix (null: identity), computed again only when the
+    // box is out of date or the matrix differs from the last one.
+    virtual kglBBox* GetBBox(const kglMatrix44* matrix);
+    virtual kglVector4* GetCenter(kglVector4* out);
+    virtual void InvalidateAll();
+    virtual void MarkBorders();
+    // Tags start, start + 1, ... (or start throughout when step is 0); the ring's first record.
+    virtual kglLKLD_PM_WVert* NumberVerts(uintptr_t start, int step);
+    virtual kglLKLD_PM_WEdge* NumberEdges(uintptr_t start, int step);
+    virtual kglLKLD_PM_WFace* NumberFaces(uintptr_t start, int step);
+    // Reports to the debug log; 1 when nothing was wrong. With repair the counts are corrected.
+    virtual int CheckConsistency(int repair);
+    virtual int CheckFaces();
+    virtual void Dump();
+    // The distance under which vertices count as coincident, from the shortest edge.
+    virtual int GetWeldTolerance(double* out);
+    virtual int OrientFaces();
+    virtual int FlipAll();
+    virtual int FlipSelectedFaces();
+    virtual ~kglLKLD_PolyMesh();
+
+    // Ring bookkeeping for the building and editing operations.
+    void AddEdge(kglLKLD_PM_WEdge* e);
+    void AddFace(kglLKLD_PM_WFace* f);
+    void AddVert(kglLKLD_PM_WVert* v);
+    void DeleteEdge(kglLKLD_PM_WEdge* e);
+    void DeleteFace(kglLKLD_PM_WFace* f);
+    void DeleteVert(kglLKLD_PM_WVert* v);
+
+    kglLKLD_PM_WEdge* pEdges = nullptr;
+    kglLKLD_PM_WFace* pFaces = nullptr;
+    kglLKLD_PM_WVert* pVerts = nullptr;
+    uint32_t nEdges = 0, nVertices = 0, nFaces = 0;
+    uint32_t nSelVert = 0, nSelFace = 0, nSelEdge = 0;
+    int bTexCoords = 0;
+    int nSelMode = 0;  // 0 vertices, 1 edges, 2 faces: what the editing tools select
+    kglLX_DisplayBlock* pFaceBlock = nullptr;
+    kglLX_DisplayBlock* pEdgeBlock = nullptr;
+    uint32_t nDirty = PM_DIRTY_ALL;
+    uint32_t nFlags = 0;
+    kglLX_Texture pTexture = nullptr;
+    kglTexInverseMap texMap;
+    kglPMDrawFacesHook pfnDrawFaces = nullptr;
+    kglPMDrawEdgeHook pfnDrawEdge = nullptr;
+    void* pHookData = nullptr;
+    kglBBox bbox;
+    kglMatrix44 matBBox;
+    double vCenter[4] = {0, 0, 0, 1};
+    double dSmoothAngle = -1.0;
+
+private:
+    // Counts a record once however often it is selected.
+    template <class T>
+    static void Select(T* record, uint32_t& count, bool on)
+    {
+        if (!record || bool(record->nFlags & PM_SELECTED) == on)
+            return;
+        record->nFlags ^= PM_SELECTED;
+        on ? ++count : --count;
+    }
+    void DeleteRecords();
+    void FreeDisplay();
+    // Clones the source's records onto this mesh's rings and remaps the copied edges.
+    bool CloneRecords(kglLKLD_PolyMesh* source, const kglMatrix44* matrix);
+    int ReadRecords(kglStream* stream);
+};
+
+// The process-wide tolerance of the weld comparison, set by the weld before it sorts.
+extern double kglPMWeldTolerance;
+// The sort order of vertices for welding: the sign of the largest coordinate difference, with
+// differences within kglPMWeldTolerance counting as 0.
+int kglPMCompareVerts(const kglLKLD_PM_WVert* a, const kglLKLD_PM_WVert* b);

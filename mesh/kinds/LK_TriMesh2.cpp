@@ -1,0 +1,111 @@
+// The second triangle-mesh kind's messages.
+#include "mesh/kinds/LK_TriMesh2.h"
+
+#include <new>
+
+#include "mesh/kinds/kglMeshBatch.h"
+#include "mesh/kinds/kglMeshKernel.h"
+#include "KGL_Lorix/kglLorix.h"
+#include "scene/draw/kglDisplayState.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglWorld.h"
+
+intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
+{
+    switch (message) {
+    case LK_MSG_RELEASE:
+        Send(LK_MSG_RESET);
+        delete this;
+        return 0;
+    case LK_MSG_CLONE: return Clone();
+    case LK_MSG_RESET: data.Clear(); return 1;
+    case LK_MSG_DRAW: return Draw();
+    case LK_MSG_SAVE:
+        return kglMeshSaveLdat(reinterpret_cast<kglStream*>(a), [&](kglStream* s) { return data.Write(s); });
+    case LK_MSG_LOAD:
+        return kglMeshLoadLdat(reinterpret_cast<kglStream*>(a),
+                               [&](kglStream* s, uint32_t size) { return data.Read(s, size); });
+    case LK_MSG_GET_SELECTED:
+    case 46: return 1;  // no points to hand out
+    case LK_MSG_GET_DATA: return kglMsgArg(&data);
+    case LK_MSG_GET_KIND: return kglTriMesh2Kind;
+    case LK_MSG_DEFAULT_NAME: return kglMsgArg(kglMeshDefaultName(pLeaf, kglTriMesh2Kind, "TriMesh2 #%d"));
+    case 17:
+    case 48: Send(LK_MSG_INVALIDATE, 0, 0); return 0;
+    case LK_MSG_SET_LEAF: pLeaf = reinterpret_cast<kglLeaf*>(a); return 0;
+    case LK_MSG_INVALIDATE: data.nDirty = (b & 1) ? 2 : 0xFFFFFFFF; return 0;
+    case LK_MSG_BOUNDING_BOX:
+        if (a)
+            *reinterpret_cast<kglBBox*>(a) = data.GetBox(reinterpret_cast<const kglMatrix44*>(b));
+        return 0;
+    case LK_MSG_COPY_FROM: {
+        auto* other = dynamic_cast<LK_TriMesh2*>(reinterpret_cast<kglLeafKernel*>(a));
+        Send(LK_MSG_RESET);
+        if (other)
+            data.Copy(other->data);
+        Send(LK_MSG_AFTER_INSERT);
+        return 1;
+    }
+    case LK_MSG_DRAW_RECORD:
+        if (kglLorix* display = kglGetLorix(); display && pLeaf && pLeaf->GetWorld()) {
+            if (data.mshNormals.GetCount() != data.mshCoords.GetCount())
+                data.ComputeNormals(nullptr);
+            DrawTriangles(*display, data.mshNormals.GetCount() == data.mshCoords.GetCount());
+        }
+        return 0;
+    default: return DefaultProc(message, a, b);
+    }
+}
+
+intptr_t LK_TriMesh2::Clone()
+{
+    auto* clone = new (std::nothrow) LK_TriMesh2;
+    if (!clone)
+        return 0;
+    if (!clone->data.Copy(data)) {
+        clone->Send(LK_MSG_RELEASE);
+        return 0;
+    }
+    return kglMsgArg(static_cast<kglLeafKernel*>(clone));
+}
+
+void LK_TriMesh2::DrawTriangles(kglLorix& display, bool withNormals)
+{
+    // Indices are checked on reading; an edited list may still name a vertex that is gone.
+    if (!data.IsValid())
+        return;
+    const float* normals = withNormals ? data.mshNormals.GetItems() : nullptr;
+    if (data.mshTriIndices.GetCount())
+        display.DrawIA(kglLX_Triangles, data.mshCoords.GetItems(), normals, nullptr,
+                       reinterpret_cast<const uint32_t*>(data.mshTriIndices.GetItems()), data.mshTriIndices.GetCount(),
+                       0x20303);
+    else
+        display.DrawVA(kglLX_Triangles, data.mshCoords.GetItems(), normals, nullptr, data.VertexCount());
+}
+
+int LK_TriMesh2::Draw()
+{
+    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
+    kglLorix* display = kglGetLorix();
+    if (!world || !display)
+        return 0;
+    if (world->displayFlags & kglDrawNoMeshes)
+        return 1;
+    // Drawn straight away only while picking; otherwise the world draws the record.
+    display->PushNamePtr(nullptr);
+    if (world->displayFlags & DRAW_PICKING) {
+        DrawTriangles(*display, false);
+    } else {
+        kglVector4 object, selected, highlighted;
+        pLeaf->GetDrawColors(object, selected, highlighted);
+        const kglVector4& colour = (pLeaf->flags & NODE_FLAG_SELECTED)      ? selected
+                                   : (pLeaf->flags & NODE_FLAG_HIGHLIGHTED) ? highlighted
+                                                                            : object;
+        const kglBatchList list = world->drawState.renderMode == RENDER_WIRE ? BATCH_LINES : BATCH_SHADED;
+        if (kglAsyncDraw* record = kglQueueMeshRecord(*world, list, pLeaf, colour))
+            record->texture = data.hTexture;
+    }
+    display->PopName();
+    return 1;
+}
