@@ -3,6 +3,7 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/curves/MT_Circle.h"
+#include "tools/curves/MT_Rect.h"
 
 namespace {
 
@@ -19,4 +20,6 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_Circle::kToolId, NewCurveTool<MT_Circle>);
     kglToolRegistrySetFactory(MT_CircleDiam::kToolId, NewCurveTool<MT_CircleDiam>);
     kglToolRegistrySetFactory(MT_Circle3p::kToolId, NewCurveTool<MT_Circle3p>);
+    kglToolRegistrySetFactory(MT_RectDiag::kToolId, NewCurveTool<MT_RectDiag>);
+    kglToolRegistrySetFactory(MT_Rect3p::kToolId, NewCurveTool<MT_Rect3p>);
 }

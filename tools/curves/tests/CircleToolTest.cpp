@@ -6,39 +6,14 @@
 #include <cstring>
 #include <limits>
 
-#include "core/kglStream.h"
-#include "core/tests/kglTestFolder.h"
-#include "scene/FF_Native.h"
 #include "scene/kglGroup.h"
-#include "scene/kglWorldSave.h"
 #include "scene/testing/kglTestTool.h"
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
 
 namespace {
 
-class CircleTest : public CurveToolTest {
-protected:
-    // The world saved and read into back, whose server the reader hands the tools.
-    void SaveAndLoad()
-    {
-        const std::u16string path = kglWide(folder / "circles.ord");
-        ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
-        kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-        ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-        kglStreamClose(stream);
-    }
-
-    kglTestFolder folder;
-    kglWorld back;
-    kglCurveTestServer backServer{&back};
-    void SetUp() override
-    {
-        CurveToolTest::SetUp();
-        back.modelingServer = &backServer;
-    }
-};
+using CircleTest = CurveToolTest;
 
 // The first item: exact rational arcs.
 void UseExactArcs(kglCircleTool* tool)
@@ -293,7 +268,7 @@ TEST_F(CircleTest, SavedCirclesComeBackWithTheirFramesAndPoints)
     circle->frame = frame;
     for (kglModelingTool* tool : std::initializer_list<kglModelingTool*>{circle, diameter})
         tool->Send(MT_MSG_CHANGED, -1);
-    SaveAndLoad();
+    ASSERT_EQ(SaveAndLoad(), 1);
     ASSERT_EQ(back.history.GetCount(), 2u);
     auto* circleBack = dynamic_cast<MT_Circle*>(back.history[0]);
     auto* diameterBack = dynamic_cast<MT_CircleDiam*>(back.history[1]);

@@ -9,7 +9,10 @@
 #include <map>
 #include <vector>
 
+#include "core/kglStream.h"
+#include "core/tests/kglTestFolder.h"
 #include "leaves/kglBuiltInLeaves.h"
+#include "scene/FF_Native.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglNURBS.h"
 #include "scene/history/kglModelingServer.h"
@@ -17,6 +20,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
+#include "scene/kglWorldSave.h"
 #include "tools/curves/kglCurveTool.h"
 #include "tools/curves/kglCurveTools.h"
 
@@ -48,6 +52,7 @@ protected:
         kglToolRegistryInit();
         kglSetTextLoader(kglCurveTestTexts);
         world.modelingServer = &server;
+        back.modelingServer = &backServer;
     }
     void TearDown() override
     {
@@ -101,6 +106,29 @@ protected:
         return std::vector<double>(desc.mshKnots.begin(), desc.mshKnots.end());
     }
 
+    // The world saved and read into back, whose server the reader hands the tools; the
+    // reader's answer.
+    int SaveAndLoad()
+    {
+        const std::u16string path = kglWide(folder / "curves.ord");
+        EXPECT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
+        kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+        if (!stream)
+            return 0;
+        int read = FF_Native::Import(back.GetRootGroup(), stream);
+        kglStreamClose(stream);
+        return read;
+    }
+
+    static std::vector<kglVector4> Points(kglModelingTool* tool)
+    {
+        kglLKLD_NurbsCurveDesc& desc = Desc(tool);
+        return std::vector<kglVector4>(desc.mshPoints.begin(), desc.mshPoints.end());
+    }
+
+    kglTestFolder folder;
     kglWorld world;
     kglCurveTestServer server{&world};
+    kglWorld back;
+    kglCurveTestServer backServer{&back};
 };
