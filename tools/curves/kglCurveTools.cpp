@@ -4,6 +4,7 @@
 #include "scene/history/kglToolRegistry.h"
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/MT_Rect.h"
+#include "tools/curves/MT_RegPolyHelix.h"
 
 namespace {
 
@@ -22,4 +23,6 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_Circle3p::kToolId, NewCurveTool<MT_Circle3p>);
     kglToolRegistrySetFactory(MT_RectDiag::kToolId, NewCurveTool<MT_RectDiag>);
     kglToolRegistrySetFactory(MT_Rect3p::kToolId, NewCurveTool<MT_Rect3p>);
+    kglToolRegistrySetFactory(MT_RegPoly::kToolId, NewCurveTool<MT_RegPoly>);
+    kglToolRegistrySetFactory(MT_Helix::kToolId, NewCurveTool<MT_Helix>);
 }
