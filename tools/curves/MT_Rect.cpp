@@ -23,13 +23,6 @@ const kglCurveToolClass rectDiagClass{171, 17106, 9004, "icoRectDiag", kRectangl
 
 const kglVector4 kNoDirection{0, 0, 0, 1};
 
-// The vector made unit; one of length 1e-7 or less stays as it is.
-kglVector4 Unit(kglVector4 a)
-{
-    a.Normalize();
-    return a;
-}
-
 // The part of t across the unit direction u.
 kglVector4 Across(const kglVector4& u, const kglVector4& t)
 {
@@ -87,7 +80,7 @@ bool MT_Rect3p::TakeInput(int index)
         case B:
             side1 = kglLength3(b - a);
             c = b;
-            u = Unit(b - a);
+            u = kglUnitOrSame(b - a);
             FromFirstSide();
             return true;
         case C: {
@@ -100,7 +93,7 @@ bool MT_Rect3p::TakeInput(int index)
                 if (kglLength3(v) < 1e-7)
                     v = {0, 1, 0, 1};
             }
-            v = Unit(v);
+            v = kglUnitOrSame(v);
             side2 = kglVec3Dot(t, v);
             c = b + v * side2;
             FromThirdPoint();
@@ -114,11 +107,11 @@ void MT_Rect3p::FromFirstSide()
 {
     kglVector4 &a = corners[A], &b = corners[B], &c = corners[C];
     side1 = kglLength3(b - a);
-    u = side1 >= kglGetMain()->GetTolerance() ? Unit(b - a) : kglVector4{1, 0, 0, 1};
-    v = Across(u, Unit(c - a));
+    u = side1 >= kglGetMain()->GetTolerance() ? kglUnitOrSame(b - a) : kglVector4{1, 0, 0, 1};
+    v = Across(u, kglUnitOrSame(c - a));
     if (kglLength3(v) < 1e-7)
         v = {0, 1, 0, 1};
-    v = Unit(v);
+    v = kglUnitOrSame(v);
     c = b + v * side2;
 }
 
@@ -137,12 +130,12 @@ void MT_Rect3p::SettleDirections()
 {
     kglVector4 &a = corners[A], &b = corners[B], &c = corners[C];
     if (kglLength3(u) == 0) {
-        u = Unit(b - a);
+        u = kglUnitOrSame(b - a);
         if (kglLength3(u) == 0)
             u = {1, 0, 0, 1};
     }
     if (kglLength3(v) == 0) {
-        v = Unit(c - b);
+        v = kglUnitOrSame(c - b);
         if (kglLength3(v) == 0)
             v = {0, 1, 0, 1};
     }

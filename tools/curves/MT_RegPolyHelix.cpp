@@ -25,13 +25,6 @@ constexpr double kMostHelixSamples = 1e6;
 const kglCurveToolClass regPolyClass{65, 15813, 9004, "icoRegPoly", 0, 65, 1, true, false, true, 0};
 const kglCurveToolClass helixClass{67, 16101, 0, "icoHelix", 0, 67, 1, true, false, true, 0};
 
-// The vector made unit; one of length 1e-7 or less stays as it is.
-kglVector4 UnitOrSame(kglVector4 a)
-{
-    a.Normalize();
-    return a;
-}
-
 kglVector4 Flat(kglVector4 a)
 {
     a.z = 0;
@@ -90,9 +83,8 @@ kglRebuild MT_RegPoly::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
-// A line from the vertex handle to the centre, and the circle through the vertices, which
-// drags the vertex handle.
-void MT_RegPoly::DrawHandles(kglLorix& d, kglWorld& world)
+// A line from the vertex handle to the centre.
+void MT_RegPoly::DrawFeedback(kglLorix& d, kglWorld& world)
 {
     world.BeginHighlight(5);
     d.BeginPrimitive(kglLX_Lines, 2);
@@ -100,6 +92,11 @@ void MT_RegPoly::DrawHandles(kglLorix& d, kglWorld& world)
     d.AddVertex(kglVector4{0, 0, 0, 1});
     d.EndPrimitive();
     world.EndHighlight();
+}
+
+// The circle through the vertices drags the vertex handle.
+void MT_RegPoly::DrawHandles(kglLorix& d, kglWorld& world)
+{
     world.BeginHighlight(3);
     kglHandleName name(d, VERTEX);
     d.DrawCircle(radius, {0, 0, 0, 1});
@@ -137,21 +134,21 @@ double MT_Helix::Rise() const
 void MT_Helix::FollowChange(int index)
 {
     switch (index) {
-        case START_RADIUS: startHandle = UnitOrSame(startHandle) * startRadius; break;
+        case START_RADIUS: startHandle = kglUnitOrSame(startHandle) * startRadius; break;
         case START_HANDLE:
             startHandle.z = 0;
             startRadius = kglLength3(startHandle);
-            endHandle = UnitOrSame(startHandle) * endRadius;
+            endHandle = kglUnitOrSame(startHandle) * endRadius;
             endHandle.z = height;
             break;
         case END_RADIUS:
-            endHandle = UnitOrSame(Flat(endHandle)) * endRadius;
+            endHandle = kglUnitOrSame(Flat(endHandle)) * endRadius;
             endHandle.z = height;
             break;
         case END_HANDLE:
             endRadius = std::hypot(endHandle.x, endHandle.y);
             endHandle.z = height;
-            startHandle = UnitOrSame(Flat(endHandle)) * startRadius;
+            startHandle = kglUnitOrSame(Flat(endHandle)) * startRadius;
             break;
         case HEIGHT:
             heightHandle.z = endHandle.z = height;
@@ -190,12 +187,12 @@ kglRebuild MT_Helix::Rebuild(int index)
     FollowChange(index);
     if (index == END_DIRECTION) {
         // The end turned: the start turns with it, the turns kept.
-        endDirection = UnitOrSame(Flat(endDirection));
+        endDirection = kglUnitOrSame(Flat(endDirection));
         double end = std::atan2(endDirection.y, endDirection.x), start = end - kTwoPi * turns;
         startDirection = {std::cos(start), std::sin(start), 0, 1};
         endDirection.z = height;
     } else {
-        startDirection = UnitOrSame(Flat(startDirection));
+        startDirection = kglUnitOrSame(Flat(startDirection));
         double start = std::atan2(startDirection.y, startDirection.x), end = start + kTwoPi * turns;
         endDirection = {std::cos(end), std::sin(end), height, 1};
     }
@@ -259,8 +256,20 @@ void MT_Helix::DrawHandles(kglLorix& d, kglWorld& world)
     world.EndHighlight();
 }
 
+intptr_t MT_RegPoly::Answer(uint32_t message, intptr_t a, intptr_t b)
+{
+    if (message != MT_MSG_COPY_MATRIX)
+        return DefaultProc(message, a, b);
+    CopyMatrixToWorld();
+    return 0;
+}
+
 intptr_t MT_Helix::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     static const int32_t lengthParams[] = {START_RADIUS, END_RADIUS, PITCH, HEIGHT, -1};
-    return message == MT_MSG_LENGTH_PARAMS ? kglMsgArg(lengthParams) : DefaultProc(message, a, b);
+    switch (message) {
+        case MT_MSG_LENGTH_PARAMS: return kglMsgArg(lengthParams);
+        case MT_MSG_COPY_MATRIX: CopyMatrixToWorld(); return 0;
+        default: return DefaultProc(message, a, b);
+    }
 }

@@ -22,7 +22,9 @@ public:
 private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_RegPoly; }
+    void DrawFeedback(kglLorix& d, kglWorld& world) override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
+    intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 };
 
 class MT_Helix final : public kglCurveTool {

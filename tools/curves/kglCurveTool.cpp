@@ -165,6 +165,7 @@ void kglCurveTool::Draw()
     d.PushMatrix();
     d.MultMatrix(global);
     d.PushAndEnableService(kglLX_Lighting, 0);
+    DrawFeedback(d, *world);
     d.PushName(1);
     d.PushNamePtr(this);
     d.PushNamePtr(resultLeaf);

@@ -57,7 +57,9 @@ protected:
     // The position of the handle of a parameter; false when the parameter offers none.
     virtual bool HandlePosition(int param, kglVector4& position) const { return false; }
     virtual void AddSnapPoints(kglFastMesh<kglVector4>& list) const {}
-    // Called inside the leaf's global frame with lighting off and the names 1, tool and leaf.
+    // Called inside the leaf's global frame with lighting off: the feedback first, without
+    // names, then the handles under the names 1, tool and leaf.
+    virtual void DrawFeedback(kglLorix& d, kglWorld& world) {}
     virtual void DrawHandles(kglLorix& d, kglWorld& world) {}
     // The messages a tool answers beyond the frame; the rest get the default answers.
     virtual intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) { return DefaultProc(message, a, b); }
@@ -107,6 +109,13 @@ private:
 // Drawing helpers of the handles.
 void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p);
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b);
+
+// The vector made unit; one of length 1e-7 or less is left as it is.
+inline kglVector4 kglUnitOrSame(kglVector4 a)
+{
+    a.Normalize();
+    return a;
+}
 
 // One cleared mark per control point of the curve; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);

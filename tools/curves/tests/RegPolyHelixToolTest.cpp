@@ -173,8 +173,9 @@ TEST_F(PolygonHelixTest, UnsampleableHelicesLeaveAnEmptyCurve)
         for (double bad : {nan, HUGE_VAL, 1e12}) {
             *value = bad;
             EXPECT_EQ(helix->Send(MT_MSG_CHANGED, -1), 1);
-            if (value == &helix->turns || !std::isfinite(bad))
+            if (value == &helix->turns || !std::isfinite(bad)) {
                 EXPECT_EQ(Desc(helix).mshPoints.GetCount(), 0u);
+            }
         }
         *value = kept;
         helix->Send(MT_MSG_CHANGED, -1);

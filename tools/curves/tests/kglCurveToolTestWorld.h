@@ -30,9 +30,11 @@ public:
     int IsInputLoopRunning() override { return inputParam >= 0; }
     int GetCurrentInputParam() override { return inputParam; }
     void RefreshParams(intptr_t, intptr_t) override { refreshes++; }
+    int IsToolInteractive(kglModelingTool*) override { return handles; }
 
     int inputParam = -1;  // the parameter the input loop asks for, -1 no loop
     int refreshes = 0;
+    int handles = 0;  // the page runs the tool, so it draws its handles
 };
 
 inline const char16_t* kglCurveTestTexts(uint32_t id)
