@@ -30,6 +30,11 @@ struct kglMatrix44 {
     void LookAlong(const kglVector4& direction);
     void AlignToDirection(const kglVector4& direction);
     void PlaceFrame(const kglVector4& origin, const kglVector4& xDir, const kglVector4& inPlane);
+    // The frame of an origin, a first direction and a second one in its plane (the view frames
+    // new objects are placed in): PlaceFrame under the name the modelling tools know it by.
+    void MultiplyFrame(const kglVector4& origin, const kglVector4& xDir, const kglVector4& yDir) {
+        PlaceFrame(origin, xDir, yDir);
+    }
 
     void Transpose(kglMatrix44& dst) const;
     // 1 inverted, 0 exactly singular (dst is then the identity); dst may be this matrix.

@@ -48,6 +48,7 @@ enum kglMTMessage : uint32_t {
     MT_MSG_CLEARS_SELECTION = 41,
     MT_MSG_MATERIAL_CHANGED = 42,
     MT_MSG_SNAP_POINTS = 43,
+    MT_MSG_DRAW_SNAP_POINTS = 44,  // a: the snap list; the tool draws its snap points highlighted
     MT_MSG_COMMAND_SELECTION_LIST = 45,
     MT_MSG_TOGGLE_ALL_ITEMS = 46,
     MT_MSG_DRAW = 47,

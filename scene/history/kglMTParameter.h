@@ -39,6 +39,7 @@ enum : uint32_t {
     MTP_FLAG_NO_SLIDER = 0x2,
     MTP_FLAG_INPUT = 0x4,          // requested by the input loop (input types only)
     MTP_FLAG_MOVE_ON_INPUT = 0x8,  // the view under the cursor gets a mouse move when input starts
+    MTP_FLAG_DISABLED = 0x10,      // the control is greyed
     MTP_FLAG_MAKE_CURRENT = 0x100,
     MTP_FLAG_OWNER_DRAW = 0x20000,
     MTP_FLAG_CONSUMES = 0x40000,   // object and entity inputs count as consumed (leaf flag 0x200)

@@ -1,0 +1,358 @@
+// The construction tool frame: identity answers, attach, the recompute skeleton, handle
+// drawing and pick names, private-data helpers and the parameter records' set-up.
+#include "tools/curves/kglCurveTool.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "KGL_Lorix/kglLorix.h"
+#include "core/kglMatrix44.h"
+#include "core/kglStream.h"
+#include "leaves/kglNurbsKernel.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglHitRecord.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglTextTable.h"
+#include "scene/kglWorld.h"
+
+namespace {
+
+constexpr uint32_t kCurvesGroupText = 8002;
+constexpr int32_t kCurveKind = 0;
+constexpr int32_t kStartEachTime = 2;
+constexpr int32_t kMostPoints = 1000;
+
+// The leaf's first description, made when it has none.
+kglLKLD_NurbsCurveDesc* FirstDesc(kglLeaf* leaf)
+{
+    auto get = [leaf] { return reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_GET_DESC, 0)); };
+    kglLKLD_NurbsCurveDesc* first = get();
+    if (!first) {
+        leaf->SendKernel(LK_MSG_NEW_DESC, nullptr);
+        first = get();
+    }
+    return first;
+}
+
+}  // namespace
+
+kglCurveTool::kglCurveTool(const kglCurveToolClass& toolClass, kglMTParameter* params, int32_t paramCount)
+    : toolClass(toolClass), params(params), paramCount(paramCount)
+{
+}
+
+intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
+{
+    MessageHook(this, message, a, b);
+    switch (message) {
+        case MT_MSG_KIND: return MT_KIND_CURVE;
+        case MT_MSG_NAME: return kglMsgArg(kglLoadString(toolClass.nameText));
+        case MT_MSG_ATTACH:
+            return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
+        case MT_MSG_END: running = 0; return 1;
+        case MT_MSG_PARAMETERS:
+            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
+                *out = {params, paramCount};
+            return 1;
+        case MT_MSG_CHANGING:
+        case MT_MSG_CHANGED: return Changed(message, int(a));
+        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kCurvesGroupText));
+        case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(Clone()));
+        case MT_MSG_START_MODE: return kStartEachTime;
+        case MT_MSG_SUBGROUP:
+            return toolClass.subgroupText ? kglMsgArg(kglLoadString(toolClass.subgroupText)) : 0;
+        case MT_MSG_CODE_21: return 1;
+        case MT_MSG_GET_POINT: return GetHandle(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b));
+        case MT_MSG_TOOL_ID: return toolClass.toolId;
+        case MT_MSG_SNAP_POINTS: return SnapPoints(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
+        case MT_MSG_DRAW: Draw(); return 0;
+        case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap(toolClass.icon));
+        case MT_MSG_BOUNDING_BOX:
+            if (!toolClass.placesInView)
+                break;
+            PlaceInView();
+            return 0;
+        default: break;
+    }
+    return Answer(message, a, b);
+}
+
+// A leaf the tool makes and cannot give a description is deleted again; a leaf the file reader
+// hands in stays the reader's.
+intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
+{
+    server = attachServer;
+    if (!server)
+        return 0;
+    kglLeaf* leaf = given ? given : kglNewLeafByKind(kCurveKind);
+    if (!leaf)
+        return 0;
+    if (toolClass.descAtAttach && !(desc = FirstDesc(leaf))) {
+        if (!given)
+            leaf->Delete();
+        return 0;
+    }
+    resultLeaf = leaf;
+    leaf->producer = this;
+    if (!given)
+        Introduce(leaf);
+    propagate = 0;
+    Send(MT_MSG_CHANGED, -1);
+    propagate = 1;
+    running = 1;
+    return 1;
+}
+
+void kglCurveTool::Introduce(kglLeaf* leaf)
+{
+    if (toolClass.leafNameText)
+        server->NameNewObject(kglLoadString(toolClass.leafNameText), int(toolClass.counterToolId), leaf);
+    else
+        server->NameNewObjectByTool(this, leaf);
+    int flags = toolClass.addFlags >= 0 ? toolClass.addFlags : server->IsControlKeyDown() == 1 ? MS_ADD_PLACE_INTERACTIVELY : 0;
+    if (toolClass.descNameText && desc)
+        desc->strName.Set(kglLoadString(toolClass.descNameText));
+    server->AddNode(leaf, flags);
+    if (toolClass.alwaysInView || ViewPlacementOn())
+        PlaceInView();
+    else
+        leaf->matrix.SetIdentity();
+}
+
+intptr_t kglCurveTool::Changed(uint32_t message, int index)
+{
+    if (!server || !resultLeaf)
+        return 0;
+    resultLeaf->SendKernel(LK_MSG_INVALIDATE);
+    kglRebuild done = Rebuild(index);
+    if (done == kglRebuild::Rebuilt)
+        NotifyChanged(resultLeaf, message);
+    return done != kglRebuild::Refused;
+}
+
+intptr_t kglCurveTool::GetHandle(const void* hit, kglVector4* out) const
+{
+    if (!hit || !out)
+        return 0;
+    kglVector4 position = *out;
+    if (!HandlePosition(static_cast<const kglHitRecord*>(hit)->GetParam(), position))
+        return 0;
+    *out = position;
+    return 1;
+}
+
+intptr_t kglCurveTool::SnapPoints(kglFastMesh<kglVector4>* list) const
+{
+    if (!list)
+        return 0;
+    uint32_t before = list->GetCount();
+    AddSnapPoints(*list);
+    return list->GetCount() - before;
+}
+
+void kglCurveTool::Draw()
+{
+    kglLorix* display = kglGetLorix();
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
+        return;
+    kglLorix& d = *display;
+    kglMatrix44 global;
+    resultLeaf->GetGlobalMatrix(&global, 1);
+    d.PushMatrix();
+    d.MultMatrix(global);
+    d.PushAndEnableService(kglLX_Lighting, 0);
+    DrawFeedback(d, *world);
+    d.PushName(1);
+    d.PushNamePtr(this);
+    d.PushNamePtr(resultLeaf);
+    DrawHandles(d, *world);
+    d.PopName();
+    d.PopName();
+    d.PopName();
+    d.SetPointSize(1.0f);
+    d.PopService(kglLX_Lighting);
+    d.PopMatrix();
+}
+
+bool kglCurveTool::FreshDesc()
+{
+    resultLeaf->SendKernel(LK_MSG_RESET);
+    desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(resultLeaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
+    return desc != nullptr;
+}
+
+void kglCurveTool::WriteCurve(const kglVector4* points, uint32_t pointCount, const double* knots,
+                              uint32_t knotCount, int32_t order, int32_t flags)
+{
+    if (!desc->mshPoints.SetCount(pointCount, 0) || !desc->mshKnots.SetCount(knotCount, 0) ||
+        !kglClearPointFlags(*desc)) {
+        desc->Clear();
+        return;
+    }
+    std::copy(points, points + pointCount, desc->mshPoints.begin());
+    std::copy(knots, knots + knotCount, desc->mshKnots.begin());
+    desc->nOrder = order;
+    desc->nFlags = flags;
+}
+
+void kglCurveTool::PlaceInView()
+{
+    if (!resultLeaf || !server)
+        return;
+    kglVector4 frame[3];
+    server->GetViewFrame(frame, 0);
+    resultLeaf->matrix.SetIdentity();
+    resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
+}
+
+void kglCurveTool::CopyMatrixToWorld()
+{
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!world || !resultLeaf)
+        return;
+    kglMatrix44* input = world->GetAuxMatrix();
+    input->SetIdentity();
+    resultLeaf->GetGlobalMatrix(input, 0);
+}
+
+void kglCurveTool::CapCount(int32_t& count)
+{
+    if (count <= kMostPoints)
+        return;
+    count = kMostPoints;
+    RefreshPage();
+}
+
+void kglCurveTool::RefreshPage()
+{
+    server->RefreshParams(0, 0);
+}
+
+bool kglCurveTool::ViewPlacementOn() const
+{
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    return world && world->workPlaneOn;
+}
+
+kglHandleName::kglHandleName(kglLorix& d, int param) : d(d)
+{
+    d.PushName(unsigned(param));
+    d.PushName(0);
+}
+
+kglHandleName::~kglHandleName()
+{
+    d.PopName();
+    d.PopName();
+}
+
+void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p)
+{
+    kglHandleName name(d, param);
+    d.BeginPrimitive(kglLX_Points, 1);
+    d.AddVertex(p);
+    d.EndPrimitive();
+}
+
+void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b)
+{
+    kglHandleName name(d, param);
+    d.BeginPrimitive(kglLX_Lines, 2);
+    d.AddVertex(a);
+    d.AddVertex(b);
+    d.EndPrimitive();
+}
+
+bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve)
+{
+    if (!curve.mshPointFlags.SetCount(curve.mshPoints.GetCount(), 0))
+        return false;
+    std::fill(curve.mshPointFlags.begin(), curve.mshPointFlags.end(), 0);
+    return true;
+}
+
+int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+        if (!kglStreamWriteDouble(stream, values[i]))
+            return 0;
+    return 1;
+}
+
+int kglReadToolDoubles(kglStream* stream, double* out, uint32_t count)
+{
+    kglFastMesh<double> read;
+    if (!read.SetCount(count, 1))
+        return 0;
+    for (double& value : read)
+        if (!kglStreamReadDouble(stream, &value) || !std::isfinite(value))
+            return 0;
+    for (uint32_t i = 0; i < count; i++)
+        out[i] = read[i];
+    return 1;
+}
+
+void kglSetPointParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglVector4* value, int32_t promptLink)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_POINT;
+    p.flags = flags;
+    p.promptSource = promptLink;
+    p.value = value;
+}
+
+void kglSetDoubleParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, double* value, double smallStep,
+                       double largeStep)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_DOUBLE;
+    p.flags = flags;
+    p.value = value;
+    p.smallStep = smallStep;
+    p.largeStep = largeStep;
+}
+
+void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper)
+{
+    p.lowerOn = lowerOn;
+    p.lower = lower;
+    p.upperOn = upperOn;
+    p.upper = upper;
+}
+
+void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32_t lower, int32_t upper)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_INT;
+    p.value = value;
+    p.lowerOn = 1;
+    p.lowerInt = lower;
+    p.upperInt = upper;
+}
+
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts)
+{
+    static int32_t bothEnabled[2] = {1, 1};
+    p.label = kglLoadString(labelText);
+    p.type = MTP_CHOICE;
+    p.value = value;
+    p.itemTexts = texts;
+    p.itemStates = bothEnabled;
+    p.itemCount = 2;
+}
+
+void kglSetRepresentationParam(kglMTParameter& p, uint32_t labelText, int32_t* value)
+{
+    // The program's representation default: nothing changes it, so new tools take the second item.
+    constexpr int32_t representationDefault = 0;
+    static const char16_t* texts[2];
+    texts[0] = kglLoadString(9518);
+    texts[1] = kglLoadString(9519);
+    kglSetChoiceParam(p, labelText, value, texts);
+    value[0] = representationDefault;
+    value[1] = !representationDefault;
+}

@@ -1,0 +1,140 @@
+// What every curve construction tool shares: its identity answers, the attach that makes, names,
+// adds and places its result leaf, the recompute that rebuilds the leaf's curve and passes the
+// change down the history, the handles drawn under the tool's pick names, the private data of
+// the model file, and cloning. Each tool adds its parameters and its rebuild.
+#pragma once
+
+#include <cstdint>
+
+#include "core/kglFastMesh.h"
+#include "core/kglVector.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingTool.h"
+
+class kglLKLD_NurbsCurveDesc;
+class kglLeaf;
+class kglLorix;
+class kglModelingServer;
+class kglWorld;
+struct kglMatrix44;
+struct kglStream;
+
+// Who a tool class is and how its attach brings a new leaf into the document.
+struct kglCurveToolClass {
+    uint32_t toolId;
+    uint32_t nameText;
+    uint32_t subgroupText;  // 0: none
+    const char* icon;
+    uint32_t leafNameText;   // the new leaf is "<text> #<n>"; 0: the tool's own name
+    uint32_t counterToolId;  // whose naming counter numbers the new leaf
+    int addFlags;            // kglModelingServer::AddNode flags; -1: 1 while Ctrl is held
+    bool alwaysInView;       // else placed in the view frame only while view placement is on
+    bool descAtAttach;       // the tool keeps the leaf's first description from attach on
+    bool placesInView;       // MT_MSG_BOUNDING_BOX puts the leaf back into the view frame
+    uint32_t descNameText;   // the entity name of a new leaf's curve; 0: none
+};
+
+// What a rebuild did: the recompute answers 1 for the first two and passes only a rebuilt
+// curve down the history.
+enum class kglRebuild { Rebuilt, Kept, Refused };
+
+class kglCurveTool : public kglMTAction {
+public:
+    intptr_t MessageProc(uint32_t message, intptr_t a, intptr_t b) final;
+    void Release() final { delete this; }
+
+    kglModelingServer* server = nullptr;
+    // The result leaf's curve while the tool holds one (from attach, or from each rebuild).
+    kglLKLD_NurbsCurveDesc* desc = nullptr;
+
+protected:
+    kglCurveTool(const kglCurveToolClass& toolClass, kglMTParameter* params, int32_t paramCount);
+    virtual ~kglCurveTool() = default;
+
+    // The curve from the parameters; index is the changed parameter, -1 for all.
+    virtual kglRebuild Rebuild(int index) = 0;
+    virtual kglCurveTool* Clone() const = 0;
+    // The position of the handle of a parameter; false when the parameter offers none.
+    virtual bool HandlePosition(int param, kglVector4& position) const { return false; }
+    virtual void AddSnapPoints(kglFastMesh<kglVector4>& list) const {}
+    // Called inside the leaf's global frame with lighting off: the feedback first, without
+    // names, then the handles under the names 1, tool and leaf.
+    virtual void DrawFeedback(kglLorix& d, kglWorld& world) {}
+    virtual void DrawHandles(kglLorix& d, kglWorld& world) {}
+    // The messages a tool answers beyond the frame; the rest get the default answers.
+    virtual intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) { return DefaultProc(message, a, b); }
+
+    // Empties the result leaf and gives it one new description, kept in desc; false when the
+    // leaf cannot make one.
+    bool FreshDesc();
+    // Writes the curve into desc (point flags cleared); a list that cannot be sized empties desc.
+    void WriteCurve(const kglVector4* points, uint32_t pointCount, const double* knots, uint32_t knotCount,
+                    int32_t order, int32_t flags);
+    // The result leaf's matrix: identity, then the current view frame.
+    void PlaceInView();
+    // The world's input matrix becomes the result leaf's global matrix.
+    void CopyMatrixToWorld();
+    // Sets an int parameter above 1000 back to 1000 and refreshes the page.
+    void CapCount(int32_t& count);
+    void RefreshPage();
+    // The world's view placement setting (on while a construction plane is in use).
+    bool ViewPlacementOn() const;
+
+    const kglCurveToolClass& toolClass;
+
+private:
+    intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);
+    void Introduce(kglLeaf* leaf);
+    intptr_t Changed(uint32_t message, int index);
+    intptr_t GetHandle(const void* hit, kglVector4* out) const;
+    intptr_t SnapPoints(kglFastMesh<kglVector4>* list) const;
+    void Draw();
+
+    kglMTParameter* params;
+    int32_t paramCount;
+};
+
+// A tool's handle under the names of its parameter: the parameter index, then item 0.
+class kglHandleName {
+public:
+    kglHandleName(kglLorix& d, int param);
+    ~kglHandleName();
+    kglHandleName(const kglHandleName&) = delete;
+    kglHandleName& operator=(const kglHandleName&) = delete;
+
+private:
+    kglLorix& d;
+};
+
+// Drawing helpers of the handles.
+void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p);
+void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b);
+
+// The vector made unit; one of length 1e-7 or less is left as it is.
+inline kglVector4 kglUnitOrSame(kglVector4 a)
+{
+    a.Normalize();
+    return a;
+}
+
+// One cleared mark per control point of the curve; false when the list cannot be sized.
+bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
+
+// Private data of the model file ("ldat"): doubles written one by one; read back only when all
+// of them arrive and are finite, else out is left as it was and 0 answered.
+int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count);
+int kglReadToolDoubles(kglStream* stream, double* out, uint32_t count);
+
+// Parameter records as the tools fill them.
+void kglSetPointParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglVector4* value, int32_t promptLink = -1);
+void kglSetDoubleParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, double* value, double smallStep,
+                       double largeStep);
+void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32_t lower, int32_t upper);
+// A choice of two items (texts and states shared by every record of that choice).
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts);
+// Bounds of a double parameter; the values are kept even where the bound is off.
+void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper);
+
+// The representation choice of arcs shared by the circle tools: exact rational arcs or a
+// non-rational approximation; new tools start on the second item.
+void kglSetRepresentationParam(kglMTParameter& p, uint32_t labelText, int32_t* value);

@@ -1,0 +1,28 @@
+// The factories of the curve construction tools, by tool id.
+#include "tools/curves/kglCurveTools.h"
+
+#include "scene/history/kglToolRegistry.h"
+#include "tools/curves/MT_Circle.h"
+#include "tools/curves/MT_Rect.h"
+#include "tools/curves/MT_RegPolyHelix.h"
+
+namespace {
+
+template <class Tool>
+kglModelingTool* NewCurveTool(uint32_t, int)
+{
+    return new Tool;
+}
+
+}  // namespace
+
+void kglSetCurveToolFactories()
+{
+    kglToolRegistrySetFactory(MT_Circle::kToolId, NewCurveTool<MT_Circle>);
+    kglToolRegistrySetFactory(MT_CircleDiam::kToolId, NewCurveTool<MT_CircleDiam>);
+    kglToolRegistrySetFactory(MT_Circle3p::kToolId, NewCurveTool<MT_Circle3p>);
+    kglToolRegistrySetFactory(MT_RectDiag::kToolId, NewCurveTool<MT_RectDiag>);
+    kglToolRegistrySetFactory(MT_Rect3p::kToolId, NewCurveTool<MT_Rect3p>);
+    kglToolRegistrySetFactory(MT_RegPoly::kToolId, NewCurveTool<MT_RegPoly>);
+    kglToolRegistrySetFactory(MT_Helix::kToolId, NewCurveTool<MT_Helix>);
+}

@@ -1,0 +1,109 @@
+// Handles as the views see them: drawn only while the page runs the tool, named (1, tool, leaf,
+// parameter, item), feedback without names, and the positions answered for handle hits.
+#include <gtest/gtest.h>
+
+#include "KGL_Lorix/kglRecordingLorix.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglHitRecord.h"
+#include "tools/curves/MT_Circle.h"
+#include "tools/curves/MT_Rect.h"
+#include "tools/curves/MT_RegPolyHelix.h"
+#include "tools/curves/tests/kglCurveToolTestWorld.h"
+
+namespace {
+
+class CurveToolDrawTest : public CurveToolTest {
+protected:
+    void SetUp() override
+    {
+        CurveToolTest::SetUp();
+        kglSetLorix(&display);
+        server.handles = 1;
+    }
+    void TearDown() override
+    {
+        kglSetLorix(nullptr);
+        CurveToolTest::TearDown();
+    }
+
+    // The names of every primitive the tool draws.
+    std::vector<std::vector<uintptr_t>> DrawnNames(kglModelingTool* tool)
+    {
+        display.ClearRecords();
+        EXPECT_EQ(tool->Send(MT_MSG_DRAW, 1), 0);
+        std::vector<std::vector<uintptr_t>> names;
+        for (const auto& p : display.Primitives())
+            names.push_back(p.names);
+        return names;
+    }
+
+    static std::vector<uintptr_t> Handle(kglModelingTool* tool, uintptr_t param)
+    {
+        return {1, reinterpret_cast<uintptr_t>(tool), reinterpret_cast<uintptr_t>(tool->resultLeaf), param, 0};
+    }
+
+    kglRecordingLorix display;
+};
+
+}  // namespace
+
+TEST_F(CurveToolDrawTest, HandlesCarryTheirParameterAndOnlyWhileThePageRunsTheTool)
+{
+    auto* rect = Start<MT_RectDiag>();
+    std::vector<std::vector<uintptr_t>> expected;
+    for (uintptr_t param : {0, 1, 4, 5, 6, 7})
+        expected.push_back(Handle(rect, param));
+    EXPECT_EQ(DrawnNames(rect), expected);
+    server.handles = 0;
+    EXPECT_TRUE(DrawnNames(rect).empty());
+}
+
+// The polygon's line to its vertex is feedback; its circle (drawn by the display itself) is the
+// vertex handle.
+TEST_F(CurveToolDrawTest, FeedbackIsDrawnWithoutNames)
+{
+    auto* polygon = Start<MT_RegPoly>();
+    EXPECT_EQ(DrawnNames(polygon), (std::vector<std::vector<uintptr_t>>{{}}));
+    std::vector<uintptr_t> pushed;
+    for (const kglLX_Record& r : display.Records())
+        if (r.op == kglLX_RecordOp::PushName)
+            pushed.push_back(r.name);
+    EXPECT_EQ(pushed, Handle(polygon, MT_RegPoly::VERTEX));
+}
+
+TEST_F(CurveToolDrawTest, AngleAndRadiusHandlesOfTheCircle)
+{
+    auto* circle = Start<MT_Circle>();
+    std::vector<std::vector<uintptr_t>> expected = {Handle(circle, MT_Circle::START_HANDLE),
+                                                    Handle(circle, MT_Circle::END_HANDLE),
+                                                    Handle(circle, MT_Circle::RADIUS_HANDLE)};
+    EXPECT_EQ(DrawnNames(circle), expected);
+}
+
+TEST_F(CurveToolDrawTest, HitsOnHandlesAnswerTheirPositions)
+{
+    auto* circle = Start<MT_Circle3p>();
+    circle->points[0] = {1, 0, 0, 1};
+    circle->points[1] = {0, 1, 0, 1};
+    circle->points[2] = {-1, 0, 0, 1};
+    circle->Send(MT_MSG_CHANGED, -1);
+    const struct {
+        uint32_t param;
+        kglVector4 given;
+        intptr_t answer;
+        kglVector4 position;
+    } cases[] = {
+        {MT_Circle3p::B, {9, 9, 9, 1}, 1, {0, 1, 0, 1}},
+        // An angle handle answers the foot of the given point on the line through it.
+        {MT_Circle3p::START_HANDLE, {2, 5, 0, 1}, 1, {2, 0, 0, 1}},
+        {MT_Circle3p::RADIUS, {9, 9, 9, 1}, 0, {9, 9, 9, 1}},
+    };
+    for (const auto& c : cases) {
+        const uint32_t words[] = {4, 0, 0, 1, 0, 0, c.param};
+        kglHitRecord hit(words, display);
+        kglVector4 position = c.given;
+        EXPECT_EQ(circle->Send(MT_MSG_GET_POINT, &hit, &position), c.answer) << c.param;
+        ExpectNear(position, c.position);
+    }
+    EXPECT_EQ(circle->Send(MT_MSG_GET_POINT, 0, 0), 0);
+}
