@@ -3,6 +3,7 @@
 #include "core/kglString.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -230,9 +231,27 @@ size_t kglUtf8Length(std::u16string_view wide)
     return n;
 }
 
-void kglUtf16ToUtf8(std::u16string_view wide, char* out)
+char* kglUtf16ToUtf8(std::u16string_view wide, char* out)
 {
-    EachCodePoint(wide, [&](char32_t cp) {
+    // Runs of ASCII, the bulk of most text, go four units at a time.
+    const char16_t* p = wide.data();
+    const char16_t* end = p + wide.size();
+    while (p != end) {
+        if (end - p >= 4) {
+            uint64_t four;
+            std::memcpy(&four, p, 8);
+            if (!(four & 0xFF80FF80FF80FF80ull)) {
+                for (int k = 0; k < 4; ++k)
+                    out[k] = char(p[k]);
+                out += 4, p += 4;
+                continue;
+            }
+        }
+        char32_t cp = *p++;
+        if (cp >= 0xD800 && cp <= 0xDBFF && p != end && *p >= 0xDC00 && *p <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (*p++ - 0xDC00);
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = kReplacement;
         if (cp < 0x80) {
             *out++ = char(cp);
         } else if (cp < 0x800) {
@@ -248,7 +267,8 @@ void kglUtf16ToUtf8(std::u16string_view wide, char* out)
             *out++ = char(0x80 | (cp >> 6 & 0x3F));
             *out++ = char(0x80 | (cp & 0x3F));
         }
-    });
+    }
+    return out;
 }
 
 std::u16string kglUtf8ToUtf16(std::string_view utf8)
