@@ -243,51 +243,37 @@ int WritePrefix(kglStream* stream, uint32_t count, int width)
 
 bool IsPrefixSize(int width) { return width == 1 || width == 2 || width == 4; }
 
-// Room for count bytes at the position inside the loaded window, not yet taken; null when the
-// general write must run.
-uint8_t* WindowRoom(kglStream* stream, uint64_t count)
+// Room for count bytes at the position inside the loaded window, taken as written; null when
+// the general write must run.
+uint8_t* TakeWindowRoom(kglStream* stream, uint32_t count)
 {
     kglStreamCache& c = stream->cache;
     uint32_t at = c.position;
-    if (c.reload || stream->writeFailed || at + count >= WindowEnd(c) || at > c.fileEnd)
+    if (c.reload || stream->writeFailed || uint64_t(at) + count >= WindowEnd(c) || at > c.fileEnd)
         return nullptr;
-    return c.bytes + (at - c.windowStart);
-}
-
-// The count bytes at the position, placed in the window's room, become written.
-void TakeWindowRoom(kglStream* stream, uint32_t count)
-{
-    kglStreamCache& c = stream->cache;
     c.dirty = true;
     c.position += count;
     c.fileEnd = std::max(c.fileEnd, c.position);
-}
-
-// The count (bytes, plus the terminator in mode 2) as the prefix and the terminator after the
-// length bytes at at + width, all placed in the window's room and taken.
-void PlaceUtf8(kglStream* stream, uint8_t* at, uint32_t length, int mode, int width)
-{
-    uint32_t count = length + (mode == 2 ? 1 : 0);
-    uint32_t terminator = count && mode != 0 ? 1 : 0;
-    for (int i = 0; i < width; ++i)
-        at[i] = uint8_t(count >> (8 * i));
-    if (terminator)
-        at[width + length] = 0;
-    TakeWindowRoom(stream, uint32_t(width) + length + terminator);
+    return c.bytes + (at - c.windowStart);
 }
 
 // Writes count (bytes, plus the terminator in mode 2) and the UTF-8 bytes, cut at a character
-// boundary when the prefix cannot hold the count. A text whose widest form (three bytes a unit)
-// fits the window is encoded straight into it in one pass, the count written after the bytes.
+// boundary when the prefix cannot hold the count. A text that fits the window is encoded
+// straight into it.
 int WriteUtf8(kglStream* stream, std::u16string_view text, int mode, int width)
 {
     uint64_t maxCount = width == 1 ? 0xFF : width == 2 ? 0xFFFF : kMaxOffset;
     uint64_t maxBytes = mode == 2 ? maxCount - 1 : maxCount;
-    uint64_t most = 3 * uint64_t(text.size());
-    if (most <= maxBytes) {
-        if (uint8_t* at = WindowRoom(stream, width + most + 1)) {
-            char* bytes = reinterpret_cast<char*>(at + width);
-            PlaceUtf8(stream, at, uint32_t(kglUtf16ToUtf8(text, bytes) - bytes), mode, width);
+    size_t length = kglUtf8Length(text);
+    if (length <= maxBytes && length < stream->cache.windowSize) {
+        uint32_t count = uint32_t(length) + (mode == 2 ? 1 : 0);
+        uint32_t terminator = count && mode != 0 ? 1 : 0;
+        if (uint8_t* at = TakeWindowRoom(stream, uint32_t(width + length + terminator))) {
+            for (int i = 0; i < width; ++i)
+                at[i] = uint8_t(count >> (8 * i));
+            kglUtf16ToUtf8(text, reinterpret_cast<char*>(at + width));
+            if (terminator)
+                at[width + length] = 0;
             return 1;
         }
     }

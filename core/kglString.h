@@ -142,8 +142,7 @@ void kglAnsiToUtf16(std::string_view ansi, char16_t* out);
 bool kglUtf8Equals(std::string_view utf8, std::u16string_view wide);
 bool kglAnsiEquals(std::string_view ansi, std::u16string_view wide);
 size_t kglUtf8Length(std::u16string_view wide);
-// Answers the end of the bytes written; at most three a unit.
-char* kglUtf16ToUtf8(std::u16string_view wide, char* out);
+void kglUtf16ToUtf8(std::u16string_view wide, char* out);
 
 // Case folding over ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic.
 char16_t kglCharLower(char16_t ch);

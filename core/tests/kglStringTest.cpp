@@ -183,7 +183,7 @@ TEST(kglString, Utf8AndAnsi)
 }
 
 // Encoding to UTF-8 around the four-unit runs of ASCII: pairs, lone halves and wider characters
-// at every place inside and across a run; the bytes written are those kglUtf8Length counts.
+// at every place inside and across a run, into exactly the bytes kglUtf8Length counts.
 TEST(kglString, Utf16ToUtf8AcrossAsciiRuns)
 {
     struct Case {
@@ -203,10 +203,9 @@ TEST(kglString, Utf16ToUtf8AcrossAsciiRuns)
         {u"a\u007F\u0100b", "61 7F C4 80 62"},
     };
     for (const Case& c : cases) {
-        std::string bytes(3 * c.text.size(), '\0');
-        bytes.resize(size_t(kglUtf16ToUtf8(c.text, bytes.data()) - bytes.data()));
+        std::string bytes(kglUtf8Length(c.text), '\0');
+        kglUtf16ToUtf8(c.text, bytes.data());
         EXPECT_EQ(kglHex(bytes), c.hex) << Hex(c.text);
-        EXPECT_EQ(bytes.size(), kglUtf8Length(c.text)) << Hex(c.text);
     }
 }
 
