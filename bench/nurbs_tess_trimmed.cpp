@@ -2,8 +2,8 @@
 // 8 x 8 points, z = 0.1 sin 2 pi x cos 2 pi y, with a circular hole of radius 0.25 in the middle.
 // For each deflection d our grid takes the fewest segments whose triangles' centroids stay
 // within d of the surface; the engine meshes at deflection d and 0.5 rad. The counters give both
-// processor times, their ratio (ours / engine's), both triangle counts and both largest
-// centroid deviations.
+// processor times, their ratio (ours / engine's) with the wall-clock ratio beside it, both
+// triangle counts and both largest centroid deviations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -108,15 +108,15 @@ void BM_TessellateTrimmed(benchmark::State& state) {
         nl_anchor::Free);
     for (auto _ : state) {
         // Runs alternate, so that a machine busy with other work weighs on both alike.
-        double own = 0, engine = 0;
+        kglBenchTime own, engine;
         int engineTriangles = 0;
         for (int i = 0; i < kRuns; i++) {
-            own += Seconds([&] { sheet.Tessellate(segments, mesh); });
-            engine += Seconds([&] { engineTriangles = nl_anchor::Mesh(face.get(), d); });
+            own += Timed([&] { sheet.Tessellate(segments, mesh); });
+            engine += Timed([&] { engineTriangles = nl_anchor::Mesh(face.get(), d); });
         }
-        state.counters["ours_ms"] = own * 1e3 / kRuns;
-        state.counters["engine_ms"] = engine * 1e3 / kRuns;
-        state.counters["ratio"] = own / engine;
+        state.counters["ours_ms"] = own.cpu * 1e3 / kRuns;
+        state.counters["engine_ms"] = engine.cpu * 1e3 / kRuns;
+        kglBenchRatio(state, "ratio", own, engine);
         state.counters["segments"] = segments;
         state.counters["triangles"] = mesh.indices.GetCount() / 3;
         state.counters["engine_triangles"] = engineTriangles;
