@@ -265,8 +265,8 @@ TEST_F(kglStreamTest, WindowKeepsExistingBytesAroundAnOverwrite)
     EXPECT_EQ(kglTestFolder::Read(folder / "stream.bin"), original);
 }
 
-// A string is encoded straight into the window with room for its widest form; inside the file
-// that room holds the file's own bytes, which must stay, at its end nothing.
+// A string encoded straight into the window replaces only its own bytes inside the file and
+// extends the file at its end.
 TEST_F(kglStreamTest, StringsKeepTheBytesAfterThem)
 {
     std::string original(64, 'x');
