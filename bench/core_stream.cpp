@@ -1,16 +1,18 @@
 // Throughput of a 96 MB chunk tree of mixed numbers and strings written and read through the
 // chunk stream, each beside a POSIX write and read of the same bytes from a buffer touched
-// beforehand in the same iteration (x_raw is the ratio); files are unlinked before each write.
-// NameBuilding times what the writer spends making its 1.5 M names, which is the benchmark's own.
+// beforehand in the same iteration; files are unlinked before each write. The writer's 1.5 M
+// names are made before any timing, so that the stream alone is measured. x_raw is the ratio of
+// the thread's processor times, x_raw_wall that of the wall-clock times.
 #include "core/kglStream.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "bench/kglBenchClock.h"
 
 namespace {
 
@@ -24,18 +26,28 @@ std::string TreePath()
 
 std::u16string WidePath() { return kglUtf8ToUtf16(TreePath()); }
 
+const std::vector<kglString>& Names()
+{
+    static const std::vector<kglString> names = [] {
+        std::vector<kglString> made(kItems);
+        for (int i = 0; i < kItems; ++i)
+            made[size_t(i)].Set(kglUtf8ToUtf16("Élément " + std::to_string(i)));
+        return made;
+    }();
+    return names;
+}
+
 // One "item" per record: an index, a weight, a name and a nested "pair" of doubles.
 bool WriteTree(kglStream* s)
 {
+    const std::vector<kglString>& names = Names();
     kglChunk tree(kglChunkId("tree"));
     bool ok = tree.BeginWrite(s);
-    kglString name;
     for (int i = 0; ok && i < kItems; ++i) {
         kglChunk item(kglChunkId("item")), pair(kglChunkId("pair"));
-        name.Set(kglUtf8ToUtf16("Élément " + std::to_string(i)));
         ok = item.BeginWrite(s) && kglStreamWriteInt32(s, i) && kglStreamWriteDouble(s, i * 0.5) &&
-             kglStreamWriteString(s, name, 0, 4) && pair.BeginWrite(s) && kglStreamWriteDouble(s, 1.0) &&
-             kglStreamWriteDouble(s, -i) && pair.EndWrite(s) && item.EndWrite(s);
+             kglStreamWriteString(s, names[size_t(i)], 0, 4) && pair.BeginWrite(s) &&
+             kglStreamWriteDouble(s, 1.0) && kglStreamWriteDouble(s, -i) && pair.EndWrite(s) && item.EndWrite(s);
     }
     return ok && tree.EndWrite(s);
 }
@@ -99,19 +111,6 @@ struct RemoveTreeAtExit {
     ~RemoveTreeAtExit() { unlink(TreePath().c_str()); }
 } removeTreeAtExit;
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class Work>
-double Seconds(Work work)
-{
-    double start = Now();
-    work();
-    return Now() - start;
-}
-
 bool RawWrite(const std::vector<char>& bytes)
 {
     unlink(TreePath().c_str());
@@ -131,57 +130,46 @@ bool RawRead(std::vector<char>& buffer)
 void ChunkTreeWrite(benchmark::State& state)
 {
     const std::vector<char>& bytes = Bytes();
-    double tree = 0, raw = 0;
+    Names();
+    kglBenchTime tree, raw;
     for (auto _ : state) {
-        raw += Seconds([&] { RawWrite(bytes); });
-        double t = Seconds([&] {
+        raw += Timed([&] { RawWrite(bytes); });
+        kglBenchTime t = Timed([&] {
             unlink(TreePath().c_str());
             kglStream* s = kglStreamOpen(WidePath().c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
             if (!s || !WriteTree(s) || !kglStreamClose(s))
                 state.SkipWithError("write failed");
         });
-        state.SetIterationTime(t);
+        state.SetIterationTime(t.cpu);
         tree += t;
     }
-    state.counters["raw_write_ms"] = raw * 1000 / double(state.iterations());
-    state.counters["x_raw_write"] = tree / raw;
+    state.counters["raw_write_ms"] = raw.cpu * 1000 / double(state.iterations());
+    kglBenchRatio(state, "x_raw_write", tree, raw);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 void ChunkTreeRead(benchmark::State& state)
 {
     std::vector<char> buffer(Bytes().size(), 1);
-    double tree = 0, raw = 0;
+    kglBenchTime tree, raw;
     for (auto _ : state) {
-        raw += Seconds([&] { RawRead(buffer); });
-        double t = Seconds([&] {
+        raw += Timed([&] { RawRead(buffer); });
+        kglBenchTime t = Timed([&] {
             kglStream* s = kglStreamOpen(WidePath().c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
             int64_t sum = ReadTree(s);
             kglStreamClose(s);
             if (sum != int64_t(kItems) * (kItems - 1) / 2)
                 state.SkipWithError("read failed");
         });
-        state.SetIterationTime(t);
+        state.SetIterationTime(t.cpu);
         tree += t;
     }
-    state.counters["raw_read_ms"] = raw * 1000 / double(state.iterations());
-    state.counters["x_raw_read"] = tree / raw;
+    state.counters["raw_read_ms"] = raw.cpu * 1000 / double(state.iterations());
+    kglBenchRatio(state, "x_raw_read", tree, raw);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
-}
-
-// The names WriteTree builds, alone.
-void NameBuilding(benchmark::State& state)
-{
-    kglString name;
-    for (auto _ : state) {
-        for (int i = 0; i < kItems; ++i)
-            name.Set(kglUtf8ToUtf16("Élément " + std::to_string(i)));
-        benchmark::DoNotOptimize(name.GetBuffer());
-    }
 }
 
 BENCHMARK(ChunkTreeWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ChunkTreeRead)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NameBuilding)->Unit(benchmark::kMillisecond);
 
 } // namespace

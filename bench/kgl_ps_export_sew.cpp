@@ -121,6 +121,5 @@ BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond)->Repetitions(
 
 int main(int argc, char** argv)
 {
-    return kglBenchRunWithRatios(argc, argv, {{"BM_ExportTrimmedLeafWithSewing", "BM_AnchorMakeAndSewFaces"}},
-                                 kglBenchRatios::Clock::Cpu);
+    return kglBenchRunWithRatios(argc, argv, {{"BM_ExportTrimmedLeafWithSewing", "BM_AnchorMakeAndSewFaces"}});
 }

@@ -1,6 +1,7 @@
 // Part files of a 186-face body: the kernel's save and receive, and the receive with the import
 // into surface leaves, each beside the engine writing and reading the same shape in its binary
-// form directly; the ratios of our time to the engine's close the run.
+// form directly; the ratios of our processor time to the engine's, with the wall-clock ones
+// beside, close the run.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The bridge's unite with feature-id tracking and its body check of a 500-face body, each
 // beside the engine called directly (Fuse with its history, the shape analyzer); the ratios
-// of our time to the engine's close the run.
+// of our processor time to the engine's, with the wall-clock ones beside, close the run.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -1,7 +1,7 @@
 // Speed of the surface kernel's curvature texture: DrawCurvatureMap of a 16 x 16 bicubic at its
 // full 256 x 256 samples (Gaussian curvature, rebuilt every run) beside Open CASCADE's local
 // properties (GeomLProp_SLProps) at the same samples. The counters give both processor times
-// and their ratio (ours / engine's).
+// and their ratio (ours / engine's), the wall-clock ratio beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,16 +45,17 @@ void BM_CurvatureMap(benchmark::State& state) {
     std::unique_ptr<nl_anchor::Surface, void (*)(nl_anchor::Surface*)> engine(
         nl_anchor::MakeSurface(xyzw.data(), kPoints, kPoints, knots.data(), 4, knots.data(), 4), nl_anchor::Free);
 
-    double own = 0, theirs = 0, sum = 0;
+    kglBenchTime own, theirs;
+    double sum = 0;
     for (auto _ : state) {
         surface->nDrawState |= 4;
-        own += Seconds([&] { kernel.DrawCurvatureMap(CURVATURE_GAUSSIAN, 0, nullptr, nullptr); });
-        theirs += Seconds([&] { sum += nl_anchor::CurvatureGrid(engine.get(), kSide); });
+        own += Timed([&] { kernel.DrawCurvatureMap(CURVATURE_GAUSSIAN, 0, nullptr, nullptr); });
+        theirs += Timed([&] { sum += nl_anchor::CurvatureGrid(engine.get(), kSide); });
     }
     benchmark::DoNotOptimize(sum);
-    state.counters["ours_ms"] = own * 1e3 / double(state.iterations());
-    state.counters["engine_ms"] = theirs * 1e3 / double(state.iterations());
-    state.counters["ratio"] = own / theirs;
+    state.counters["ours_ms"] = own.cpu * 1e3 / double(state.iterations());
+    state.counters["engine_ms"] = theirs.cpu * 1e3 / double(state.iterations());
+    kglBenchRatio(state, "ratio", own, theirs);
     kglSetLorix(nullptr);
 }
 BENCHMARK(BM_CurvatureMap)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,7 +1,7 @@
 // Speed of the conversion of surface descriptions into a sewn kit B-rep beside the engine's own
 // face making and sewing on the same data: a 10 x 10 grid of bicubic patches whose borders meet
 // exactly, sewn within the model tolerance. The counters give both processor times and their
-// ratio (ours / engine's).
+// ratio (ours / engine's), the wall-clock ratio beside it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,22 +46,22 @@ struct Grid {
 
 void BM_SurfacesToBrep(benchmark::State& state) {
     Grid grid;
-    double own = 0, engine = 0;
+    kglBenchTime own, engine;
     int runs = 0;
     for (auto _ : state) {
-        own += Seconds([&] {
+        own += Timed([&] {
             IwBrep brep;
             benchmark::DoNotOptimize(kglSurfacesToIwBrep(&grid.descs, kTolerance, &brep, 0));
         });
-        engine += Seconds([&] {
+        engine += Timed([&] {
             benchmark::DoNotOptimize(
                 gs_brep_anchor::SewPatches(grid.xyz.data(), kGrid * kGrid, kTolerance));
         });
         runs++;
     }
-    state.counters["ours_ms"] = own * 1e3 / runs;
-    state.counters["engine_ms"] = engine * 1e3 / runs;
-    state.counters["ratio"] = own / engine;
+    state.counters["ours_ms"] = own.cpu * 1e3 / runs;
+    state.counters["engine_ms"] = engine.cpu * 1e3 / runs;
+    kglBenchRatio(state, "ratio", own, engine);
 }
 BENCHMARK(BM_SurfacesToBrep)->Unit(benchmark::kMillisecond)->Iterations(5);
 

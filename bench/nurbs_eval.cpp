@@ -1,14 +1,15 @@
 // Speed of kglNURBS evaluation along rising parameters beside the engine's own B-spline
 // evaluation (D0 of Open CASCADE's curve and surface, reached through the geometry kit) on the
 // same data: a rational cubic of 40 points and a rational bicubic of 10 x 10 points, a million
-// samples each. The counters give both times per sample and their ratio (ours / engine's).
+// samples each. The counters give both processor times per sample and their ratio (ours /
+// engine's), the wall-clock ratio beside it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/kglBenchClock.h"
 #include "kits/gs/IwSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
@@ -23,17 +24,10 @@ double Weight(int i) {
     return 0.75 + 0.5 * std::sin(1.7 * i) * std::sin(1.7 * i);
 }
 
-template <class F>
-double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Report(benchmark::State& state, double own, double engine) {
-    state.counters["ours_ns"] = own * 1e9 / kSamples;
-    state.counters["engine_ns"] = engine * 1e9 / kSamples;
-    state.counters["ratio"] = own / engine;
+void Report(benchmark::State& state, const kglBenchTime& own, const kglBenchTime& engine) {
+    state.counters["ours_ns"] = own.cpu * 1e9 / kSamples;
+    state.counters["engine_ns"] = engine.cpu * 1e9 / kSamples;
+    kglBenchRatio(state, "ratio", own, engine);
 }
 
 void BM_RationalCubicCurve(benchmark::State& state) {
@@ -50,14 +44,14 @@ void BM_RationalCubicCurve(benchmark::State& state) {
     for (auto _ : state) {
         kglVector4 out;
         IwPoint3d p;
-        double own = Seconds([&] {
+        kglBenchTime own = Timed([&] {
             uint32_t hint = 3;
             for (int i = 0; i < kSamples; i++) {
                 n.EvaluateCurve(&hint, end * i / (kSamples - 1), &out);
                 benchmark::DoNotOptimize(out);
             }
         });
-        double engine = Seconds([&] {
+        kglBenchTime engine = Timed([&] {
             for (int i = 0; i < kSamples; i++) {
                 kit->EvaluatePoint(end * i / (kSamples - 1), p);
                 benchmark::DoNotOptimize(p);
@@ -84,7 +78,7 @@ void BM_RationalBicubicSurface(benchmark::State& state) {
     for (auto _ : state) {
         kglVector4 out;
         IwPoint3d p;
-        double own = Seconds([&] {
+        kglBenchTime own = Timed([&] {
             uint32_t vHint = 3;
             for (int j = 0; j < kSide; j++) {
                 uint32_t uHint = 3;
@@ -95,7 +89,7 @@ void BM_RationalBicubicSurface(benchmark::State& state) {
                 }
             }
         });
-        double engine = Seconds([&] {
+        kglBenchTime engine = Timed([&] {
             for (int j = 0; j < kSide; j++) {
                 double v = end * j / (kSide - 1);
                 for (int i = 0; i < kSide; i++) {

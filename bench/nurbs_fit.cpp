@@ -1,6 +1,7 @@
 // Speed of kglNCurve::FitInterpolate beside the engine's own point interpolation called
 // directly, on the same 1,000 points of a helix (cubic, chord-length parameters). The counters
-// give both times per fit and their ratio (ours / engine's).
+// give both processor times per fit and their ratio (ours / engine's), the wall-clock ratio
+// beside it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,17 +25,17 @@ void BM_FitInterpolateHelix(benchmark::State& state) {
         xyz.insert(xyz.end(), {std::cos(t), std::sin(t), 0.05 * t});
     }
     for (auto _ : state) {
-        double own = Seconds([&] {
+        kglBenchTime own = Timed([&] {
             for (int r = 0; r < kReps; r++) {
                 kglNCurve c;
                 c.FitInterpolate(points.data(), kPoints, 1);
                 benchmark::DoNotOptimize(c.pol);
             }
         });
-        double theirs = Seconds([&] { benchmark::DoNotOptimize(gs_fit_anchor::Interpolate(xyz.data(), kPoints, kReps)); });
-        state.counters["ours_ms"] = own * 1e3 / kReps;
-        state.counters["engine_ms"] = theirs * 1e3 / kReps;
-        state.counters["ratio"] = own / theirs;
+        kglBenchTime theirs = Timed([&] { benchmark::DoNotOptimize(gs_fit_anchor::Interpolate(xyz.data(), kPoints, kReps)); });
+        state.counters["ours_ms"] = own.cpu * 1e3 / kReps;
+        state.counters["engine_ms"] = theirs.cpu * 1e3 / kReps;
+        kglBenchRatio(state, "ratio", own, theirs);
     }
 }
 BENCHMARK(BM_FitInterpolateHelix)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,16 @@
-// Speed of kglNURBS knot insertion and degree elevation beside the engine's own B-spline curve
-// (InsertKnot and IncreaseDegree of Open CASCADE, called directly) on the same rational cubic of
-// 40 points: each repetition copies the curve, then inserts 100 knots one by one or raises the
-// degree by one. The counters give both times per repetition and their ratio (ours / engine's).
+// Speed of kglNURBS knot insertion, refinement and degree elevation beside the engine's own
+// B-spline curve (InsertKnot, InsertKnots and IncreaseDegree of Open CASCADE, called directly) on
+// the same rational cubic of 40 points: each repetition copies the curve, then inserts 100 knots
+// one by one, refines it by a list of 1,000, 10,000 or 100,000 values in one call, or raises the
+// degree by one. The counters give both processor times per repetition and their ratio (ours /
+// engine's), the wall-clock ratio beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "bench/kglBenchClock.h"
 #include "kits/gs/bench/occt_anchor.h"
 #include "nurbs/kglNURBS.h"
 
@@ -30,17 +32,10 @@ struct Data {
     }
 };
 
-template <class F>
-double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Report(benchmark::State& state, int reps, double own, double engine) {
-    state.counters["ours_us"] = own * 1e6 / reps;
-    state.counters["engine_us"] = engine * 1e6 / reps;
-    state.counters["ratio"] = own / engine;
+void Report(benchmark::State& state, int reps, const kglBenchTime& own, const kglBenchTime& engine) {
+    state.counters["ours_us"] = own.cpu * 1e6 / reps;
+    state.counters["engine_us"] = engine.cpu * 1e6 / reps;
+    kglBenchRatio(state, "ratio", own, engine);
 }
 
 gs_anchor::Curve* EngineCurve(const Data& d) {
@@ -54,7 +49,7 @@ void BM_InsertKnots(benchmark::State& state) {
     proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
     gs_anchor::Curve* engine = EngineCurve(d);
     for (auto _ : state) {
-        double own = Seconds([&] {
+        kglBenchTime own = Timed([&] {
             for (int r = 0; r < reps; r++) {
                 kglNURBS n;
                 n.Copy(proto);
@@ -62,12 +57,42 @@ void BM_InsertKnots(benchmark::State& state) {
                 benchmark::DoNotOptimize(n.GetPointsSize());
             }
         });
-        double theirs = Seconds([&] { gs_anchor::InsertKnots(engine, d.inserted.data(), kInserted, reps); });
+        kglBenchTime theirs = Timed([&] { gs_anchor::InsertKnots(engine, d.inserted.data(), kInserted, reps); });
         Report(state, reps, own, theirs);
     }
     gs_anchor::Free(engine);
 }
 BENCHMARK(BM_InsertKnots)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RefineKnots(benchmark::State& state) {
+    const int count = int(state.range(0)), reps = std::max(1, 100'000 / count);
+    Data d;
+    kglNURBS proto;
+    proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
+    gs_anchor::Curve* engine = EngineCurve(d);
+    // Rising values over the domain, none on an existing knot; ours takes the range ends first
+    // and last, which it maps its list by.
+    const double end = kPoints - kOrder + 1;
+    std::vector<double> values{0};
+    for (int i = 0; i < count; i++) values.push_back((i + 0.37) * end / count);
+    values.push_back(end);
+    for (auto _ : state) {
+        kglBenchTime own = Timed([&] {
+            for (int r = 0; r < reps; r++) {
+                kglNURBS n;
+                n.Copy(proto);
+                std::vector<double> list = values;
+                n.RefineKnots(list.data(), uint32_t(list.size()), 0, 0);
+                benchmark::DoNotOptimize(n.GetPointsSize());
+            }
+        });
+        kglBenchTime theirs = Timed([&] { gs_anchor::RefineKnots(engine, values.data() + 1, count, reps); });
+        Report(state, reps, own, theirs);
+    }
+    gs_anchor::Free(engine);
+}
+// Argument: values inserted.
+BENCHMARK(BM_RefineKnots)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ElevateDegree(benchmark::State& state) {
     const int reps = 20000;
@@ -76,7 +101,7 @@ void BM_ElevateDegree(benchmark::State& state) {
     proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
     gs_anchor::Curve* engine = EngineCurve(d);
     for (auto _ : state) {
-        double own = Seconds([&] {
+        kglBenchTime own = Timed([&] {
             for (int r = 0; r < reps; r++) {
                 kglNURBS n;
                 n.Copy(proto);
@@ -84,7 +109,7 @@ void BM_ElevateDegree(benchmark::State& state) {
                 benchmark::DoNotOptimize(n.GetPointsSize());
             }
         });
-        double theirs = Seconds([&] { gs_anchor::IncreaseDegree(engine, reps); });
+        kglBenchTime theirs = Timed([&] { gs_anchor::IncreaseDegree(engine, reps); });
         Report(state, reps, own, theirs);
     }
     gs_anchor::Free(engine);

@@ -1,14 +1,15 @@
 // Speed of the loft through section curves (interpolation across at averaged chord parameters)
 // beside the engine's own lofts on the same 20 cubic sections of 40 points: the B-spline surface
 // through curves (GeomFill_NSections) and the B-rep skin (BRepOffsetAPI_ThruSections, a shell,
-// not ruled). The counters give the times per loft and the ratios (ours / engine's).
+// not ruled). The counters give the processor times per loft and the ratios (ours / engine's),
+// the wall-clock ratios beside them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "bench/kglBenchClock.h"
 #include "kits/gs/bench/loft_anchor.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSLoft.h"
@@ -39,13 +40,6 @@ struct Data {
     }
 };
 
-template <class F>
-double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_Loft(benchmark::State& state) {
     const int reps = 20;
     Data d;
@@ -57,23 +51,23 @@ void BM_Loft(benchmark::State& state) {
     gs_loft_anchor::Sections* engine =
         gs_loft_anchor::MakeSections(&d.points[0].x, kSections, kPoints, d.knots.data(), kOrder);
     for (auto _ : state) {
-        double own = Seconds([&] {
+        kglBenchTime own = Timed([&] {
             for (int r = 0; r < reps; r++) {
                 kglNURBS s;
                 s.Loft(sections.get(), kSections, 4);
                 benchmark::DoNotOptimize(s.GetPointsSize());
             }
         });
-        double fill = Seconds([&] {
+        kglBenchTime fill = Timed([&] {
             benchmark::DoNotOptimize(gs_loft_anchor::NSections(engine, params.GetItems(), reps));
         });
-        double skin =
-            Seconds([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
-        state.counters["ours_us"] = own * 1e6 / reps;
-        state.counters["nsections_us"] = fill * 1e6 / reps;
-        state.counters["thrusections_us"] = skin * 1e6 / reps;
-        state.counters["ratio_nsections"] = own / fill;
-        state.counters["ratio_thrusections"] = own / skin;
+        kglBenchTime skin =
+            Timed([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
+        state.counters["ours_us"] = own.cpu * 1e6 / reps;
+        state.counters["nsections_us"] = fill.cpu * 1e6 / reps;
+        state.counters["thrusections_us"] = skin.cpu * 1e6 / reps;
+        kglBenchRatio(state, "ratio_nsections", own, fill);
+        kglBenchRatio(state, "ratio_thrusections", own, skin);
     }
     gs_loft_anchor::Free(engine);
 }

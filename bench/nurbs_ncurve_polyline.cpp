@@ -1,13 +1,14 @@
 // Speed of the relative-tolerance polyline of a curve beside the engine's tangential deflection
 // called directly, on the same rational cubic of 40 points with the same chord tolerance. The
-// counters give both times per polyline, their point counts and the ratio (ours / engine's).
+// counters give both processor times per polyline, their point counts and the ratio (ours /
+// engine's), the wall-clock ratio beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "bench/kglBenchClock.h"
 #include "kits/gs/bench/occt_anchor.h"
 #include "nurbs/kglCurvePolylines.h"
 #include "nurbs/kglNCurve.h"
@@ -16,13 +17,6 @@ namespace {
 
 constexpr int kReps = 5000;
 constexpr double kFactor = 0.001;
-
-template <class F>
-double Seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_CurvePolyline(benchmark::State& state) {
     std::vector<kglVector4> points;
@@ -47,7 +41,7 @@ void BM_CurvePolyline(benchmark::State& state) {
     }
     for (auto _ : state) {
         uint32_t ours = 0;
-        double own = Seconds([&] {
+        kglBenchTime own = Timed([&] {
             for (int r = 0; r < kReps; r++) {
                 kglPolylineList list;
                 kglAppendCurvePolyline(&c, kFactor, &list);
@@ -55,12 +49,12 @@ void BM_CurvePolyline(benchmark::State& state) {
             }
         });
         int theirs = 0;
-        double engineTime = Seconds([&] { theirs = gs_anchor::TangentialDeflection(engine, chord, kReps); });
-        state.counters["ours_us"] = own * 1e6 / kReps;
-        state.counters["engine_us"] = engineTime * 1e6 / kReps;
+        kglBenchTime engineTime = Timed([&] { theirs = gs_anchor::TangentialDeflection(engine, chord, kReps); });
+        state.counters["ours_us"] = own.cpu * 1e6 / kReps;
+        state.counters["engine_us"] = engineTime.cpu * 1e6 / kReps;
         state.counters["ours_points"] = ours;
         state.counters["engine_points"] = theirs;
-        state.counters["ratio"] = own / engineTime;
+        kglBenchRatio(state, "ratio", own, engineTime);
     }
     gs_anchor::Free(engine);
 }

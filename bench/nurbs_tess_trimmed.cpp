@@ -3,8 +3,9 @@
 // For each deflection d our grid takes the fewest segments whose triangles' centroids and the
 // midpoints of their sides stay within d of the surface (a side's midpoint is where a flat
 // triangle often strays farthest); the engine meshes at deflection d and 0.5 rad. The counters
-// give both processor times, their ratio (ours / engine's), both triangle counts, our largest
-// deviations at centroids and at side midpoints, and the engine's at centroids.
+// give both processor times, their ratio (ours / engine's) with the wall-clock ratio beside it,
+// both triangle counts, our largest deviations at centroids and at side midpoints, and the
+// engine's at centroids.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -113,15 +114,15 @@ void BM_TessellateTrimmed(benchmark::State& state) {
         nl_anchor::Free);
     for (auto _ : state) {
         // Runs alternate, so that a machine busy with other work weighs on both alike.
-        double own = 0, engine = 0;
+        kglBenchTime own, engine;
         int engineTriangles = 0;
         for (int i = 0; i < kRuns; i++) {
-            own += Seconds([&] { sheet.Tessellate(segments, mesh); });
-            engine += Seconds([&] { engineTriangles = nl_anchor::Mesh(face.get(), d); });
+            own += Timed([&] { sheet.Tessellate(segments, mesh); });
+            engine += Timed([&] { engineTriangles = nl_anchor::Mesh(face.get(), d); });
         }
-        state.counters["ours_ms"] = own * 1e3 / kRuns;
-        state.counters["engine_ms"] = engine * 1e3 / kRuns;
-        state.counters["ratio"] = own / engine;
+        state.counters["ours_ms"] = own.cpu * 1e3 / kRuns;
+        state.counters["engine_ms"] = engine.cpu * 1e3 / kRuns;
+        kglBenchRatio(state, "ratio", own, engine);
         state.counters["segments"] = segments;
         state.counters["triangles"] = mesh.indices.GetCount() / 3;
         state.counters["engine_triangles"] = engineTriangles;

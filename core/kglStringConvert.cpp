@@ -3,6 +3,7 @@
 #include "core/kglString.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -160,20 +161,14 @@ bool EachUtf16Unit(std::string_view utf8, Put put)
 
 char16_t AnsiUnit(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? kAnsiHigh[b - 0x80] : char16_t(b); }
 
-size_t Utf8Bytes(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
-// Calls put(code point) for each character of the text, unpaired surrogates as U+FFFD.
-template <class Put>
-void EachCodePoint(std::u16string_view wide, Put put)
+// Whether the four units from i are all ASCII, the bulk of most text, taken four at a time.
+bool FourAscii(std::u16string_view wide, size_t i)
 {
-    for (size_t i = 0; i < wide.size(); ++i) {
-        char32_t cp = wide[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
-            cp = kReplacement;
-        put(cp);
-    }
+    uint64_t four;
+    if (wide.size() - i < 4)
+        return false;
+    std::memcpy(&four, wide.data() + i, 8);
+    return !(four & 0xFF80FF80FF80FF80ull);
 }
 
 } // namespace
@@ -225,14 +220,38 @@ bool kglAnsiEquals(std::string_view ansi, std::u16string_view wide)
 
 size_t kglUtf8Length(std::u16string_view wide)
 {
+    // One byte a unit below U+0080, two below U+0800, three above; a high surrogate followed by
+    // a low one is four bytes for the two, two fewer than the pair's units count. Lone
+    // surrogates become U+FFFD, three bytes.
     size_t n = 0;
-    EachCodePoint(wide, [&](char32_t cp) { n += Utf8Bytes(cp); });
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (FourAscii(wide, i)) {
+            n += 4, i += 3;
+            continue;
+        }
+        char16_t u = wide[i];
+        n += 1 + (u >= 0x80) + (u >= 0x800);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            n -= 2;
+    }
     return n;
 }
 
 void kglUtf16ToUtf8(std::u16string_view wide, char* out)
 {
-    EachCodePoint(wide, [&](char32_t cp) {
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (FourAscii(wide, i)) {
+            for (size_t k = 0; k < 4; ++k)
+                *out++ = char(wide[i + k]);
+            i += 3;
+            continue;
+        }
+        // Unpaired surrogates become U+FFFD.
+        char32_t cp = wide[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = kReplacement;
         if (cp < 0x80) {
             *out++ = char(cp);
         } else if (cp < 0x800) {
@@ -248,7 +267,7 @@ void kglUtf16ToUtf8(std::u16string_view wide, char* out)
             *out++ = char(0x80 | (cp >> 6 & 0x3F));
             *out++ = char(0x80 | (cp & 0x3F));
         }
-    });
+    }
 }
 
 std::u16string kglUtf8ToUtf16(std::string_view utf8)

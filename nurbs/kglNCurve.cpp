@@ -39,6 +39,7 @@ kglNCurve::~kglNCurve() {
 int kglNCurve::Clear() {
     kglNLibReset(&ctx);
     U_inicur(this);
+    Edited();
     return 1;
 }
 
@@ -47,13 +48,23 @@ void kglNCurve::Delete() {
 }
 
 int kglNCurve::IsValid() {
-    if (!pol || !pol->Pw || !knt || !knt->U || int64_t(pol->n) + p + 1 != knt->m) return 0;
+    const Validity::Shape shape = Shape();
+    if (!pol || !pol->Pw || !knt || !knt->U || int64_t(pol->n) + p + 1 != knt->m) return validity.Keep(shape, 0);
     for (int32_t i = 0; i <= knt->m; i++)
-        if (!std::isfinite(knt->U[i]) || (i && knt->U[i] < knt->U[i - 1])) return 0;
+        if (!std::isfinite(knt->U[i]) || (i && knt->U[i] < knt->U[i - 1])) return validity.Keep(shape, 0);
     for (int32_t i = 0; i <= pol->n; i++)
         if (!std::isfinite(pol->Pw[i].x) || !std::isfinite(pol->Pw[i].y) || !std::isfinite(pol->Pw[i].z))
-            return 0;
-    return 1;
+            return validity.Keep(shape, 0);
+    return validity.Keep(shape, 1);
+}
+
+kglNCurve::Validity::Shape kglNCurve::Shape() const {
+    return {intptr_t(pol), intptr_t(knt), pol ? intptr_t(pol->Pw) : 0, knt ? intptr_t(knt->U) : 0,
+            pol ? pol->n : -1, knt ? knt->m : -1, p};
+}
+
+int kglNCurve::KeptValid() {
+    return validity.Holds(Shape()) ? validity.Answer() : IsValid();
 }
 
 int kglNCurve::SetFromNLibCurve(const gwNLib::curve& src) {

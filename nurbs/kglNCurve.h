@@ -13,6 +13,7 @@
 #include "core/kglPtrMesh.h"
 #include "core/kglVector.h"
 #include "kits/nl/gwNLib.h"
+#include "nurbs/kglKeptValidity.h"
 
 class kglBBox;
 class kglLKLD_NurbsCurveDesc;
@@ -159,8 +160,17 @@ public:
     gwNLib::context ctx;
 
 private:
+    using Validity = kglKeptValidity<7>;
+
     // The standard knot clean-up that ends every edit.
     void CleanKnots();
     // Exchanges records and contexts; nothing is allocated.
     void Swap(kglNCurve& other);
+    Validity::Shape Shape() const;
+    // IsValid's answer, checked again only when the record changed since it was last given.
+    int KeptValid();
+    // Every operation that writes into the record calls this.
+    void Edited() { validity.Forget(); }
+
+    Validity validity;
 };

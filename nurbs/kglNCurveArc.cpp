@@ -36,6 +36,8 @@ void kglNCurve::Swap(kglNCurve& other) {
     std::swap(pol, other.pol);
     std::swap(knt, other.knt);
     std::swap(p, other.p);
+    Edited();
+    other.Edited();
 }
 
 int kglNCurve::Append(kglNCurve* other) {

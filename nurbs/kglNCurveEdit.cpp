@@ -28,6 +28,7 @@ int kglNCurve::RemoveKnots(double tol, double step) {
     kglSnapValues(knt->U, count, step);
     bool done = N_igscsk(this) == 0 && N_toocra(this, tol, this, &ctx) == 0;
     kglRemapValues(knt->U, knt->m + 1, first, last);
+    Edited();
     return done && knt->m + 1 != count;
 }
 
@@ -114,15 +115,19 @@ int kglNCurve::Approximate(double tol) {
 
 int kglNCurve::Reverse() {
     if (!IsValid()) return 0;
+    Edited();
     return N_currev(this, this, &ctx) == 0;
 }
 
 void kglNCurve::ReparametrizeKnots(double a, double b) {
-    if (IsValid()) kglRemapValues(knt->U, knt->m + 1, a, b);
+    if (!IsValid()) return;
+    kglRemapValues(knt->U, knt->m + 1, a, b);
+    Edited();
 }
 
 void kglNCurve::Transform(const kglMatrix44& m) {
     if (!IsValid()) return;
+    Edited();
     static_assert(sizeof(gwNLib::hpoint) == sizeof(kglVector4));
     auto* points = reinterpret_cast<kglVector4*>(pol->Pw);
     if (!IsRational()) {
@@ -144,6 +149,7 @@ void kglNCurve::Transform(const kglMatrix44& m) {
 
 int kglNCurve::ClampWeights() {
     if (!pol || !pol->Pw) return 0;
+    Edited();
     for (int32_t i = 0; i <= pol->n; i++) {
         double& w = pol->Pw[i].w;
         if (w != gwNLib::NL_W0) w = std::clamp(w, 0.01, 10.0);

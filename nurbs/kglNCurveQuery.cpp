@@ -53,7 +53,7 @@ double kglNCurve::GetLength(double tol) {
 }
 
 int kglNCurve::Evaluate(double t, double* point, double* d1, double* d2) {
-    if (!IsValid()) return 0;
+    if (!KeptValid()) return 0;
     ClampParameter(t);
     const short side = t > 0.5 * (knt->U[0] + knt->U[knt->m]) ? 1 : 2;
     if (!point && !d1 && !d2) return 1;

@@ -74,6 +74,7 @@ kglNSurface::kglNSurface() {
 }
 
 kglNSurface::~kglNSurface() {
+    keptKit.reset();
     kglNLibExit(&tess.ctx);
     trims.Clear();
     // The record's arrays go with the context.
@@ -83,6 +84,7 @@ kglNSurface::~kglNSurface() {
 int kglNSurface::Clear() {
     kglNLibReset(&ctx);
     U_inisur(this);
+    Edited();
     trims.Clear();
     tess.Reset();
     return 1;
@@ -93,14 +95,33 @@ void kglNSurface::Delete() {
 }
 
 int kglNSurface::IsValid() {
-    if (!net || !net->Pw || !knu || !knu->U || !knv || !knv->U) return 0;
-    if (int64_t(knu->m) != int64_t(p) + net->n + 1 || int64_t(knv->m) != int64_t(q) + net->m + 1) return 0;
+    const Validity::Shape shape = Shape();
+    // A kit surface made on other arrays would answer for them.
+    if (!validity.Holds(shape)) keptKit.reset();
+    if (!net || !net->Pw || !knu || !knu->U || !knv || !knv->U) return validity.Keep(shape, 0);
+    if (int64_t(knu->m) != int64_t(p) + net->n + 1 || int64_t(knv->m) != int64_t(q) + net->m + 1)
+        return validity.Keep(shape, 0);
     // A NaN knot compares false and passes, as the rule asks only for no decreasing step.
     for (int32_t i = 1; i <= knu->m; i++)
-        if (knu->U[i] < knu->U[i - 1]) return 0;
+        if (knu->U[i] < knu->U[i - 1]) return validity.Keep(shape, 0);
     for (int32_t j = 1; j <= knv->m; j++)
-        if (knv->U[j] < knv->U[j - 1]) return 0;
-    return 1;
+        if (knv->U[j] < knv->U[j - 1]) return validity.Keep(shape, 0);
+    return validity.Keep(shape, 1);
+}
+
+kglNSurface::Validity::Shape kglNSurface::Shape() const {
+    return {intptr_t(net), intptr_t(knu), intptr_t(knv), net ? intptr_t(net->Pw) : 0,
+            knu ? intptr_t(knu->U) : 0, knv ? intptr_t(knv->U) : 0, net ? net->n : -1,
+            net ? net->m : -1, knu ? knu->m : -1, knv ? knv->m : -1, p, q};
+}
+
+int kglNSurface::KeptValid() {
+    return validity.Holds(Shape()) ? validity.Answer() : IsValid();
+}
+
+void kglNSurface::Edited() {
+    validity.Forget();
+    keptKit.reset();
 }
 
 int kglNSurface::IsRational() {
@@ -139,6 +160,7 @@ kglNTess* kglNSurface::GetTess() {
 }
 
 int kglNSurface::CopyRecord(const gwNLib::surface& src) {
+    Edited();
     net = S_getnet(src.net->n, src.net->m, &ctx);
     knu = S_getknt(src.knu->m, &ctx);
     knv = S_getknt(src.knv->m, &ctx);

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/kglFastMesh.h"
 #include "core/kglPtrMesh.h"
 #include "core/kglVector.h"
 #include "kits/nl/gwNLib.h"
+#include "nurbs/kglKeptValidity.h"
 #include "nurbs/kglNTrimRegion.h"
 
 class IwBSplineSurface;
@@ -183,11 +185,25 @@ public:
     kglNTess tess;
 
 private:
+    using Validity = kglKeptValidity<12>;
+
     // The standard knot clean-up that ends every edit.
     void CleanKnots();
+    Validity::Shape Shape() const;
+    // IsValid's answer, checked again only when the record changed since it was last given.
+    int KeptValid();
+    // The geometry kit's surface on this record, made on first use and kept until the record
+    // changes, so that its engine and search structures serve every query in between; null
+    // for an invalid record or when the kit refuses it.
+    IwBSplineSurface* Kit();
+    // Every operation that writes into the record calls this.
+    void Edited();
     // Copies a complete record into this surface's context.
     int CopyRecord(const gwNLib::surface& src);
     // The normal from points near (u, v) where the derivatives give none; su and sv are the
     // table's first derivatives, normalised here.
     int FallbackNormal(double u, double v, gwNLib::vector& su, gwNLib::vector& sv, double* normal);
+
+    Validity validity;
+    std::unique_ptr<IwBSplineSurface> keptKit;
 };

@@ -52,11 +52,13 @@ int kglNSurface::RemoveKnots(double tol, double step) {
     }
     kglRemapValues(knu->U, knu->m + 1, u0, u1);
     kglRemapValues(knv->U, knv->m + 1, v0, v1);
+    Edited();
     return result;
 }
 
 int kglNSurface::RemoveKnotsDir(double tol, int uFlag, int vFlag) {
     if (!net || !knu || !knv) return 0;
+    Edited();
     short last;
     if (uFlag && vFlag) {
         if (N_toosrt(this, 3, 0, 2, tol, tol, tol, 0, 0, 1, this, &ctx) != 0) return 0;
@@ -82,6 +84,7 @@ int kglNSurface::ElevateDegree(int amount, int direction) {
 
 void kglNSurface::ReparametrizeKnots(const double* uRange, const double* vRange) {
     if (!IsValid()) return;
+    Edited();
     if (uRange) kglRemapValues(knu->U, knu->m + 1, uRange[0], uRange[1]);
     if (vRange) kglRemapValues(knv->U, knv->m + 1, vRange[0], vRange[1]);
 }
@@ -109,6 +112,7 @@ int kglNSurface::ExtractIsoCurve(double t, int direction, kglNCurve* target) {
 
 void kglNSurface::Transform(const kglMatrix44& m) {
     if (!IsValid()) return;
+    Edited();
     static_assert(sizeof(gwNLib::hpoint) == sizeof(kglVector4));
     const bool rational = IsRational();
     for (int32_t i = 0; i <= net->n; i++) {
@@ -133,6 +137,7 @@ void kglNSurface::Transform(const kglMatrix44& m) {
 
 int kglNSurface::ClampWeights() {
     if (!net || !net->Pw) return 0;
+    Edited();
     for (int32_t i = 0; i <= net->n; i++) {
         if (!net->Pw[i]) return 0;
         for (int32_t j = 0; j <= net->m; j++) {

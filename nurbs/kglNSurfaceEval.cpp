@@ -27,7 +27,7 @@ double Normalize(vector& v) {
 
 int kglNSurface::Evaluate(double u, double v, double* point, double* normal, double* su, double* sv,
                           double* suu, double* svv, double* suv) {
-    if (!IsValid()) return 0;
+    if (!KeptValid()) return 0;
     ClampParameters(&u, &v);
     const double* U = knu->U;
     const double* V = knv->U;

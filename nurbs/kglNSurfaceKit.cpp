@@ -1,6 +1,6 @@
 // kglNSurface queries answered by the geometry kit: closest points, line crossings, drops onto
 // the tangent plane, parameter steps for offsets, and parallel projection and normal drop of
-// curves. Each builds a kit surface on the surface's own record for the time of the call.
+// curves. They share one kit surface on the surface's own record, kept until the record changes.
 #include <cmath>
 #include <memory>
 #include <new>
@@ -11,14 +11,6 @@
 #include "nurbs/kglNSurface.h"
 
 namespace {
-
-// A kit surface on the record, or null when the record is not valid or the kit refuses it.
-std::unique_ptr<IwBSplineSurface> KitSurface(kglNSurface* s) {
-    if (!s->IsValid()) return nullptr;
-    std::unique_ptr<IwBSplineSurface> kit(new (std::nothrow) IwBSplineSurface(iwContext(), s));
-    if (!kit || !kit->GetGwNurbPointer()) return nullptr;
-    return kit;
-}
 
 std::unique_ptr<IwBSplineCurve> KitCurve(kglNCurve* c) {
     std::unique_ptr<IwBSplineCurve> kit(new (std::nothrow) IwBSplineCurve(iwContext(), c, 3));
@@ -53,9 +45,18 @@ int FillCurves(const IwTA<IwCurve*>& kit, kglPtrMesh<kglNCurve*>* list) {
 
 }  // namespace
 
+IwBSplineSurface* kglNSurface::Kit() {
+    if (!KeptValid()) return nullptr;
+    if (!keptKit) {
+        keptKit.reset(new (std::nothrow) IwBSplineSurface(iwContext(), this));
+        if (keptKit && !keptKit->GetGwNurbPointer()) keptKit.reset();
+    }
+    return keptKit.get();
+}
+
 int kglNSurface::FindClosestPoint(const kglVector4& point, double* start, double localLimit,
                                   double tol, double* params, double* dist) {
-    auto kit = KitSurface(this);
+    IwBSplineSurface* kit = Kit();
     if (!kit) return 0;
     const IwExtent2d domain = kit->GetNaturalUVDomain();
     const IwPoint3d target(point.x, point.y, point.z);
@@ -80,7 +81,7 @@ int kglNSurface::FindClosestPoint(const kglVector4& point, double* start, double
 }
 
 int kglNSurface::IntersectLine(const kglVector4* line, double tol, double* lineParam, double* params) {
-    auto kit = KitSurface(this);
+    IwBSplineSurface* kit = Kit();
     if (!kit || !line) return 0;
     IwSolutionArray solutions;
     if (kit->GlobalLineIntersect(kit->GetNaturalUVDomain(), {line[0].x, line[0].y, line[0].z},
@@ -94,7 +95,7 @@ int kglNSurface::IntersectLine(const kglVector4* line, double tol, double* lineP
 }
 
 int kglNSurface::DropPointToTangentPlane(double u, double v, const kglVector4& point, double* params) {
-    auto kit = KitSurface(this);
+    IwBSplineSurface* kit = Kit();
     if (!kit) return 0;
     const IwPoint3d p(point.x, point.y, point.z);
     IwPoint2d out;
@@ -119,7 +120,7 @@ int kglNSurface::OffsetToParams(double u, double v, const kglVector4& offset, do
 int kglNSurface::ProjectCurve(kglNCurve* curve, const kglVector4& dir, double tol,
                               kglPtrMesh<kglNCurve*>* uvCurves, kglPtrMesh<kglNCurve*>* spaceCurves) {
     if (!curve || !curve->IsValid()) return 0;
-    auto kit = KitSurface(this);
+    IwBSplineSurface* kit = Kit();
     auto kitCurve = KitCurve(curve);
     if (!kit || !kitCurve) return 0;
     const double magnitude = std::fabs(tol);
@@ -136,7 +137,7 @@ int kglNSurface::ProjectCurve(kglNCurve* curve, const kglVector4& dir, double to
 
 int kglNSurface::DropCurve(kglNCurve* curve, double tol, kglPtrMesh<kglNCurve*>* out, double* moved) {
     if (!curve || !curve->IsValid() || !out) return 0;
-    auto kit = KitSurface(this);
+    IwBSplineSurface* kit = Kit();
     auto kitCurve = KitCurve(curve);
     if (!kit || !kitCurve) return 0;
     kglIwCurveList dropped;

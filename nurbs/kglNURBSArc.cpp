@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kCornerWeight = 0.7071067811865476;  // sqrt(1/2)
+// The most control points an approximating arc may ask for: with this many corners the polygon
+// of a whole circle lies within 5e-10 of its radius, finer than any display or file resolves,
+// and larger counts only exhaust memory.
+constexpr uint32_t kMaxArcPoints = 100000;
 
 constexpr kglVector4 kUnitCirclePoints[9] = {
     {1, 0, 0, 1},  {1, 1, 0, kCornerWeight},   {0, 1, 0, 1},  {-1, 1, 0, kCornerWeight},
@@ -54,7 +58,7 @@ int kglNURBS::SetArc(double start, double end, double radius, uint32_t count, in
 int kglNURBS::SetArcEx(double start, double end, double xRadius, double yRadius, uint32_t count,
                        int closed) {
     if (bPrepared) return 0;
-    if (!std::isfinite(start) || !std::isfinite(end)) return 0;
+    if (!std::isfinite(start) || !std::isfinite(end) || count > kMaxArcPoints) return 0;
     // No sweep is negative (a single turn is added in every ordinary case).
     end = kglEndAngleNotBelow(start, end);
     double sweep = std::fmax(end - start, 0.0);

@@ -263,15 +263,72 @@ int kglNURBS::RefineSurfaceKnots(const std::vector<double>& inserted, int direct
     return 1;
 }
 
-// Inserts the rising values one after another; the whole refinement is built aside, so a
-// failure leaves the curve as it was.
+// The refinement of the knot vector by the whole rising list in one pass, linear in the size of
+// the result. Each value goes in while its multiplicity, counted within the knot tolerance among
+// the knots and the values taken before it, stays below the degree, as when inserting the values
+// one after another. Points the refinement leaves alone are copied as they stand, the others
+// computed in homogeneous form; the record takes the result only when all went well.
 int kglNURBS::RefineCurveKnots(const std::vector<double>& inserted) {
     if (!IsConsistentCurve() || nUOrder > KGL_NURBS_MAX_ORDER) return 0;
-    kglNURBS work;
-    if (!work.Copy(*this)) return 0;
-    for (double v : inserted)
-        if (!work.InsertKnot(v, 1, 0)) return 0;
-    if (!Replace(*pPoints, std::vector<kglVector4>(work.pPoints->begin(), work.pPoints->end())))
+    if (pVKnots) return 1;
+    const int N = int(pPoints->GetCount()), p = int(nUOrder) - 1, K = N + p + 1;
+    const double* U = pUKnots->GetItems();
+    std::vector<double> X;
+    for (double x : inserted) {
+        if (!(x >= U[p] && x <= U[N])) return 0;
+        int s = 0;
+        for (const double* k = std::lower_bound(U, U + K, x - kKnotTolerance); k < U + K && *k < x + kKnotTolerance; k++)
+            s += std::fabs(*k - x) < kKnotTolerance;
+        for (auto v = X.rbegin(); v != X.rend() && x - *v < kKnotTolerance; v++) s++;
+        if (s < p) X.push_back(x);
+    }
+    if (X.empty()) return 1;
+
+    // The points before span a and from span b on stay. As in single insertion, a value at the
+    // domain end belongs to the last span.
+    auto span = [&](double x) { return std::min(int(FindSpan(uint32_t(p), x, U, uint32_t(K))), N - 1); };
+    const int r = int(X.size()), a = span(X.front()), b = span(X.back()) + 1;
+    const kglVector4* P = pPoints->GetItems();
+    std::vector<double> QU(size_t(K + r));
+    std::vector<kglHPoint> H(size_t(N + r));
+    std::vector<int> from(size_t(N + r), -1);  // the point of P a result point copies, or -1
+    auto take = [&](int q, int i) {
+        H[size_t(q)] = kglHPoint::From(P[i]);
+        from[size_t(q)] = i;
+    };
+    for (int j = 0; j <= a - p; j++) take(j, j);
+    for (int j = b - 1; j < N; j++) take(j + r, j);
+    std::copy(U, U + a + 1, QU.begin());
+    std::copy(U + b + p, U + K, QU.begin() + b + p + r);
+    int i = b + p - 1, k = b + p + r - 1;
+    for (int j = r - 1; j >= 0; j--) {
+        for (; X[size_t(j)] <= U[i] && i > a; i--, k--) {
+            take(k - p - 1, i - p - 1);
+            QU[size_t(k)] = U[i];
+        }
+        H[size_t(k - p - 1)] = H[size_t(k - p)];
+        from[size_t(k - p - 1)] = from[size_t(k - p)];
+        for (int l = 1; l <= p; l++) {
+            const size_t at = size_t(k - p + l);
+            double alpha = QU[size_t(k + l)] - X[size_t(j)];
+            if (alpha != 0) {
+                alpha /= QU[size_t(k + l)] - U[i - p + l];
+                H[at - 1] = kglHLerp(H[at], H[at - 1], alpha);
+                from[at - 1] = -1;
+            } else {
+                H[at - 1] = H[at];
+                from[at - 1] = from[at];
+            }
+        }
+        QU[size_t(k)] = X[size_t(j)];
+        k--;
+    }
+    std::vector<kglVector4> Q(size_t(N + r));
+    for (size_t q = 0; q < Q.size(); q++) Q[q] = from[q] >= 0 ? P[from[q]] : H[q].ToCartesian();
+    if (!Replace(*pPoints, Q)) return 0;
+    if (!Replace(*pUKnots, QU)) {
+        pPoints->SetCount(uint32_t(N), 0);
         return 0;
-    return Replace(*pUKnots, std::vector<double>(work.pUKnots->begin(), work.pUKnots->end()));
+    }
+    return 1;
 }

@@ -15,46 +15,41 @@
 
 class kglBenchRatios : public benchmark::ConsoleReporter {
 public:
-    // Processor time instead of the wall clock, for benchmarks whose waiting on a busy machine
-    // should charge neither side.
-    enum class Clock { Real, Cpu };
-    explicit kglBenchRatios(Clock clock = Clock::Real) : clock(clock) {}
-
     // The median of repetitions when there are several, else the one run.
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (median || (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name)))
-                seconds[run.run_name.function_name] =
-                    (clock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) / double(run.iterations);
+                seconds[run.run_name.function_name] = {run.cpu_accumulated_time / double(run.iterations),
+                                                       run.real_accumulated_time / double(run.iterations)};
             if (median)
                 medians.insert(run.run_name.function_name);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    // Prints ours / anchor when both ran.
+    // Prints ours / anchor by the thread's processor time, which waiting on a busy machine does
+    // not charge to either side, and by the wall clock beside it, when both ran.
     void Ratio(const char* ours, const char* anchor)
     {
         if (seconds.count(ours) && seconds.count(anchor))
-            std::printf("%s / %s = %.3f\n", ours, anchor, seconds[ours] / seconds[anchor]);
+            std::printf("%s / %s = %.3f (wall %.3f)\n", ours, anchor, seconds[ours].first / seconds[anchor].first,
+                        seconds[ours].second / seconds[anchor].second);
     }
 
 private:
-    Clock clock;
-    std::map<std::string, double> seconds;
+    std::map<std::string, std::pair<double, double>> seconds;  // processor, wall
     std::set<std::string> medians;
 };
 
 // The entry of such a program: the crash report's handlers, the benchmarks, then each ratio of
 // ours to its anchor.
 inline int kglBenchRunWithRatios(int argc, char** argv,
-                                 std::initializer_list<std::pair<const char*, const char*>> ratios,
-                                 kglBenchRatios::Clock clock = kglBenchRatios::Clock::Real)
+                                 std::initializer_list<std::pair<const char*, const char*>> ratios)
 {
     kglCrashHandlerInstallAtStart();
     benchmark::Initialize(&argc, argv);
-    kglBenchRatios reporter(clock);
+    kglBenchRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [ours, anchor] : ratios)
         reporter.Ratio(ours, anchor);

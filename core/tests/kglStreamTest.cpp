@@ -265,6 +265,24 @@ TEST_F(kglStreamTest, WindowKeepsExistingBytesAroundAnOverwrite)
     EXPECT_EQ(kglTestFolder::Read(folder / "stream.bin"), original);
 }
 
+// A string encoded straight into the window replaces only its own bytes inside the file and
+// extends the file at its end.
+TEST_F(kglStreamTest, StringsKeepTheBytesAfterThem)
+{
+    std::string original(64, 'x');
+    kglTestFolder::Write(folder / "stream.bin", original);
+    kglStream* s = kglStreamOpen(FilePath().c_str(), KGL_GENERIC_WRITE, KGL_OPEN_EXISTING, 0, 0);
+    ASSERT_NE(s, nullptr);
+    kglStreamSeek(s, 8, KGL_FILE_BEGIN);
+    EXPECT_EQ(kglStreamWriteString(s, kglString(u"\u00E9t\u00E9"), 0, 1), 1);
+    kglStreamSeek(s, 0, KGL_FILE_END);
+    EXPECT_EQ(kglStreamWriteString(s, kglString(u"\u4E00\u4E01\u4E02\u4E03"), 1, 2), 1);
+    EXPECT_EQ(kglStreamClose(s), 1);
+    original.replace(8, 6, "\x05\xC3\xA9t\xC3\xA9");
+    original += std::string("\x0C\x00\xE4\xB8\x80\xE4\xB8\x81\xE4\xB8\x82\xE4\xB8\x83\x00", 15);
+    EXPECT_EQ(kglHex(kglTestFolder::Read(folder / "stream.bin")), kglHex(original));
+}
+
 TEST_F(kglStreamTest, ShortReadAtTheFileEnd)
 {
     kglStream* s = Reading("xyz");

@@ -1,5 +1,6 @@
 // kglString: the two empty forms, editing, searching, the checksum and the text conversions.
 #include "core/kglString.h"
+#include "core/tests/kglTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,33 @@ TEST(kglString, Utf8AndAnsi)
     EXPECT_EQ(narrow.Size(), 9);
     EXPECT_EQ(std::string(narrow.Get()), "h\xC3\xA9");
     EXPECT_EQ(kglUtf8ToWide(nullptr).Get(), nullptr);
+}
+
+// Encoding to UTF-8 around the four-unit runs of ASCII: pairs, lone halves and wider characters
+// at every place inside and across a run, into exactly the bytes kglUtf8Length counts.
+TEST(kglString, Utf16ToUtf8AcrossAsciiRuns)
+{
+    struct Case {
+        std::u16string text;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"abcd", "61 62 63 64"},
+        {u"abcde\u00E9", "61 62 63 64 65 C3 A9"},
+        {u"\u00C9l\u00E9ment 12", "C3 89 6C C3 A9 6D 65 6E 74 20 31 32"},
+        {u"abc\xD83D\xDE00" u"d", "61 62 63 F0 9F 98 80 64"},
+        {u"abcdefg\xD83D", "61 62 63 64 65 66 67 EF BF BD"},
+        {u"\xDE00" u"abcd", "EF BF BD 61 62 63 64"},
+        {u"ab\u0080cdefgh", "61 62 C2 80 63 64 65 66 67 68"},
+        {u"abcd\u4E00efgh\uFFFF", "61 62 63 64 E4 B8 80 65 66 67 68 EF BF BF"},
+        {u"a\u007F\u0100b", "61 7F C4 80 62"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes(kglUtf8Length(c.text), '\0');
+        kglUtf16ToUtf8(c.text, bytes.data());
+        EXPECT_EQ(kglHex(bytes), c.hex) << Hex(c.text);
+    }
 }
 
 TEST(kglString, WideCStrings)

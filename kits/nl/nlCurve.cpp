@@ -69,7 +69,11 @@ short Derivatives(const curve* c, double t, short side, int order, vector* out) 
             A[q][2] += ders[q][j] * z;
             A[q][3] += ders[q][j] * w;
         }
-    if (!rational) A[0][3] = 1, A[1][3] = A[2][3] = 0;
+    if (!rational) {
+        // Weight 1 throughout: the quotient rule would divide by one and subtract nothing.
+        for (int q = 0; q <= order; q++) out[q] = {A[q][0], A[q][1], A[q][2]};
+        return NL_OK;
+    }
     if (M_chkfop(1, A[0][3], 4)) {
         E_seterr(NL_ERR_FLOAT, "N_curder");
         return NL_FAIL;

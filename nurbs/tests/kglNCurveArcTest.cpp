@@ -28,6 +28,15 @@ TEST(kglNCurveArc, CircleStoresTheRecordsPointsAsAnOpenRationalCurve) {
     for (uint32_t i = 0; i < knots.GetCount(); i++) EXPECT_EQ(knots[i], (*n.GetUKnots())[i]);
 }
 
+TEST(kglNCurveArc, ARefusedPointCountKeepsTheCurve) {
+    kglNCurve c;
+    ASSERT_EQ(c.SetArc(0, 90, 1, 0, 0), 1);
+    EXPECT_EQ(c.SetArc(0, 360, 1, 10'000'000, 0), 0);
+    EXPECT_EQ(c.SetArcEx(0, 360, 1, 2, 10'000'000), 0);
+    ASSERT_EQ(c.IsValid(), 1);
+    EXPECT_EQ(c.pol->n, 2);
+}
+
 TEST(kglNCurveArc, ExactArcsOfEveryEighth) {
     const uint32_t counts[8] = {3, 3, 5, 5, 7, 7, 9, 9};
     for (int k = 1; k <= 8; k++) {

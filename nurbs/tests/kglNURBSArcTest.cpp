@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "nurbs/tests/kglNURBSTestData.h"
 
@@ -47,6 +48,22 @@ TEST(kglNURBSArc, PreparedRecordRefusesAndKeepsItsCurve) {
     n.Unprepare();
     EXPECT_EQ(n.GetPointsSize(), 3u);
     ExpectPoint(Point(n, 2), 0, 1, 0, 1);
+}
+
+// A polygon of more points than any display or file resolves is refused before anything is
+// allocated; the largest count allowed is still built.
+TEST(kglNURBSArc, AbsurdPointCountsAreRefusedAndKeepTheCurve) {
+    for (bool closed : {false, true}) {
+        kglNURBS n;
+        ASSERT_EQ(n.SetArc(0, 90, 1, 0, 0), 1);
+        EXPECT_EQ(n.SetArc(0, 360, 1, 10'000'000, closed), 0);
+        EXPECT_EQ(n.SetArcEx(0, 360, 2, 1, 100'001, closed), 0);
+        EXPECT_EQ(n.SetArc(0, 360, 1, UINT32_MAX, closed), 0);
+        EXPECT_EQ(n.GetPointsSize(), 3u);
+        ExpectPoint(Point(n, 2), 0, 1, 0, 1);
+        ASSERT_EQ(n.SetArc(0, 360, 1, 100'000, closed), 1);
+        EXPECT_EQ(n.GetPointsSize(), 100'000u);
+    }
 }
 
 TEST(kglNURBSArc, QuarterArcIsOneRationalSegment) {

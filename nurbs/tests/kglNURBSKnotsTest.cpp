@@ -269,6 +269,47 @@ TEST(kglNURBSKnots, RefineKnots) {
     }
 }
 
+// Refinement by a list in one pass gives what inserting the mapped values one at a time gives:
+// the same knots, the same points, the multiplicity held to the degree, the shape kept. Values
+// closer to a knot than the knot tolerance count towards its multiplicity but go in at their
+// own value; one at a time, each insertion treats them as that knot, which moves the points by
+// about the distance between them.
+TEST(kglNURBSKnots, RefineKnotsEqualsInsertingOneAtATime) {
+    struct Case {
+        const char* what;
+        std::vector<double> weights, values;  // values over [0, 1], the ends first and last
+        double tol = 1e-12;
+    };
+    const std::vector<double> plain(7, 1.0), weighted{1, 2, 0.5, 3, 1, 0.25, 1};
+    const Case cases[] = {
+        {"between knots", plain, {0, 0.1, 0.3, 0.6, 0.9, 1}},
+        {"rational", weighted, {0, 0.05, 0.1, 0.3, 0.6, 0.9, 1}},
+        {"at the knots", weighted, {0, 0.25, 0.5, 0.5, 0.75, 1}},
+        {"beyond the degree", weighted, {0, 0.125, 0.125, 0.125, 0.125, 0.125, 0.5, 0.5, 1}},
+        {"within the knot tolerance", weighted, {0, 0.25 + 1e-9, 0.3, 0.3 + 1e-9, 0.3 + 2e-9, 0.3 + 3e-9, 1}, 1e-8},
+        {"at the first span only", plain, {0, 0.01, 0.02, 0.03, 1}},
+        {"at the last span only", weighted, {0, 0.97, 0.98, 0.99, 1}},
+        {"many", weighted, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<double> values = k.values;
+        if (values.empty())
+            for (int i = 0; i <= 400; i++) values.push_back(std::fmod(i * 0.618034, 1.0));
+        std::sort(values.begin(), values.end());
+        values.front() = 0, values.back() = 1;
+        kglNURBS refined, inserted;
+        SetCurve(refined, CubicPoints(k.weights), kCubicKnots, 4);
+        SetCurve(inserted, CubicPoints(k.weights), kCubicKnots, 4);
+        auto before = Samples(refined);
+        ASSERT_EQ(refined.RefineKnots(values.data(), uint32_t(values.size()), 0, 0), 1);
+        for (size_t i = 1; i + 1 < values.size(); i++) ASSERT_EQ(inserted.InsertKnot(values[i], 1, 0), 1);
+        EXPECT_EQ(Knots(refined), Knots(inserted));
+        ExpectPoints(refined, Points(inserted), k.tol);
+        ExpectSameShape(Samples(refined), before);
+    }
+}
+
 TEST(kglNURBSKnots, ElevateDegreeOfTheQuarterCircle) {
     kglNURBS n;
     SetQuarterCircle(n);

@@ -56,6 +56,16 @@ void InsertKnots(const Curve* curve, const double* values, int n, int reps) {
     }
 }
 
+void RefineKnots(const Curve* curve, const double* values, int n, int reps) {
+    TColStd_Array1OfReal knots(1, n);
+    TColStd_Array1OfInteger mults(1, n);
+    for (int i = 0; i < n; i++) knots(i + 1) = values[i], mults(i + 1) = 1;
+    for (int r = 0; r < reps; r++) {
+        Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(curve->c->Copy());
+        c->InsertKnots(knots, mults, 0.0, Standard_True);
+    }
+}
+
 void IncreaseDegree(const Curve* curve, int reps) {
     for (int r = 0; r < reps; r++) {
         Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(curve->c->Copy());

@@ -16,6 +16,8 @@ double EvaluateMany(const Curve* curve, int n, int order);
 int PoleCount(const Curve* curve);
 // reps times: a copy of the curve, into which the values are inserted one by one (multiplicity 1).
 void InsertKnots(const Curve* curve, const double* values, int n, int reps);
+// reps times: a copy of the curve into which the n rising values go in one call (multiplicity 1).
+void RefineKnots(const Curve* curve, const double* values, int n, int reps);
 // reps times: a copy of the curve raised by one degree.
 void IncreaseDegree(const Curve* curve, int reps);
 

@@ -86,6 +86,33 @@ TEST(nlCurve, EvaluationSidesAndRationalDerivatives) {
     EXPECT_NEAR(mid.x, r, 1e-15);
 }
 
+// A record without weights answers what the same record with every weight 1 answers through the
+// quotient rule, up to the second derivative, also where the degree leaves no second one.
+TEST(nlCurve, DerivativesWithoutWeightsAreThoseOfWeightOne) {
+    for (int degree : {1, 2, 3}) {
+        std::vector<hpoint> bare, weighted;
+        for (int i = 0; i < 5; i++) {
+            bare.push_back({double(i), std::sin(1.3 * i), i % 2 ? -0.5 * i : gwNLib::NL_Z0, NL_W0});
+            weighted.push_back({bare.back().x, bare.back().y, i % 2 ? -0.5 * i : 0.0, 1.0});
+        }
+        std::vector<double> knots(size_t(degree + 1), 0.0);
+        for (int k = 1; k < 5 - degree; k++) knots.push_back(k);
+        knots.insert(knots.end(), size_t(degree + 1), double(5 - degree));
+        Record a(bare, knots, degree), b(weighted, knots, degree);
+        for (double t = 0; t <= 5 - degree; t += 0.25)
+            for (short side : {1, 2}) {
+                gwNLib::vector u[3], w[3];
+                ASSERT_EQ(N_curder(&a.c, t, side, 2, u), 0);
+                ASSERT_EQ(N_curder(&b.c, t, side, 2, w), 0);
+                for (int q = 0; q < 3; q++) {
+                    EXPECT_DOUBLE_EQ(u[q].x, w[q].x) << degree << " " << t << " " << q;
+                    EXPECT_DOUBLE_EQ(u[q].y, w[q].y) << degree << " " << t << " " << q;
+                    EXPECT_DOUBLE_EQ(u[q].z, w[q].z) << degree << " " << t << " " << q;
+                }
+            }
+    }
+}
+
 TEST(nlCurve, BoxAndLength) {
     Record q = QuarterCircle();
     double box[6];
