@@ -1,8 +1,6 @@
 // The point-mesh kind's messages.
 #include "mesh/kinds/LK_PointMesh.h"
 
-#include <new>
-
 #include "core/kglBBox.h"
 #include "mesh/kglPointMeshChunk.h"
 #include "mesh/kinds/kglMeshBatch.h"
@@ -21,7 +19,7 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         Send(LK_MSG_RESET);
         delete this;
         return 0;
-    case LK_MSG_CLONE: return Clone();
+    case LK_MSG_CLONE: return kglMeshClone(*this);
     case LK_MSG_RESET: data.Clear(); return 1;
     case LK_MSG_DRAW: return Draw();
     case LK_MSG_SAVE: return kglPointMeshWrite(data, reinterpret_cast<kglStream*>(a));
@@ -51,14 +49,7 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         }
         return points.GetCount();
     }
-    case LK_MSG_COPY_FROM: {
-        auto* other = dynamic_cast<LK_PointMesh*>(reinterpret_cast<kglLeafKernel*>(a));
-        Send(LK_MSG_RESET);
-        if (other)
-            data.Copy(other->data);
-        Send(LK_MSG_AFTER_INSERT);
-        return 1;
-    }
+    case LK_MSG_COPY_FROM: return kglMeshCopyFrom(*this, reinterpret_cast<kglLeafKernel*>(a));
     case LK_MSG_ENUM_POINTS: {
         auto* out = reinterpret_cast<kglFastMesh<kglVector4>*>(a);
         for (uint32_t i = 0; out && i < points.GetCount(); ++i)
@@ -90,18 +81,6 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         return 0;
     default: return DefaultProc(message, a, b);
     }
-}
-
-intptr_t LK_PointMesh::Clone()
-{
-    auto* clone = new (std::nothrow) LK_PointMesh;
-    if (!clone)
-        return 0;
-    if (!clone->data.Copy(data)) {
-        clone->Send(LK_MSG_RELEASE);
-        return 0;
-    }
-    return kglMsgArg(static_cast<kglLeafKernel*>(clone));
 }
 
 template <class Test>

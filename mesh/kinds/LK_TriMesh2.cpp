@@ -1,8 +1,6 @@
 // The second triangle-mesh kind's messages.
 #include "mesh/kinds/LK_TriMesh2.h"
 
-#include <new>
-
 #include "mesh/kinds/kglMeshBatch.h"
 #include "mesh/kinds/kglMeshKernel.h"
 #include "KGL_Lorix/kglLorix.h"
@@ -18,7 +16,7 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         Send(LK_MSG_RESET);
         delete this;
         return 0;
-    case LK_MSG_CLONE: return Clone();
+    case LK_MSG_CLONE: return kglMeshClone(*this);
     case LK_MSG_RESET: data.Clear(); return 1;
     case LK_MSG_DRAW: return Draw();
     case LK_MSG_SAVE:
@@ -39,14 +37,7 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         if (a)
             *reinterpret_cast<kglBBox*>(a) = data.GetBox(reinterpret_cast<const kglMatrix44*>(b));
         return 0;
-    case LK_MSG_COPY_FROM: {
-        auto* other = dynamic_cast<LK_TriMesh2*>(reinterpret_cast<kglLeafKernel*>(a));
-        Send(LK_MSG_RESET);
-        if (other)
-            data.Copy(other->data);
-        Send(LK_MSG_AFTER_INSERT);
-        return 1;
-    }
+    case LK_MSG_COPY_FROM: return kglMeshCopyFrom(*this, reinterpret_cast<kglLeafKernel*>(a));
     case LK_MSG_DRAW_RECORD:
         if (kglLorix* display = kglGetLorix(); display && pLeaf && pLeaf->GetWorld()) {
             if (data.mshNormals.GetCount() != data.mshCoords.GetCount())
@@ -56,18 +47,6 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         return 0;
     default: return DefaultProc(message, a, b);
     }
-}
-
-intptr_t LK_TriMesh2::Clone()
-{
-    auto* clone = new (std::nothrow) LK_TriMesh2;
-    if (!clone)
-        return 0;
-    if (!clone->data.Copy(data)) {
-        clone->Send(LK_MSG_RELEASE);
-        return 0;
-    }
-    return kglMsgArg(static_cast<kglLeafKernel*>(clone));
 }
 
 void LK_TriMesh2::DrawTriangles(kglLorix& display, bool withNormals)
