@@ -114,12 +114,10 @@ void LK_PointMesh::DrawPoints(kglLorix& display)
 
 int LK_PointMesh::Draw()
 {
-    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
-    kglLorix* display = kglGetLorix();
-    if (!world || !display)
-        return 0;
-    if (world->displayFlags & kglDrawNoMeshes)
-        return 1;
+    kglWorld* world;
+    kglLorix* display;
+    if (const std::optional<int> answer = kglMeshSkipDraw(pLeaf, world, display))
+        return *answer;
     if (world->displayFlags & DRAW_PICKING) {
         display->PushNamePtr(nullptr);
         DrawPoints(*display);

@@ -66,12 +66,10 @@ void DevicePoint(kglDrawGDIInfo& info, kglLKLD_PM_WVert* v, int* x, int* y)
 
 int LK_PolyMesh::Draw()
 {
-    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
-    kglLorix* display = kglGetLorix();
-    if (!world || !display)
-        return 0;
-    if (world->displayFlags & kglDrawNoMeshes)
-        return 1;
+    kglWorld* world;
+    kglLorix* display;
+    if (const std::optional<int> answer = kglMeshSkipDraw(pLeaf, world, display))
+        return *answer;
     kglLorix& d = *display;
     const int32_t mode = world->drawState.renderMode;
     const int32_t overlay = world->drawState.cameraLines;

@@ -65,12 +65,10 @@ void LK_TriMesh2::DrawTriangles(kglLorix& display, bool withNormals)
 
 int LK_TriMesh2::Draw()
 {
-    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
-    kglLorix* display = kglGetLorix();
-    if (!world || !display)
-        return 0;
-    if (world->displayFlags & kglDrawNoMeshes)
-        return 1;
+    kglWorld* world;
+    kglLorix* display;
+    if (const std::optional<int> answer = kglMeshSkipDraw(pLeaf, world, display))
+        return *answer;
     // Drawn straight away only while picking; otherwise the world draws the record.
     display->PushNamePtr(nullptr);
     if (world->displayFlags & DRAW_PICKING) {

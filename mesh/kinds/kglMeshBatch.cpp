@@ -1,6 +1,7 @@
-// Batch records of the mesh leaves.
+// Batch records of the mesh leaves, and the check before they draw.
 #include "mesh/kinds/kglMeshBatch.h"
 
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
@@ -13,4 +14,15 @@ kglAsyncDraw* kglQueueMeshRecord(kglWorld& world, kglBatchList list, kglLeaf* le
     leaf->GetGlobalMatrix(&record->transform, 1);
     record->color = colour;
     return record;
+}
+
+std::optional<int> kglMeshSkipDraw(kglLeaf* leaf, kglWorld*& world, kglLorix*& display)
+{
+    world = leaf ? leaf->GetWorld() : nullptr;
+    display = kglGetLorix();
+    if (!world || !display)
+        return 0;
+    if (world->displayFlags & kglDrawNoMeshes)
+        return 1;
+    return std::nullopt;
 }
