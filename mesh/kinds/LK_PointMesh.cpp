@@ -8,6 +8,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglLeafRecord.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
@@ -127,7 +128,7 @@ int LK_PointMesh::Draw()
     kglVector4 object, selected, third, wire, selectedWire, input;
     pLeaf->GetDrawColors(object, selected, third);
     pLeaf->GetShadedColors(0, object, wire, selectedWire, input);
-    kglAsyncDraw* record = kglQueueMeshRecord(*world, BATCH_LINES, pLeaf, wire);
+    kglAsyncDraw* record = kglAddLeafRecord(*world, BATCH_LINES, pLeaf, wire);
     if (!record)
         return 1;
     if (pLeaf->GetMsg28())

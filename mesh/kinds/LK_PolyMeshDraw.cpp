@@ -8,6 +8,7 @@
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
+#include "scene/draw/kglLeafRecord.h"
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
@@ -40,7 +41,7 @@ void Rebuild(kglLorix& display, kglLX_DisplayBlock*& block, Draw draw)
 kglAsyncDraw* Queue(kglWorld& world, kglBatchList list, kglLeaf* leaf, const kglVector4& colour,
                     kglLX_DisplayBlock* block)
 {
-    kglAsyncDraw* record = kglQueueMeshRecord(world, list, leaf, colour);
+    kglAsyncDraw* record = kglAddLeafRecord(world, list, leaf, colour);
     if (record)
         record->block = block;
     return record;

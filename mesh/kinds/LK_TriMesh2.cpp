@@ -6,6 +6,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglLeafRecord.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
@@ -80,7 +81,7 @@ int LK_TriMesh2::Draw()
                                    : (pLeaf->flags & NODE_FLAG_HIGHLIGHTED) ? highlighted
                                                                             : object;
         const kglBatchList list = world->drawState.renderMode == RENDER_WIRE ? BATCH_LINES : BATCH_SHADED;
-        if (kglAsyncDraw* record = kglQueueMeshRecord(*world, list, pLeaf, colour))
+        if (kglAsyncDraw* record = kglAddLeafRecord(*world, list, pLeaf, colour))
             record->texture = data.hTexture;
     }
     display->PopName();

@@ -1,20 +1,9 @@
-// Batch records of the mesh leaves, and the check before they draw.
+// The check the mesh kinds make before they draw.
 #include "mesh/kinds/kglMeshBatch.h"
 
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
-
-kglAsyncDraw* kglQueueMeshRecord(kglWorld& world, kglBatchList list, kglLeaf* leaf, const kglVector4& colour)
-{
-    kglAsyncDraw* record = world.batches.Add(list);
-    if (!record)
-        return nullptr;
-    record->leaf = leaf;
-    leaf->GetGlobalMatrix(&record->transform, 1);
-    record->color = colour;
-    return record;
-}
 
 std::optional<int> kglMeshSkipDraw(kglLeaf* leaf, kglWorld*& world, kglLorix*& display)
 {
