@@ -20,6 +20,7 @@
 #include "scene/draw/kglDrawBatches.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
+#include "scene/draw/kglLeafRecord.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
@@ -79,17 +80,6 @@ void ExecuteNamed(kglLorix& d, const void* entity, uint32_t tag, kglLX_DisplayLi
     d.PopName();
 }
 
-kglAsyncDraw* AddRecord(kglWorld& world, kglBatchList list, kglLeaf* leaf, const kglVector4& colour)
-{
-    kglAsyncDraw* record = world.batches.Add(list);
-    if (!record)
-        return nullptr;
-    record->leaf = leaf;
-    leaf->GetGlobalMatrix(&record->transform, 1);
-    record->color = colour;
-    return record;
-}
-
 // The solid-kernel entity of a feature id among the tags, or -1.
 int FindByFeature(const kglFastMesh<int>& tags, const kglFeatureID& fid)
 {
@@ -146,14 +136,14 @@ intptr_t DrawCurves(kglLeaf* leaf, kglLKLD_NurbsCurve& data, uint32_t flags)
     const kglVector4 colour = IsInputOfSelected(leaf) ? s2 : s0;
     const bool sel = Selected(leaf), viaParent = !sel && leaf->GetMsg28() != 0;
     auto record = [&](kglLKLD_NurbsCurveDesc* curve, kglLX_DisplayList* list) {
-        kglAsyncDraw* r = AddRecord(*world, BATCH_LINES, leaf, colour);
+        kglAsyncDraw* r = kglAddLeafRecord(*world, BATCH_LINES, leaf, colour);
         if (!r)
             return;
         r->list = list;
         r->selected = (sel && curve && curve->bSelected) || viaParent;
         const int index = curve ? data.IndexOf(curve) : -1;
         if (world->arrowsOnCurves && index >= 0 && curve->mshPoints.GetCount() >= 2)
-            if (kglAsyncDraw* arrow = AddRecord(*world, BATCH_LINES, leaf, colour))
+            if (kglAsyncDraw* arrow = kglAddLeafRecord(*world, BATCH_LINES, leaf, colour))
                 arrow->kindData = index + 1;
     };
     const uint32_t n = std::min(data.mshDrawLists.GetCount(), data.mshDrawDescs.GetCount());
@@ -443,7 +433,7 @@ private:
     void Record(kglBatchList list, const kglVector4& colour, bool highlight, kglLX_DisplayBlock* block,
                 kglLX_DisplayList* displayList)
     {
-        if (kglAsyncDraw* r = AddRecord(world, list, leaf, colour)) {
+        if (kglAsyncDraw* r = kglAddLeafRecord(world, list, leaf, colour)) {
             r->texture = static_cast<kglLX_Texture>(data.pTexture);
             r->selected = highlight;
             r->block = block;

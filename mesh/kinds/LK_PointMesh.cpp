@@ -1,8 +1,6 @@
 // The point-mesh kind's messages.
 #include "mesh/kinds/LK_PointMesh.h"
 
-#include <new>
-
 #include "core/kglBBox.h"
 #include "mesh/kglPointMeshChunk.h"
 #include "mesh/kinds/kglMeshBatch.h"
@@ -10,6 +8,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglLeafRecord.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
@@ -21,7 +20,7 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         Send(LK_MSG_RESET);
         delete this;
         return 0;
-    case LK_MSG_CLONE: return Clone();
+    case LK_MSG_CLONE: return kglMeshClone(*this);
     case LK_MSG_RESET: data.Clear(); return 1;
     case LK_MSG_DRAW: return Draw();
     case LK_MSG_SAVE: return kglPointMeshWrite(data, reinterpret_cast<kglStream*>(a));
@@ -51,14 +50,7 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         }
         return points.GetCount();
     }
-    case LK_MSG_COPY_FROM: {
-        auto* other = dynamic_cast<LK_PointMesh*>(reinterpret_cast<kglLeafKernel*>(a));
-        Send(LK_MSG_RESET);
-        if (other)
-            data.Copy(other->data);
-        Send(LK_MSG_AFTER_INSERT);
-        return 1;
-    }
+    case LK_MSG_COPY_FROM: return kglMeshCopyFrom(*this, reinterpret_cast<kglLeafKernel*>(a));
     case LK_MSG_ENUM_POINTS: {
         auto* out = reinterpret_cast<kglFastMesh<kglVector4>*>(a);
         for (uint32_t i = 0; out && i < points.GetCount(); ++i)
@@ -92,18 +84,6 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
     }
 }
 
-intptr_t LK_PointMesh::Clone()
-{
-    auto* clone = new (std::nothrow) LK_PointMesh;
-    if (!clone)
-        return 0;
-    if (!clone->data.Copy(data)) {
-        clone->Send(LK_MSG_RELEASE);
-        return 0;
-    }
-    return kglMsgArg(static_cast<kglLeafKernel*>(clone));
-}
-
 template <class Test>
 int LK_PointMesh::Addresses(kglFastMesh<kglVector4*>* out, Test test)
 {
@@ -135,12 +115,10 @@ void LK_PointMesh::DrawPoints(kglLorix& display)
 
 int LK_PointMesh::Draw()
 {
-    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
-    kglLorix* display = kglGetLorix();
-    if (!world || !display)
-        return 0;
-    if (world->displayFlags & kglDrawNoMeshes)
-        return 1;
+    kglWorld* world;
+    kglLorix* display;
+    if (const std::optional<int> answer = kglMeshSkipDraw(pLeaf, world, display))
+        return *answer;
     if (world->displayFlags & DRAW_PICKING) {
         display->PushNamePtr(nullptr);
         DrawPoints(*display);
@@ -150,7 +128,7 @@ int LK_PointMesh::Draw()
     kglVector4 object, selected, third, wire, selectedWire, input;
     pLeaf->GetDrawColors(object, selected, third);
     pLeaf->GetShadedColors(0, object, wire, selectedWire, input);
-    kglAsyncDraw* record = kglQueueMeshRecord(*world, BATCH_LINES, pLeaf, wire);
+    kglAsyncDraw* record = kglAddLeafRecord(*world, BATCH_LINES, pLeaf, wire);
     if (!record)
         return 1;
     if (pLeaf->GetMsg28())

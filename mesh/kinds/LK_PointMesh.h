@@ -17,7 +17,6 @@ public:
     kglLeaf* pLeaf = nullptr;
 
 private:
-    intptr_t Clone();
     int Draw();
     void DrawPoints(kglLorix& display);
     // The points whose selected bit passes the test, as addresses.

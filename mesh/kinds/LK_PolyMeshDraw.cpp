@@ -8,6 +8,7 @@
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
+#include "scene/draw/kglLeafRecord.h"
 #include "scene/kglDrawGDIInfo.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
@@ -40,7 +41,7 @@ void Rebuild(kglLorix& display, kglLX_DisplayBlock*& block, Draw draw)
 kglAsyncDraw* Queue(kglWorld& world, kglBatchList list, kglLeaf* leaf, const kglVector4& colour,
                     kglLX_DisplayBlock* block)
 {
-    kglAsyncDraw* record = kglQueueMeshRecord(world, list, leaf, colour);
+    kglAsyncDraw* record = kglAddLeafRecord(world, list, leaf, colour);
     if (record)
         record->block = block;
     return record;
@@ -66,12 +67,10 @@ void DevicePoint(kglDrawGDIInfo& info, kglLKLD_PM_WVert* v, int* x, int* y)
 
 int LK_PolyMesh::Draw()
 {
-    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
-    kglLorix* display = kglGetLorix();
-    if (!world || !display)
-        return 0;
-    if (world->displayFlags & kglDrawNoMeshes)
-        return 1;
+    kglWorld* world;
+    kglLorix* display;
+    if (const std::optional<int> answer = kglMeshSkipDraw(pLeaf, world, display))
+        return *answer;
     kglLorix& d = *display;
     const int32_t mode = world->drawState.renderMode;
     const int32_t overlay = world->drawState.cameraLines;

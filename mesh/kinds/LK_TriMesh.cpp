@@ -2,7 +2,6 @@
 #include "mesh/kinds/LK_TriMesh.h"
 
 #include <algorithm>
-#include <new>
 
 #include "core/kglBBox.h"
 #include "mesh/kinds/kglMeshKernel.h"
@@ -15,7 +14,7 @@ intptr_t LK_TriMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         Send(LK_MSG_RESET);
         delete this;
         return 0;
-    case LK_MSG_CLONE: return Clone();
+    case LK_MSG_CLONE: return kglMeshClone(*this);
     case LK_MSG_RESET: data.Clear(); return 1;
     case LK_MSG_SAVE:
         return kglMeshSaveLdat(reinterpret_cast<kglStream*>(a), [&](kglStream* s) { return data.Write(s); });
@@ -39,14 +38,7 @@ intptr_t LK_TriMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         box->AddPoints(data.mshVertices, reinterpret_cast<const kglMatrix44*>(b));
         return data.mshVertices.GetCount();
     }
-    case LK_MSG_COPY_FROM: {
-        auto* other = dynamic_cast<LK_TriMesh*>(reinterpret_cast<kglLeafKernel*>(a));
-        Send(LK_MSG_RESET);
-        if (other)
-            data.Copy(other->data);
-        Send(LK_MSG_AFTER_INSERT);
-        return 1;
-    }
+    case LK_MSG_COPY_FROM: return kglMeshCopyFrom(*this, reinterpret_cast<kglLeafKernel*>(a));
     case 46: {
         auto* out = reinterpret_cast<kglFastMesh<kglVector4*>*>(a);
         for (uint32_t i = 0; out && i < data.mshVertices.GetCount(); ++i)
@@ -56,18 +48,6 @@ intptr_t LK_TriMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
     }
     default: return DefaultProc(message, a, b);
     }
-}
-
-intptr_t LK_TriMesh::Clone()
-{
-    auto* clone = new (std::nothrow) LK_TriMesh;
-    if (!clone)
-        return 0;
-    if (!clone->data.Copy(data)) {
-        clone->Send(LK_MSG_RELEASE);
-        return 0;
-    }
-    return kglMsgArg(static_cast<kglLeafKernel*>(clone));
 }
 
 int LK_TriMesh::GetSelected(kglFastMesh<kglVector4*>* points)

@@ -14,7 +14,6 @@ public:
     kglLeaf* pLeaf = nullptr;
 
 private:
-    intptr_t Clone();
     int GetSelected(kglFastMesh<kglVector4*>* points);
     int SelectedCount() const;
 };

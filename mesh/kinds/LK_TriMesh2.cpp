@@ -1,13 +1,12 @@
 // The second triangle-mesh kind's messages.
 #include "mesh/kinds/LK_TriMesh2.h"
 
-#include <new>
-
 #include "mesh/kinds/kglMeshBatch.h"
 #include "mesh/kinds/kglMeshKernel.h"
 #include "KGL_Lorix/kglLorix.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglLeafRecord.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
@@ -18,7 +17,7 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         Send(LK_MSG_RESET);
         delete this;
         return 0;
-    case LK_MSG_CLONE: return Clone();
+    case LK_MSG_CLONE: return kglMeshClone(*this);
     case LK_MSG_RESET: data.Clear(); return 1;
     case LK_MSG_DRAW: return Draw();
     case LK_MSG_SAVE:
@@ -39,14 +38,7 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         if (a)
             *reinterpret_cast<kglBBox*>(a) = data.GetBox(reinterpret_cast<const kglMatrix44*>(b));
         return 0;
-    case LK_MSG_COPY_FROM: {
-        auto* other = dynamic_cast<LK_TriMesh2*>(reinterpret_cast<kglLeafKernel*>(a));
-        Send(LK_MSG_RESET);
-        if (other)
-            data.Copy(other->data);
-        Send(LK_MSG_AFTER_INSERT);
-        return 1;
-    }
+    case LK_MSG_COPY_FROM: return kglMeshCopyFrom(*this, reinterpret_cast<kglLeafKernel*>(a));
     case LK_MSG_DRAW_RECORD:
         if (kglLorix* display = kglGetLorix(); display && pLeaf && pLeaf->GetWorld()) {
             if (data.mshNormals.GetCount() != data.mshCoords.GetCount())
@@ -56,18 +48,6 @@ intptr_t LK_TriMesh2::Proc(uint32_t message, intptr_t a, intptr_t b)
         return 0;
     default: return DefaultProc(message, a, b);
     }
-}
-
-intptr_t LK_TriMesh2::Clone()
-{
-    auto* clone = new (std::nothrow) LK_TriMesh2;
-    if (!clone)
-        return 0;
-    if (!clone->data.Copy(data)) {
-        clone->Send(LK_MSG_RELEASE);
-        return 0;
-    }
-    return kglMsgArg(static_cast<kglLeafKernel*>(clone));
 }
 
 void LK_TriMesh2::DrawTriangles(kglLorix& display, bool withNormals)
@@ -86,12 +66,10 @@ void LK_TriMesh2::DrawTriangles(kglLorix& display, bool withNormals)
 
 int LK_TriMesh2::Draw()
 {
-    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
-    kglLorix* display = kglGetLorix();
-    if (!world || !display)
-        return 0;
-    if (world->displayFlags & kglDrawNoMeshes)
-        return 1;
+    kglWorld* world;
+    kglLorix* display;
+    if (const std::optional<int> answer = kglMeshSkipDraw(pLeaf, world, display))
+        return *answer;
     // Drawn straight away only while picking; otherwise the world draws the record.
     display->PushNamePtr(nullptr);
     if (world->displayFlags & DRAW_PICKING) {
@@ -103,7 +81,7 @@ int LK_TriMesh2::Draw()
                                    : (pLeaf->flags & NODE_FLAG_HIGHLIGHTED) ? highlighted
                                                                             : object;
         const kglBatchList list = world->drawState.renderMode == RENDER_WIRE ? BATCH_LINES : BATCH_SHADED;
-        if (kglAsyncDraw* record = kglQueueMeshRecord(*world, list, pLeaf, colour))
+        if (kglAsyncDraw* record = kglAddLeafRecord(*world, list, pLeaf, colour))
             record->texture = data.hTexture;
     }
     display->PopName();

@@ -17,7 +17,6 @@ public:
     kglLeaf* pLeaf = nullptr;
 
 private:
-    intptr_t Clone();
     int Draw();
     void DrawTriangles(kglLorix& display, bool withNormals);
 };

@@ -1,0 +1,12 @@
+// A batch record of one leaf: the leaf, its global matrix and a colour, at the end of one of
+// the world's lists. The leaf kinds fill in the rest.
+#pragma once
+
+#include "core/kglVector.h"
+#include "scene/draw/kglDrawBatches.h"
+
+class kglLeaf;
+class kglWorld;
+
+// Null when the list cannot grow.
+kglAsyncDraw* kglAddLeafRecord(kglWorld& world, kglBatchList list, kglLeaf* leaf, const kglVector4& colour);
