@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/kglpsBenchExported.h"
 #include "bench/main/kglBenchRatios.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsImporter.h"
@@ -46,17 +47,7 @@ void BM_ImportAndExportPart(benchmark::State& state)
         std::vector<int> bodies;
         kglpsExport::ExportResult result;
         exporter.Export(*surface.leaf, 1, 1.0, &bodies, &result);
-        state.PauseTiming();
-        int faces = 0;
-        for (int body : bodies) {
-            int n = 0;
-            PK_BODY_ask_faces(body, &n, nullptr);
-            faces += n;
-        }
-        state.counters["faces"] = faces;
-        state.counters["bodies"] = double(bodies.size());
-        PK_ENTITY_delete(int(bodies.size()), bodies.data());
-        state.ResumeTiming();
+        kglpsBenchCountAndDeleteBodies(state, bodies);
     }
     PK_ENTITY_delete(1, &part);
 }

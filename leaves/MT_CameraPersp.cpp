@@ -5,6 +5,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
+#include "scene/draw/kglToolOverlay.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglCameraData.h"
@@ -200,39 +201,28 @@ void MT_CameraPersp::Draw()
     if (!display || !world || !data || !server->IsToolInteractive(this))
         return;
     kglLorix& d = *display;
-    kglMatrix44 m;
-    camera->GetGlobalMatrix(&m, 1);
-    d.PushMatrix();
-    d.MultMatrix(m);
-    d.PushAndEnableService(kglLX_Lighting, 0);
-
-    d.VertexColor(world->colors.color13);
-    d.BeginPrimitive(kglLX_Lines, 4);
-    d.AddVertex(data->eye);
-    d.AddVertex(data->target);
-    d.AddVertex(data->eye);
-    d.AddVertex(data->eye + data->up);
-    d.EndPrimitive();
-
-    // Hits on the handles name (1, tool, camera, parameter index).
-    d.SetPointSize(float(world->colors.overlayPointSize[0]));
-    d.VertexColor(world->colors.color14);
-    d.PushName(1);
-    d.PushNamePtr(this);
-    d.PushNamePtr(camera);
-    for (int index : {EYE, TARGET}) {
-        d.PushName(unsigned(index));
-        d.BeginPrimitive(kglLX_Points, 1);
-        d.AddVertex(index == EYE ? data->eye : data->target);
+    auto sightAndUp = [&] {
+        d.VertexColor(world->colors.color13);
+        d.BeginPrimitive(kglLX_Lines, 4);
+        d.AddVertex(data->eye);
+        d.AddVertex(data->target);
+        d.AddVertex(data->eye);
+        d.AddVertex(data->eye + data->up);
         d.EndPrimitive();
-        d.PopName();
-    }
-    d.PopName();
-    d.PopName();
-    d.PopName();
-    d.SetPointSize(1.0f);
-    d.PopService(kglLX_Lighting);
-    d.PopMatrix();
+        d.SetPointSize(float(world->colors.overlayPointSize[0]));
+        d.VertexColor(world->colors.color14);
+    };
+    // Hits on the handles name (1, tool, camera, parameter index).
+    auto eyeAndTarget = [&] {
+        for (int index : {EYE, TARGET}) {
+            d.PushName(unsigned(index));
+            d.BeginPrimitive(kglLX_Points, 1);
+            d.AddVertex(index == EYE ? data->eye : data->target);
+            d.EndPrimitive();
+            d.PopName();
+        }
+    };
+    kglDrawToolOverlay(d, this, *camera, sightAndUp, eyeAndTarget);
 }
 
 kglModelingTool* kglNewCameraPerspTool(uint32_t, int)

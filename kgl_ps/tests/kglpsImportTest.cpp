@@ -103,6 +103,17 @@ int Point()
     return point;
 }
 
+// No entity made after the marker is left: a fresh point marks where the step ended.
+void ExpectNothingLeftSince(int marker)
+{
+    const int after = Point();
+    for (int tag = marker + 1; tag < after; ++tag) {
+        PK_LOGICAL_t is = PK_LOGICAL_false;
+        PK_ENTITY_is(tag, &is);
+        EXPECT_FALSE(is) << tag << " of class " << kglpsClassOf(tag);
+    }
+}
+
 kglString NameOf(kglNode* node) { return *reinterpret_cast<kglString*>(node->Send(NODE_MSG_GET_NAME)); }
 
 TEST(KglpsImportOptions, DefaultsAndAFileThatChangesSomeKeys)
@@ -209,12 +220,7 @@ TEST_F(kglpsImportTest, FileNamesGiveTheTopGroupAndTheFormat)
         const int marker = Point();
         ASSERT_EQ(importer.Import(kglString(kglWide(name).c_str()), Root(), &result), 1) << name;
         // Every part the file brought, and all the geometry its conversion made, is gone again.
-        const int after = Point();
-        for (int tag = marker + 1; tag < after; ++tag) {
-            PK_LOGICAL_t is = PK_LOGICAL_false;
-            PK_ENTITY_is(tag, &is);
-            EXPECT_FALSE(is) << tag << " of class " << kglpsClassOf(tag);
-        }
+        ExpectNothingLeftSince(marker);
         kglNode* top = Children(Root()).back();
         EXPECT_EQ(NameOf(top), kglString(u"A.X_T"));
         ASSERT_EQ(Children(top).size(), 1u);
@@ -350,12 +356,7 @@ TEST_F(kglpsImportTest, AnAssemblyComesBackFromItsPartFileInANewSession)
         kglpsImport::ImportResult result{};
         const int marker = Point();
         ASSERT_EQ(importer.Import(kglString(kglWide(folder.string() + "\\" + file).c_str()), Root(), &result), 1);
-        const int after = Point();
-        for (int tag = marker + 1; tag < after; ++tag) {
-            PK_LOGICAL_t is = PK_LOGICAL_false;
-            PK_ENTITY_is(tag, &is);
-            EXPECT_FALSE(is) << tag << " of class " << kglpsClassOf(tag);
-        }
+        ExpectNothingLeftSince(marker);
         kglNode* top = Children(Root()).back();
         EXPECT_EQ(NameOf(top), kglString(kglWide(file).c_str()));
         ASSERT_EQ(Children(top).size(), 3u);

@@ -373,9 +373,29 @@ private:
         return n >= 2 && in_.Fits(n, values, 8 * values);
     }
     bool Knots(int n) { return n >= 2 && in_.Fits(n, 2, 12); }
-    bool Weighted(int n, bool rational, TColStd_Array1OfReal& weights)
+    // The headers of a Bezier and of a B-spline curve record, the same for 2D and 3D curves
+    // but for the pole's dimension; the poles' count is checked against the bytes left.
+    bool BezierCurveHeader(int dimension, bool& rational, int& degree)
     {
-        return !rational || in_.Real(weights(n));
+        return in_.Bool(rational) && in_.Degree(degree) && degree >= 1 &&
+               degree <= kEngineMaxDegree && Poles(degree + 1, dimension, rational);
+    }
+    bool BSplineCurveHeader(int dimension, bool& rational, bool& periodic, int& degree, int& nPoles,
+                            int& nKnots)
+    {
+        return in_.Bool(rational) && in_.Bool(periodic) && in_.Degree(degree) && degree >= 1 &&
+               degree <= kEngineMaxDegree && in_.Int(nPoles) && in_.Int(nKnots) &&
+               Poles(nPoles, dimension, rational);
+    }
+    // A curve's poles in order, each followed by its weight when the curve is rational; a
+    // template only so that 2D and 3D poles read alike.
+    template <class PoleArray>
+    bool CurvePoles(PoleArray& poles, TColStd_Array1OfReal& weights, bool rational)
+    {
+        for (int i = poles.Lower(); i <= poles.Upper(); ++i)
+            if (!Point(poles(i)) || (rational && !in_.Real(weights(i))))
+                return false;
+        return true;
     }
     bool KnotsAndMults(TColStd_Array1OfReal& knots, TColStd_Array1OfInteger& mults)
     {
@@ -422,27 +442,23 @@ private:
         case 6: {
             bool rational = false;
             int degree = 0;
-            if (!in_.Bool(rational) || !in_.Degree(degree) || degree < 1 || degree > kEngineMaxDegree ||
-                !Poles(degree + 1, 2, rational))
+            if (!BezierCurveHeader(2, rational, degree))
                 return {};
             TColgp_Array1OfPnt2d poles(1, degree + 1);
             TColStd_Array1OfReal weights(1, degree + 1);
-            for (int i = 1; i <= degree + 1; ++i)
-                if (!Point(poles(i)) || !Weighted(i, rational, weights))
-                    return {};
+            if (!CurvePoles(poles, weights, rational))
+                return {};
             return rational ? new Geom2d_BezierCurve(poles, weights) : new Geom2d_BezierCurve(poles);
         }
         case 7: {
             bool rational = false, periodic = false;
             int degree = 0, nPoles = 0, nKnots = 0;
-            if (!in_.Bool(rational) || !in_.Bool(periodic) || !in_.Degree(degree) || degree < 1 ||
-                degree > kEngineMaxDegree || !in_.Int(nPoles) || !in_.Int(nKnots) || !Poles(nPoles, 2, rational))
+            if (!BSplineCurveHeader(2, rational, periodic, degree, nPoles, nKnots))
                 return {};
             TColgp_Array1OfPnt2d poles(1, nPoles);
             TColStd_Array1OfReal weights(1, nPoles);
-            for (int i = 1; i <= nPoles; ++i)
-                if (!Point(poles(i)) || !Weighted(i, rational, weights))
-                    return {};
+            if (!CurvePoles(poles, weights, rational))
+                return {};
             if (!Knots(nKnots))
                 return {};
             TColStd_Array1OfReal knots(1, nKnots);
@@ -506,27 +522,23 @@ private:
         case 6: {
             bool rational = false;
             int degree = 0;
-            if (!in_.Bool(rational) || !in_.Degree(degree) || degree < 1 || degree > kEngineMaxDegree ||
-                !Poles(degree + 1, 3, rational))
+            if (!BezierCurveHeader(3, rational, degree))
                 return {};
             TColgp_Array1OfPnt poles(1, degree + 1);
             TColStd_Array1OfReal weights(1, degree + 1);
-            for (int i = 1; i <= degree + 1; ++i)
-                if (!Point(poles(i)) || !Weighted(i, rational, weights))
-                    return {};
+            if (!CurvePoles(poles, weights, rational))
+                return {};
             return rational ? new Geom_BezierCurve(poles, weights) : new Geom_BezierCurve(poles);
         }
         case 7: {
             bool rational = false, periodic = false;
             int degree = 0, nPoles = 0, nKnots = 0;
-            if (!in_.Bool(rational) || !in_.Bool(periodic) || !in_.Degree(degree) || degree < 1 ||
-                degree > kEngineMaxDegree || !in_.Int(nPoles) || !in_.Int(nKnots) || !Poles(nPoles, 3, rational))
+            if (!BSplineCurveHeader(3, rational, periodic, degree, nPoles, nKnots))
                 return {};
             TColgp_Array1OfPnt poles(1, nPoles);
             TColStd_Array1OfReal weights(1, nPoles);
-            for (int i = 1; i <= nPoles; ++i)
-                if (!Point(poles(i)) || !Weighted(i, rational, weights))
-                    return {};
+            if (!CurvePoles(poles, weights, rational))
+                return {};
             if (!Knots(nKnots))
                 return {};
             TColStd_Array1OfReal knots(1, nKnots);

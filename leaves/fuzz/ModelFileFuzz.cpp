@@ -5,17 +5,12 @@
 // built-in record reach their kernels as a loaded model does; the size picks the load flags and
 // whether the document already holds a layer.
 #include "core/fuzz/FuzzInputFile.h"
-#include "core/kglFile.h"
-#include "core/kglFolders.h"
-#include "core/kglStream.h"
 #include "kgl_ps/kglpsSession.h"
 #include "kits/pk/pk.h"
 #include "leaves/kglBuiltInLeaves.h"
-#include "scene/FF_Native.h"
+#include "scene/fuzz/NativeFileFuzz.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolRegistry.h"
-#include "scene/kglGroup.h"
-#include "scene/kglLayer.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
@@ -33,12 +28,7 @@ struct Harness {
         if (!kglpsSession::Start(nullptr) || PK_PARTITION_create_empty(&kglGetMain()->partition) != 0)
             abort();
         PK_PARTITION_set_current(kglGetMain()->partition);
-        kglEnvironment env = kglGetEnvironment();
-        env.tempFolder.SetUtf8(input.folder.c_str());
-        env.documents.SetUtf8(input.folder.c_str());
-        kglSetEnvironment(env);
-        world.Reset();
-        world.modelingServer = &server;
+        OpenNativeFuzzDocument(world, server, input);
     }
     ~Harness()
     {
@@ -59,20 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
     h.input.Write(data, size);
-
-    static const uint32_t loadFlags[] = {0, 0x2c, 0x40, 0x140};
-    h.world.loadFlags = loadFlags[size % 4];
-    if (size & 4) {
-        auto* layer = new kglLayer;
-        layer->name = u"WALLS";
-        h.world.AddLayer(layer);
-    }
-    kglStream* stream = kglStreamOpen(h.input.wide.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
-                                      KGL_FILE_SHARE_READ, KGL_FILE_ATTRIBUTE_NORMAL);
-    if (!stream)
-        abort();
-    FF_Native::Import(h.world.GetRootGroup(), stream);
-    kglStreamClose(stream);
-    h.world.Reset();
+    ReadNativeFuzzInput(h.world, h.input, size);
     return 0;
 }

@@ -37,6 +37,22 @@ protected:
         DataOf<kglLKLD_NurbsCurve>(leaf).mshpCurves.Append(kglTestCurve(points));
         return leaf;
     }
+    // Lists are recorded only by a display with an engine: software OpenGL on a memory view.
+    void OpenOnMemoryView(kglMemoryPresentTarget& view)
+    {
+        ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
+        ASSERT_EQ(display.AttachView(&view), 1);
+        ASSERT_EQ(display.SetCurrentView(&view), 1);
+    }
+    // A surface leaf of the unit plane, marked stale so that the next draw tessellates it.
+    kglLeaf* StaleUnitPlaneLeaf()
+    {
+        kglLeaf* leaf = AddLeaf(kSurfKind);
+        auto& data = DataOf<kglLKLD_NurbsSurf>(leaf);
+        data.mshpSurfs.Append(UnitPlaneDesc().release());
+        data.mshpSurfs[0]->nDrawState = -1;
+        return leaf;
+    }
     std::vector<const void*> ExecutedLists() const
     {
         std::vector<const void*> out;
@@ -100,15 +116,10 @@ TEST_F(NurbsDrawTest, NamingPassWithoutFacesDrawsOnlyEdges)
 TEST_F(NurbsDrawTest, AStaleSurfaceIsFacetedFromItsKernelBodiesWhenDrawn)
 {
     kglBridgeKernelSession session;
-    // Lists are recorded only by a display with an engine: software OpenGL on a memory view.
     kglMemoryPresentTarget view{64, 48};
-    ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
-    ASSERT_EQ(display.AttachView(&view), 1);
-    ASSERT_EQ(display.SetCurrentView(&view), 1);
-    kglLeaf* leaf = AddLeaf(kSurfKind);
+    ASSERT_NO_FATAL_FAILURE(OpenOnMemoryView(view));
+    kglLeaf* leaf = StaleUnitPlaneLeaf();
     auto& data = DataOf<kglLKLD_NurbsSurf>(leaf);
-    data.mshpSurfs.Append(UnitPlaneDesc().release());
-    data.mshpSurfs[0]->nDrawState = -1;
     // The kernel's flat bicubic sheet over the unit square, its face made from surface 0.
     const int sheet = kglTestKernelSession::BicubicSheet();
     ASSERT_NE(sheet, 0);
@@ -149,13 +160,9 @@ TEST_F(NurbsDrawTest, AStaleSurfaceIsFacetedFromItsKernelBodiesWhenDrawn)
 TEST_F(NurbsDrawTest, ACurvatureMapWithoutKernelBodiesSpreadsOverTheSurface)
 {
     kglMemoryPresentTarget view{64, 48};
-    ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
-    ASSERT_EQ(display.AttachView(&view), 1);
-    ASSERT_EQ(display.SetCurrentView(&view), 1);
-    kglLeaf* leaf = AddLeaf(kSurfKind);
+    ASSERT_NO_FATAL_FAILURE(OpenOnMemoryView(view));
+    kglLeaf* leaf = StaleUnitPlaneLeaf();
     auto& data = DataOf<kglLKLD_NurbsSurf>(leaf);
-    data.mshpSurfs.Append(UnitPlaneDesc().release());
-    data.mshpSurfs[0]->nDrawState = -1;
     world.drawState.renderMode = RENDER_SHADED;
     world.curvatureType = 1;
     world.curvatureLeaves.Append(leaf);
@@ -236,9 +243,7 @@ TEST_F(NurbsDrawTest, BatchedCurvesBringTheirArrowRecords)
 TEST_F(NurbsDrawTest, AStaleCurveGetsItsListWhenDrawn)
 {
     kglMemoryPresentTarget view{64, 48};
-    ASSERT_EQ(display.Open(kglLX_EngineOpenGL), 1);
-    ASSERT_EQ(display.AttachView(&view), 1);
-    ASSERT_EQ(display.SetCurrentView(&view), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenOnMemoryView(view));
     kglLeaf* leaf = CurveLeaf({{0, 0, 0, 1}, {1, 0, 0, 1}});
     kglLKLD_NurbsCurveDesc& curve = *DataOf<kglLKLD_NurbsCurve>(leaf).mshpCurves[0];
     ASSERT_NE(curve.nDrawState & 1, 0);

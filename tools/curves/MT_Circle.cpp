@@ -99,6 +99,22 @@ kglVector4 kglCircleTool::OnCircle(double angle, double distance) const
     return p;
 }
 
+void kglCircleTool::TakeHandleAngle(int index, int startParam, int endParam)
+{
+    if (index == startParam)
+        start = HandleAngle(startHandle, frame, start);
+    else if (index == endParam)
+        end = HandleAngle(endHandle, frame, end);
+}
+
+void kglCircleTool::PlaceAngleHandles(int index, int startParam, int endParam)
+{
+    if (index != startParam)
+        startHandle = OnCircle(start, kAngleHandleDistance);
+    if (index != endParam)
+        endHandle = OnCircle(end, kAngleHandleDistance);
+}
+
 void kglCircleTool::DrawAngleHandles(kglLorix& d, int startParam, int endParam) const
 {
     auto at = [this](double angle, double share) {
@@ -148,18 +164,12 @@ kglRebuild MT_Circle::Rebuild(int index)
 {
     if (index == COUNT)
         CapCount(pointCount);
-    else if (index == START_HANDLE)
-        start = HandleAngle(startHandle, frame, start);
-    else if (index == END_HANDLE)
-        end = HandleAngle(endHandle, frame, end);
-    else if (index == RADIUS_HANDLE) {
+    TakeHandleAngle(index, START_HANDLE, END_HANDLE);
+    if (index == RADIUS_HANDLE) {
         kglVector4 p = InCirclePlane(radiusHandle, frame);
         radius = std::hypot(p.x, p.y);
     }
-    if (index != START_HANDLE)
-        startHandle = OnCircle(start, kAngleHandleDistance);
-    if (index != END_HANDLE)
-        endHandle = OnCircle(end, kAngleHandleDistance);
+    PlaceAngleHandles(index, START_HANDLE, END_HANDLE);
     if (index != RADIUS_HANDLE)
         radiusHandle = OnCircle(0, radius);
     RefreshPage();
@@ -240,10 +250,7 @@ kglRebuild MT_Circle3p::Rebuild(int index)
         return kglRebuild::Kept;
     if (index == COUNT)
         CapCount(pointCount);
-    else if (index == START_HANDLE)
-        start = HandleAngle(startHandle, frame, start);
-    else if (index == END_HANDLE)
-        end = HandleAngle(endHandle, frame, end);
+    TakeHandleAngle(index, START_HANDLE, END_HANDLE);
     const kglVector4 &a = points[A], &b = points[B], &c = points[C];
     kglVector4 normal = kglVec3Cross(b - c, a - b);
     kglVector4 d1 = kglVec3Cross(normal, a - b), d2 = kglVec3Cross(normal, b - c);
@@ -257,10 +264,7 @@ kglRebuild MT_Circle3p::Rebuild(int index)
     frame.SetIdentity();
     frame.MultiplyFrame(centre, a - centre, kglVec3Cross(normal, a - centre));
     // The handles follow the new frame, so that a moved one is not left off the circle's plane.
-    if (index != START_HANDLE)
-        startHandle = OnCircle(start, kAngleHandleDistance);
-    if (index != END_HANDLE)
-        endHandle = OnCircle(end, kAngleHandleDistance);
+    PlaceAngleHandles(index, START_HANDLE, END_HANDLE);
     ArcIntoDesc();
     RefreshPage();
     return kglRebuild::Rebuilt;

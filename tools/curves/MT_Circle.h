@@ -29,6 +29,10 @@ protected:
     void ArcIntoDesc();
     // The angle handles back on the circle: at the given distance from the centre, by the frame.
     kglVector4 OnCircle(double angle, double distance) const;
+    // MT_Circle's and MT_Circle3p's angle handles, by their parameter indices: a moved one gives
+    // its angle in the current frame, and afterwards the others go back beyond the circle.
+    void TakeHandleAngle(int index, int startParam, int endParam);
+    void PlaceAngleHandles(int index, int startParam, int endParam);
     // The angle lines of the start and end handles, inside the circle frame.
     void DrawAngleHandles(kglLorix& d, int startParam, int endParam) const;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;

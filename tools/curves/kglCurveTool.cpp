@@ -12,6 +12,7 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
+#include "scene/draw/kglToolOverlay.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
@@ -160,22 +161,8 @@ void kglCurveTool::Draw()
     if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
         return;
     kglLorix& d = *display;
-    kglMatrix44 global;
-    resultLeaf->GetGlobalMatrix(&global, 1);
-    d.PushMatrix();
-    d.MultMatrix(global);
-    d.PushAndEnableService(kglLX_Lighting, 0);
-    DrawFeedback(d, *world);
-    d.PushName(1);
-    d.PushNamePtr(this);
-    d.PushNamePtr(resultLeaf);
-    DrawHandles(d, *world);
-    d.PopName();
-    d.PopName();
-    d.PopName();
-    d.SetPointSize(1.0f);
-    d.PopService(kglLX_Lighting);
-    d.PopMatrix();
+    kglDrawToolOverlay(
+        d, this, *resultLeaf, [&] { DrawFeedback(d, *world); }, [&] { DrawHandles(d, *world); });
 }
 
 bool kglCurveTool::FreshDesc()

@@ -24,6 +24,19 @@ void RecordSegment(const int* type, const int*, const int*, const int* nGeometry
     *failure = 0;
 }
 
+// Faceting at the chord and facet width (none when not above zero), 20 degrees between
+// normals, with every table asked for; the fixture's tests and FacetsOf share it.
+PK_TOPOL_facet_2_o_t Options(double chord, double width)
+{
+    PK_TOPOL_facet_2_o_t o{};
+    o.control.chord_tolerance = {PK_LOGICAL_true, chord};
+    o.control.angular_tolerance = {PK_LOGICAL_true, 0.3490658503988};
+    o.control.max_facet_width = {width > 0, width};
+    for (PK_LOGICAL_t& want : o.choice.want)
+        want = PK_LOGICAL_true;
+    return o;
+}
+
 class PkFacet : public pk_testing::PkTestSession {
 protected:
     void AddEntries(PK_SESSION_frustrum_t& f) override
@@ -45,16 +58,6 @@ protected:
                 return f;
         }
         return 0;
-    }
-    static PK_TOPOL_facet_2_o_t Options(double chord, double width)
-    {
-        PK_TOPOL_facet_2_o_t o{};
-        o.control.chord_tolerance = {PK_LOGICAL_true, chord};
-        o.control.angular_tolerance = {PK_LOGICAL_true, 0.3490658503988};
-        o.control.max_facet_width = {width > 0, width};
-        for (PK_LOGICAL_t& want : o.choice.want)
-            want = PK_LOGICAL_true;
-        return o;
     }
 };
 
@@ -220,12 +223,7 @@ TEST_F(PkFacet, WideTrianglesAreSplitAndStayOnTheFace)
 // The faceting of the body at the chord and facet width, as tables.
 Facets FacetsOf(int body, double chord, double width)
 {
-    PK_TOPOL_facet_2_o_t o{};
-    o.control.chord_tolerance = {PK_LOGICAL_true, chord};
-    o.control.angular_tolerance = {PK_LOGICAL_true, 0.3490658503988};
-    o.control.max_facet_width = {width > 0, width};
-    for (PK_LOGICAL_t& want : o.choice.want)
-        want = PK_LOGICAL_true;
+    PK_TOPOL_facet_2_o_t o = Options(chord, width);
     PK_TOPOL_facet_2_r_t r;
     EXPECT_EQ(PK_TOPOL_facet_2(1, &body, nullptr, &o, &r), 0);
     Facets t(r);
