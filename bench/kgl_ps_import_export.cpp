@@ -69,6 +69,5 @@ BENCHMARK(BM_AnchorConvertAndSewPart)->Unit(benchmark::kMillisecond)->Repetition
 
 int main(int argc, char** argv)
 {
-    return kglBenchRunWithRatios(argc, argv, {{"BM_ImportAndExportPart", "BM_AnchorConvertAndSewPart"}},
-                                 kglBenchRatios::Clock::Cpu);
+    return kglBenchRunWithRatios(argc, argv, {{"BM_ImportAndExportPart", "BM_AnchorConvertAndSewPart"}});
 }
