@@ -16,8 +16,6 @@ kglLX_Library kglLX_State;
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 bool HasExtension(const char* list, const char* name)
 {
     size_t length = std::strlen(name);

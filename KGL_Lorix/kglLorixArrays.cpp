@@ -10,8 +10,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 // OpenGL's mode for an array of that kind: kinds without one of their own draw triangles.
 GLenum ArrayMode(kglLX_Primitives kind)
 {

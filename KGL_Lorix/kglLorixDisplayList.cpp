@@ -9,8 +9,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 constexpr unsigned Stride = kglLX_DisplayList::FloatsPerVertex;
 
 // A copy of exactly the items, so that a closed list holds no spare room.

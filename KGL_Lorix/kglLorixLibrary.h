@@ -133,6 +133,8 @@ struct kglLX_Library {
 };
 
 extern kglLX_Library kglLX_State;
+// The library's sources name the state briefly.
+inline kglLX_Library& lib = kglLX_State;
 
 // The model-view matrix as OpenGL holds it; the identity without a current view.
 kglMatrix44 kglLX_CurrentModelView();

@@ -10,8 +10,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 bool AllFinite(std::initializer_list<float> values)
 {
     for (float v : values)

@@ -7,8 +7,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 bool MeasuringOnly()
 {
     return lib.bboxMode && !lib.openList;

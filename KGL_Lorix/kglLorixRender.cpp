@@ -8,7 +8,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
 constexpr uint32_t AllServices = (1u << kglLX_ServiceCount) - 1;
 
 void Toggle(GLenum capability, bool on)

@@ -11,8 +11,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 constexpr int CircleVertices = 256;
 // More arc vertices than this show nothing more; the cap keeps absurd angles from hanging.
 constexpr double MaxArcVertices = 65536;

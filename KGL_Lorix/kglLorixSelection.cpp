@@ -10,8 +10,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 constexpr double MeasureLimit = 1e15;
 constexpr float Terminator = -1.0f;
 // Beyond this a feedback buffer of size + 1 floats is not asked for.

@@ -7,8 +7,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 void SetFloats(GLfloat* out, double r, double g, double b, double a)
 {
     out[0] = GLfloat(r);

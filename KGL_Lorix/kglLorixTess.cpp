@@ -9,8 +9,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 using GLUCallback = void (*)();
 
 void TessBegin(GLenum type, void* polygon)

@@ -15,8 +15,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 constexpr unsigned ToTerminator = 0xFFFFFFFFu;
 
 std::string AnsiBytes(const char16_t* text, unsigned length)

@@ -11,8 +11,6 @@
 
 namespace {
 
-kglLX_Library& lib = kglLX_State;
-
 constexpr unsigned StripeSize = 256;
 constexpr uint8_t Light[4] = {192, 192, 255, 255}, Dark[4] = {0, 0, 0, 255};
 

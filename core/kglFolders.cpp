@@ -26,7 +26,7 @@ struct FolderState {
 };
 
 // Never destroyed, so that code running at process exit may still log and ask for folders.
-FolderState& State()
+FolderState& Folders()
 {
     static FolderState& state = *new FolderState;
     return state;
@@ -197,7 +197,7 @@ bool IsAbsolute(std::u16string_view path)
 
 void kglSetEnvironment(const kglEnvironment& environment)
 {
-    FolderState& state = State();
+    FolderState& state = Folders();
     std::lock_guard guard(state.lock);
     state.environment = environment;
     state.configured = false;
@@ -206,7 +206,7 @@ void kglSetEnvironment(const kglEnvironment& environment)
 
 bool kglIsDebuggerPresent()
 {
-    FolderState& state = State();
+    FolderState& state = Folders();
     std::lock_guard guard(state.lock);
     Configure(state);
     return state.environment.debuggerAttached;
@@ -214,7 +214,7 @@ bool kglIsDebuggerPresent()
 
 kglEnvironment kglGetEnvironment()
 {
-    FolderState& state = State();
+    FolderState& state = Folders();
     std::lock_guard guard(state.lock);
     Configure(state);
     return state.environment;
@@ -222,7 +222,7 @@ kglEnvironment kglGetEnvironment()
 
 const char16_t* kglGetFolder(int id)
 {
-    FolderState& state = State();
+    FolderState& state = Folders();
     std::unique_lock guard(state.lock);
     if (id < 0 || id >= KGL_FOLDER_COUNT)
         return u"";
@@ -248,7 +248,7 @@ void kglSetFolder(int id, const char16_t* path)
     if (!path)
         return;
     if (id == KGL_FOLDER_PERFLOG) {
-        FolderState& state = State();
+        FolderState& state = Folders();
         std::lock_guard guard(state.lock);
         Fill(state);
         SetEntry(state.table[id], path);
@@ -268,7 +268,7 @@ void kglSetFolder(int id, const char16_t* path)
 const char16_t* kglGetDefaultFolder(int id)
 {
     static std::u16string buffer;
-    FolderState& state = State();
+    FolderState& state = Folders();
     std::lock_guard guard(state.lock);
     Configure(state);
     buffer = DefaultFolder(state.environment, id);

@@ -197,3 +197,9 @@ inline double kglVector4::Normalize() {
     if (len > kglVectorTolerance) *this /= len;
     return len;
 }
+
+// The vector scaled to length 1; one shorter than the tolerance comes back as it is.
+inline kglVector4 kglUnitVector(kglVector4 v) {
+    v.Normalize();
+    return v;
+}

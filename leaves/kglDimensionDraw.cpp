@@ -34,12 +34,6 @@ int ToInt(double v)
 // Page coordinates are rounded by adding 0.5 and truncating toward zero.
 int Round(double v) { return ToInt(v + 0.5); }
 
-kglVector4 Unit(kglVector4 v)
-{
-    v.Normalize();
-    return v;
-}
-
 kglVector4 Perpendicular(const kglVector4& d) { return {-d.y, d.x, 0, 1}; }
 
 // The same point with z and w of the original.
@@ -136,7 +130,7 @@ int LinePlacement(const kglLKLD_Dimension_PtPt& data, const kglWorldViewInfo& vi
     if (m < 0 || m > 3)
         return 1;
     if (m == 3) {
-        dir = AlignedNormal(Unit(b - a), view, data.nPlacement);
+        dir = AlignedNormal(kglUnitVector(b - a), view, data.nPlacement);
         double o = OffsetOfView(off, k);
         p1 = a + dir * o;
         p2 = b + dir * o;
@@ -309,10 +303,10 @@ void kglDimension_DrawLine(int horizontal, const kglVector4& p, const kglVector4
 {
     kglVector4 start = p, shoulder = q;
     if (horizontal) {
-        kglVector4 d = Unit({q.x - p.x, 0, 0, 1});
+        kglVector4 d = kglUnitVector({q.x - p.x, 0, 0, 1});
         shoulder = Moved(q, d * extension);
     } else if (extension != 0) {
-        kglVector4 d = Unit(q - p);
+        kglVector4 d = kglUnitVector(q - p);
         start = Moved(p, d * -extension);
         shoulder = Moved(q, d * extension);
     }
@@ -327,8 +321,8 @@ void kglDimension_DrawExtensionLines(const kglVector4& p1, const kglVector4& p2,
 {
     kglVector4 e1 = q1, e2 = q2;
     if (extension != 0) {
-        e1 = Moved(q1, Unit(q1 - p1) * extension);
-        e2 = Moved(q2, Unit(q2 - p2) * extension);
+        e1 = Moved(q1, kglUnitVector(q1 - p1) * extension);
+        e2 = Moved(q2, kglUnitVector(q2 - p2) * extension);
     }
     Segments({p1, e1, p2, e2}, page);
 }
@@ -361,7 +355,7 @@ void PageCircle(kglDrawGDIInfo* page, const kglVector4& centre, double radius)
 void kglDimension_DrawArrow(int single, const kglVector4& p1, const kglVector4& p2, int flip, kglDrawGDIInfo* page)
 {
     const kglDimensionStyle& style = kglDimStyle();
-    kglVector4 d = Unit(p2 - p1);
+    kglVector4 d = kglUnitVector(p2 - p1);
     kglVector4 n = Perpendicular(d);
     const double length = style.dArrowLength * kglDimension_Factor(page), width = 0.3 * length;
     const int kind = page ? style.nArrowKind : 0;

@@ -11,20 +11,13 @@
 
 namespace {
 
-// A numerics context that ends with its scope.
-struct OwnContext {
-    gwNLib::context ctx;
-    OwnContext() { kglNLibInit(&ctx); }
-    ~OwnContext() { kglNLibExit(&ctx); }
-};
-
 // Copies of the curves made compatible by the numerics routine, then set back one by one.
 template <class Compat>
 int MakeCompatible(kglNCurve* curves, uint32_t count, bool unitRange, Compat&& compat) {
     if (!curves || count == 0 || count > uint32_t(INT32_MAX)) return 0;
     for (uint32_t i = 0; i < count; i++)
         if (!curves[i].IsValid()) return 0;
-    OwnContext own;
+    kglNLibScope own;
     std::vector<gwNLib::curve> records(count);
     for (uint32_t i = 0; i < count; i++) {
         if (!kglNCurveCopyRecord(&records[i], &own.ctx, &curves[i])) return 0;
@@ -128,7 +121,7 @@ int kglNCurveMergeShortSpans(gwNLib::curve* record, gwNLib::context* ctx, double
 
     if (n == oldN) return 1;
     if (n < p) return 0;
-    OwnContext own;
+    kglNLibScope own;
     gwNLib::polygon* pol;
     gwNLib::knotvector* knt;
     gwNLib::curve result;

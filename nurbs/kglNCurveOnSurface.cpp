@@ -15,16 +15,6 @@
 
 namespace {
 
-constexpr double kCleanTolerance = 1e-9;
-constexpr double kCleanStep = 1e-7;
-
-// A numerics context for the length of a call.
-struct ScopedContext {
-    gwNLib::context ctx;
-    ScopedContext() { kglNLibInit(&ctx); }
-    ~ScopedContext() { kglNLibExit(&ctx); }
-};
-
 // The composition kgl_N_appcos approximates, read by its evaluator.
 kglNCurve* appcosCurve = nullptr;
 kglNSurface* appcosSurface = nullptr;
@@ -75,7 +65,7 @@ short kglAppcosEvaluate(double t, gwNLib::point* out) {
 
 short kgl_N_appcos(kglNCurve* uv, kglNSurface* surface, short degree, short endTangents, int method,
                    double tol, double limit, kglNCurve* result, gwNLib::context* resultCtx) {
-    ScopedContext work;
+    kglNLibScope work;
     if (degree < 2 || U_iscurn(result) != gwNLib::NL_OK) {
         E_seterr(gwNLib::NL_ERR_OUT_OF_RANGE, "kgl_N_appcos");
         return gwNLib::NL_FAIL;
@@ -110,7 +100,7 @@ int CurveOnSurface(kglNCurve& result, kglNCurve* uv, kglNSurface* surface, Build
     if (!uv || !surface) return 0;
     kglNCurve source;
     if (!source.Copy(*uv)) return 0;
-    source.RemoveKnots(kCleanTolerance, kCleanStep);
+    source.CleanKnots();
     if (!source.IsValid() || !surface->IsValid()) return 0;
     if (!build(source)) {
         result.Clear();
@@ -131,7 +121,7 @@ int CurveOnSurface(kglNCurve& result, kglNCurve* uv, kglNSurface* surface, Build
         const double knots[4] = {0, 0, 1, 1};
         std::copy_n(knots, 4, result.knt->U);
     }
-    result.RemoveKnots(kCleanTolerance, kCleanStep);
+    result.CleanKnots();
     return 1;
 }
 
@@ -176,7 +166,7 @@ int kglNCurve::TessellateOnSurface(kglNSurface* surface, double distTol, double 
     if (uv) uv->Clear();
     if (points) points->Clear();
     if (!surface || !IsValid() || !surface->IsValid()) return 0;
-    ScopedContext work;
+    kglNLibScope work;
     kglSurfaceSampling s;
     s.uBreaks = kglSurfaceCellBreaks(surface->knu->U, surface->p, surface->net->n + 1, &work.ctx, &s.uBreakCount);
     s.vBreaks = kglSurfaceCellBreaks(surface->knv->U, surface->q, surface->net->m + 1, &work.ctx, &s.vBreakCount);

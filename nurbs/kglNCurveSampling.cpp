@@ -12,13 +12,6 @@
 
 namespace {
 
-// A numerics context for the length of one level.
-struct ScopedContext {
-    gwNLib::context ctx;
-    ScopedContext() { kglNLibInit(&ctx); }
-    ~ScopedContext() { kglNLibExit(&ctx); }
-};
-
 // (U[i+1] + ... + U[i+p]) / p.
 double KnotAverage(const double* knots, int degree, int32_t i) {
     double sum = 0;
@@ -149,7 +142,7 @@ int kglSampleByCells(kglSurfaceSampling& s, kglNCurve& piece) {
 int kglSampleByChord(kglSurfaceSampling& s, kglNCurve& piece) {
     if (!kglDropShortEndSpans(piece, s.shortest)) return 0;
     if (s.tolSq <= 0 && s.cosAngle >= 1 && s.maxChord <= 0) return kglEmitPieceStart(s, piece);
-    ScopedContext work;
+    kglNLibScope work;
     int32_t n = 0;
     const double* q = kglRefinedParams(piece, 8, &work.ctx, &n);
     if (!q) return 0;

@@ -106,7 +106,7 @@ int kglNSurface::ExtractIsoCurve(double t, int direction, kglNCurve* target) {
     if (!target || !IsValid()) return 0;
     target->Clear();
     if (N_tooscx(this, t, direction ? 2 : 1, target, &target->ctx) != 0) return 0;
-    target->RemoveKnots(kCleanTolerance, kCleanStep);
+    target->CleanKnots();
     return 1;
 }
 

@@ -14,13 +14,8 @@
 
 namespace {
 
-constexpr double kShort = 1e-7;  // squared lengths too small to give a direction
+constexpr double kShortSquared = 1e-7;  // squared lengths too small to give a direction
 constexpr uint32_t kChordSearchSteps = 100;
-
-kglVector4 Unit(kglVector4 v) {
-    v.Normalize();
-    return v;
-}
 
 // Prepares a curve for the scope, unpreparing it after only when it was not prepared before.
 class PreparedScope {
@@ -98,20 +93,20 @@ kglVector4 StartTangent(kglNURBS& rail) {
     PreparedScope scope(rail);
     kglVector4 T{0, 0, 0, 1};
     if (scope.Ready()) rail.EvaluateFrame(rail.dU0, nullptr, &T, nullptr, nullptr);
-    return Unit(T);
+    return kglUnitVector(T);
 }
 
 // Rails that meet: rail 1's point moves off rail 2's by 1e-6 along the last chord direction seen.
 bool SeparateTouchingRails(std::vector<kglVector4>& L1, const std::vector<kglVector4>& L2) {
     size_t first = 0;
-    while (first < L1.size() && kglVec3LengthSq(L2[first] - L1[first]) <= kShort) first++;
+    while (first < L1.size() && kglVec3LengthSq(L2[first] - L1[first]) <= kShortSquared) first++;
     if (first == L1.size()) return false;
-    kglVector4 c = 1e-6 * Unit(L2[first] - L1[first]);
+    kglVector4 c = 1e-6 * kglUnitVector(L2[first] - L1[first]);
     for (size_t k = 0; k < L1.size(); k++) {
-        if (kglVec3LengthSq(L2[k] - L1[k]) < kShort)
+        if (kglVec3LengthSq(L2[k] - L1[k]) < kShortSquared)
             L1[k] = L2[k] + c;
         else
-            c = 1e-6 * Unit(L2[k] - L1[k]);
+            c = 1e-6 * kglUnitVector(L2[k] - L1[k]);
     }
     return true;
 }
@@ -122,11 +117,11 @@ kglVector4 StartDirection(kglNURBS& rail1, kglNURBS& rail2, const std::vector<kg
                           const std::vector<kglVector4>& L2, kglVector4& T1, kglVector4& T2) {
     T1 = StartTangent(rail1);
     T2 = StartTangent(rail2);
-    kglVector4 S = Unit(T1 + T2);
+    kglVector4 S = kglUnitVector(T1 + T2);
     for (size_t k = 1; kglVec3LengthSq(S) < 0.9 && k + 1 < L1.size(); k++) {
-        T1 = Unit(L1[k + 1] - L1[k - 1]);
-        T2 = Unit(L2[k + 1] - L2[k - 1]);
-        S = Unit(T1 + T2);
+        T1 = kglUnitVector(L1[k + 1] - L1[k - 1]);
+        T2 = kglUnitVector(L2[k + 1] - L2[k - 1]);
+        S = kglUnitVector(T1 + T2);
     }
     return S;
 }
@@ -143,11 +138,11 @@ kglVector4 ProfileNormal(const kglNURBS& profile, const kglVector4& S) {
     const kglVector4* P = profile.pPoints->GetItems();
     const uint32_t n = profile.pPoints->GetCount();
     uint32_t i = 1;
-    while (i < n && kglVec3LengthSq(P[i] - P[0]) <= kShort) i++;
+    while (i < n && kglVec3LengthSq(P[i] - P[0]) <= kShortSquared) i++;
     for (uint32_t j = i + 1; j < n; j++) {
         kglVector4 C = kglVec3Cross(P[j] - P[0], P[i] - P[0]);
-        if (kglVec3LengthSq(C) > kShort) {
-            C = Unit(C);
+        if (kglVec3LengthSq(C) > kShortSquared) {
+            C = kglUnitVector(C);
             return kglVec3Dot(C, S) < 0 ? -C : C;
         }
     }
@@ -185,9 +180,9 @@ void FarthestPair(const kglNURBS& profile, bool closed, kglVector4& A, kglVector
 // normal and along the rails' direction.
 kglVector4 UpDirection(const kglVector4& chord, const kglVector4& Np, const kglVector4& S) {
     kglVector4 V = kglVec3Cross(chord, Np);
-    if (kglVec3LengthSq(V) < kShort) V = S;
-    if (kglVec3LengthSq(kglVec3Cross(V, chord)) < kShort) V = {0, 1, 0, 1};
-    if (kglVec3LengthSq(kglVec3Cross(V, chord)) < kShort) V = {0, 0, 1, 1};
+    if (kglVec3LengthSq(V) < kShortSquared) V = S;
+    if (kglVec3LengthSq(kglVec3Cross(V, chord)) < kShortSquared) V = {0, 1, 0, 1};
+    if (kglVec3LengthSq(kglVec3Cross(V, chord)) < kShortSquared) V = {0, 0, 1, 1};
     return V;
 }
 
@@ -245,14 +240,14 @@ int kglNURBS::Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32
     kglVector4 T1, T2;
     kglVector4 S = StartDirection(*rail1, *rail2, L1, L2, T1, T2);
     kglVector4 D = L2[0] - L1[0], U = kglVec3Cross(D, S);
-    S = Unit(kglVec3Cross(U, D));
+    S = kglUnitVector(kglVec3Cross(U, D));
     const kglVector4 Np = ProfileNormal(work, S);
 
     const kglVector4* P = work.pPoints->GetItems();
     const uint32_t m = work.pPoints->GetCount();
     const bool given = startPoint && endPoint;
     kglVector4 A = given ? *startPoint : P[0], B = given ? *endPoint : P[m - 1];
-    if (kglVec3LengthSq(B - A) < kShort || ((flags & 1) && !given))
+    if (kglVec3LengthSq(B - A) < kShortSquared || ((flags & 1) && !given))
         FarthestPair(work, flags & 1, A, B);
     const kglVector4 V = UpDirection(B - A, Np, S);
 
@@ -266,21 +261,21 @@ int kglNURBS::Birail(kglNURBS* profile, kglNURBS* rail1, kglNURBS* rail2, uint32
     for (uint32_t k = 0; k < n; k++) {
         if (k > 0) {
             if (k + 1 < n) {
-                if (kglVec3LengthSq(L1[k + 1] - L1[k - 1]) > kShort)
-                    T1 = Unit(L1[k + 1] - L1[k - 1]);
-                if (kglVec3LengthSq(L2[k + 1] - L2[k - 1]) > kShort)
-                    T2 = Unit(L2[k + 1] - L2[k - 1]);
+                if (kglVec3LengthSq(L1[k + 1] - L1[k - 1]) > kShortSquared)
+                    T1 = kglUnitVector(L1[k + 1] - L1[k - 1]);
+                if (kglVec3LengthSq(L2[k + 1] - L2[k - 1]) > kShortSquared)
+                    T2 = kglUnitVector(L2[k + 1] - L2[k - 1]);
             } else {
                 const kglVector4 *R1 = rail1->pPoints->GetItems(), *R2 = rail2->pPoints->GetItems();
                 const uint32_t n1 = rail1->pPoints->GetCount(), n2 = rail2->pPoints->GetCount();
-                if (kglVec3LengthSq(R1[n1 - 1] - R1[n1 - 2]) > kShort)
-                    T1 = Unit(R1[n1 - 1] - R1[n1 - 2]);
-                if (kglVec3LengthSq(R2[n2 - 1] - R2[n2 - 2]) > kShort)
-                    T2 = Unit(R2[n2 - 1] - R2[n2 - 2]);
+                if (kglVec3LengthSq(R1[n1 - 1] - R1[n1 - 2]) > kShortSquared)
+                    T1 = kglUnitVector(R1[n1 - 1] - R1[n1 - 2]);
+                if (kglVec3LengthSq(R2[n2 - 1] - R2[n2 - 2]) > kShortSquared)
+                    T2 = kglUnitVector(R2[n2 - 1] - R2[n2 - 2]);
             }
-            if (kglLength3(T1 + T2) > kShort) S = T1 + T2;
-            if (kglVec3LengthSq(L2[k] - L1[k]) > kShort) D = L2[k] - L1[k];
-            if (kglVec3LengthSq(kglVec3Cross(D, S)) > kShort) U = kglVec3Cross(D, S);
+            if (kglLength3(T1 + T2) > kShortSquared) S = T1 + T2;
+            if (kglVec3LengthSq(L2[k] - L1[k]) > kShortSquared) D = L2[k] - L1[k];
+            if (kglVec3LengthSq(kglVec3Cross(D, S)) > kShortSquared) U = kglVec3Cross(D, S);
         }
         const double s = kglLength3(L2[k] - L1[k]) * r;
         kglMatrix44 place;

@@ -15,20 +15,15 @@
 
 namespace {
 
-constexpr double kShort = 1e-7;  // squared lengths of directions too short to turn about
+constexpr double kShortTurn = 1e-7;  // squared lengths of directions too short to turn about
 const kglVector4 kZ{0, 0, 1, 1};
-
-kglVector4 Unit(kglVector4 v) {
-    v.Normalize();
-    return v;
-}
 
 // The right-handed rotation that turns the unit direction from into to, pre-multiplied into m
 // when they are not parallel; false when they are.
 bool TurnInto(kglMatrix44& m, const kglVector4& from, const kglVector4& to,
               kglVector4* axis = nullptr) {
     kglVector4 a = kglVec3Cross(from, to);
-    if (kglVec3LengthSq(a) <= kShort) return false;
+    if (kglVec3LengthSq(a) <= kShortTurn) return false;
     m.RotateAxis(a, std::acos(std::clamp(kglVec3Dot(from, to), -1.0, 1.0)));
     if (axis) *axis = a;
     return true;
@@ -40,7 +35,7 @@ kglVector4 Across(const kglVector4& d) {
     const kglVector4 e = ax <= ay && ax <= az ? kglVector4{1, 0, 0, 1}
                          : ay <= az           ? kglVector4{0, 1, 0, 1}
                                               : kZ;
-    return Unit(kglVec3Cross(d, e));
+    return kglUnitVector(kglVec3Cross(d, e));
 }
 
 // The path's points and parameters (remapped onto [0, 1]) at its curve steps.
@@ -82,8 +77,8 @@ void SampleTangents(const kglNURBS& path, const kglVector4& X0, Samples& s) {
     s.T.resize(ns);
     for (size_t i = 0; i < ns; i++)
         s.T[i] = i == 0        ? X0
-                 : i + 1 == ns ? Unit(Q[n - 1] - Q[n - 2])
-                               : Unit(s.S[i + 1] - s.S[i - 1]);
+                 : i + 1 == ns ? kglUnitVector(Q[n - 1] - Q[n - 2])
+                               : kglUnitVector(s.S[i + 1] - s.S[i - 1]);
 }
 
 // The plane normal of a profile from its first corner that turns, facing along X0.
@@ -92,8 +87,8 @@ kglVector4 ProfileNormal(const kglNURBS& profile, const kglVector4& X0) {
     const kglVector4* P = profile.pPoints->GetItems();
     for (uint32_t j = 0; j + 2 < profile.pPoints->GetCount(); j++) {
         kglVector4 C = kglVec3Cross(P[j + 2] - P[j + 1], P[j + 1] - P[j]);
-        if (kglVec3LengthSq(C) > kShort) {
-            N = Unit(C);
+        if (kglVec3LengthSq(C) > kShortTurn) {
+            N = kglUnitVector(C);
             break;
         }
     }
@@ -162,8 +157,8 @@ int FrameSections(kglNURBS* profiles, const double* positions, const kglVector4*
     TurnInto(up, kZ, frame.T);  // the inverse of turning the tangent onto +z
     frame.U = {1, 0, 0, 1};
     up.TransformVectorsInPlace(&frame.U, 1);
-    frame.V = Unit(kglVec3Cross(frame.T, frame.U));
-    frame.U = Unit(kglVec3Cross(frame.V, frame.T));
+    frame.V = kglUnitVector(kglVec3Cross(frame.T, frame.U));
+    frame.U = kglUnitVector(kglVec3Cross(frame.V, frame.T));
 
     int ok = 1;
     std::vector<kglVector4> section(m);
@@ -235,7 +230,7 @@ int kglSweepNextFrame(const kglSweepFrame* previous, const kglVector4* point,
     next->origin = *point;
     next->T = T;
     next->U = U;
-    next->V = Unit(kglVec3Cross(T, U));
+    next->V = kglUnitVector(kglVec3Cross(T, U));
     return 1;
 }
 
@@ -265,7 +260,7 @@ int kglNURBS::Sweep(kglNURBS* profiles, const double* positions, const kglVector
     kglNURBSArray sections = kglNewNURBSArray(ns);
     if (!sections) return 0;
     const kglVector4* Q = path->pPoints->GetItems();
-    const kglVector4 X0 = Unit(Q[1] - Q[0]);
+    const kglVector4 X0 = kglUnitVector(Q[1] - Q[0]);
     std::vector<kglVector4> normals(b);
     for (uint32_t k = 0; k < b; k++) normals[k] = ProfileNormal(profiles[k], X0);
     SampleTangents(*path, X0, s);

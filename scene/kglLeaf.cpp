@@ -32,12 +32,6 @@ constexpr uint32_t kModifiedOverlay = 0x0100;
 
 kglBrowserItemStateProc browserItemState;
 
-template <class T>
-intptr_t Address(T* field)
-{
-    return reinterpret_cast<intptr_t>(field);
-}
-
 // Whether a consuming object or entity parameter of the tool holds the leaf.
 bool ConsumesLeaf(const kglMTParameter& p, const kglLeaf* leaf)
 {
@@ -204,23 +198,23 @@ intptr_t kglLeaf::LeafProc(uint32_t message, kglNodeArgs& args)
             auto* source = args.Next<kglLeaf*>();
             return CopyFromMsg(source, args.Next<uint32_t>());
         }
-        case NODE_MSG_CLASS_PTR: return Address(&leafClass);
-        case NODE_MSG_KIND_PTR: return Address(&kindId);
-        case NODE_MSG_LAYER_PTR: return Address(&layer);
-        case NODE_MSG_TOOL_PTR: return Address(&producer);
-        case NODE_MSG_CONSUMERS_PTR: return Address(&consumers);
-        case NODE_MSG_EDIT_TOOL_PTR: return Address(&editTool);
-        case NODE_MSG_LOCK_RENDER_DATA: return Address(rendererData.GetItems());
+        case NODE_MSG_CLASS_PTR: return kglFieldAddress(&leafClass);
+        case NODE_MSG_KIND_PTR: return kglFieldAddress(&kindId);
+        case NODE_MSG_LAYER_PTR: return kglFieldAddress(&layer);
+        case NODE_MSG_TOOL_PTR: return kglFieldAddress(&producer);
+        case NODE_MSG_CONSUMERS_PTR: return kglFieldAddress(&consumers);
+        case NODE_MSG_EDIT_TOOL_PTR: return kglFieldAddress(&editTool);
+        case NODE_MSG_LOCK_RENDER_DATA: return kglFieldAddress(rendererData.GetItems());
         case NODE_MSG_FIND_RENDER_DATA: return FindRendererDataMsg(args.Next<int32_t>());
-        case NODE_MSG_GET_RENDER_DATA: return Address(rendererData.ItemPtr(args.Next<uint32_t>()));
+        case NODE_MSG_GET_RENDER_DATA: return kglFieldAddress(rendererData.ItemPtr(args.Next<uint32_t>()));
         case NODE_MSG_UNLOCK_RENDER_DATA: return 0;
         case NODE_MSG_COLLECT_INPUTS: return CollectInputsMsg(args.Next<kglFastMesh<kglLeaf*>*>());
-        case NODE_MSG_LEAF_FLAGS_PTR: return Address(&leafFlags);
+        case NODE_MSG_LEAF_FLAGS_PTR: return kglFieldAddress(&leafFlags);
         case NODE_MSG_DEPENDS_ON: return DependsOnMsg(args.Next<kglNode*>());
-        case NODE_MSG_COLOR_PTR: return Address(ColorPtr());
-        case NODE_MSG_LAYER_COLOR_FLAG_PTR: return Address(&colorByLayer);
+        case NODE_MSG_COLOR_PTR: return kglFieldAddress(ColorPtr());
+        case NODE_MSG_LAYER_COLOR_FLAG_PTR: return kglFieldAddress(&colorByLayer);
         case NODE_MSG_SET_MODIFIED: return SetModifiedMsg(args.Next<int>());
-        case NODE_MSG_GUID_PTR: return Address(&guid);
+        case NODE_MSG_GUID_PTR: return kglFieldAddress(&guid);
         default:
             if (message >= NODE_MSG_CHILD_COUNT)
                 return 0;  // group messages and unused leaf codes

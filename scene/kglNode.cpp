@@ -133,12 +133,6 @@ intptr_t SelectedInPath(const kglNode* node)
     return 0;
 }
 
-template <class T>
-intptr_t Address(T* field)
-{
-    return reinterpret_cast<intptr_t>(field);
-}
-
 }  // namespace
 
 kglNode::kglNode() = default;
@@ -160,9 +154,9 @@ intptr_t kglNode::Proc(uint32_t message, ...)
 intptr_t kglNodeBaseProc(kglNode* node, uint32_t message, kglNodeArgs& args)
 {
     switch (message) {
-        case NODE_MSG_GET_WORLD: return Address(node->world);
+        case NODE_MSG_GET_WORLD: return kglFieldAddress(node->world);
         case NODE_MSG_SET_WORLD: node->world = args.Next<kglWorld*>(); return 0;
-        case NODE_MSG_GET_PARENT: return Address(node->parent);
+        case NODE_MSG_GET_PARENT: return kglFieldAddress(node->parent);
         case NODE_MSG_SET_PARENT: node->parent = args.Next<kglNode*>(); return 0;
         case NODE_MSG_GET_GLOBAL_MATRIX: {
             auto* out = args.Next<kglMatrix44*>();
@@ -170,21 +164,21 @@ intptr_t kglNodeBaseProc(kglNode* node, uint32_t message, kglNodeArgs& args)
             return 0;
         }
         case NODE_MSG_DELETE: delete node; return 0;
-        case NODE_MSG_GET_PROPERTIES: return Address(&node->properties);
-        case NODE_MSG_GET_NAME: return Address(&node->name);
-        case NODE_MSG_GET_MATRIX: return Address(&node->matrix);
-        case NODE_MSG_GET_FLAGS: return Address(&node->flags);
+        case NODE_MSG_GET_PROPERTIES: return kglFieldAddress(&node->properties);
+        case NODE_MSG_GET_NAME: return kglFieldAddress(&node->name);
+        case NODE_MSG_GET_MATRIX: return kglFieldAddress(&node->matrix);
+        case NODE_MSG_GET_FLAGS: return kglFieldAddress(&node->flags);
         case NODE_MSG_BOUNDING_BOX: args.Next<kglBBox*>()->Reset(); return 0;
         case NODE_MSG_SET_CACHED: return SetCached(node, args.Next<kglNode_CachedData*>());
         case NODE_MSG_FIND_CACHED: {
             int i = FindCached(node, args.Next<int32_t>());
-            return i < 0 ? 0 : Address(node->cached[i]);
+            return i < 0 ? 0 : kglFieldAddress(node->cached[i]);
         }
         case NODE_MSG_REMOVE_CACHED: return RemoveCached(node, args.Next<int32_t>());
         case NODE_MSG_CLEAR_CACHED: ClearCached(node); return 1;
-        case NODE_MSG_GET_ANIM: return Address(&node->anim);
+        case NODE_MSG_GET_ANIM: return kglFieldAddress(&node->anim);
         case NODE_MSG_EVAL_ANIM: EvaluateAnimation(node); return 0;
-        case NODE_MSG_GET_ANIM_MATRIX: return Address(&node->animMatrix);
+        case NODE_MSG_GET_ANIM_MATRIX: return kglFieldAddress(&node->animMatrix);
         case NODE_MSG_SELECTED_IN_PATH: return SelectedInPath(node);
         default: return 0;
     }

@@ -175,3 +175,10 @@ public:
 
 // The messages every node shares; the class procedures end here.
 intptr_t kglNodeBaseProc(kglNode* node, uint32_t message, kglNodeArgs& args);
+
+// A field's address as the pointer messages answer it.
+template <class T>
+intptr_t kglFieldAddress(T* field)
+{
+    return reinterpret_cast<intptr_t>(field);
+}

@@ -10,16 +10,11 @@ IwVector3d Cross(const IwVector3d& a, const IwVector3d& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-bool Finite(const IwVector3d& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
 IwStatus IwAxis2Placement::SetCanonical(const IwPoint3d& at, const IwVector3d& xAxis, const IwVector3d& yAxis)
 {
-    if (!Finite(at) || !Finite(xAxis) || !Finite(yAxis))
+    if (!at.IsFinite() || !xAxis.IsFinite() || !yAxis.IsFinite())
         return IW_ERR_BAD_DATA;
     IwVector3d ux = xAxis, uy = yAxis;
     if (ux.Unitize() != IW_SUCCESS || uy.Unitize() != IW_SUCCESS)

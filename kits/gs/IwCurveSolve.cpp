@@ -26,10 +26,6 @@ bool Adaptor(const IwBSplineCurve& curve, const IwExtent1d& interval, GeomAdapto
     return true;
 }
 
-bool Finite(const IwPoint3d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 }  // namespace
 
 IwStatus IwBSplineCurve::Tessellate(const IwExtent1d& interval, double chordTol, double angleTol,
@@ -66,7 +62,7 @@ IwStatus IwBSplineCurve::LocalPointSolve(const IwExtent1d& interval, const IwPoi
     solutions.RemoveAll();
     GeomAdaptor_Curve c;
     if (type != IW_SO_MINIMIZE) return IW_ERR_NOT_SUPPORTED;
-    if (!Adaptor(*this, interval, c) || !Finite(point) || !std::isfinite(start)) return IW_ERR_BAD_DATA;
+    if (!Adaptor(*this, interval, c) || !point.IsFinite() || !std::isfinite(start)) return IW_ERR_BAD_DATA;
     return Guarded([&] {
         double u0 = std::clamp(start, interval.min, interval.max);
         Extrema_LocateExtPC ext(gp_Pnt(point.x, point.y, point.z), c, u0, 1e-10);
@@ -80,7 +76,7 @@ IwStatus IwBSplineCurve::GlobalPointSolve(const IwExtent1d& interval, const IwPo
     solutions.RemoveAll();
     GeomAdaptor_Curve c;
     if (type != IW_SO_MINIMIZE) return IW_ERR_NOT_SUPPORTED;
-    if (!Adaptor(*this, interval, c) || !Finite(point)) return IW_ERR_BAD_DATA;
+    if (!Adaptor(*this, interval, c) || !point.IsFinite()) return IW_ERR_BAD_DATA;
     return Guarded([&] {
         gp_Pnt p(point.x, point.y, point.z);
         std::vector<IwSolution> found;

@@ -73,6 +73,7 @@ struct IwVector3d {
     IwVector3d() = default;
     IwVector3d(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
     double Length() const;
+    bool IsFinite() const;
     // Scales the vector to length 1; a vector shorter than 1e-12 stays as it is
     // (IW_ERR_BAD_DATA).
     IwStatus Unitize();

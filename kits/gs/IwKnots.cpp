@@ -5,6 +5,10 @@
 
 #include "kits/gs/IwSurface.h"
 
+bool IwVector3d::IsFinite() const {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
 double IwVector3d::Length() const {
     return std::sqrt(x * x + y * y + z * z);
 }

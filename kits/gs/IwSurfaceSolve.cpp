@@ -26,10 +26,6 @@
 
 namespace {
 
-bool Finite(const IwPoint3d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // The engine surface of a kit surface, or null for another kind or a surface without data.
 IwBSplineSurface::Engine* EngineOf(const IwSurface& surface) {
     if (!surface.IsKindOf(IwBSplineSurface_TYPE)) return nullptr;
@@ -128,7 +124,7 @@ IwStatus IwSurface::LocalPointSolve(const IwExtent2d& domain, int type, const Iw
     IwBSplineSurface::Engine* e = EngineOf(*this);
     if (type != IW_SO_MINIMIZE) return IW_ERR_NOT_SUPPORTED;
     IwExtent2d d;
-    if (!e || !Finite(point) || !std::isfinite(start.x) || !std::isfinite(start.y)) return IW_ERR_BAD_DATA;
+    if (!e || !point.IsFinite() || !std::isfinite(start.x) || !std::isfinite(start.y)) return IW_ERR_BAD_DATA;
     if (!Clamp(*this, domain, d)) return IW_ERR_BAD_EXTENT;
     return Guarded([&] {
         GeomAdaptor_Surface s(e->s, d.min.x, d.max.x, d.min.y, d.max.y);
@@ -153,7 +149,7 @@ IwStatus IwSurface::GlobalPointSolve(const IwExtent2d& domain, int type, const I
     IwBSplineSurface::Engine* e = EngineOf(*this);
     if (type != IW_SO_MINIMIZE || requested != 0) return IW_ERR_NOT_SUPPORTED;
     IwExtent2d d;
-    if (!e || !Finite(point)) return IW_ERR_BAD_DATA;
+    if (!e || !point.IsFinite()) return IW_ERR_BAD_DATA;
     if (!Clamp(*this, domain, d)) return IW_ERR_BAD_EXTENT;
     return Guarded([&] {
         IwSurfacePointSolver& solver = SolverFor(*e, d, std::max(std::fabs(tol), 1e-9));
@@ -178,7 +174,7 @@ IwStatus IwSurface::GlobalLineIntersect(const IwExtent2d& domain, const IwPoint3
     IwBSplineSurface::Engine* e = EngineOf(*this);
     double len = dir.Length();
     IwExtent2d d;
-    if (!e || !Finite(point) || !Finite(dir) || !(len > 1e-12)) return IW_ERR_BAD_DATA;
+    if (!e || !point.IsFinite() || !dir.IsFinite() || !(len > 1e-12)) return IW_ERR_BAD_DATA;
     if (!Clamp(*this, domain, d)) return IW_ERR_BAD_EXTENT;
     return Guarded([&] {
         Handle(Geom_Line) line =
@@ -216,7 +212,7 @@ IwStatus IwSurface::DropPointsToTangentPlane(const IwPoint2d& uv, int, int, ULON
         double a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv), det = a * c - b * b;
         if (!(std::fabs(det) > 1e-24 * std::max(1.0, a * c))) return IW_ERR_BAD_DATA;
         for (ULONG i = 0; i < count; i++) {
-            if (!Finite(points[i])) return IW_ERR_BAD_DATA;
+            if (!points[i].IsFinite()) return IW_ERR_BAD_DATA;
             gp_Vec r(p, gp_Pnt(points[i].x, points[i].y, points[i].z));
             double ru = r.Dot(su), rv = r.Dot(sv);
             out[i] = {uv.x + (c * ru - b * rv) / det, uv.y + (a * rv - b * ru) / det};

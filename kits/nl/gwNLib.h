@@ -81,6 +81,15 @@ short N_inurbs(gwNLib::context* ctx);
 short N_enurbs(gwNLib::context* ctx);
 gwNLib::context* kglNLibInit(gwNLib::context* ctx);
 void kglNLibExit(gwNLib::context* ctx);
+
+// A numerics context that ends with its scope.
+struct kglNLibScope {
+    gwNLib::context ctx;
+    kglNLibScope() { kglNLibInit(&ctx); }
+    ~kglNLibScope() { kglNLibExit(&ctx); }
+    kglNLibScope(const kglNLibScope&) = delete;
+    kglNLibScope& operator=(const kglNLibScope&) = delete;
+};
 void kglNLibReset(gwNLib::context* ctx);
 
 // Storage in a context: null when the context is not started, a size is negative or memory

@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "kits/nl/nlCurveWork.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
 namespace {
-
-short Fail(const char* routine) {
-    E_seterr(NL_ERR_OUT_OF_RANGE, routine);
-    return NL_FAIL;
-}
 
 // A numerics context that ends with its scope.
 struct Scratch {
@@ -124,7 +120,7 @@ void RemoveCommonKnots(std::vector<WorkCurve>& w, double tol) {
 short StoreAll(const std::vector<WorkCurve>& w, curve* c, context* ctx, const char* routine) {
     std::vector<curve> made(w.size());
     for (size_t i = 0; i < w.size(); i++)
-        if (!w[i].Store(&made[i], ctx)) return Fail(routine);
+        if (!w[i].Store(&made[i], ctx)) return nlFail(routine);
     std::copy(made.begin(), made.end(), c);
     return NL_OK;
 }
@@ -133,10 +129,10 @@ short StoreAll(const std::vector<WorkCurve>& w, curve* c, context* ctx, const ch
 
 short N_toocco(curve* c, int32_t last, context* ctx) {
     std::vector<WorkCurve> w;
-    if (!c || last < 0 || !LoadRaised(c, last, w)) return Fail("N_toocco");
+    if (!c || last < 0 || !LoadRaised(c, last, w)) return nlFail("N_toocco");
     const double a = w[0].U.front(), b = w[0].U.back(), eps = LTOL * std::max(1.0, b - a);
     for (WorkCurve& x : w) {
-        if (std::fabs(x.U.front() - a) > eps || std::fabs(x.U.back() - b) > eps) return Fail("N_toocco");
+        if (std::fabs(x.U.front() - a) > eps || std::fabs(x.U.back() - b) > eps) return nlFail("N_toocco");
         MapKnots(x, a, b);
     }
     MergeKnots(w);
@@ -145,7 +141,7 @@ short N_toocco(curve* c, int32_t last, context* ctx) {
 
 short N_tooacc(curve* c, int32_t last, double tol, context* ctx) {
     std::vector<WorkCurve> w;
-    if (!c || last < 0 || !(tol >= 0) || !LoadRaised(c, last, w)) return Fail("N_tooacc");
+    if (!c || last < 0 || !(tol >= 0) || !LoadRaised(c, last, w)) return nlFail("N_tooacc");
     const double a = w[0].U.front(), b = w[0].U.back();
     for (WorkCurve& x : w) MapKnots(x, a, b);
     MergeKnots(w);

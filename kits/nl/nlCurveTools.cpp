@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kits/nl/nlCurveWork.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
@@ -21,14 +22,9 @@ double gwNLib::HomogeneousTolerance(const WorkCurve& w, double tol) {
 
 namespace {
 
-short Fail(const char* routine) {
-    E_seterr(NL_ERR_OUT_OF_RANGE, routine);
-    return NL_FAIL;
-}
-
 short Finish(const WorkCurve& w, curve* out, context* ctx, const char* routine) {
     curve result;
-    if (!w.Store(&result, ctx)) return Fail(routine);
+    if (!w.Store(&result, ctx)) return nlFail(routine);
     *out = result;
     return NL_OK;
 }
@@ -56,7 +52,7 @@ void RemoveAll(WorkCurve& w, double tol) {
 
 short N_toocra(const curve* in, double tol, curve* out, context* ctx) {
     WorkCurve w;
-    if (!out || !w.Load(in) || !(tol >= 0)) return Fail("N_toocra");
+    if (!out || !w.Load(in) || !(tol >= 0)) return nlFail("N_toocra");
     const size_t knots = w.U.size();
     RemoveAll(w, HomogeneousTolerance(w, tol));
     // Nothing removed from a record edited in place: it stands as it is, and nothing is
@@ -67,7 +63,7 @@ short N_toocra(const curve* in, double tol, curve* out, context* ctx) {
 
 short N_toocrm(curve* c, double u, int tries, double tol, int* removed, context* ctx) {
     WorkCurve w;
-    if (!removed || !w.Load(c) || tries < 0 || !(tol >= 0) || !std::isfinite(u)) return Fail("N_toocrm");
+    if (!removed || !w.Load(c) || tries < 0 || !(tol >= 0) || !std::isfinite(u)) return nlFail("N_toocrm");
     *removed = 0;
     // Its last occurrence, inside the domain.
     int r = -1;
@@ -82,16 +78,16 @@ short N_toocrm(curve* c, double u, int tries, double tol, int* removed, context*
 short N_toocsg(const curve* in, double t0, double t1, curve* out, context* ctx) {
     WorkCurve w;
     if (!out || !w.Load(in) || !std::isfinite(t0) || !std::isfinite(t1) || !HasDomain(w))
-        return Fail("N_toocsg");
+        return nlFail("N_toocsg");
     double lo = w.U[size_t(w.p)], hi = w.U[size_t(w.n() + 1)];
     double a = std::clamp(std::min(t0, t1), lo, hi), b = std::clamp(std::max(t0, t1), lo, hi);
-    if (!(b > a)) return Fail("N_toocsg");
+    if (!(b > a)) return nlFail("N_toocsg");
     return Finish(w.Segment(a, b), out, ctx, "N_toocsg");
 }
 
 short N_toocde(const curve* in, int by, curve* out, context* ctx) {
     WorkCurve w;
-    if (!out || !w.Load(in) || by < 0 || by > 32 || !HasDomain(w)) return Fail("N_toocde");
+    if (!out || !w.Load(in) || by < 0 || by > 32 || !HasDomain(w)) return nlFail("N_toocde");
     const int p = w.p, q = p + by;
     w = w.Segment(w.U[size_t(p)], w.U[size_t(w.n() + 1)]);
     // Bezier pieces: every interior knot raised to multiplicity p.
@@ -139,10 +135,10 @@ short N_toocde(const curve* in, int by, curve* out, context* ctx) {
 
 short N_toocrf(const curve* in, const double* x, int r, curve* out, context* ctx) {
     WorkCurve w;
-    if (!out || !w.Load(in) || r < 0 || (r && !x) || !HasDomain(w)) return Fail("N_toocrf");
+    if (!out || !w.Load(in) || r < 0 || (r && !x) || !HasDomain(w)) return nlFail("N_toocrf");
     for (int i = 0; i < r; i++) {
         if (!(x[i] >= w.U[size_t(w.p)] && x[i] <= w.U[size_t(w.n() + 1)]) || x[i] >= w.U.back())
-            return Fail("N_toocrf");
+            return nlFail("N_toocrf");
         if (w.Multiplicity(x[i]) < w.p) w.InsertKnot(x[i]);
     }
     return Finish(w, out, ctx, "N_toocrf");
@@ -150,7 +146,7 @@ short N_toocrf(const curve* in, const double* x, int r, curve* out, context* ctx
 
 short N_currev(const curve* in, curve* out, context* ctx) {
     WorkCurve w;
-    if (!out || !w.Load(in)) return Fail("N_currev");
+    if (!out || !w.Load(in)) return nlFail("N_currev");
     std::reverse(w.P.begin(), w.P.end());
     std::vector<double> U(w.U.size());
     const double sum = w.U.front() + w.U.back();

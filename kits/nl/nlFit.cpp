@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "kits/nl/nlCurveWork.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
 namespace {
-
-short Fail(int code, const char* routine) {
-    E_seterr(code, routine);
-    return NL_FAIL;
-}
 
 bool Finite(const point& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
@@ -82,7 +78,7 @@ short Store(const std::vector<point>& P, const std::vector<double>& U, int p, cu
             const char* routine) {
     curve made;
     if (U_curchk(&made, int32_t(P.size()) - 1, p, int32_t(U.size()) - 1, ctx) != NL_OK)
-        return Fail(NL_ERR_OUT_OF_RANGE, routine);
+        return nlFail(routine);
     for (size_t i = 0; i < P.size(); i++) made.pol->Pw[i] = {P[i].x, P[i].y, P[i].z, NL_W0};
     std::copy(U.begin(), U.end(), made.knt->U);
     *out = made;
@@ -92,8 +88,8 @@ short Store(const std::vector<point>& P, const std::vector<double>& U, int p, cu
 }  // namespace
 
 short N_fitcpa(const point* Q, int32_t n, int norm, int code, double* u) {
-    if (!Q || !u || n < 0) return Fail(NL_ERR_OUT_OF_RANGE, "N_fitcpa");
-    if (code < 1 || code > 3) return Fail(NL_ERR_METHOD, "N_fitcpa");
+    if (!Q || !u || n < 0) return nlFail("N_fitcpa");
+    if (code < 1 || code > 3) return nlFail("N_fitcpa", NL_ERR_METHOD);
     u[0] = 0;
     for (int32_t k = 1; k <= n; k++) {
         vector d = G_vecdir(&Q[k - 1], &Q[k]);
@@ -114,7 +110,7 @@ short N_fitcpa(const point* Q, int32_t n, int norm, int code, double* u) {
 short N_kntalb(const knotvector* knt, int p, double t, int side, int32_t* first, double* N) {
     const int32_t last = knt ? knt->m - p - 1 : -1;
     if (!knt || !knt->U || !first || !N || p < 1 || p > kMaxDegree || last < p || !std::isfinite(t))
-        return Fail(NL_ERR_OUT_OF_RANGE, "N_kntalb");
+        return nlFail("N_kntalb");
     const double* U = knt->U;
     const int k = SpanOf(U, p, last, t, side == 1 ? 1 : 2);
     double ders[1][kMaxDegree + 1];
@@ -126,7 +122,7 @@ short N_kntalb(const knotvector* knt, int p, double t, int side, int32_t* first,
 
 short N_fitknd(const double* u, int32_t n, int p, knotvector* knt) {
     if (!u || !knt || !knt->U || p < 1 || n < 1 || n - p + 2 < 0 || knt->m != int64_t(n) + p + 3)
-        return Fail(NL_ERR_OUT_OF_RANGE, "N_fitknd");
+        return nlFail("N_fitknd");
     double* U = knt->U;
     const int32_t m = knt->m;
     for (int i = 0; i <= p; i++) U[i] = u[0], U[m - i] = u[n];
@@ -145,7 +141,7 @@ short N_fitknd(const double* u, int32_t n, int p, knotvector* knt) {
 
 short N_fitgci(const point* Q, int32_t n, int p, int code, curve* out, context* ctx) {
     if (!Q || !out || n < 1 || p < 1 || p > kMaxDegree || !FinitePoints(Q, n))
-        return Fail(NL_ERR_OUT_OF_RANGE, "N_fitgci");
+        return nlFail("N_fitgci");
     p = std::min<int>(p, n);
     std::vector<double> u(size_t(n) + 1);
     if (N_fitcpa(Q, n, 1, code, u.data()) != NL_OK) return NL_FAIL;
@@ -157,7 +153,7 @@ short N_fitgci(const point* Q, int32_t n, int p, int code, curve* out, context* 
         U[size_t(j + p)] = sum / p;
     }
     std::vector<point> P(size_t(n) + 1);
-    if (!Collocate(U.data(), p, n, u.data(), Q, n + 1, 0, P.data())) return Fail(NL_ERR_FLOAT, "N_fitgci");
+    if (!Collocate(U.data(), p, n, u.data(), Q, n + 1, 0, P.data())) return nlFail("N_fitgci", NL_ERR_FLOAT);
     return Store(P, U, p, out, ctx, "N_fitgci");
 }
 
@@ -166,7 +162,7 @@ short N_fitcdu(const point* Q, int32_t n, int mode, const double* u, const knotv
     if (!Q || !u || !knt || !knt->U || !D0 || !Dn || !out || mode != 1 || n < 1 || p < 1 ||
         p > kMaxDegree || knt->m != int64_t(n) + p + 3 || !FinitePoints(Q, n) || !Finite(*D0) ||
         !Finite(*Dn))
-        return Fail(NL_ERR_OUT_OF_RANGE, "N_fitcdu");
+        return nlFail("N_fitcdu");
     const int32_t last = n + 2;
     const double* U = knt->U;
     std::vector<point> P(size_t(last) + 1);
@@ -177,13 +173,13 @@ short N_fitcdu(const point* Q, int32_t n, int mode, const double* u, const knotv
     P[size_t(last) - 1] = Axpy(-b, *Dn, Q[n]);
     P[size_t(last)] = Q[n];
     if (n > 1 && !Collocate(U, p, last, u + 1, Q + 1, n - 1, 2, P.data()))
-        return Fail(NL_ERR_FLOAT, "N_fitcdu");
+        return nlFail("N_fitcdu", NL_ERR_FLOAT);
     return Store(P, std::vector<double>(U, U + knt->m + 1), p, out, ctx, "N_fitcdu");
 }
 
 short N_fitcsp(const point* Q, int32_t n, const vector* D0, const vector* Dn, int code, curve* out,
                context* ctx) {
-    if (!Q || n < 1) return Fail(NL_ERR_OUT_OF_RANGE, "N_fitcsp");
+    if (!Q || n < 1) return nlFail("N_fitcsp");
     std::vector<double> u(size_t(n) + 1), U(size_t(n) + 7);
     knotvector knt{int32_t(n) + 6, U.data()};
     if (N_fitcpa(Q, n, 1, code, u.data()) != NL_OK || N_fitknd(u.data(), n, 3, &knt) != NL_OK)

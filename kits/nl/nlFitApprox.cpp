@@ -11,15 +11,11 @@
 #include <cmath>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
 namespace {
-
-short Fail(int code) {
-    E_seterr(code, "N_fitcae");
-    return NL_FAIL;
-}
 
 Approx_ParametrizationType ParametrizationOf(int ptype) {
     return ptype == 1 ? Approx_Centripetal : ptype == 2 ? Approx_IsoParametric : Approx_ChordLength;
@@ -40,10 +36,10 @@ GeomAbs_Shape ContinuityOf(int degree, int mode) {
 short N_fitcae(const point* Q, int32_t n, int ptype, int degMin, int degMax, double tol, int mode,
                curve* out, context* ctx) {
     if (!Q || !out || n < 1 || degMin < 1 || degMax < degMin || degMax > 25 || !(tol > 0))
-        return Fail(NL_ERR_OUT_OF_RANGE);
+        return nlFail("N_fitcae");
     for (int32_t i = 0; i <= n; i++)
         if (!std::isfinite(Q[i].x) || !std::isfinite(Q[i].y) || !std::isfinite(Q[i].z))
-            return Fail(NL_ERR_OUT_OF_RANGE);
+            return nlFail("N_fitcae");
     // As many points as the degree's single segment holds: that segment passes through them.
     if (n <= degMin) return N_fitgci(Q, n, n, ptype == 2 ? 1 : ptype == 1 ? 3 : 2, out, ctx);
     Handle(Geom_BSplineCurve) c;
@@ -52,12 +48,12 @@ short N_fitcae(const point* Q, int32_t n, int ptype, int degMin, int degMax, dou
         for (int32_t i = 0; i <= n; i++) points(i + 1) = gp_Pnt(Q[i].x, Q[i].y, Q[i].z);
         GeomAPI_PointsToBSpline fit(points, ParametrizationOf(ptype), degMin, degMax,
                                     ContinuityOf(degMin, mode), tol);
-        if (!fit.IsDone()) return Fail(NL_ERR_METHOD);
+        if (!fit.IsDone()) return nlFail("N_fitcae", NL_ERR_METHOD);
         c = fit.Curve();
     } catch (const Standard_Failure&) {
-        return Fail(NL_ERR_METHOD);
+        return nlFail("N_fitcae", NL_ERR_METHOD);
     }
-    if (c.IsNull()) return Fail(NL_ERR_METHOD);
+    if (c.IsNull()) return nlFail("N_fitcae", NL_ERR_METHOD);
     TColStd_Array1OfReal seq(1, c->NbPoles() + c->Degree() + 1);
     c->KnotSequence(seq);
     curve made;

@@ -4,6 +4,7 @@
 
 #include "kits/nl/nlBasis.h"
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
@@ -35,18 +36,13 @@ bool Shaped(const surface* s) {
 
 constexpr int kMaxOrder = 2;
 
-short Refuse(const char* routine) {
-    E_seterr(NL_ERR_OUT_OF_RANGE, routine);
-    return NL_FAIL;
-}
-
 // Homogeneous derivatives A[k][l] (w x, w y, w z, w) of the net over the two spans, then the
 // quotient rule into out[k][l]; out rows are the caller's.
 short Derivatives(const surface* s, double u, double v, short uSide, short vSide, int ku, int kv,
                   vector* const* out, const char* routine) {
     if (!Shaped(s) || !std::isfinite(u) || !std::isfinite(v) || ku < 0 || kv < 0 || ku > kMaxOrder ||
         kv > kMaxOrder)
-        return Refuse(routine);
+        return nlFail(routine);
     const int p = s->p, q = s->q;
     const double* U = s->knu->U;
     const double* V = s->knv->U;
@@ -114,32 +110,32 @@ short Derivatives(const surface* s, double u, double v, short uSide, short vSide
 }  // namespace
 
 short N_igsssk(const surface* s) {
-    if (!Shaped(s) || !KnotsUsable(s->knu) || !KnotsUsable(s->knv)) return Refuse("N_igsssk");
+    if (!Shaped(s) || !KnotsUsable(s->knu) || !KnotsUsable(s->knv)) return nlFail("N_igsssk");
     for (int32_t i = 0; i <= s->net->n; i++)
         for (int32_t j = 0; j <= s->net->m; j++) {
             const hpoint& P = s->net->Pw[i][j];
             if (!std::isfinite(P.x) || !std::isfinite(P.y) || (!std::isfinite(P.z) && P.z != NL_Z0))
-                return Refuse("N_igsssk");
+                return nlFail("N_igsssk");
         }
     return NL_OK;
 }
 
 short N_surevn(const surface* s, double u, double v, short uSide, short vSide, point* p) {
-    if (!p) return Refuse("N_surevn");
+    if (!p) return nlFail("N_surevn");
     vector* row = p;
     return Derivatives(s, u, v, uSide, vSide, 0, 0, &row, "N_surevn");
 }
 
 short N_surder(const surface* s, double u, double v, short uSide, short vSide, int method, int ku,
                int kv, surder table) {
-    if (!table || method != 1) return Refuse("N_surder");
+    if (!table || method != 1) return nlFail("N_surder");
     for (int k = 0; k <= ku && k <= kMaxOrder; k++)
-        if (!table[k]) return Refuse("N_surder");
+        if (!table[k]) return nlFail("N_surder");
     return Derivatives(s, u, v, uSide, vSide, ku, kv, table, "N_surder");
 }
 
 short N_surbox(const surface* s, double box[6]) {
-    if (!box || N_igsssk(s) != NL_OK) return Refuse("N_surbox");
+    if (!box || N_igsssk(s) != NL_OK) return nlFail("N_surbox");
     for (int a = 0; a < 3; a++) box[2 * a] = HUGE_VAL, box[2 * a + 1] = -HUGE_VAL;
     for (int32_t i = 0; i <= s->net->n; i++)
         for (int32_t j = 0; j <= s->net->m; j++) {

@@ -7,15 +7,11 @@
 
 #include "kits/nl/gwNLib.h"
 #include "kits/nl/nlBasis.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
 namespace {
-
-short Refuse(const char* routine) {
-    E_seterr(NL_ERR_OUT_OF_RANGE, routine);
-    return NL_FAIL;
-}
 
 // A weight other than none (or exactly 1) makes the surface rational: its derivatives are no
 // B-spline surfaces.
@@ -80,7 +76,7 @@ bool GridBasis(const double* U, int p, int last, const double* t, int n, short s
 
 short N_symsda(const surface* s, int ku, int kv, surface der[3][3], context* ctx) {
     if (!der || ku < 0 || kv < 0 || ku > 2 || kv > 2 || N_igsssk(s) != NL_OK || Rational(s))
-        return Refuse("N_symsda");
+        return nlFail("N_symsda");
     der[0][0] = *s;
     for (int k = 0; k <= ku; k++)
         for (int l = 0; l <= kv && k + l <= 2; l++) {
@@ -88,14 +84,14 @@ short N_symsda(const surface* s, int ku, int kv, surface der[3][3], context* ctx
             // Each derivative from the one of an order lower, in u while there is u to take.
             const bool inU = k > 0;
             const surface& from = inU ? der[k - 1][l] : der[k][l - 1];
-            if (!Derive(from, inU ? 1 : 2, der[k][l], ctx)) return Refuse("N_symsda");
+            if (!Derive(from, inU ? 1 : 2, der[k][l], ctx)) return nlFail("N_symsda");
         }
     return NL_OK;
 }
 
 short N_surevg(const surface* s, const double* u, const double* v, int nu, int nv, short uSide, short vSide,
                point* out) {
-    if (!u || !v || !out || nu < 0 || nv < 0 || N_igsssk(s) != NL_OK) return Refuse("N_surevg");
+    if (!u || !v || !out || nu < 0 || nv < 0 || N_igsssk(s) != NL_OK) return nlFail("N_surevg");
     // The basis of each row and each column once; the sums run in the order N_surevn takes, so
     // that both give the same values.
     const int p = s->p, q = s->q;
@@ -103,7 +99,7 @@ short N_surevg(const surface* s, const double* u, const double* v, int nu, int n
     std::vector<double> uBasis, vBasis;
     if (!GridBasis(s->knu->U, p, s->net->n, u, nu, uSide, uSpan, uBasis) ||
         !GridBasis(s->knv->U, q, s->net->m, v, nv, vSide, vSpan, vBasis))
-        return Refuse("N_surevg");
+        return nlFail("N_surevg");
     // Each net row's sum over each column's v basis first, then each grid point the sum of
     // those rows over its u basis.
     const int32_t rows = s->net->n + 1;

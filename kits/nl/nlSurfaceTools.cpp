@@ -7,6 +7,7 @@
 
 #include "kits/nl/nlBasis.h"
 #include "kits/nl/nlCurveWork.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
@@ -131,14 +132,9 @@ struct WorkSurface {
     }
 };
 
-short Fail(const char* routine) {
-    E_seterr(NL_ERR_OUT_OF_RANGE, routine);
-    return NL_FAIL;
-}
-
 short Finish(const WorkSurface& w, surface* out, context* ctx, const char* routine) {
     surface result;
-    if (!w.Store(&result, ctx)) return Fail(routine);
+    if (!w.Store(&result, ctx)) return nlFail(routine);
     *out = result;
     return NL_OK;
 }
@@ -162,7 +158,7 @@ bool ThroughCurveTool(WorkCurve& c, const std::function<short(curve*, context*)>
 short N_toosrk(const surface* in, const double* uk, int32_t uLast, const double* vk, int32_t vLast,
                double tol, int direction, surface* out, context* ctx) {
     WorkSurface w;
-    if (!out || !w.Load(in) || !(tol >= 0)) return Fail("N_toosrk");
+    if (!out || !w.Load(in) || !(tol >= 0)) return nlFail("N_toosrk");
     const double t = w.HomogeneousTolerance(tol);
     for (int dir = 1; dir <= 2; dir++) {
         if (!(direction & dir)) continue;
@@ -178,7 +174,7 @@ short N_toosrk(const surface* in, const double* uk, int32_t uLast, const double*
 
 short N_toosra(const surface* in, double tol, int direction, surface* out, context* ctx) {
     WorkSurface w;
-    if (!out || !w.Load(in) || !(tol >= 0) || direction < 1 || direction > 3) return Fail("N_toosra");
+    if (!out || !w.Load(in) || !(tol >= 0) || direction < 1 || direction > 3) return nlFail("N_toosra");
     const double t = w.HomogeneousTolerance(tol);
     if (direction & 1) w.RemoveAll(1, t);
     if (direction & 2) w.RemoveAll(2, t);
@@ -187,66 +183,66 @@ short N_toosra(const surface* in, double tol, int direction, surface* out, conte
 
 short N_toosrt(const surface* in, int uMode, int vMode, int, double tol, double, double, int, int,
                int direction, surface* out, context* ctx) {
-    if (direction != 1 && direction != 2) return Fail("N_toosrt");
+    if (direction != 1 && direction != 2) return nlFail("N_toosrt");
     const int asked = (uMode ? 1 : 0) | (vMode ? 2 : 0);
     if (!asked) {
         WorkSurface w;
-        if (!out || !w.Load(in)) return Fail("N_toosrt");
+        if (!out || !w.Load(in)) return nlFail("N_toosrt");
         return Finish(w, out, ctx, "N_toosrt");
     }
-    return N_toosra(in, tol, asked, out, ctx) == NL_OK ? NL_OK : Fail("N_toosrt");
+    return N_toosra(in, tol, asked, out, ctx) == NL_OK ? NL_OK : nlFail("N_toosrt");
 }
 
 short N_toosde(const surface* in, int by, int direction, surface* out, context* ctx, context*) {
     WorkSurface w;
-    if (!out || !w.Load(in) || (direction != 1 && direction != 2) || by < 0 || by > 32) return Fail("N_toosde");
+    if (!out || !w.Load(in) || (direction != 1 && direction != 2) || by < 0 || by > 32) return nlFail("N_toosde");
     bool ok = w.Each(direction, [by](WorkCurve& c) {
         return ThroughCurveTool(c, [by](curve* r, context* s) { return N_toocde(r, by, r, s); });
     });
-    if (!ok) return Fail("N_toosde");
+    if (!ok) return nlFail("N_toosde");
     return Finish(w, out, ctx, "N_toosde");
 }
 
 short N_toosrf(const surface* in, const double* x, int r, int direction, surface* out, context* ctx) {
     WorkSurface w;
-    if (!out || !w.Load(in) || (direction != 1 && direction != 2) || r < 0 || (r && !x)) return Fail("N_toosrf");
+    if (!out || !w.Load(in) || (direction != 1 && direction != 2) || r < 0 || (r && !x)) return nlFail("N_toosrf");
     bool ok = w.Each(direction, [x, r](WorkCurve& c) {
         return ThroughCurveTool(c, [x, r](curve* rec, context* s) { return N_toocrf(rec, x, r, rec, s); });
     });
-    if (!ok) return Fail("N_toosrf");
+    if (!ok) return nlFail("N_toosrf");
     return Finish(w, out, ctx, "N_toosrf");
 }
 
 short N_igsscp(surface* s, const double u[2], const double v[2], context* ctx) {
     WorkSurface w;
-    if (!u || !v || !w.Load(s) || !HasDomain(w.U, w.p) || !HasDomain(w.V, w.q)) return Fail("N_igsscp");
+    if (!u || !v || !w.Load(s) || !HasDomain(w.U, w.p) || !HasDomain(w.V, w.q)) return nlFail("N_igsscp");
     for (int dir = 1; dir <= 2; dir++) {
         const std::vector<double>& K = dir == 1 ? w.U : w.V;
         const int deg = dir == 1 ? w.p : w.q;
         const double* range = dir == 1 ? u : v;
         const double lo = K[size_t(deg)], hi = K[K.size() - 1 - size_t(deg)];
-        if (!std::isfinite(range[0]) || !std::isfinite(range[1])) return Fail("N_igsscp");
+        if (!std::isfinite(range[0]) || !std::isfinite(range[1])) return nlFail("N_igsscp");
         const double a = std::clamp(std::min(range[0], range[1]), lo, hi);
         const double b = std::clamp(std::max(range[0], range[1]), lo, hi);
-        if (!(b > a)) return Fail("N_igsscp");
+        if (!(b > a)) return nlFail("N_igsscp");
         if (!w.Each(dir, [a, b](WorkCurve& c) {
                 c = c.Segment(a, b);
                 return true;
             }))
-            return Fail("N_igsscp");
+            return nlFail("N_igsscp");
     }
     return Finish(w, s, ctx, "N_igsscp");
 }
 
 short N_tooscx(const surface* s, double t, int direction, curve* out, context* ctx) {
     WorkSurface w;
-    if (!out || !w.Load(s) || (direction != 1 && direction != 2) || !std::isfinite(t)) return Fail("N_tooscx");
+    if (!out || !w.Load(s) || (direction != 1 && direction != 2) || !std::isfinite(t)) return nlFail("N_tooscx");
     // The iso-curve runs in the given direction; its points are the other direction's lines
     // evaluated at t in homogeneous form.
     const int across = direction == 1 ? 2 : 1;
     const std::vector<double>& K = across == 1 ? w.U : w.V;
     const int deg = across == 1 ? w.p : w.q, n = (across == 1 ? w.nu : w.nv) - 1;
-    if (deg > kMaxDegree || !HasDomain(K, deg)) return Fail("N_tooscx");
+    if (deg > kMaxDegree || !HasDomain(K, deg)) return nlFail("N_tooscx");
     t = std::clamp(t, K[size_t(deg)], K[size_t(n + 1)]);
     const int k = SpanOf(K.data(), deg, n, t, t > (K.front() + K.back()) / 2 ? 1 : 2);
     double N[1][kMaxDegree + 1];
@@ -263,7 +259,7 @@ short N_tooscx(const surface* s, double t, int direction, curve* out, context* c
         c.P.push_back(h);
     }
     curve result;
-    if (!c.Store(&result, ctx)) return Fail("N_tooscx");
+    if (!c.Store(&result, ctx)) return nlFail("N_tooscx");
     *out = result;
     return NL_OK;
 }

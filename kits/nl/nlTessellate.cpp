@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/nlFail.h"
 
 using namespace gwNLib;
 
@@ -289,39 +290,34 @@ T* Items(int64_t count, context* ctx) {
     return reinterpret_cast<T*>(S_getr1d(int32_t(count), ctx));
 }
 
-short Refuse() {
-    E_seterr(NL_ERR_OUT_OF_RANGE, "N_tessur");
-    return NL_FAIL;
-}
-
 }  // namespace
 
 short N_tessur(const surface* s, curve** outer, curve*** inner, int, int32_t outerLast, int32_t loopLast,
                const int32_t* loopLasts, double tol, double, double eps, double** u, double** v,
                int32_t* lastVertex, int32_t*** neighbours, int32_t** neighbourLast, context* ctx) {
-    if (!u || !v || !lastVertex || !neighbours || !neighbourLast || !ctx) return Refuse();
+    if (!u || !v || !lastVertex || !neighbours || !neighbourLast || !ctx) return nlFail("N_tessur");
     *lastVertex = -1;
     if (N_igsssk(s) != NL_OK || !outer || outerLast < 0 || !(tol > 0) || !std::isfinite(tol) ||
         (loopLast >= 0 && (!inner || !loopLasts)))
-        return Refuse();
+        return nlFail("N_tessur");
     try {
         const double* U = s->knu->U;
         const double* V = s->knv->U;
         const double du = U[s->knu->m - s->p] - U[s->p], dv = V[s->knv->m - s->q] - V[s->q];
-        if (!(du > 0) || !(dv > 0)) return Refuse();
+        if (!(du > 0) || !(dv > 0)) return nlFail("N_tessur");
         const double gapTol = std::max(eps, kOpenGap * std::hypot(du, dv));
         std::vector<Loop> loops(size_t(loopLast + 2));
-        if (!BuildLoop(outer, outerLast, gapTol, loops[0])) return Refuse();
+        if (!BuildLoop(outer, outerLast, gapTol, loops[0])) return nlFail("N_tessur");
         for (int32_t k = 0; k <= loopLast; k++)
             if (!BuildLoop(inner[k], loopLasts[k], gapTol, loops[size_t(k) + 1]) ||
                 !Inside(loops[0].polygon, loops[size_t(k) + 1].polygon[0]))
-                return Refuse();
-        if (LoopsCross(loops)) return Refuse();
+                return nlFail("N_tessur");
+        if (LoopsCross(loops)) return nlFail("N_tessur");
 
         Handle(Geom_BSplineSurface) surf = nlEngineSurface(s);
         BRepBuilderAPI_MakeFace made(surf, MakeWire(loops[0], surf, true), Standard_True);
         for (size_t k = 1; k < loops.size() && made.IsDone(); k++) made.Add(MakeWire(loops[k], surf, false));
-        if (!made.IsDone()) return Refuse();
+        if (!made.IsDone()) return nlFail("N_tessur");
         TopoDS_Face face = made.Face();
         BRepLib::BuildCurves3d(face);
         ShapeFix_Face fix(face);
@@ -331,7 +327,7 @@ short N_tessur(const surface* s, curve** outer, curve*** inner, int, int32_t out
         BRepMesh_IncrementalMesh mesher(face, tol, Standard_False, 0.5, Standard_False);
         TopLoc_Location where;
         Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, where);
-        if (!mesher.IsDone() || tri.IsNull() || !tri->HasUVNodes() || tri->NbTriangles() < 1) return Refuse();
+        if (!mesher.IsDone() || tri.IsNull() || !tri->HasUVNodes() || tri->NbTriangles() < 1) return nlFail("N_tessur");
 
         const int count = tri->NbNodes();
         std::vector<std::array<int, 3>> triangles;
@@ -343,7 +339,7 @@ short N_tessur(const surface* s, curve** outer, curve*** inner, int, int32_t out
             triangles.push_back(k);
         }
         std::vector<std::vector<int32_t>> rings;
-        if (!Rings(count, triangles, rings)) return Refuse();
+        if (!Rings(count, triangles, rings)) return nlFail("N_tessur");
 
         int64_t total = 0;
         for (const auto& r : rings) total += int64_t(r.size());
@@ -352,7 +348,7 @@ short N_tessur(const surface* s, curve** outer, curve*** inner, int, int32_t out
         int32_t** ringOf = Items<int32_t*>(count, ctx);
         int32_t* lasts = Items<int32_t>(count, ctx);
         int32_t* pool = Items<int32_t>(total, ctx);
-        if (!us || !vs || !ringOf || !lasts || !pool) return Refuse();
+        if (!us || !vs || !ringOf || !lasts || !pool) return nlFail("N_tessur");
         for (int j = 0; j < count; j++) {
             const gp_Pnt2d uv = tri->UVNode(j + 1);
             us[j] = uv.X();
@@ -368,8 +364,8 @@ short N_tessur(const surface* s, curve** outer, curve*** inner, int, int32_t out
         *lastVertex = count - 1;
         return NL_OK;
     } catch (const Standard_Failure&) {
-        return Refuse();
+        return nlFail("N_tessur");
     } catch (...) {
-        return Refuse();
+        return nlFail("N_tessur");
     }
 }

@@ -25,10 +25,6 @@
 namespace pk {
 namespace {
 
-const int kFace = KindOf(PK_CLASS_face);
-const int kEdge = KindOf(PK_CLASS_edge);
-const int kVertex = KindOf(PK_CLASS_vertex);
-
 PK_ENTITY_t NewTopol(PK_BODY_t body, int kind, const TopoDS_Shape& shape)
 {
     auto data = std::make_unique<TopolData>();
@@ -398,22 +394,6 @@ void BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK
 }
 
 }  // namespace
-
-int KindOf(TopAbs_ShapeEnum type)
-{
-    for (int k = 0; k < kKindCount; ++k)
-        if (kKinds[k].type == type)
-            return k;
-    return -1;
-}
-
-int KindOf(PK_CLASS_t cls)
-{
-    for (int k = 0; k < kKindCount; ++k)
-        if (kKinds[k].cls == cls)
-            return k;
-    return -1;
-}
 
 BodyData* Body(PK_BODY_t body) { return FindData<BodyData>(body, PK_CLASS_body); }
 

@@ -20,11 +20,6 @@
 namespace pk {
 namespace {
 
-const int kFace = KindOf(PK_CLASS_face);
-// Space curves are made again from the parameter-plane curves this close, whatever the
-// tolerance the caller mends the face within.
-constexpr double kCurves3dPrecision = 1e-7;
-
 // The face goes onto the surface with the curves its edges have in the parameter plane; the
 // edges lose their space curves (made again afterwards) and the vertices move to where their
 // parameters lie on the new surface.

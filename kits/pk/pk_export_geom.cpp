@@ -40,7 +40,6 @@ bool checkSelfInt = true;
 
 constexpr int kEdgeSamples = 16;      // samples along a knot line when testing its tangents
 constexpr int kBoxSamples = 256;      // samples of a curve when cutting it to a box
-constexpr double kCurves3dPrecision = 1e-7;
 
 Handle(Geom_BSplineSurface) BSpline(const SurfData* s)
 {

@@ -35,9 +35,6 @@
 namespace pk {
 namespace {
 
-const int kFace = KindOf(PK_CLASS_face);
-const int kEdge = KindOf(PK_CLASS_edge);
-
 // Beyond this many triangles the facet width is not honoured further.
 constexpr double kMaxTriangles = 4e6;
 

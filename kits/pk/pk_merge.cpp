@@ -33,9 +33,6 @@
 namespace pk {
 namespace {
 
-const int kEdge = KindOf(PK_CLASS_edge);
-const int kVertex = KindOf(PK_CLASS_vertex);
-
 // The edge as the body holds it, with its orientation in its wire or face.
 bool OrientedEdge(PK_EDGE_t edge, TopoDS_Edge& out, BodyData** body)
 {

@@ -49,8 +49,28 @@ inline constexpr Kind kKinds[] = {
     {TopAbs_EDGE, PK_CLASS_edge, true},     {TopAbs_VERTEX, PK_CLASS_vertex, true},
 };
 inline constexpr int kKindCount = int(std::size(kKinds));
-int KindOf(PK_CLASS_t cls);  // -1 for a class that is not topology
-int KindOf(TopAbs_ShapeEnum type);
+// The map slot of a topology class or shape type; -1 for one that is not topology.
+constexpr int KindOf(PK_CLASS_t cls)
+{
+    for (int k = 0; k < kKindCount; ++k)
+        if (kKinds[k].cls == cls)
+            return k;
+    return -1;
+}
+constexpr int KindOf(TopAbs_ShapeEnum type)
+{
+    for (int k = 0; k < kKindCount; ++k)
+        if (kKinds[k].type == type)
+            return k;
+    return -1;
+}
+inline constexpr int kFace = KindOf(PK_CLASS_face);
+inline constexpr int kEdge = KindOf(PK_CLASS_edge);
+inline constexpr int kVertex = KindOf(PK_CLASS_vertex);
+
+// Space curves are made again from the parameter-plane curves this close, whatever the
+// tolerance the caller mends the face within.
+inline constexpr double kCurves3dPrecision = 1e-7;
 
 // A body's shape and its sub-shapes in TopExp::MapShapes order with their tags; curves and
 // surfaces of its edges and faces get tags when first asked.

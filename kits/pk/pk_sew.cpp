@@ -77,7 +77,6 @@ Handle(BRepTools_History) SewingHistory(const BRepBuilderAPI_Sewing& sew, const 
 std::vector<PK_FACE_t> FacesLeftOpen(PK_BODY_t body)
 {
     const BodyData* b = Body(body);
-    const int kFace = KindOf(PK_CLASS_face);
     TopTools_IndexedDataMapOfShapeListOfShape faces;
     TopExp::MapShapesAndAncestors(b->shape, TopAbs_EDGE, TopAbs_FACE, faces);
     std::vector<bool> open(b->tags[kFace].size(), false);

@@ -26,7 +26,7 @@
 namespace pk {
 namespace {
 
-constexpr char kMagic[4] = {'O', 'P', 'K', 'M'};
+constexpr char kSnapshotMagic[4] = {'O', 'P', 'K', 'M'};
 constexpr int64_t kVersion = 1;
 
 enum Record : int64_t { kNone, kBody, kTopol, kCurve, kSurf, kPoint, kAttrib, kAssembly, kInstance, kTransf };
@@ -98,7 +98,7 @@ public:
         if (!WriteShape(carriers_, StreamForm::binary, shapes))
             return {};
         Writer out(StreamForm::binary);
-        out.Out().assign(kMagic, sizeof kMagic);
+        out.Out().assign(kSnapshotMagic, sizeof kSnapshotMagic);
         out.Int(kVersion);
         out.Int(partition_);
         out.Shape(shapes);
@@ -254,7 +254,7 @@ struct PendingKey {
 class Decoder {
 public:
     Decoder(const std::string& bytes, PK_PARTITION_t partition)
-        : r_(bytes, sizeof kMagic, StreamForm::binary), bytes_(bytes), partition_(partition)
+        : r_(bytes, sizeof kSnapshotMagic, StreamForm::binary), bytes_(bytes), partition_(partition)
     {
     }
 
@@ -262,7 +262,7 @@ public:
     {
         int64_t version = 0, partition = 0, count = 0;
         std::string shapes;
-        if (bytes_.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0 || !r_.Int(version) ||
+        if (bytes_.compare(0, sizeof kSnapshotMagic, kSnapshotMagic, sizeof kSnapshotMagic) != 0 || !r_.Int(version) ||
             version != kVersion || !r_.Int(partition) || partition != partition_ || !r_.Shape(shapes))
             return false;
         const TopoDS_Shape compound = ReadShape(shapes, StreamForm::binary);

@@ -20,7 +20,7 @@
 namespace pk {
 namespace {
 
-constexpr char kMagic[4] = {'O', 'P', 'K', 'S'};
+constexpr char kStreamMagic[4] = {'O', 'P', 'K', 'S'};
 constexpr char kTextMagic[] = "OPKST";
 constexpr int64_t kShapesOnly = 1;    // version 1: binary shapes, nothing else
 constexpr int64_t kWithAttribs = 2;   // version 2: shapes and attributes, binary or text
@@ -425,7 +425,7 @@ bool EncodeParts(int n, const PK_PART_t* parts, StreamForm form, std::string& st
         stream = std::string(kTextMagic) + ' ' + std::to_string(version) + ' ' + std::to_string(count) + ' ' +
                  std::to_string(payload.size()) + ' ' + std::to_string(sum) + '\n';
     } else {
-        stream.assign(kMagic, sizeof kMagic);
+        stream.assign(kStreamMagic, sizeof kStreamMagic);
         const uint32_t version32 = uint32_t(version), count32 = uint32_t(count);
         const uint64_t length = payload.size();
         stream.append(reinterpret_cast<const char*>(&version32), 4);
@@ -450,7 +450,7 @@ bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts) {
         at = header.At();
     } else {
         uint32_t v = 0, c = 0;
-        if (stream.size() < 28 || std::memcmp(stream.data(), kMagic, sizeof kMagic) != 0) return false;
+        if (stream.size() < 28 || std::memcmp(stream.data(), kStreamMagic, sizeof kStreamMagic) != 0) return false;
         std::memcpy(&v, stream.data() + 4, 4);
         std::memcpy(&c, stream.data() + 8, 4);
         std::memcpy(&length, stream.data() + 12, 8);

@@ -11,12 +11,6 @@
 
 namespace {
 
-struct Context {
-    gwNLib::context ctx;
-    Context() { kglNLibInit(&ctx); }
-    ~Context() { kglNLibExit(&ctx); }
-};
-
 void SetLine(kglNCurve& c, kglVector2 a, kglVector2 b) {
     const kglVector4 p[2] = {{a.x, a.y, 0, 1}, {b.x, b.y, 0, 1}};
     const double k[4] = {0, 0, 1, 1};
@@ -25,7 +19,7 @@ void SetLine(kglNCurve& c, kglVector2 a, kglVector2 b) {
 
 // A run over the surface with its cell breaks and the given squared tolerance.
 struct SamplingRun {
-    Context work;
+    kglNLibScope work;
     kglSurfaceSampling s;
     kglFastMesh<double> params;
     kglFastMesh<kglVector2> uv;
@@ -41,7 +35,7 @@ struct SamplingRun {
 };
 
 TEST(kglNCurveSampling, CellBreaksOfAFourPointCubic) {
-    Context c;
+    kglNLibScope c;
     const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     int32_t n = 0;
     const double* breaks = kglSurfaceCellBreaks(knots, 3, 4, &c.ctx, &n);
@@ -64,7 +58,7 @@ TEST(kglNCurveSampling, CellBreaksOfAFourPointCubic) {
 TEST(kglNCurveSampling, RefinedParametersStepBetweenKnotAverages) {
     kglNCurve line;
     SetLine(line, {0, 0}, {1, 1});
-    Context c;
+    kglNLibScope c;
     int32_t n = 0;
     const double* q = kglRefinedParams(line, 8, &c.ctx, &n);
     ASSERT_EQ(n, 9);

@@ -33,11 +33,6 @@ void Vertex(kglLorix& display, double x, double y, double z)
     display.AddVertex3(float(x), float(y), float(z));
 }
 
-void Vertex(kglLorix& display, const kglVector4& p)
-{
-    Vertex(display, p.x, p.y, p.z);
-}
-
 // Draws inside the frame pushed onto the model-view matrix, popping it afterwards.
 template <class Draw>
 void InFrame(kglLorix& display, const kglMatrix44& frame, Draw draw)
@@ -46,13 +41,6 @@ void InFrame(kglLorix& display, const kglMatrix44& frame, Draw draw)
     display.MultMatrix(frame);
     draw();
     display.PopMatrix();
-}
-
-kglVector4 Unit(kglVector4 v)
-{
-    v.Normalize();
-    v.w = 1;
-    return v;
 }
 
 // A marker at p pointing along t: a cone taking the current colour, or a cube set one size
@@ -72,7 +60,7 @@ void DrawMarker(kglLorix& display, const kglHandleMarker& marker, const kglVecto
         return;
     }
     kglCubeHandle cube;
-    cube.centre = p + Unit(t) * (marker.size / 2);
+    cube.centre = p + kglUnitVector(t) * (marker.size / 2);
     cube.size = marker.size;
     cube.color = ownColors ? marker.color : ownerColor;
     cube.flags = keepColor ? 1 : 0;
@@ -86,7 +74,7 @@ kglVector4 kglPerpendicular(const kglVector4& n)
     // Crossed with the axis it leans on least, so the result never degenerates.
     double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
     kglVector4 axis = ax <= ay && ax <= az ? kglVector4(1, 0, 0) : ay <= az ? kglVector4(0, 1, 0) : kglVector4(0, 0, 1);
-    return Unit(Cross(n, axis));
+    return kglUnitVector(Cross(n, axis));
 }
 
 void kglFrameFromAxes(const kglVector4& origin, kglVector4 x, kglVector4 y, kglMatrix44& m)
@@ -220,8 +208,8 @@ void kglDrawAxisHandle(kglLorix& display, const kglAxisHandle& a)
     }
     display.SetLineWidth(float(a.lineWidth));
     display.BeginPrimitive(kglLX_Lines, 2);
-    Vertex(display, p0);
-    Vertex(display, p1);
+    display.AddVertex(p0);
+    display.AddVertex(p1);
     display.EndPrimitive();
     display.SetLineWidth(1);
 
@@ -233,9 +221,9 @@ void kglDrawAxisHandle(kglLorix& display, const kglAxisHandle& a)
 void kglDrawArcGizmo(kglLorix& display, const kglVector4& centre, const kglVector4& normal,
                      const kglVector4& start, double radius, double angleDeg, const kglVector4& color)
 {
-    kglVector4 n = Unit(normal);
+    kglVector4 n = kglUnitVector(normal);
     kglVector4 d = start - centre;
-    kglVector4 x = Unit(d - n * kglVec3Dot(d, n));
+    kglVector4 x = kglUnitVector(d - n * kglVec3Dot(d, n));
     kglVector4 y = Cross(n, x);
     double angle = std::min(angleDeg, 360.0) * kDegToRad;
 
@@ -284,7 +272,7 @@ void kglDrawPolylines(kglLorix& display, const kglPolylineList& polylines)
 {
     for (const auto& line : polylines) {
         display.BeginPrimitive(kglLX_LineStrip, line.GetCount());
-        for (const kglVector4& p : line) Vertex(display, p);
+        for (const kglVector4& p : line) display.AddVertex(p);
         display.EndPrimitive();
     }
 }
@@ -320,7 +308,7 @@ void kglDrawEllipseArc(kglLorix& display, double a, double b, const kglVector4* 
     display.BeginPrimitive(kglLX_LineStrip, unsigned(n + 1));
     for (int i = 0; i <= n; i++) {
         double t = s + (e - s) * i / n;
-        Vertex(display, centre + u * (a * std::cos(t)) + v * (b * std::sin(t)));
+        display.AddVertex(centre + u * (a * std::cos(t)) + v * (b * std::sin(t)));
     }
     display.EndPrimitive();
 }
@@ -328,7 +316,7 @@ void kglDrawEllipseArc(kglLorix& display, double a, double b, const kglVector4* 
 void kglDrawCircleArc(kglLorix& display, double radius, const kglVector4* first, const kglVector4* second,
                       const kglVector4& centre, const kglVector4& normal)
 {
-    kglVector4 u = first && second ? Unit(*first - centre) : kglPerpendicular(normal);
+    kglVector4 u = first && second ? kglUnitVector(*first - centre) : kglPerpendicular(normal);
     kglVector4 v = Cross(normal, u);
     kglDrawEllipseArc(display, radius, radius, second, first, v, u, centre);
 }

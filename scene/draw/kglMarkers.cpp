@@ -10,22 +10,10 @@ namespace {
 constexpr int kCircleMarkerPoints = 24;
 constexpr double kScreenAxisPixels = 300;
 
-kglVector4 Unit(kglVector4 v)
-{
-    v.Normalize();
-    v.w = 1;
-    return v;
-}
-
-void Vertex(kglLorix& display, const kglVector4& p)
-{
-    display.AddVertex3(float(p.x), float(p.y), float(p.z));
-}
-
 void Segment(kglLorix& display, const kglVector4& a, const kglVector4& b)
 {
-    Vertex(display, a);
-    Vertex(display, b);
+    display.AddVertex(a);
+    display.AddVertex(b);
 }
 
 }  // namespace
@@ -52,8 +40,8 @@ void kglGetScreenAxes(kglLorix& display, kglVector4& up, kglVector4& right, kglV
     const kglVector4 window[3] = {{cx, cy, 0.5, 1}, {cx + kScreenAxisPixels, cy, 0.5, 1}, {cx, cy - kScreenAxisPixels, 0.5, 1}};
     kglVector4 world[3];
     display.UnProject(&xform, window, world, 3);
-    up = Unit(world[0] - world[2]);
-    right = Unit(world[1] - world[0]);
+    up = kglUnitVector(world[0] - world[2]);
+    right = kglUnitVector(world[1] - world[0]);
     normal = kglVector4Cross(up, right);  // right x up
 }
 
@@ -67,8 +55,8 @@ void kglScreenAxesForPixels(kglLorix& display, const kglVector4& point, kglVecto
     xform.modelView.Invert(inverse);
     kglVector4 axes[2] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
     inverse.TransformVectorsInPlace(axes, 2);
-    x = Unit(axes[0]) * length;
-    y = Unit(axes[1]) * length;
+    x = kglUnitVector(axes[0]) * length;
+    y = kglUnitVector(axes[1]) * length;
 }
 
 void kglDrawCrossMarker(kglLorix& display, const kglVector4& p, unsigned outerPixels, unsigned innerPixels)
@@ -89,10 +77,10 @@ void kglDrawSquareMarker(kglLorix& display, const kglVector4& p, unsigned pixels
     kglVector4 x, y;
     kglScreenAxesForPixels(display, p, x, y, pixels);
     display.BeginPrimitive(kglLX_LineLoop, 4);
-    Vertex(display, p + x + y);
-    Vertex(display, p + x - y);
-    Vertex(display, p - x - y);
-    Vertex(display, p - x + y);
+    display.AddVertex(p + x + y);
+    display.AddVertex(p + x - y);
+    display.AddVertex(p - x - y);
+    display.AddVertex(p - x + y);
     display.EndPrimitive();
 }
 
@@ -103,7 +91,7 @@ void kglDrawCircleMarker(kglLorix& display, const kglVector4& p, unsigned pixels
     display.BeginPrimitive(kglLX_LineLoop, kCircleMarkerPoints);
     for (int i = 0; i < kCircleMarkerPoints; ++i) {
         double t = kglDegreesToRadians(15.0 * i);
-        Vertex(display, p + std::cos(t) * x + std::sin(t) * y);
+        display.AddVertex(p + std::cos(t) * x + std::sin(t) * y);
     }
     display.EndPrimitive();
 }
