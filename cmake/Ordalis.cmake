@@ -10,6 +10,10 @@ function(ordalis_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# Tests draw a few pixels each: Mesa's software rasterizer works in the drawing thread instead of
+# starting a thread per core in every test process.
+set(ORDALIS_TEST_GL_ENV "LP_NUM_THREADS=0")
+
 # One GoogleTest executable of every .cpp file in the calling folder's tests/ folder, or of the
 # SOURCES given.
 function(ordalis_tests name)
@@ -25,7 +29,7 @@ function(ordalis_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest kgl_test_main GTest::gmock)
   ordalis_test_compile_options(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    PROPERTIES ENVIRONMENT "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;${ORDALIS_TEST_GL_ENV}")
 endfunction()
 
 # Test programs' own sources only call into the libraries and check answers: they compile
@@ -73,6 +77,7 @@ function(ordalis_fuzz_target name source corpus)
     set_target_properties(${name}_replay PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name}_replay PRIVATE ${ARGN})
     add_test(NAME ${name}_corpus COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/${corpus})
+    set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "${ORDALIS_TEST_GL_ENV}")
   endif()
 endfunction()
 
@@ -126,7 +131,7 @@ if(ORDALIS_WINELIB)
     ordalis_winelib(${name})
     add_test(NAME ${name} COMMAND ${WINE_PROGRAM} $<TARGET_FILE:${name}>.so)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineprefix
-      ENVIRONMENT "WINEPREFIX=${ORDALIS_WINEPREFIX};WINEDEBUG=-all;DISPLAY=")
+      ENVIRONMENT "WINEPREFIX=${ORDALIS_WINEPREFIX};WINEDEBUG=-all;DISPLAY=;${ORDALIS_TEST_GL_ENV}")
   endfunction()
 endif()
 

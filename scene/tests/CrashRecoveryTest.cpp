@@ -1,5 +1,5 @@
 // Crash recovery: the snapshot it picks in an undo folder, the error line of a snapshot that
-// cannot be read, and 50 kills while snapshots are taken, each recovered to a whole snapshot.
+// cannot be read, and kills while snapshots are taken, each recovered to a whole snapshot.
 #include "scene/kglUndoStore.h"
 
 #include "core/kglFile.h"
@@ -83,7 +83,7 @@ TEST_F(CrashRecoveryTest, RecoveryTakesTheNewestSnapshotThatLoadsWhole) {
     EXPECT_TRUE(kglFindRecoverySnapshot(kglWide(temp / "nowhere/").c_str()).IsEmpty());
 }
 
-// Kills a child at 50 random moments while it takes snapshots of a model of 1,000 leaves, the
+// Kills a child at 50 random moments (nightly; fewer in other builds) while it takes snapshots of a model of 1,000 leaves, the
 // first leaf's name telling the snapshots apart. Every recovery of the folder the shared list
 // names restores a model equal to a snapshot that completed: one the child reported, or the one
 // it was taking when the kill came if that one had taken its place already.

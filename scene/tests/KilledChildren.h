@@ -15,24 +15,16 @@
 #include <unistd.h>
 #include <vector>
 
-// How many of the kills a test asks for run in this build: a sanitized build makes every fork and
-// every model read many times dearer, so it runs a few of them (the plain build runs them all).
-inline int KillsInThisBuild(int kills) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return std::min(kills, 5);
-#else
-    return kills;
-#endif
-}
+#include "core/tests/kglTestRepeats.h"
 
 // work(slot, fd) runs in the child and never returns; check(slot, lines) runs in the parent once
-// that child is dead, with everything it wrote. kills children in all, parallel at a time, each
-// killed within maxDelayUs of its first line.
+// that child is dead, with everything it wrote. kills children in all (fewer outside nightly
+// builds: kglTestRepeats), parallel at a time, each killed within maxDelayUs of its first line.
 inline void KillChildrenAtRandom(int kills, int parallel, unsigned maxDelayUs,
                                  const std::function<void(int slot, int fd)>& work,
                                  const std::function<void(int slot, const std::string& lines)>& check) {
     std::mt19937 random(kills * 7919u + parallel);
-    kills = KillsInThisBuild(kills);
+    kills = kglTestRepeats(kills, 10, 5);
     for (int done = 0; done < kills;) {
         int n = std::min(parallel, kills - done);
         std::vector<pid_t> children(size_t(n), -1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/kglTestRepeats.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -96,7 +98,7 @@ TEST(WorkerPool, OneThreadPerProcessorAndNoneLeftAfterStop)
 TEST(WorkerPool, StartsAndStopsThousandsOfTimes)
 {
     int before = ThreadsInProcess();
-    for (int i = 0; i < 2000; i++)
+    for (int i = 0, n = kglTestRepeats(2000, 200, 200); i < n; i++)
         kglWorkerPool pool;
     EXPECT_EQ(ThreadsInProcess(), before);
 }
