@@ -15,9 +15,6 @@
 namespace {
 
 // Kind ids of the leaves bodies become.
-constexpr int kCurveKind = 0;
-constexpr int kSurfaceKind = 1;
-constexpr int kPointMeshKind = 9;
 
 int KindOf(kglNode* node) {
     const auto* kind = reinterpret_cast<const int32_t*>(node->Send(NODE_MSG_KIND_PTR));
@@ -76,7 +73,7 @@ void kglpsImport::PlaceLeaf(const int& body, kglNode* node, kglLeaf* leaf, bool 
 int kglpsImport::ImportSurfsBody(const int& body, kglNode* node, const kglMatrix44* matrix) {
     const std::vector<int> faces = kglpsAskList(PK_BODY_ask_faces, body);
     bool made = false;
-    kglLeaf* leaf = TargetLeaf(node, kSurfaceKind, !faces.empty(), &made);
+    kglLeaf* leaf = TargetLeaf(node, kglpsSurfaceKind, !faces.empty(), &made);
     if (const std::optional<int> answer = EarlyAnswer(node, leaf, !faces.empty())) return *answer;
     // Every face is tried; a body that lost any answers 0, whatever the others gave.
     int whole = 1;
@@ -90,7 +87,7 @@ int kglpsImport::ImportSurfsBody(const int& body, kglNode* node, const kglMatrix
 int kglpsImport::ImportCurvesBody(const int& body, kglNode* node, const kglMatrix44* matrix) {
     const std::vector<int> edges = kglpsAskList(PK_BODY_ask_edges, body);
     bool made = false;
-    kglLeaf* leaf = TargetLeaf(node, kCurveKind, !edges.empty(), &made);
+    kglLeaf* leaf = TargetLeaf(node, kglpsCurveKind, !edges.empty(), &made);
     if (const std::optional<int> answer = EarlyAnswer(node, leaf, !edges.empty())) return *answer;
     auto* data = reinterpret_cast<kglLKLD_NurbsCurve*>(leaf->SendKernel(LK_MSG_GET_DATA));
     for (int edge : edges) {
@@ -114,7 +111,7 @@ int kglpsImport::ImportCurvesBody(const int& body, kglNode* node, const kglMatri
 int kglpsImport::ImportPointsBody(const int& body, kglNode* node, const kglMatrix44* matrix) {
     const std::vector<int> vertices = kglpsAskList(PK_BODY_ask_vertices, body);
     bool made = false;
-    kglLeaf* leaf = TargetLeaf(node, kPointMeshKind, !vertices.empty(), &made);
+    kglLeaf* leaf = TargetLeaf(node, kglpsPointMeshKind, !vertices.empty(), &made);
     if (const std::optional<int> answer = EarlyAnswer(node, leaf, !vertices.empty())) return *answer;
     auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
     if (!mesh || !ConvertVertices(vertices, mesh)) {

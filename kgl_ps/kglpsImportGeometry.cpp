@@ -23,7 +23,6 @@ namespace {
 // A description's flag: the curve lies in a surface's parameter plane, its points (u, v, 0, w).
 constexpr int32_t kParameterPlane = 2;
 // The surface kind's id.
-constexpr int32_t kSurfaceKind = 1;
 // Intervals shorter than this hold no curve.
 constexpr double kShortest = 1e-14;
 
@@ -239,7 +238,7 @@ int kglpsImport::ConvertBSurf(const int& bsurf, kglLKLD_NurbsSurfDesc* desc) {
 
 int kglpsImport::ConvertFace(const int& face, kglLeaf* leaf) {
     const auto* kind = leaf ? reinterpret_cast<const int32_t*>(leaf->Send(NODE_MSG_KIND_PTR)) : nullptr;
-    if (!kind || *kind != kSurfaceKind) return 0;
+    if (!kind || *kind != kglpsSurfaceKind) return 0;
     kglLKLD_NurbsSurfDesc* desc = NewSurfDesc(leaf);
     if (!desc) return 0;
     if (!face) return 1;

@@ -16,6 +16,9 @@
 #include "kgl_ps/kglpsImportOptions.h"
 #include "kits/pk/pk.h"
 
+// Built-in leaf kinds the importer makes.
+inline constexpr int32_t kglpsCurveKind = 0, kglpsSurfaceKind = 1, kglpsPointMeshKind = 9;
+
 class kglGroup;
 class kglLeaf;
 class kglLKLD_NurbsCurveDesc;

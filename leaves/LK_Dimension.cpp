@@ -20,8 +20,8 @@
 
 namespace {
 
+char16_t dimensionName[128];  // the default name last handed out
 // The default name of the last dimension named, shared by the four kinds.
-char16_t nameBuffer[128];
 
 constexpr uint32_t kLdat = kglChunkId("ldat");
 
@@ -185,9 +185,9 @@ intptr_t LK_Dimension<Data>::Load(kglStream* stream, intptr_t b)
 template <class Data>
 intptr_t LK_Dimension<Data>::DefaultName() const
 {
-    kglFormatDefaultName(CountingWorld(lkldData, pLeaf), KindOf(lkldData), NameFormat(lkldData), nameBuffer,
-                         std::size(nameBuffer));
-    return reinterpret_cast<intptr_t>(nameBuffer);
+    kglFormatDefaultName(CountingWorld(lkldData, pLeaf), KindOf(lkldData), NameFormat(lkldData), dimensionName,
+                         std::size(dimensionName));
+    return reinterpret_cast<intptr_t>(dimensionName);
 }
 
 template <class Data>

@@ -21,10 +21,9 @@
 
 namespace {
 
+char16_t lightName[64];  // the default name last handed out
 constexpr int32_t kLightKind = 2;
 constexpr uint32_t kDrawNothing = 0x4;
-
-char16_t nameBuffer[64];
 
 // The world's colours of lights and of selected lights.
 const kglVector4& LightColour(kglWorld& world, bool selected)
@@ -206,8 +205,8 @@ intptr_t LK_Light::Load(kglStream* stream)
 
 intptr_t LK_Light::DefaultName() const
 {
-    kglFormatDefaultName(leaf, kLightKind, "Light #%d", nameBuffer, std::size(nameBuffer));
-    return reinterpret_cast<intptr_t>(nameBuffer);
+    kglFormatDefaultName(leaf, kLightKind, "Light #%d", lightName, std::size(lightName));
+    return reinterpret_cast<intptr_t>(lightName);
 }
 
 intptr_t LK_Light::UpdateFromRenderer(int32_t rendererId)

@@ -18,12 +18,11 @@
 
 namespace {
 
+char16_t curveName[64];  // the default name last handed out
 constexpr int32_t kCurveKind = 0;
 constexpr intptr_t kInvalidateCombOnly = 4;
-constexpr intptr_t kInvalidateKeepBodies = 8;
 
 // Shared by every curve kernel: a name stays valid until the next one is asked for.
-char16_t nameBuffer[64];
 
 bool LeafSelected(kglLeaf* leaf) { return leaf && (leaf->flags & NODE_FLAG_SELECTED); }
 
@@ -198,7 +197,7 @@ intptr_t LK_NurbsCurve::Load(kglStream* stream)
 
 intptr_t LK_NurbsCurve::DefaultName() const
 {
-    const char16_t* name = kglFormatDefaultName(pLeaf, kCurveKind, "Curve #%d", nameBuffer, std::size(nameBuffer));
+    const char16_t* name = kglFormatDefaultName(pLeaf, kCurveKind, "Curve #%d", curveName, std::size(curveName));
     return kglMsgArg(name ? name : u"");
 }
 
@@ -251,7 +250,7 @@ intptr_t LK_NurbsCurve::InvalidateMsg(kglLKLD_NurbsCurveDesc* curve, intptr_t fl
         c->nTessState = -1;
     }
     lkldData.nCacheFlags = -1;
-    if (!(flags & kInvalidateKeepBodies) || lkldData.smshOffsets.GetCount()) {
+    if (!(flags & LK_INVALIDATE_KEEP_BODIES) || lkldData.smshOffsets.GetCount()) {
         kglFreePKEntities(lkldData.pPKBodies);
         lkldData.pPKBodies = nullptr;
     }

@@ -7,12 +7,6 @@
 #include "leaves/LK_NurbsCurve.h"
 #include "leaves/kglNurbsPointEditing.h"
 
-namespace {
-
-constexpr intptr_t kInvalidateKeepBodies = 8;
-
-}  // namespace
-
 intptr_t LK_NurbsCurve::GetSelected(kglFastMesh<kglVector4*>* out)
 {
     mshSelPoints.Clear();
@@ -136,7 +130,7 @@ intptr_t LK_NurbsCurve::SetOffset(const kglPointOffset* offset)
 intptr_t LK_NurbsCurve::ApplyOffsets()
 {
     if (kglApplyOffsets(lkldData.mshpCurves, lkldData.smshOffsets))
-        Invalidate(nullptr, kInvalidateKeepBodies);
+        Invalidate(nullptr, LK_INVALIDATE_KEEP_BODIES);
     return 0;
 }
 

@@ -17,12 +17,10 @@
 
 namespace {
 
+char16_t surfaceName[64];  // the default name last handed out
 constexpr int32_t kSurfKind = 1;
 constexpr intptr_t kInvalidateTextureOnly = 1;
 constexpr intptr_t kInvalidateAnalysisOnly = 2;
-constexpr intptr_t kInvalidateKeepBodies = 8;
-
-char16_t nameBuffer[64];
 
 template <class T>
 T* As(intptr_t v)
@@ -74,7 +72,7 @@ intptr_t LK_NurbsSurf::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_GET_CLASS: return LEAF_CLASS_GEOMETRY;
         case LK_MSG_GET_KIND: return kSurfKind;
         case LK_MSG_DEFAULT_NAME:
-            return kglMsgArg(kglFormatDefaultName(pLeaf, kSurfKind, "Surf #%d", nameBuffer, std::size(nameBuffer)));
+            return kglMsgArg(kglFormatDefaultName(pLeaf, kSurfKind, "Surf #%d", surfaceName, std::size(surfaceName)));
         case LK_MSG_DESC_COUNT: return DescCount(a);
         case LK_MSG_GET_DESC: return kglMsgArg(lkldData.GetEntity(int(a), nullptr, nullptr));
         case LK_MSG_REMOVE_DESC: return RemoveEntity(As<const void>(a));
@@ -152,7 +150,7 @@ intptr_t LK_NurbsSurf::Proc(uint32_t message, intptr_t a, intptr_t b)
             return 0;
         case LK_MSG_APPLY_OFFSETS:
             if (kglApplyOffsets(surfs, lkldData.smshOffsets))
-                Invalidate(nullptr, kInvalidateKeepBodies);
+                Invalidate(nullptr, LK_INVALIDATE_KEEP_BODIES);
             return 0;
         case LK_MSG_CLEAR_OFFSETS:
             lkldData.smshOffsets.Clear();
@@ -356,7 +354,7 @@ void LK_NurbsSurf::Invalidate(const void* entity, intptr_t flags)
             trims[k]->nTessState = -1;
     }
     lkldData.nCacheFlags = flags & kInvalidateTextureOnly ? 2 : -1;
-    if (!(flags & kInvalidateKeepBodies)) {
+    if (!(flags & LK_INVALIDATE_KEEP_BODIES)) {
         delete lkldData.pIwBrep;
         lkldData.pIwBrep = nullptr;
         kglFreePKEntities(lkldData.pPKBodies);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308;
 constexpr int32_t kPtPtKind = 11;
 
 // The view transform BeginScreenSpace saved, for the projections until the next begin.
@@ -449,7 +448,7 @@ int kglDimension_DrawText(const kglString* text, const kglVector4& base, const k
         return kglGetLorix()->Text(base, r, up, text->GetBuffer(), text->GetLength()), 1;
 
     kglPageCanvas& canvas = *page->canvas;
-    kglGdiObject font = MakePageFont(page, ToInt(std::atan2(r.y, r.x) * -kDegreesPerRadian * 10));
+    kglGdiObject font = MakePageFont(page, ToInt(std::atan2(r.y, r.x) * -kglDimDegreesPerRadian * 10));
     if (!font)
         return 0;
     kglGdiObject previousFont = canvas.SelectObject(font);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308;
-
 // 2D vectors of projected points (z and w left out of lengths and directions).
 kglVector4 Flat(const kglVector4& v) { return {v.x, v.y, 0, 1}; }
 kglVector4 Unit2(const kglVector4& v)
@@ -237,7 +235,7 @@ void DrawAngle(const kglLKLD_Dimension_Angle& data, kglDrawGDIInfo* page, const 
     bool outside = out.Room(2 * out.gap + tw + out.arrow) > chord;
     double eo = outside ? out.OutsideOffset(tw) : 0;
 
-    double a1 = std::atan2(r.y, r.x) * kDegreesPerRadian, a2 = std::atan2(e2.y, e2.x) * kDegreesPerRadian;
+    double a1 = std::atan2(r.y, r.x) * kglDimDegreesPerRadian, a2 = std::atan2(e2.y, e2.x) * kglDimDegreesPerRadian;
     double startDeg = a1, endDeg = a2;
     bool swapped = false;
     if (!page) {

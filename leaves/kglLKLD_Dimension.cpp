@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308;
-
 // Values go into texts of at most kglDimensionTextMax characters, however many digits the style
 // asks for and however long the user's text around '$' is.
 kglString Bounded(const std::u16string& text)
@@ -275,7 +273,7 @@ double kglLKLD_Dimension_Angle::GetValue() const
     kglVector4 u1 = vPoint1 - vVertex, u2 = vPoint2 - vVertex;
     u1.Normalize();
     u2.Normalize();
-    return std::acos(std::clamp(kglVec3Dot(u1, u2), -1.0, 1.0)) * kDegreesPerRadian;
+    return std::acos(std::clamp(kglVec3Dot(u1, u2), -1.0, 1.0)) * kglDimDegreesPerRadian;
 }
 
 void kglLKLD_Dimension_Angle::GetText(kglString& out) const

@@ -68,6 +68,11 @@ enum kglLeafClass : int32_t {
     LEAF_CLASS_CPLANE = 4,
 };
 
+// Flags of LK_MSG_INVALIDATE for the NURBS kinds.
+enum kglLeafInvalidateFlag : intptr_t {
+    LK_INVALIDATE_KEEP_BODIES = 8,  // the kernel bodies still match the points
+};
+
 // Flags of LK_MSG_SETUP_CAMERA.
 enum kglCameraSetupFlag : uint32_t {
     CAMERA_SETUP_PROJECTION = 0x1,

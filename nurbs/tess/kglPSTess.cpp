@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kMsgExportPK = 87;  // a new counted body array, or 0
-
 void DeleteBlock(kglLorix* display, kglLX_DisplayBlock*& block)
 {
     if (display && block)
@@ -85,7 +83,7 @@ bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsSurf* data, kg
     DropDisplayData(display, *data);
     kglProgramPartition partition;
     if (!data->pPKBodies)
-        data->pPKBodies = reinterpret_cast<int32_t*>(leaf->KernelProc(kMsgExportPK, 0, 0));
+        data->pPKBodies = reinterpret_cast<int32_t*>(leaf->KernelProc(kglMsgExportPK, 0, 0));
     if (!data->pPKBodies || data->pPKBodies[0] <= 0) {
         NurbsPath(display, world, *data, texture);
         return true;

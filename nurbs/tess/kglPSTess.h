@@ -10,6 +10,9 @@
 #include "core/kglPtrMesh.h"
 #include "kits/pk/pk.h"
 
+// Kernel message of the NURBS leaves: a new counted array of kernel bodies, or 0.
+inline constexpr uint32_t kglMsgExportPK = 87;
+
 class kglLeaf;
 class kglLorix;
 class kglLX_DisplayList;

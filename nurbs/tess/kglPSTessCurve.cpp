@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kMsgOffsetPoints = 62;  // kglOffsetPoints*: the effective control points
-constexpr uint32_t kMsgExportPK = 87;      // a new counted body array, or 0
 
 // The edges of the bodies polylined into lists tied to their descriptions.
 void PolylineEdges(kglLorix* display, kglWorld* world, const int32_t* bodies, int attdef, kglLKLD_NurbsCurve& data)
@@ -129,7 +128,7 @@ bool PS_ValidateTess(kglWorld* world, kglLeaf* leaf, kglLKLD_NurbsCurve* data)
     {
         kglProgramPartition partition;
         if (!data->pPKBodies)
-            data->pPKBodies = reinterpret_cast<int32_t*>(leaf->KernelProc(kMsgExportPK, 0, 0));
+            data->pPKBodies = reinterpret_cast<int32_t*>(leaf->KernelProc(kglMsgExportPK, 0, 0));
         if (data->pPKBodies) {
             kglRealizeBodies(data->pPKBodies + 1, unsigned(std::max(data->pPKBodies[0], 0)), leaf);
             int attdef = 0;
