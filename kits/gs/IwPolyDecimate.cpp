@@ -1,6 +1,6 @@
 // Decimation of the polygon B-rep on OpenMesh's decimater: the B-rep's polygons become a
-// triangle mesh, edge collapses run in quadric order (under the Hausdorff module for the
-// measured form) away from open borders until the asked fraction of triangles is gone, and the
+// triangle mesh, edge collapses run in quadric order (under the normal and Hausdorff modules
+// for the measured form) away from open borders until the asked fraction of triangles is gone, and the
 // B-rep takes the result.
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
@@ -81,9 +81,6 @@ IwStatus IwPolyDecimate::Run(bool measured)
         DecimateMesh mesh;
         if (!ToOpenMesh(*brep, mesh))
             return IW_ERR_BAD_DATA;
-        // The flipping test compares each face's normal before and after a collapse.
-        mesh.request_face_normals();
-        mesh.update_face_normals();
         // Quadrics hold a surface, not its outline: on a flat border every collapse along it
         // costs nothing and corners would be cut away. Open borders keep their vertices.
         mesh.request_vertex_status();
@@ -95,9 +92,12 @@ IwStatus IwPolyDecimate::Run(bool measured)
         OpenMesh::Decimater::ModNormalFlippingT<DecimateMesh>::Handle flipping;
         OpenMesh::Decimater::ModHausdorffT<DecimateMesh>::Handle hausdorff;
         decimater.add(quadric);
-        decimater.add(flipping);
-        decimater.module(flipping).set_max_normal_deviation(maxAngle);
         if (measured) {
+            // The flipping test compares each face's normal before and after a collapse.
+            mesh.request_face_normals();
+            mesh.update_face_normals();
+            decimater.add(flipping);
+            decimater.module(flipping).set_max_normal_deviation(maxAngle);
             decimater.add(hausdorff);
             decimater.module(hausdorff).set_tolerance(maxError > 0.0 ? maxError : DBL_MAX);
         }
