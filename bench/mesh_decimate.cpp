@@ -1,7 +1,7 @@
 // Decimating a polygon mesh of a 200,000-triangle sphere to half its triangles through the
-// kit, beside OpenMesh's quadric decimater called directly on the same triangles in the same
-// iteration; and building a polygon mesh of 1,000,000 quads from indexed polygons. Ratios come
-// from thread processor time.
+// kit, beside OpenMesh's quadric decimater with the same flip guard called directly on the
+// same triangles in the same iteration; and building a polygon mesh of 1,000,000 quads from
+// indexed polygons. Ratios come from thread processor time.
 //
 //   bench_mesh_decimate --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "bench/kglBenchClock.h"

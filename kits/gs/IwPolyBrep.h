@@ -75,17 +75,17 @@ private:
 };
 
 // Decimation of a polygon B-rep toward a ratio of its triangles removed (polygons are cut into
-// triangles first); the vertices of open borders stay where they are. In the measured form
-// maxError bounds the distance of the reduced surface from the original points (0: no bound)
-// and maxAngle (degrees) how far a collapse may turn a face normal.
+// triangles first); the vertices of open borders stay where they are and no collapse turns a
+// face normal by more than maxAngle (degrees). In the measured form maxError bounds the
+// distance of the reduced surface from the original points (0: no bound).
 class IwPolyDecimate {
 public:
     IwPolyDecimate(IwPolyBrep* brep, double ratio, double maxError, int, double maxAngle, double, double);
     // Collapses by the quadric error of the planes around each vertex. The first two arguments
     // belong to the calling form.
     IwStatus DoQuadricDecimation(void*, int);
-    // Collapses in quadric order that keep face normals within maxAngle and the one-sided
-    // Hausdorff distance from the original points within maxError.
+    // Collapses in quadric order that keep the one-sided Hausdorff distance from the original
+    // points within maxError.
     IwStatus DoMeasuredDecimation();
 
 private:

@@ -1,6 +1,6 @@
 // Decimation of the polygon B-rep on OpenMesh's decimater: the B-rep's polygons become a
-// triangle mesh, edge collapses run in quadric order (under the normal and Hausdorff modules
-// for the measured form) away from open borders until the asked fraction of triangles is gone, and the
+// triangle mesh, edge collapses that turn no face too far run in quadric order (under the
+// Hausdorff module too for the measured form) away from open borders until the asked fraction of triangles is gone, and the
 // B-rep takes the result.
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
@@ -91,13 +91,15 @@ IwStatus IwPolyDecimate::Run(bool measured)
         OpenMesh::Decimater::ModQuadricT<DecimateMesh>::Handle quadric;
         OpenMesh::Decimater::ModNormalFlippingT<DecimateMesh>::Handle flipping;
         OpenMesh::Decimater::ModHausdorffT<DecimateMesh>::Handle hausdorff;
+        // Where the quadrics cost nothing (a flat region) only the flipping test stops a
+        // collapse from folding a triangle over its neighbours; it compares each face's normal
+        // before and after.
+        mesh.request_face_normals();
+        mesh.update_face_normals();
         decimater.add(quadric);
+        decimater.add(flipping);
+        decimater.module(flipping).set_max_normal_deviation(maxAngle);
         if (measured) {
-            // The flipping test compares each face's normal before and after a collapse.
-            mesh.request_face_normals();
-            mesh.update_face_normals();
-            decimater.add(flipping);
-            decimater.module(flipping).set_max_normal_deviation(maxAngle);
             decimater.add(hausdorff);
             decimater.module(hausdorff).set_tolerance(maxError > 0.0 ? maxError : DBL_MAX);
         }

@@ -264,6 +264,13 @@ TEST(kglPolyMeshBuild, PolyBrepRoundTripKeepsTheCubeClosed)
     delete brep;
     ExpectCounts(back, {8, 12, 6, 0, 12});
     EXPECT_EQ(back.BuildFromPolyBrep(nullptr), 0);
+    // An open mesh leaves sides unmatched: not sewn closed.
+    kglLKLD_PolyMesh quad;
+    kglTestUnitQuad(quad);
+    brep = quad.ToIwPolyBrep(&sewn, 1e-9, nullptr);
+    ASSERT_NE(brep, nullptr);
+    EXPECT_EQ(sewn, 0);
+    delete brep;
 }
 
 namespace {

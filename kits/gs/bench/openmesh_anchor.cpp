@@ -1,8 +1,10 @@
-// OpenMesh's quadric decimater on its own, for the mesh decimation benchmark.
+// OpenMesh's quadric decimater on its own, with the same 30-degree flip guard as the kit's, for
+// the mesh decimation benchmark.
 #include "kits/gs/bench/openmesh_anchor.h"
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
+#include <OpenMesh/Tools/Decimater/ModNormalFlippingT.hh>
 #include <OpenMesh/Tools/Decimater/ModQuadricT.hh>
 
 namespace gs_openmesh_anchor {
@@ -23,7 +25,12 @@ size_t DecimateQuadric(const std::vector<double>& xyz, const std::vector<unsigne
         mesh.add_face(v[corners[t]], v[corners[t + 1]], v[corners[t + 2]]);
     OpenMesh::Decimater::DecimaterT<Mesh> decimater(mesh);
     OpenMesh::Decimater::ModQuadricT<Mesh>::Handle quadric;
+    OpenMesh::Decimater::ModNormalFlippingT<Mesh>::Handle flipping;
+    mesh.request_face_normals();
+    mesh.update_face_normals();
     decimater.add(quadric);
+    decimater.add(flipping);
+    decimater.module(flipping).set_max_normal_deviation(30.0);
     decimater.initialize();
     decimater.decimate_to_faces(0, size_t(double(mesh.n_faces()) * (1.0 - ratio) + 0.5));
     mesh.garbage_collection();
