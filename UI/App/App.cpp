@@ -1,0 +1,156 @@
+// The application object: construction, the scene model's questions, and the start steps that
+// read the command line and the environment file.
+#include "UI/App/App.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "UI/App/wiring/AppWiring.h"
+#include "UI/Views/WndView3D.h"
+#include "core/kglDebug.h"
+#include "core/kglFolders.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglFileFilter.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglMain.h"
+#include "scene/kglRenderer.h"
+
+App* theApp = nullptr;
+
+namespace {
+
+std::string UnixPath(const WCHAR* path)
+{
+    char* unix = wine_get_unix_file_name(path);
+    if (!unix)
+        return kglUtf16ToUtf8(reinterpret_cast<const char16_t*>(path));
+    std::string text(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return text;
+}
+
+// Command-line paths given the Unix way become the shell's Windows paths.
+kglString ShellPath(const kglString& path)
+{
+    if (path.IsEmpty() || path.GetAt(0) != u'/')
+        return path;
+    WCHAR* dos = wine_get_dos_file_name(path.ToUtf8().c_str());
+    if (!dos)
+        return path;
+    kglString text(reinterpret_cast<const char16_t*>(dos));
+    HeapFree(GetProcessHeap(), 0, dos);
+    return text;
+}
+
+const char16_t* TextOfId(uint32_t id) { return theApp->LoadStringCopy(id); }
+
+uintptr_t ToolBitmap(const char* name)
+{
+    WCHAR wide[64];
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
+    return uintptr_t(LoadImageW(theApp->resourceModule, wide, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+}  // namespace
+
+App::App()
+{
+    theApp = this;
+    mode = APP_MODE_INTERACTIVE;
+    world = &document;
+    undoStore = &undo;
+}
+
+App::~App()
+{
+    views3D.Clear();
+    kglSetApplication(nullptr);
+    theApp = nullptr;
+}
+
+void App::EnableMainWindows(int enable)
+{
+    if (frame.window)
+        EnableWindow(frame.window, enable);
+}
+
+const char16_t* App::LoadStringCopy(uint32_t id)
+{
+    static std::map<uint32_t, std::u16string> texts;
+    auto found = texts.find(id);
+    if (found == texts.end()) {
+        const WCHAR* text = LoadString(id, 1);
+        found = texts.emplace(id, text ? reinterpret_cast<const char16_t*>(text) : u"").first;
+    }
+    return found->second.c_str();
+}
+
+int App::MessageBox(const char16_t* text, const char16_t* caption, uint32_t type)
+{
+    // Batch runs answer every question without a window.
+    if (unattended)
+        return IDOK;
+    return ::MessageBoxW(frame.window, reinterpret_cast<const WCHAR*>(text), reinterpret_cast<const WCHAR*>(caption),
+                       type);
+}
+
+void App::RedrawViews(uintptr_t skip, int, int)
+{
+    for (uint32_t i = 0; i < views3D.GetCount(); ++i)
+        if (uintptr_t(views3D[i]->window) != skip)
+            InvalidateRect(views3D[i]->window, nullptr, FALSE);
+}
+
+void App::ApplyEnvironmentFile()
+{
+    std::string path = kglString(kglGetFolder(KGL_FOLDER_PROGRAM)).ToUtf8() + "Ordalis.env";
+    // The native side reads the C library's environment, the Win32 side its own block.
+    AppApplyEnvironmentFile(path.c_str(), [](const char* line) {
+        std::string setting(line);
+        size_t equals = setting.find('=');
+        SetEnvironmentVariableA(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1);
+        putenv(strdup(line));
+    });
+}
+
+void App::ParseCommandLine(const WCHAR* commandLine)
+{
+    AppCommandLine::ParseCommandLine(reinterpret_cast<const char16_t*>(commandLine), ShellPath);
+}
+
+int App::ReadFileList(const WCHAR* path, kglStringList& list)
+{
+    return AppReadFileList(UnixPath(path).c_str(), list, ShellPath);
+}
+
+int App::StartLibraries()
+{
+    return AppStartLibraries({this, &display, &document, &server, nullptr, TextOfId, ToolBitmap});
+}
+
+int App::SaveOutput(const AppOutputSpec& output)
+{
+    if (!output.Writable())
+        return 0;
+    kglDebugPrintf("no export filter writes %s\n", output.name.ToUtf8().c_str());
+    return 0;
+}
+
+int App::RegistryCount(int which)
+{
+    switch (which) {
+    case APP_REG_LEAF_KINDS:
+        return kglLeafKernelCount();
+    case APP_REG_TOOLS:
+        return kglToolRegistryCount();
+    case APP_REG_FILTERS:
+        return kglFileFilterCount();
+    case APP_REG_RENDERERS:
+        return kglRendererCount();
+    case APP_REG_PARTITION:
+        return kglGetMain()->partition != 0;
+    }
+    return -1;
+}
