@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "UI/WindowLib/wlAlphaBitmap.h"
 #include "UI/WindowLib/wlControlClasses.h"
@@ -35,6 +36,14 @@ void TellProgramPath()
     environment.programPath.SetUtf8(unix);
     HeapFree(GetProcessHeap(), 0, unix);
     kglSetEnvironment(environment);
+}
+
+// Through the process's standard output handle, which the starting process may have given a
+// pipe; the C library's stream would go to Wine's own terminal instead.
+void PrintToConsole(const std::string& text)
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), DWORD(text.size()), &written, nullptr);
 }
 
 void DeleteLog(const char16_t* folder, const char* name)
@@ -95,8 +104,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     app->ParseCommandLine(commandLine);
 
     if (app->printVersion) {
-        printf("Version: %s\n", kglString(kglFormatVersion(2, KGL_VERSION_WORD)).ToUtf8().c_str());
-        fflush(stdout);
+        PrintToConsole("Version: " + kglString(kglFormatVersion(2, KGL_VERSION_WORD)).ToUtf8() + "\n");
         return 0;
     }
 
