@@ -26,7 +26,8 @@ double StartToFrame(const char* unixPath, const WCHAR* frameClass)
     WCHAR line[MAX_PATH + 4];
     wsprintfW(line, L"\"%s\"", path);
     HeapFree(GetProcessHeap(), 0, path);
-    STARTUPINFOW startup = {sizeof(startup)};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     const double start = Seconds();
     if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))

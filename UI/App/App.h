@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "KGL_Lorix/kglLorix.h"
+#include "UI/App/App3DMouse.h"
 #include "UI/App/WndFrame.h"
 #include "UI/App/cmdline/AppCommandLine.h"
 #include "UI/Views/WndPP_Params.h"
@@ -23,10 +24,15 @@ class WndView3D;
 enum : UINT {
     APP_MSG_LOAD_FILE = 1025,
     APP_MSG_OWNS_UNDO_FOLDER = 1026,
+    APP_MSG_RENDER_JOB = 1124,
+    APP_MSG_JOB_FINISHED = 1126,  // to the render client: wparam 0 or an atom of the error
+    APP_MSG_JOB_ACCEPTED = 1129,  // to the render client
     APP_MSG_VERSION = 1130,
     // The control program's question: the size of one registry (AppRegistry), read from the
     // running program.
     APP_MSG_REGISTRY_COUNT = WM_APP + 1,
+    // And the active view's last 3D-mouse motion on axis wparam (0-5), in millionths.
+    APP_MSG_VIEW_MOTION = WM_APP + 2,
 };
 
 enum AppRegistry : int { APP_REG_LEAF_KINDS, APP_REG_TOOLS, APP_REG_FILTERS, APP_REG_RENDERERS, APP_REG_PARTITION };
@@ -60,6 +66,9 @@ public:
     void SaveSettings();
     int LoadResourceModule();
     void LoadPlugins();
+    // Reads a model file into the document; 1 when it was read. Until documents load, every
+    // load fails and leaves lastError unset.
+    int LoadFile(const char16_t* path, int filterIndex, int mode);
     // The application's state as the control program asks for it: counts of the registries.
     int RegistryCount(int which);
 
@@ -77,6 +86,10 @@ public:
     int SaveOutput(const AppOutputSpec& output);
     DWORD startTick = 0;
     int32_t loadFailed = 0;  // the last load through the frame failed
+    // The last error text; null for none, (const char16_t*)-1 to show nothing.
+    const char16_t* lastError = nullptr;
+    kglString renderJobInput;  // the input of the render job being run
+    App3DMouse mouse3D;
     int32_t modified = 0;
     int32_t changed = 0;
     HACCEL mainShortcuts = nullptr;

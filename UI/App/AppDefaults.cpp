@@ -11,6 +11,12 @@ void App::SaveSettings() {}
 
 void App::LoadPlugins() {}
 
+int App::LoadFile(const char16_t*, int, int)
+{
+    lastError = nullptr;
+    return 0;
+}
+
 int App::LoadResourceModule()
 {
     // Winelib modules load as Name.dll.so; the Windows spelling is tried second.

@@ -46,6 +46,15 @@ void PrintToConsole(const std::string& text)
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), DWORD(text.size()), &written, nullptr);
 }
 
+// The models library as the current folder; where it does not exist the folder stays.
+void SetCurrentFolder(const char16_t* path)
+{
+    if (WCHAR* dos = wine_get_dos_file_name(kglString(path).ToUtf8().c_str())) {
+        SetCurrentDirectoryW(dos);
+        HeapFree(GetProcessHeap(), 0, dos);
+    }
+}
+
 void DeleteLog(const char16_t* folder, const char* name)
 {
     std::string path = kglString(folder).ToUtf8() + name;
@@ -125,6 +134,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
 
     if (!app->StartLibraries())
         kglDebugPrintf("the solid-kernel bridge did not start\n");
+    SetCurrentFolder(kglGetFolder(KGL_FOLDER_MODELS));
     HDC screen = GetDC(nullptr);
     wlCreateHalftonePalette(&app->frame.palette, screen);
     ReleaseDC(nullptr, screen);
@@ -137,6 +147,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     InitCommonControlsEx(&controls);
     wlRegisterControls(instance);
     wlRegisterControls(app->resourceModule);
+    app->mouse3D.Load();
 
     if (!app->frame.CreateTopLevel(instance, L"Ordalis/NT"))
         return FailWithBox(*app, "no main window", L"Unable to create main window", L"Ordalis/NT");

@@ -4,10 +4,15 @@
 
 #include <commctrl.h>
 
+#include <cmath>
+
 #include "UI/App/App.h"
+#include "UI/App/cmdline/AppRenderJob.h"
 #include "UI/Views/WndView3D.h"
 #include "UI/WindowLib/wlDock.h"
 #include "core/kglDebug.h"
+#include "core/kglFolders.h"
+#include "core/kglSettings.h"
 #include "core/kglVersion.h"
 #include "scene/kglUndoStore.h"
 
@@ -16,6 +21,8 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr UINT kCommandExit = 40002;
+constexpr UINT kCommandNew = 40020;
+constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353;
 
 const WCHAR* Text(uint32_t id) { return reinterpret_cast<const WCHAR*>(theApp->LoadStringCopy(id)); }
 
@@ -39,6 +46,26 @@ kglString ShellPath(const kglString& unixPath)
     kglString text(reinterpret_cast<const char16_t*>(dos));
     HeapFree(GetProcessHeap(), 0, dos);
     return text;
+}
+
+// A Windows path named by another program as the native side takes it.
+kglString NativePath(const kglString& path)
+{
+    char* unix = wine_get_unix_file_name(reinterpret_cast<const WCHAR*>(path.GetBuffer() ? path.GetBuffer() : u""));
+    if (!unix)
+        return path;
+    kglString text;
+    text.SetUtf8(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return text;
+}
+
+bool Readable(const kglString& path)
+{
+    FILE* file = fopen(NativePath(path).ToUtf8().c_str(), "rb");
+    if (file)
+        fclose(file);
+    return file != nullptr;
 }
 
 bool SameFolder(kglString a, kglString b)
@@ -125,7 +152,11 @@ void WndFrame::Create3DViews(HWND client)
 int WndFrame::OnCreate()
 {
     App& app = *theApp;
-    app.display.Open(kglLX_EngineOpenGL, window, 0, nullptr);
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+    const int extensions = kglGetPrivateProfileInt(u"LXE", u"OGLExts", 0, settings);
+    app.display.Open(kglLX_EngineOpenGL, window, uint32_t(extensions), nullptr);
+    const int engine = app.display.GetEngine() == kglLX_EngineOpenGL ? 2 : 1;
+    kglWritePrivateProfileString(u"LXE", u"Engine", engine == 2 ? u"2" : u"1", settings);
     CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, window, nullptr,
                     app.instance, nullptr);
 
@@ -150,6 +181,7 @@ int WndFrame::OnCreate()
 
     SetActiveInnerFrame(0);
     ShowWindow(model->client->window, SW_SHOW);
+    mouseConnection = app.mouse3D.Open(window);
     return 0;
 }
 
@@ -161,6 +193,73 @@ void WndFrame::OnLoadFile(ATOM atom, LPARAM)
     GlobalDeleteAtom(atom);
     kglDebugPrintf("cannot load %s\n", name.ToUtf8().c_str());
     theApp->loadFailed = 1;
+}
+
+void WndFrame::AnswerJob(HWND client, const char16_t* error)
+{
+    ATOM atom = error ? GlobalAddAtomW(reinterpret_cast<const WCHAR*>(error)) : 0;
+    if (error)
+        theApp->renderJobInput.Empty();
+    PostMessageW(client, APP_MSG_JOB_FINISHED, atom, 0);
+}
+
+// One render job of a render client: the model of the job file loaded and rendered, every
+// outcome answered to the client (never a box).
+void WndFrame::OnRenderJob(ATOM atom, HWND client)
+{
+    App& app = *theApp;
+    const kglString jobFile = AtomName(atom);
+    GlobalDeleteAtom(atom);
+    if (!client)
+        return;
+    PostMessageW(client, APP_MSG_JOB_ACCEPTED, 0, 0);
+    AppRenderJob job;
+    if (!AppReadRenderJob(NativePath(jobFile).GetBuffer(), job))
+        return AnswerJob(client, u"INI file non found.");
+    app.renderJobInput = job.input;
+    if (app.paramPage.IsBusy())
+        return AnswerJob(client, u"Cannot enter Server mode.");
+    if (!Readable(job.input)) {
+        std::u16string text = kglFormatWide(app.LoadStringCopy(kTextCannotOpen), AppShortJobName(job.input).GetBuffer());
+        return AnswerJob(client, text.c_str());
+    }
+    if (!AppIsModelFileName(job.input))
+        return;
+    if (SendMessageW(window, WM_COMMAND, kCommandNew, 1))
+        return AnswerJob(client, u"Internal error.");
+    app.document.Reset();
+    if (!app.LoadFile(job.input.GetBuffer(), 1, 2)) {
+        app.modified = app.changed = 0;
+        SendMessageW(window, WM_COMMAND, kCommandNew, 1);
+        const char16_t* error = app.lastError == reinterpret_cast<const char16_t*>(-1) ? u"Error reading file."
+                                : app.lastError ? app.lastError
+                                                : app.LoadStringCopy(kTextCannotRead);
+        return AnswerJob(client, error);
+    }
+    app.undo.Clear();
+    app.modified = app.changed = 0;
+    if (!app.cameras.GetCount())
+        return AnswerJob(client, u"No cameras in file.");
+    if (uint32_t(job.camera) >= app.cameras.GetCount())
+        return AnswerJob(client, u"Camera not found.");
+    // Rendering waits for a registered renderer; without one the job ends as a new document.
+    SendMessageW(window, WM_COMMAND, kCommandNew, 1);
+}
+
+// Offers the message to the 3D-mouse driver; a motion goes to the active view, scaled to its
+// navigation units. 1 when the message was the driver's.
+int WndFrame::OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    long values[6];
+    if (!theApp->mouse3D.GetMotion(mouseConnection, msg, wParam, lParam, values))
+        return 0;
+    if (WndView3D* view = theApp->activeView) {
+        double axes[6];
+        for (int i = 0; i < 6; ++i)
+            axes[i] = values[i] / 512.0;
+        view->OnMotion(axes);
+    }
+    return 1;
 }
 
 void WndFrame::OnClose()
@@ -194,8 +293,22 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         if (theApp->undoStore)
             theApp->undoStore->Clear();
+        theApp->mouse3D.Close(mouseConnection);
         mouseConnection = 0;
         break;
+    case WM_ACTIVATEAPP:
+        // The 3D mouse talks to the active application only.
+        if (!wParam) {
+            theApp->mouse3D.Close(mouseConnection);
+            mouseConnection = 0;
+        } else if (!mouseConnection)
+            mouseConnection = theApp->mouse3D.Open(window);
+        break;
+    case APP_MSG_RENDER_JOB:
+        OnRenderJob(ATOM(wParam), HWND(lParam));
+        return 0;
+    case APP_MSG_VIEW_MOTION:
+        return theApp->activeView && wParam < 6 ? LRESULT(std::lround(theApp->activeView->motion[wParam] * 1e6)) : 0;
     case APP_MSG_LOAD_FILE:
         OnLoadFile(ATOM(wParam), lParam);
         return 0;
@@ -206,6 +319,9 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                SameFolder(AtomName(ATOM(wParam)), ShellPath(theApp->undoStore->GetFolder()));
     case APP_MSG_REGISTRY_COUNT:
         return theApp->RegistryCount(int(wParam));
+    default:
+        if (OnMouseEvent(msg, wParam, lParam))
+            return 0;
     }
     return wlWndFrame::DefProc(hwnd, msg, wParam, lParam);
 }

@@ -49,4 +49,8 @@ private:
     void Create3DViews(HWND client);
     void OnClose();
     void OnLoadFile(ATOM atom, LPARAM collapsed);
+    void OnRenderJob(ATOM atom, HWND client);
+    // The error of a render job to its client, as an atom it deletes.
+    void AnswerJob(HWND client, const char16_t* error);
+    int OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam);
 };

@@ -6,6 +6,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "core/kglFileHelpers.h"
+#include "core/kglFolders.h"
+#include "core/kglSettings.h"
 
 namespace {
 
@@ -16,9 +21,9 @@ constexpr DWORD kStartMs = 60000;
 const WCHAR* W(const std::u16string& text) { return reinterpret_cast<const WCHAR*>(text.c_str()); }
 std::u16string U(const WCHAR* text) { return reinterpret_cast<const char16_t*>(text); }
 
-std::u16string ProgramPath()
+std::u16string DosPath(const char* variable)
 {
-    const char* unix = getenv("ORDALIS_EXE");
+    const char* unix = getenv(variable);
     WCHAR* dos = unix ? wine_get_dos_file_name(unix) : nullptr;
     std::u16string path = dos ? U(dos) : u"";
     if (dos)
@@ -31,8 +36,11 @@ class OrdalisProcess {
 public:
     explicit OrdalisProcess(const std::u16string& arguments, bool captureOutput = false)
     {
-        std::u16string line = u"\"" + ProgramPath() + u"\" " + arguments;
-        STARTUPINFOW startup = {sizeof(startup)};
+        std::u16string line = u"\"" + DosPath("ORDALIS_EXE") + u"\" " + arguments;
+        // The folder of the simulated 3D-mouse driver, which the module search looks in.
+        const std::u16string folder = DosPath("ORDALIS_TEST_DRIVERS");
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
         SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
         if (captureOutput && CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
             SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -41,8 +49,8 @@ public:
             startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
             startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         }
-        started = CreateProcessW(nullptr, reinterpret_cast<WCHAR*>(line.data()), nullptr, nullptr, captureOutput, 0, nullptr, nullptr,
-                                 &startup, &process);
+        started = CreateProcessW(nullptr, reinterpret_cast<WCHAR*>(line.data()), nullptr, nullptr, captureOutput, 0,
+                                 nullptr, folder.empty() ? nullptr : W(folder), &startup, &process);
         if (writeEnd)
             CloseHandle(writeEnd);
     }
@@ -149,6 +157,131 @@ TEST(OrdalisRun, AnswersTheVersionWordAndHoldsEveryRegistry)
     ATOM other = GlobalAddAtomW(L"C:\\not\\this\\instance\\");
     EXPECT_EQ(SendMessageW(frame, 1026, other, 0), 0);
     GlobalDeleteAtom(other);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// A render client: a window of the test that collects what the program posts it.
+class RenderClient {
+public:
+    RenderClient()
+    {
+        WNDCLASSW cls = {};
+        cls.lpfnWndProc = Proc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"OrdalisTestRenderClient";
+        RegisterClassW(&cls);
+        window = CreateWindowW(L"OrdalisTestRenderClient", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               cls.hInstance, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(this));
+    }
+    ~RenderClient() { DestroyWindow(window); }
+
+    // Sends the job to the frame and collects the answers until the job finished or a while
+    // passed: "accepted" and "finished: <error>" lines.
+    std::vector<std::string> Run(HWND frame, const std::u16string& jobFile)
+    {
+        answers.clear();
+        ATOM atom = GlobalAddAtomW(W(jobFile));
+        SendMessageW(frame, 1124, atom, LPARAM(window));
+        for (DWORD waited = 0; waited < 5000 && !finished(); waited += 10) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            Sleep(10);
+        }
+        return answers;
+    }
+
+private:
+    bool finished() const { return !answers.empty() && answers.back().rfind("finished", 0) == 0; }
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<RenderClient*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && msg == 1129)
+            self->answers.push_back("accepted");
+        if (self && msg == 1126) {
+            char text[300] = {};
+            if (wParam) {
+                GlobalGetAtomNameA(ATOM(wParam), text, sizeof(text));
+                GlobalDeleteAtom(ATOM(wParam));
+            }
+            self->answers.push_back(std::string("finished: ") + text);
+        }
+        return DefWindowProcW(window, msg, wParam, lParam);
+    }
+
+    HWND window;
+    std::vector<std::string> answers;
+};
+
+std::u16string WriteTempFile(const char16_t* name, const std::string& bytes)
+{
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::u16string path = U(temp) + name;
+    HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    char buffer[MAX_PATH * 3] = {};
+    WideCharToMultiByte(CP_UTF8, 0, W(text), -1, buffer, sizeof(buffer), nullptr, nullptr);
+    return buffer;
+}
+
+TEST(OrdalisRun, RenderJobsAnswerTheirClientWithoutABox)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    RenderClient client;
+    using Answers = std::vector<std::string>;
+
+    EXPECT_EQ(client.Run(frame, u"Z:\\no\\such\\job.ini"), (Answers{"accepted", "finished: INI file non found."}));
+
+    const std::string forty = "C:\\models\\0123456789abcdefghij\\car-4.ord";
+    ASSERT_EQ(forty.size(), 40u);
+    EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-missing.ini", "[RENDER]\r\nInput=" + forty + "\r\n")),
+              (Answers{"accepted", "finished: Cannot open the file ...123456789abcdefghij\\car-4.ord."}));
+
+    const std::u16string model = WriteTempFile(u"job model.ord", "not a model");
+    EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-damaged.ini", "[RENDER]\nInput=" + Narrow(model) + "\n")),
+              (Answers{"accepted", "finished: The file could not be read."}));
+
+    const std::u16string text = WriteTempFile(u"job notes.txt", "notes");
+    EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-text.ini", "[RENDER]\nInput=" + Narrow(text) + "\n")),
+              (Answers{"accepted"}));
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(OrdalisRun, ThreeDMouseMotionReachesTheActiveViewScaledAndTheEngineIsRecorded)
+{
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+    ASSERT_TRUE(kglCreateFolders(settings, true));
+    kglWritePrivateProfileString(u"LXE", u"Engine", u"0", settings);
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    ATOM motion = GlobalAddAtomW(L"512 -1024 0 0 0 256");
+    SendMessageW(frame, RegisterWindowMessageW(L"OrdalisSimulated3DMouse"), motion, 0);
+    GlobalDeleteAtom(motion);
+    const UINT viewMotion = WM_APP + 2;  // millionths
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 0, 0), 1000000);
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 1, 0), -2000000);
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 2, 0), 0);
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 5, 0), 500000);
+
+    // The settings file of this environment, as the program names it (its folder made as an
+    // installation makes it).
+    EXPECT_EQ(kglGetPrivateProfileInt(u"LXE", u"Engine", 0, settings), 2);
 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
