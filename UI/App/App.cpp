@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
+#include "UI/App/AppLayout.h"
+#include "UI/App/AppPlugins.h"
+#include "UI/App/AppResources.h"
 #include "UI/App/wiring/AppWiring.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglDebug.h"
@@ -16,6 +18,7 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMain.h"
 #include "scene/kglRenderer.h"
+#include "scene/kglTextTable.h"
 
 App* theApp = nullptr;
 
@@ -44,15 +47,6 @@ kglString ShellPath(const kglString& path)
     return text;
 }
 
-const char16_t* TextOfId(uint32_t id) { return theApp->LoadStringCopy(id); }
-
-uintptr_t ToolBitmap(const char* name)
-{
-    WCHAR wide[64];
-    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
-    return uintptr_t(LoadImageW(theApp->resourceModule, wide, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
 }  // namespace
 
 App::App()
@@ -78,13 +72,7 @@ void App::EnableMainWindows(int enable)
 
 const char16_t* App::LoadStringCopy(uint32_t id)
 {
-    static std::map<uint32_t, std::u16string> texts;
-    auto found = texts.find(id);
-    if (found == texts.end()) {
-        const WCHAR* text = LoadString(id, 1);
-        found = texts.emplace(id, text ? reinterpret_cast<const char16_t*>(text) : u"").first;
-    }
-    return found->second.c_str();
+    return kglLoadString(id);
 }
 
 int App::MessageBox(const char16_t* text, const char16_t* caption, uint32_t type)
@@ -127,7 +115,61 @@ int App::ReadFileList(const WCHAR* path, kglStringList& list)
 
 int App::StartLibraries()
 {
-    return AppStartLibraries({this, &display, &document, &server, nullptr, TextOfId, ToolBitmap});
+    // The text and bitmap loaders came with the resource module.
+    return AppStartLibraries({this, &display, &document, &server, nullptr, nullptr, nullptr});
+}
+
+void App::ReadSettings()
+{
+    kglPrepareSettingsFile();
+    kglReadAppSettings(settings, *document.GetSnap());
+}
+
+int App::LoadResourceModule()
+{
+    resourceModule = AppLoadResourceModule(languages);
+    if (resourceModule)
+        AppInstallBitmapLoaders(instance);
+    return resourceModule != nullptr;
+}
+
+void App::LoadPlugins()
+{
+    rendererId = settings.rendererId;
+    currentRenderer = AppLoadPlugins(&renderSettings, rendererId, aboutText);
+}
+
+void App::AddAboutText(const char16_t* text)
+{
+    aboutText += text;
+}
+
+void App::RestoreLayout()
+{
+    AppLayoutWindows windows;
+    windows.frame = frame.window;
+    windows.innerFrame = frame.GetInnerFrame(0);
+    for (int i = 0; i < WndFrame::VIEW_COUNT; ++i)
+        windows.panels[i] = frame.dockingViews[i];
+    if (WndDockingView* tools = frame.dockingViews[WndFrame::VIEW_MAIN_TOOLS])
+        windows.toolsToolbar = tools->content;
+    ShowWindow(frame.window, SW_SHOWMAXIMIZED);
+    AppLayoutResult layout = AppRestoreLayout(windows, kglGetFolder(KGL_FOLDER_SETTINGS));
+    for (int command : layout.commands)
+        SendMessageW(frame.window, WM_COMMAND, WPARAM(command), 0);
+    if (layout.orthoAdjust)
+        SendMessageW(frame.window, WM_COMMAND, 40143, 0);
+}
+
+void App::SaveSettings()
+{
+    // Values reach the settings file where they change; the close writes nothing.
+}
+
+int App::LoadFile(const char16_t*, int, int)
+{
+    lastError = nullptr;
+    return 0;
 }
 
 int App::SaveOutput(const AppOutputSpec& output)

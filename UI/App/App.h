@@ -9,6 +9,8 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/App/App3DMouse.h"
 #include "UI/App/WndFrame.h"
+#include "UI/App/shell/LanguageResources.h"
+#include "UI/App/shell/kglAppSettings.h"
 #include "UI/App/cmdline/AppCommandLine.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/WindowLib/wlApp.h"
@@ -17,6 +19,7 @@
 #include "scene/kglApplication.h"
 #include "scene/kglUndoStore.h"
 #include "scene/kglWorld.h"
+#include "scene/kglWorldServer.h"
 
 class WndView3D;
 
@@ -60,7 +63,6 @@ public:
     // The libraries below the shell and the services the shell lends them; 1 when the
     // object factory holds the bridge.
     int StartLibraries();
-    // Written by the settings layer; until then the start keeps its defaults.
     void ReadSettings();
     void RestoreLayout();
     void SaveSettings();
@@ -69,6 +71,7 @@ public:
     // Reads a model file into the document; 1 when it was read. Until documents load, every
     // load fails and leaves lastError unset.
     int LoadFile(const char16_t* path, int filterIndex, int mode);
+    void AddAboutText(const char16_t* text);
     // The application's state as the control program asks for it: counts of the registries.
     int RegistryCount(int which);
 
@@ -89,6 +92,11 @@ public:
     // The last error text; null for none, (const char16_t*)-1 to show nothing.
     const char16_t* lastError = nullptr;
     kglString renderJobInput;  // the input of the render job being run
+    kglAppSettings settings;
+    LanguageResources languages;
+    kglRenderSettings renderSettings;
+    int rendererId = 0;
+    kglString aboutText;
     App3DMouse mouse3D;
     int32_t modified = 0;
     int32_t changed = 0;

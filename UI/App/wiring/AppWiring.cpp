@@ -24,8 +24,10 @@ int AppStartLibraries(const AppServices& services)
         return 0;
     kglSetApplication(services.application);
     kglSetLorix(services.display);
-    kglSetTextLoader(services.texts);
-    kglSetToolBitmapLoader(services.bitmaps);
+    if (services.texts)
+        kglSetTextLoader(services.texts);
+    if (services.bitmaps)
+        kglSetToolBitmapLoader(services.bitmaps);
     if (services.world) {
         services.world->modelingServer = services.modelingServer;
         services.world->worldServer = services.worldServer;

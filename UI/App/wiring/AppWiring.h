@@ -18,6 +18,7 @@ struct AppServices {
     kglWorld* world = nullptr;
     kglModelingServer* modelingServer = nullptr;
     kglWorldServer* worldServer = nullptr;
+    // Null keeps the loader installed with the resource module.
     kglTextLoader texts = nullptr;
     kglBitmapLoader bitmaps = nullptr;
 };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kglFileHelpers.h"
 #include "core/kglFolders.h"
+#include "core/kglString.h"
 #include "core/kglSettings.h"
 
 namespace {
@@ -216,6 +216,17 @@ private:
     std::vector<std::string> answers;
 };
 
+// A text of the resource module the program loads, formatted as the program formats it.
+std::string ResourceText(UINT id, const std::u16string& argument = u"")
+{
+    const std::u16string module = DosPath("ORDALIS_RESOURCES");
+    HMODULE resources = LoadLibraryW(W(module));
+    WCHAR text[512] = {};
+    LoadStringW(resources, id, text, 512);
+    FreeLibrary(resources);
+    return kglString(kglFormatWide(U(text).c_str(), argument.c_str()).c_str()).ToUtf8();
+}
+
 std::u16string WriteTempFile(const char16_t* name, const std::string& bytes)
 {
     WCHAR temp[MAX_PATH];
@@ -248,11 +259,11 @@ TEST(OrdalisRun, RenderJobsAnswerTheirClientWithoutABox)
     const std::string forty = "C:\\models\\0123456789abcdefghij\\car-4.ord";
     ASSERT_EQ(forty.size(), 40u);
     EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-missing.ini", "[RENDER]\r\nInput=" + forty + "\r\n")),
-              (Answers{"accepted", "finished: Cannot open the file ...123456789abcdefghij\\car-4.ord."}));
+              (Answers{"accepted", "finished: " + ResourceText(1481, u"...123456789abcdefghij\\car-4.ord")}));
 
     const std::u16string model = WriteTempFile(u"job model.ord", "not a model");
     EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-damaged.ini", "[RENDER]\nInput=" + Narrow(model) + "\n")),
-              (Answers{"accepted", "finished: The file could not be read."}));
+              (Answers{"accepted", "finished: " + ResourceText(1353)}));
 
     const std::u16string text = WriteTempFile(u"job notes.txt", "notes");
     EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-text.ini", "[RENDER]\nInput=" + Narrow(text) + "\n")),
@@ -264,9 +275,6 @@ TEST(OrdalisRun, RenderJobsAnswerTheirClientWithoutABox)
 
 TEST(OrdalisRun, ThreeDMouseMotionReachesTheActiveViewScaledAndTheEngineIsRecorded)
 {
-    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
-    ASSERT_TRUE(kglCreateFolders(settings, true));
-    kglWritePrivateProfileString(u"LXE", u"Engine", u"0", settings);
     OrdalisProcess run(u"");
     HWND frame = run.WaitForFrame();
     ASSERT_NE(frame, nullptr);
@@ -279,9 +287,8 @@ TEST(OrdalisRun, ThreeDMouseMotionReachesTheActiveViewScaledAndTheEngineIsRecord
     EXPECT_EQ(SendMessageW(frame, viewMotion, 2, 0), 0);
     EXPECT_EQ(SendMessageW(frame, viewMotion, 5, 0), 500000);
 
-    // The settings file of this environment, as the program names it (its folder made as an
-    // installation makes it).
-    EXPECT_EQ(kglGetPrivateProfileInt(u"LXE", u"Engine", 0, settings), 2);
+    // The settings file of this environment, as the program names it.
+    EXPECT_EQ(kglGetPrivateProfileInt(u"LXE", u"Engine", 0, kglGetFolder(KGL_FOLDER_SETTINGS)), 2);
 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
@@ -312,5 +319,7 @@ TEST(OrdalisRun, BatchRunThatCannotLoadSavesNothingAndEndsNonZero)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Every run is a first start: the program writes its default layout.
+    remove(kglString(kglGetFolder(KGL_FOLDER_SETTINGS)).ToUtf8().c_str());
     return RUN_ALL_TESTS();
 }
