@@ -112,9 +112,10 @@ void WndFrame::CreateDockingViews(wlWndInnerFrame* inner)
     for (int i = 0; i < VIEW_COUNT; ++i) {
         WndDockingView* view = i == VIEW_PARAMS ? new WndDockingView_MT : new WndDockingView;
         dockingViews[i] = view;
+        view->extendedStyle = WS_EX_TOOLWINDOW;
+        view->layoutIndex = i;
         if (!view->CreateIn(inner))
             continue;
-        SetWindowLongW(view->window, GWL_EXSTYLE, GetWindowLongW(view->window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
         SetWindowTextW(view->window, Text(places[i].caption));
         view->floatRect = places[i].floating;
         view->dockedSize = places[i].docked;
@@ -149,6 +150,21 @@ void WndFrame::Create3DViews(HWND client)
     theApp->currentView = &theApp->activeView->appView;
 }
 
+// The animation panel's window: a grey strip under the model client, shown in animation mode.
+void WndFrame::CreateAnimationPanel()
+{
+    WNDCLASSW cls = {};
+    cls.style = CS_HREDRAW | CS_VREDRAW;
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.hInstance = theApp->instance;
+    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    cls.hbrBackground = CreateSolidBrush(RGB(192, 192, 192));
+    cls.lpszClassName = L"qmAnimPanel";
+    RegisterClassW(&cls);
+    animationPanel = CreateWindowExW(0, L"qmAnimPanel", L"Animation Panel", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                     0, 0, 0, 0, window, nullptr, theApp->instance, nullptr);
+}
+
 int WndFrame::OnCreate()
 {
     App& app = *theApp;
@@ -157,10 +173,14 @@ int WndFrame::OnCreate()
     app.display.Open(kglLX_EngineOpenGL, window, uint32_t(extensions), nullptr);
     const int engine = app.display.GetEngine() == kglLX_EngineOpenGL ? 2 : 1;
     kglWritePrivateProfileString(u"LXE", u"Engine", engine == 2 ? u"2" : u"1", settings);
-    CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, window, nullptr,
-                    app.instance, nullptr);
+    tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, window, nullptr,
+                              app.instance, nullptr);
+    tooltipEx.Create(window, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, app.instance);
+    CreateAnimationPanel();
 
     auto* model = new WndInnerFrame_Model;
+    model->world = &app.document;
+    model->animationPanel = animationPanel;
     model->name = kglString(reinterpret_cast<const char16_t*>(Text(1521)));
     model->menu = LoadMenuW(app.resourceModule, MAKEINTRESOURCEW(kMenuModel));
     innerFrames.Append(model);

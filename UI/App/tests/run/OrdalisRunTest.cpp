@@ -133,7 +133,7 @@ TEST(OrdalisRun, StartsWithFrameMenuPanelsAndViewsAndExitsWithCodeZero)
     // A menu's items live in the process that made it: here only its presence can be seen.
     EXPECT_NE(GetMenu(frame), nullptr);
     EXPECT_EQ(VisibleChildren(frame, L"qmView3D"), 4);
-    EXPECT_GE(VisibleChildren(frame, L"wlWndDockingView"), 3);
+    EXPECT_GE(VisibleChildren(frame, L"WndDockingView"), 3);
     EXPECT_EQ(VisibleChildren(frame, L"qmParamPage"), 1);
 
     // File's Exit item closes the program as the user would.
