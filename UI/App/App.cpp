@@ -64,10 +64,94 @@ App::~App()
     theApp = nullptr;
 }
 
+void App::EnablePanels(HWND frameWindow, int enable)
+{
+    if (frameWindow)
+        EnableWindow(frameWindow, enable);
+    for (WndDockingView* view : frame.dockingViews)
+        if (view && view->window && (GetWindowLongW(view->window, GWL_STYLE) & WS_POPUP))
+            EnableWindow(view->window, enable);
+}
+
 void App::EnableMainWindows(int enable)
 {
-    if (frame.window)
-        EnableWindow(frame.window, enable);
+    EnablePanels(frame.window, enable);
+}
+
+void App::EnableShortcuts(int on)
+{
+    RemoveAccelerators(mainShortcuts);
+    const bool blockedByBoth = hotKeysBlocked[0] && hotKeysBlocked[1];
+    const bool blockedByEither = hotKeysBlocked[0] || hotKeysBlocked[1];
+    if (on) {
+        if (mainShortcuts && !paramPage.IsBusy())
+            AddAccelerators(wlAccTable(frame.window, mainShortcuts));
+        if (!hotKeys12 && !blockedByBoth) {
+            AddHotKey(wlHotKey(frame.window, '1', 0));
+            AddHotKey(wlHotKey(frame.window, '2', 0));
+            hotKeys12 = 1;
+        }
+    } else {
+        if (!blockedByEither) {
+            RemoveHotKey('1', 0);
+            RemoveHotKey('2', 0);
+        }
+        hotKeys12 = 0;
+    }
+}
+
+void App::EnableExtraAccelerators(int on)
+{
+    RemoveAccelerators(extraShortcuts);
+    if (on && extraShortcuts)
+        AddAccelerators(wlAccTable(frame.window, extraShortcuts));
+}
+
+// Control and Alt change the snapping while they are held; Alt with the left button down
+// suspends it for a drag.
+int App::PreTranslateMessage(MSG* msg)
+{
+    int32_t& snapFlags = document.GetSnap()->flags;
+    UINT message = msg->message;
+    const bool repeat = msg->lParam & (1 << 30);
+    if ((message == WM_SYSKEYDOWN && msg->wParam == VK_MENU && !repeat) ||
+        (message == WM_SYSKEYUP && msg->wParam == VK_MENU)) {
+        if (activeView && activeView->window)
+            SendMessageW(activeView->window, 1124, 0, 0);
+        if (snapsSuspended) {
+            snapFlags = suspendedSnapFlags;
+            snapsSuspended = 0;
+        }
+        if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && (GetAsyncKeyState(VK_MENU) & 0x8000)) {
+            suspendedSnapFlags = snapFlags;
+            snapFlags = 0;
+            snapsSuspended = 1;
+        }
+    }
+    if (message == WM_SYSKEYDOWN)
+        message = WM_KEYDOWN;
+    else if (message == WM_SYSKEYUP)
+        message = WM_KEYUP;
+    const int32_t bits = msg->wParam == VK_CONTROL ? 0x180 : msg->wParam == VK_MENU ? 0x60 : 0;
+    if (bits && message == WM_KEYDOWN && !repeat) {
+        savedSnapBits = (savedSnapBits & ~bits) | (snapFlags & bits);
+        snapFlags |= bits;
+        heldSnapBits |= bits;
+        if (GetAsyncKeyState(VK_LBUTTON) & 0x8000)
+            document.UpdateSnapCandidates();
+        else
+            snapRebuildPending = 1;
+    } else if (bits && message == WM_KEYUP) {
+        snapFlags = (snapFlags & ~bits) | (savedSnapBits & bits);
+        heldSnapBits &= ~bits;
+        snapRebuildPending = 0;
+    } else if (message == WM_LBUTTONDOWN && snapRebuildPending)
+        document.UpdateSnapCandidates();
+    else if (message == WM_NCACTIVATE && !msg->wParam && heldSnapBits && HWND(msg->lParam) != focusAfterClick) {
+        snapFlags = (snapFlags & ~0x1e0) | (savedSnapBits & 0x1e0);
+        heldSnapBits = 0;
+    }
+    return 1;
 }
 
 const char16_t* App::LoadStringCopy(uint32_t id)
@@ -170,6 +254,11 @@ int App::LoadFile(const char16_t*, int, int)
 {
     lastError = nullptr;
     return 0;
+}
+
+void kglColorRefToVector4(COLORREF colour, kglVector4& out)
+{
+    out = kglVector4(GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0, 1.0);
 }
 
 int App::SaveOutput(const AppOutputSpec& output)

@@ -51,9 +51,18 @@ public:
     const char16_t* LoadStringCopy(uint32_t id) override;
     kglLorix* GetLorix() override { return &display; }
     kglModelingServer* GetModelingServer() override { return &server; }
+    int PreTranslateMessage(MSG* msg) override;
     int MessageBox(const char16_t* text, const char16_t* caption, uint32_t type) override;
     void RedrawViews(uintptr_t skip, int level, int force) override;
     void SetPrompt(const char16_t* text) override {}
+
+    void SetModified() { modified = 1; }
+    void MarkParamEdited() { paramEdited = 1; }
+    // The frame and those of its panels that float.
+    void EnablePanels(HWND frameWindow, int enable);
+    // The main shortcuts with the hot keys '1' and '2', and the extra shortcuts, on or off.
+    void EnableShortcuts(int on);
+    void EnableExtraAccelerators(int on);
 
     // --- The start ------------------------------------------------------------------------
     // Reads "Ordalis.env" of the program's folder into the environment.
@@ -98,11 +107,25 @@ public:
     int rendererId = 0;
     kglString aboutText;
     App3DMouse mouse3D;
+    int32_t paramEdited = 0;
+    int32_t hotKeys12 = 0;  // '1' and '2' are registered as hot keys
+    int32_t hotKeysBlocked[2] = {0, 0};
+    // Snapping while Control or Alt is held: the bits the key set, their state before, whether
+    // a rebuild of the candidates waits for the left button, the suspension by Alt and a drag.
+    int32_t heldSnapBits = 0;
+    int32_t savedSnapBits = 0;
+    int32_t snapRebuildPending = 0;
+    int32_t snapsSuspended = 0;
+    int32_t suspendedSnapFlags = 0;
+    HWND focusAfterClick = nullptr;
     int32_t modified = 0;
     int32_t changed = 0;
     HACCEL mainShortcuts = nullptr;
     HACCEL extraShortcuts = nullptr;
 };
+
+// Red, green and blue of the colour divided by 255, alpha 1.
+void kglColorRefToVector4(COLORREF colour, kglVector4& out);
 
 // The one application object, made by the entry before anything else.
 extern App* theApp;

@@ -71,18 +71,51 @@ int FailWithBox(const App& app, const char* log, const WCHAR* text, const WCHAR*
     return 1;
 }
 
+// The time log of a batch run: one line per load and save.
+class TimeLog {
+public:
+    explicit TimeLog(const kglString& path)
+    {
+        if (path.IsEmpty())
+            return;
+        if (char* unix = wine_get_unix_file_name(reinterpret_cast<const WCHAR*>(path.GetBuffer()))) {
+            file = fopen(unix, "wb");
+            HeapFree(GetProcessHeap(), 0, unix);
+        }
+    }
+    ~TimeLog()
+    {
+        if (file)
+            fclose(file);
+    }
+    void Line(const char16_t* path, const char* what, DWORD milliseconds)
+    {
+        if (!file)
+            return;
+        std::u16string_view name(path);
+        name = name.substr(name.find_last_of(u'\\') + 1);
+        fprintf(file, "%s %s:\t%.3fs\r\n", kglUtf16ToAnsi(name).c_str(), what, milliseconds / 1000.0);
+    }
+
+private:
+    FILE* file = nullptr;
+};
+
 // Loads each input through the frame and saves the matching output; 1 when every conversion
 // asked for succeeded.
 int ConvertInputs(App& app)
 {
     const bool fromList = app.inputList.GetCount() > 0;
     const uint32_t inputs = app.InputCount();
+    TimeLog timeLog(app.timeLogFile);
     int ok = 1;
     for (uint32_t i = 0; i < inputs; ++i) {
         const char16_t* input = fromList ? app.inputList.GetAt(i) : app.inputFile.GetBuffer();
         ATOM atom = GlobalAddAtomW(reinterpret_cast<const WCHAR*>(input));
         app.loadFailed = 0;
+        const DWORD start = GetTickCount();
         SendMessageW(app.frame.window, APP_MSG_LOAD_FILE, atom, fromList ? 0 : app.inputCollapsed);
+        timeLog.Line(input, "Loaded", GetTickCount() - start);
         const char16_t* output = app.outputList.GetCount() ? app.outputList.GetAt(i)
                                  : (i == 0 && !app.outputFile.IsEmpty() ? app.outputFile.GetBuffer() : nullptr);
         if (!output)
@@ -92,8 +125,11 @@ int ConvertInputs(App& app)
             ok = 0;
             continue;
         }
+        const DWORD saveStart = GetTickCount();
         if (!app.SaveOutput(AppSplitOutput(output)))
             ok = 0;
+        else
+            timeLog.Line(output, "Saved", GetTickCount() - saveStart);
     }
     return ok;
 }
@@ -132,6 +168,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (!app->resourceModule && !app->LoadResourceModule())
         return FailWithBox(*app, "no resource module", L"Unable to load resources module", L"Ordalis");
 
+    app->AddAboutText(app->LoadStringCopy(1519));
     if (!app->StartLibraries())
         kglDebugPrintf("the solid-kernel bridge did not start\n");
     SetCurrentFolder(kglGetFolder(KGL_FOLDER_MODELS));
@@ -157,6 +194,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
             app->AddAccelerators(wlAccTable(app->frame.window, table));
     app->mainShortcuts = LoadAcceleratorsW(app->resourceModule, MAKEINTRESOURCEW(kAccelMain));
     app->extraShortcuts = LoadAcceleratorsW(app->resourceModule, MAKEINTRESOURCEW(kAccelExtra));
+    app->EnableShortcuts(1);
+    app->EnableExtraAccelerators(1);
     app->RestoreLayout();
     kglDebugPrintf("main frame after %u ms\n", unsigned(GetTickCount() - startTick));
 

@@ -302,16 +302,28 @@ TEST(OrdalisRun, VersionSwitchPrintsTheVersionAndEndsWithoutAWindow)
     EXPECT_EQ(run.ExitCode(), 0);
 }
 
-TEST(OrdalisRun, BatchRunThatCannotLoadSavesNothingAndEndsNonZero)
+TEST(OrdalisRun, BatchRunThatCannotLoadSavesNothingLogsTheLoadAndEndsNonZero)
 {
     WCHAR temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::u16string output = U(temp) + u"ordalis-batch-output.x_t";
     DeleteFileW(W(output));
-    OrdalisProcess run(u"-i \"" + U(temp) + u"missing model.ord\" -o \"" + output + u"\"");
+    std::u16string timeLog = U(temp) + u"ordalis-batch-times.log";
+    OrdalisProcess run(u"-i \"" + U(temp) + u"missing model.ord\" -o \"" + output + u"\" -tl \"" + timeLog + u"\"");
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(GetFileAttributesW(W(output)), INVALID_FILE_ATTRIBUTES);
+    // The load is timed in the log; no save line follows it.
+    HANDLE log = CreateFileW(W(timeLog), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(log, INVALID_HANDLE_VALUE);
+    char text[256] = {};
+    DWORD n = 0;
+    ReadFile(log, text, sizeof(text) - 1, &n, nullptr);
+    CloseHandle(log);
+    const std::string lines(text, n);
+    EXPECT_EQ(lines.rfind("missing model.ord Loaded:\t", 0), 0u) << lines;
+    EXPECT_EQ(lines.find("Saved"), std::string::npos);
+    EXPECT_EQ(lines.substr(lines.size() - 3), "s\r\n");
 }
 
 }  // namespace
