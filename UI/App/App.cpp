@@ -9,10 +9,12 @@
 #include "UI/App/AppLayout.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
+#include "UI/App/shell/kglTextCache.h"
 #include "UI/App/wiring/AppWiring.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglDebug.h"
 #include "core/kglFolders.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglFileFilter.h"
 #include "scene/kglLeafKernel.h"
@@ -60,7 +62,12 @@ App::App()
 App::~App()
 {
     views3D.Clear();
+    document.Reset();
+    kglToolRegistryFree();
+    display.Close();
+    kglSetLorix(nullptr);
     kglSetApplication(nullptr);
+    kglFreeStrings();
     theApp = nullptr;
 }
 
