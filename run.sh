@@ -20,6 +20,9 @@ fi
 
 export WINEPREFIX="$root/build/wineprefix-x11"
 [ -d "$WINEPREFIX" ] || { mkdir -p "$WINEPREFIX"; wineboot -i >/dev/null 2>&1 || true; }
+# The screenshot shows a first start: settings and documents in a fresh folder of the build.
+export XDG_DATA_HOME="$root/build/screenshot-home/data" XDG_DOCUMENTS_DIR="$root/build/screenshot-home/documents"
+rm -rf "$root/build/screenshot-home"
 mkdir -p "$root/docs"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u

@@ -244,7 +244,8 @@ void App::RestoreLayout()
         windows.panels[i] = frame.dockingViews[i];
     if (WndDockingView* tools = frame.dockingViews[WndFrame::VIEW_MAIN_TOOLS])
         windows.toolsToolbar = tools->content;
-    ShowWindow(frame.window, SW_SHOWMAXIMIZED);
+    SetWindowPos(frame.window, nullptr, 0, 0, 1024, 768, SWP_NOZORDER);
+    ShowWindow(frame.window, SW_SHOW);
     AppLayoutResult layout = AppRestoreLayout(windows, kglGetFolder(KGL_FOLDER_SETTINGS));
     for (int command : layout.commands)
         SendMessageW(frame.window, WM_COMMAND, WPARAM(command), 0);
