@@ -1,0 +1,295 @@
+// The application object: construction, the scene model's questions, and the start steps that
+// read the command line and the environment file.
+#include "UI/App/App.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "UI/App/AppLayout.h"
+#include "UI/App/AppPlugins.h"
+#include "UI/App/AppResources.h"
+#include "UI/App/shell/kglTextCache.h"
+#include "UI/App/wiring/AppWiring.h"
+#include "UI/Views/WndView3D.h"
+#include "core/kglDebug.h"
+#include "core/kglFolders.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglFileFilter.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglMain.h"
+#include "scene/kglRenderer.h"
+#include "scene/kglTextTable.h"
+
+App* theApp = nullptr;
+
+namespace {
+
+std::string UnixPath(const WCHAR* path)
+{
+    char* unix = wine_get_unix_file_name(path);
+    if (!unix)
+        return kglUtf16ToUtf8(reinterpret_cast<const char16_t*>(path));
+    std::string text(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return text;
+}
+
+// Command-line paths given the Unix way become the shell's Windows paths.
+kglString ShellPath(const kglString& path)
+{
+    if (path.IsEmpty() || path.GetAt(0) != u'/')
+        return path;
+    WCHAR* dos = wine_get_dos_file_name(path.ToUtf8().c_str());
+    if (!dos)
+        return path;
+    kglString text(reinterpret_cast<const char16_t*>(dos));
+    HeapFree(GetProcessHeap(), 0, dos);
+    return text;
+}
+
+}  // namespace
+
+App::App()
+{
+    theApp = this;
+    mode = APP_MODE_INTERACTIVE;
+    world = &document;
+    undoStore = &undo;
+}
+
+App::~App()
+{
+    views3D.Clear();
+    document.Reset();
+    kglToolRegistryFree();
+    display.Close();
+    kglSetLorix(nullptr);
+    kglSetApplication(nullptr);
+    kglFreeStrings();
+    theApp = nullptr;
+}
+
+void App::EnablePanels(HWND frameWindow, int enable)
+{
+    if (frameWindow)
+        EnableWindow(frameWindow, enable);
+    for (WndDockingView* view : frame.dockingViews)
+        if (view && view->window && (GetWindowLongW(view->window, GWL_STYLE) & WS_POPUP))
+            EnableWindow(view->window, enable);
+}
+
+void App::EnableMainWindows(int enable)
+{
+    EnablePanels(frame.window, enable);
+}
+
+void App::EnableShortcuts(int on)
+{
+    RemoveAccelerators(mainShortcuts);
+    const bool blockedByBoth = hotKeysBlocked[0] && hotKeysBlocked[1];
+    const bool blockedByEither = hotKeysBlocked[0] || hotKeysBlocked[1];
+    if (on) {
+        if (mainShortcuts && !paramPage.IsBusy())
+            AddAccelerators(wlAccTable(frame.window, mainShortcuts));
+        if (!hotKeys12 && !blockedByBoth) {
+            AddHotKey(wlHotKey(frame.window, '1', 0));
+            AddHotKey(wlHotKey(frame.window, '2', 0));
+            hotKeys12 = 1;
+        }
+    } else {
+        if (!blockedByEither) {
+            RemoveHotKey('1', 0);
+            RemoveHotKey('2', 0);
+        }
+        hotKeys12 = 0;
+    }
+}
+
+void App::EnableExtraAccelerators(int on)
+{
+    RemoveAccelerators(extraShortcuts);
+    if (on && extraShortcuts)
+        AddAccelerators(wlAccTable(frame.window, extraShortcuts));
+}
+
+// Control and Alt change the snapping while they are held; Alt with the left button down
+// suspends it for a drag.
+int App::PreTranslateMessage(MSG* msg)
+{
+    int32_t& snapFlags = document.GetSnap()->flags;
+    UINT message = msg->message;
+    const bool repeat = msg->lParam & (1 << 30);
+    if ((message == WM_SYSKEYDOWN && msg->wParam == VK_MENU && !repeat) ||
+        (message == WM_SYSKEYUP && msg->wParam == VK_MENU)) {
+        if (activeView && activeView->window)
+            SendMessageW(activeView->window, 1124, 0, 0);
+        if (snapsSuspended) {
+            snapFlags = suspendedSnapFlags;
+            snapsSuspended = 0;
+        }
+        if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && (GetAsyncKeyState(VK_MENU) & 0x8000)) {
+            suspendedSnapFlags = snapFlags;
+            snapFlags = 0;
+            snapsSuspended = 1;
+        }
+    }
+    if (message == WM_SYSKEYDOWN)
+        message = WM_KEYDOWN;
+    else if (message == WM_SYSKEYUP)
+        message = WM_KEYUP;
+    const int32_t bits = msg->wParam == VK_CONTROL ? 0x180 : msg->wParam == VK_MENU ? 0x60 : 0;
+    if (bits && message == WM_KEYDOWN && !repeat) {
+        savedSnapBits = (savedSnapBits & ~bits) | (snapFlags & bits);
+        snapFlags |= bits;
+        heldSnapBits |= bits;
+        if (GetAsyncKeyState(VK_LBUTTON) & 0x8000)
+            document.UpdateSnapCandidates();
+        else
+            snapRebuildPending = 1;
+    } else if (bits && message == WM_KEYUP) {
+        snapFlags = (snapFlags & ~bits) | (savedSnapBits & bits);
+        heldSnapBits &= ~bits;
+        snapRebuildPending = 0;
+    } else if (message == WM_LBUTTONDOWN && snapRebuildPending)
+        document.UpdateSnapCandidates();
+    else if (message == WM_NCACTIVATE && !msg->wParam && heldSnapBits && HWND(msg->lParam) != focusAfterClick) {
+        snapFlags = (snapFlags & ~0x1e0) | (savedSnapBits & 0x1e0);
+        heldSnapBits = 0;
+    }
+    return 1;
+}
+
+const char16_t* App::LoadStringCopy(uint32_t id)
+{
+    return kglLoadString(id);
+}
+
+int App::MessageBox(const char16_t* text, const char16_t* caption, uint32_t type)
+{
+    // Batch runs answer every question without a window.
+    if (unattended)
+        return IDOK;
+    return ::MessageBoxW(frame.window, reinterpret_cast<const WCHAR*>(text), reinterpret_cast<const WCHAR*>(caption),
+                       type);
+}
+
+void App::RedrawViews(uintptr_t skip, int, int)
+{
+    for (uint32_t i = 0; i < views3D.GetCount(); ++i)
+        if (uintptr_t(views3D[i]->window) != skip)
+            InvalidateRect(views3D[i]->window, nullptr, FALSE);
+}
+
+void App::ApplyEnvironmentFile()
+{
+    std::string path = kglString(kglGetFolder(KGL_FOLDER_PROGRAM)).ToUtf8() + "Ordalis.env";
+    // The native side reads the C library's environment, the Win32 side its own block.
+    AppApplyEnvironmentFile(path.c_str(), [](const char* line) {
+        std::string setting(line);
+        size_t equals = setting.find('=');
+        SetEnvironmentVariableA(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1);
+        putenv(strdup(line));
+    });
+}
+
+void App::ParseCommandLine(const WCHAR* commandLine)
+{
+    AppCommandLine::ParseCommandLine(reinterpret_cast<const char16_t*>(commandLine), ShellPath);
+}
+
+int App::ReadFileList(const WCHAR* path, kglStringList& list)
+{
+    return AppReadFileList(UnixPath(path).c_str(), list, ShellPath);
+}
+
+int App::StartLibraries()
+{
+    // The text and bitmap loaders came with the resource module.
+    return AppStartLibraries({this, &display, &document, &server, nullptr, nullptr, nullptr});
+}
+
+void App::ReadSettings()
+{
+    kglPrepareSettingsFile();
+    kglReadAppSettings(settings, *document.GetSnap());
+}
+
+int App::LoadResourceModule()
+{
+    resourceModule = AppLoadResourceModule(languages);
+    if (resourceModule)
+        AppInstallBitmapLoaders(instance);
+    return resourceModule != nullptr;
+}
+
+void App::LoadPlugins()
+{
+    rendererId = settings.rendererId;
+    currentRenderer = AppLoadPlugins(&renderSettings, rendererId, aboutText);
+}
+
+void App::AddAboutText(const char16_t* text)
+{
+    aboutText += text;
+}
+
+void App::RestoreLayout()
+{
+    AppLayoutWindows windows;
+    windows.frame = frame.window;
+    windows.innerFrame = frame.GetInnerFrame(0);
+    for (int i = 0; i < WndFrame::VIEW_COUNT; ++i)
+        windows.panels[i] = frame.dockingViews[i];
+    if (WndDockingView* tools = frame.dockingViews[WndFrame::VIEW_MAIN_TOOLS])
+        windows.toolsToolbar = tools->content;
+    SetWindowPos(frame.window, nullptr, 0, 0, 1024, 768, SWP_NOZORDER);
+    ShowWindow(frame.window, SW_SHOW);
+    AppLayoutResult layout = AppRestoreLayout(windows, kglGetFolder(KGL_FOLDER_SETTINGS));
+    for (int command : layout.commands)
+        SendMessageW(frame.window, WM_COMMAND, WPARAM(command), 0);
+    if (layout.orthoAdjust)
+        SendMessageW(frame.window, WM_COMMAND, 40143, 0);
+}
+
+void App::SaveSettings()
+{
+    // Values reach the settings file where they change; the close writes nothing.
+}
+
+int App::LoadFile(const char16_t*, int, int)
+{
+    lastError = nullptr;
+    return 0;
+}
+
+void kglColorRefToVector4(COLORREF colour, kglVector4& out)
+{
+    out = kglVector4(GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0, 1.0);
+}
+
+int App::SaveOutput(const AppOutputSpec& output)
+{
+    if (!output.Writable())
+        return 0;
+    kglDebugPrintf("no export filter writes %s\n", output.name.ToUtf8().c_str());
+    return 0;
+}
+
+int App::RegistryCount(int which)
+{
+    switch (which) {
+    case APP_REG_LEAF_KINDS:
+        return kglLeafKernelCount();
+    case APP_REG_TOOLS:
+        return kglToolRegistryCount();
+    case APP_REG_FILTERS:
+        return kglFileFilterCount();
+    case APP_REG_RENDERERS:
+        return kglRendererCount();
+    case APP_REG_PARTITION:
+        return kglGetMain()->partition != 0;
+    }
+    return -1;
+}

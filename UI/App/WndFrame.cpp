@@ -1,0 +1,360 @@
+// The main frame: its creation, its close and destruction, and the private messages other
+// instances and the control program send it.
+#include "UI/App/WndFrame.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+
+#include "UI/App/App.h"
+#include "UI/App/cmdline/AppRenderJob.h"
+#include "UI/Views/WndView3D.h"
+#include "UI/WindowLib/wlDock.h"
+#include "core/kglDebug.h"
+#include "core/kglFolders.h"
+#include "core/kglSettings.h"
+#include "core/kglVersion.h"
+#include "scene/kglUndoStore.h"
+
+namespace {
+
+constexpr int kMenuModel = 601;
+constexpr int kMenuDrawing = 710;
+constexpr UINT kCommandExit = 40002;
+constexpr UINT kCommandNew = 40020;
+constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353;
+
+const WCHAR* Text(uint32_t id) { return reinterpret_cast<const WCHAR*>(theApp->LoadStringCopy(id)); }
+
+// An atom's name, empty when the atom names nothing.
+kglString AtomName(ATOM atom)
+{
+    WCHAR name[257] = {};
+    UINT n = GlobalGetAtomNameW(atom, name, 257);
+    kglString text;
+    text.Set(std::u16string_view(reinterpret_cast<const char16_t*>(name), n));
+    return text;
+}
+
+// The undo folder as the shell names it (a Windows path), for comparing with another
+// instance's question.
+kglString ShellPath(const kglString& unixPath)
+{
+    WCHAR* dos = wine_get_dos_file_name(unixPath.ToUtf8().c_str());
+    if (!dos)
+        return unixPath;
+    kglString text(reinterpret_cast<const char16_t*>(dos));
+    HeapFree(GetProcessHeap(), 0, dos);
+    return text;
+}
+
+// A Windows path named by another program as the native side takes it.
+kglString NativePath(const kglString& path)
+{
+    char* unix = wine_get_unix_file_name(reinterpret_cast<const WCHAR*>(path.GetBuffer() ? path.GetBuffer() : u""));
+    if (!unix)
+        return path;
+    kglString text;
+    text.SetUtf8(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return text;
+}
+
+bool Readable(const kglString& path)
+{
+    FILE* file = fopen(NativePath(path).ToUtf8().c_str(), "rb");
+    if (file)
+        fclose(file);
+    return file != nullptr;
+}
+
+bool SameFolder(kglString a, kglString b)
+{
+    for (kglString* s : {&a, &b})
+        if (s->GetLength() && (s->GetAt(int(s->GetLength()) - 1) == u'\\' || s->GetAt(int(s->GetLength()) - 1) == u'/'))
+            s->Delete(int(s->GetLength()) - 1, 1);
+    return !a.IsEmpty() && a.CompareNoCase(b) == 0;
+}
+
+}  // namespace
+
+const WCHAR* WndFrame::GetClassName()
+{
+    if (theApp->runMode != APP_RUN_RENDER_SERVER)
+        return L"Ordalis90";
+    static WCHAR name[64];
+    wsprintfW(name, L"Ordalis#%s", reinterpret_cast<const WCHAR*>(theApp->renderServerClient));
+    return name;
+}
+
+HICON WndFrame::GetClassIcon()
+{
+    return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(601));
+}
+
+void WndFrame::CreateDockingViews(wlWndInnerFrame* inner)
+{
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    struct Place {
+        uint32_t caption;
+        wlRect floating;
+        SIZE docked;
+    };
+    const int m = GetSystemMetrics(SM_CYMENU);
+    const Place places[VIEW_COUNT] = {
+        {1307, wlRect(cx / 5, cy / 5, 3 * cx / 5, 3 * cy / 5), {cx / 8, cy / 6}},
+        {1398, wlRect((cx - 700) / 2, cy / 3, (cx - 700) / 2 + 700, 2 * cy / 3), {cx / 8, cy / 6}},
+        {1304, wlRect(cx - cx / 5, cy - cy / 3, cx, cy), {cx / 8, cy / 6}},
+        {1339, wlRect(0, 2 * m, 82, cy / 3 + 2 * m), {90, cy / 6}},
+        {1340, wlRect(82, 2 * m, 178, 2 * m + 200), {90, 34}},
+        {1464, wlRect(178, 2 * m, 274, 2 * m + 155), {90, 34}},
+    };
+    for (int i = 0; i < VIEW_COUNT; ++i) {
+        WndDockingView* view = i == VIEW_PARAMS ? new WndDockingView_MT : new WndDockingView;
+        dockingViews[i] = view;
+        view->extendedStyle = WS_EX_TOOLWINDOW;
+        view->layoutIndex = i;
+        if (!view->CreateIn(inner))
+            continue;
+        SetWindowTextW(view->window, Text(places[i].caption));
+        view->floatRect = places[i].floating;
+        view->dockedSize = places[i].docked;
+        if (i == VIEW_MATERIALS)
+            view->SetDockable(0);
+        if (i == VIEW_PARAMS) {
+            theApp->paramPage.CreateChild(view->window);
+            view->content = theApp->paramPage.window;
+        } else if (i == VIEW_BROWSER || i == VIEW_MATERIALS)
+            view->content = CreateWindowExW(0, L"static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, view->window,
+                                            nullptr, theApp->instance, nullptr);
+        else
+            view->content = CreateWindowExW(0, i == VIEW_MAIN_TOOLS ? L"WL_XToolbar" : L"WL_Toolbar", L"",
+                                            WS_CHILD | WS_VISIBLE | (i == VIEW_MAIN_TOOLS ? 0 : 3), 0, 0, 1, 1,
+                                            view->window, nullptr, theApp->instance, nullptr);
+        view->SetShown(0);
+        wlSetWindowRect(view->window, view->floatRect);
+    }
+}
+
+void WndFrame::Create3DViews(HWND client)
+{
+    for (int i = 0; i < 4; ++i) {
+        auto* view = new WndView3D(theApp->display, theApp->document);
+        theApp->views3D.Append(view);
+        view->CreateChild(client);
+        view->appView.window = uintptr_t(view->window);
+        theApp->views.Append(&view->appView);
+        SetWindowPos(view->window, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    theApp->activeView = theApp->views3D[0];
+    theApp->currentView = &theApp->activeView->appView;
+}
+
+// The animation panel's window: a grey strip under the model client, shown in animation mode.
+void WndFrame::CreateAnimationPanel()
+{
+    WNDCLASSW cls = {};
+    cls.style = CS_HREDRAW | CS_VREDRAW;
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.hInstance = theApp->instance;
+    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    cls.hbrBackground = CreateSolidBrush(RGB(192, 192, 192));
+    cls.lpszClassName = L"qmAnimPanel";
+    RegisterClassW(&cls);
+    animationPanel = CreateWindowExW(0, L"qmAnimPanel", L"Animation Panel", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                     0, 0, 0, 0, window, nullptr, theApp->instance, nullptr);
+}
+
+int WndFrame::OnCreate()
+{
+    App& app = *theApp;
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+    const int extensions = kglGetPrivateProfileInt(u"LXE", u"OGLExts", 0, settings);
+    app.display.Open(kglLX_EngineOpenGL, window, uint32_t(extensions), nullptr);
+    const int engine = app.display.GetEngine() == kglLX_EngineOpenGL ? 2 : 1;
+    kglWritePrivateProfileString(u"LXE", u"Engine", engine == 2 ? u"2" : u"1", settings);
+    tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, window, nullptr,
+                              app.instance, nullptr);
+    tooltipEx.Create(window, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, app.instance);
+    CreateAnimationPanel();
+
+    auto* model = new WndInnerFrame_Model;
+    model->world = &app.document;
+    model->animationPanel = animationPanel;
+    model->name = kglString(reinterpret_cast<const char16_t*>(Text(1521)));
+    model->menu = LoadMenuW(app.resourceModule, MAKEINTRESOURCEW(kMenuModel));
+    innerFrames.Append(model);
+    if (!model->CreateIn(this))
+        return -1;
+    model->client = new WndClient;
+    model->client->CreateChild(model->window);
+    CreateDockingViews(model);
+    Create3DViews(model->client->window);
+
+    auto* drawing = new wlWndInnerFrame;
+    drawing->name = kglString(reinterpret_cast<const char16_t*>(Text(1522)));
+    drawing->menu = LoadMenuW(app.resourceModule, MAKEINTRESOURCEW(kMenuDrawing));
+    innerFrames.Append(drawing);
+    drawing->CreateIn(this);
+    drawing->client = new WndClient_Drawing;
+    drawing->client->CreateChild(drawing->window);
+
+    SetActiveInnerFrame(0);
+    ShowWindow(model->client->window, SW_SHOW);
+    mouseConnection = app.mouse3D.Open(window);
+    return 0;
+}
+
+// Models are read once documents can be loaded; until then every load reports its failure, so
+// that a batch run never saves an empty document and ends non-zero.
+void WndFrame::OnLoadFile(ATOM atom, LPARAM)
+{
+    kglString name = AtomName(atom);
+    GlobalDeleteAtom(atom);
+    kglDebugPrintf("cannot load %s\n", name.ToUtf8().c_str());
+    theApp->loadFailed = 1;
+}
+
+void WndFrame::AnswerJob(HWND client, const char16_t* error)
+{
+    ATOM atom = error ? GlobalAddAtomW(reinterpret_cast<const WCHAR*>(error)) : 0;
+    if (error)
+        theApp->renderJobInput.Empty();
+    PostMessageW(client, APP_MSG_JOB_FINISHED, atom, 0);
+}
+
+// One render job of a render client: the model of the job file loaded and rendered, every
+// outcome answered to the client (never a box).
+void WndFrame::OnRenderJob(ATOM atom, HWND client)
+{
+    App& app = *theApp;
+    const kglString jobFile = AtomName(atom);
+    GlobalDeleteAtom(atom);
+    if (!client)
+        return;
+    PostMessageW(client, APP_MSG_JOB_ACCEPTED, 0, 0);
+    AppRenderJob job;
+    if (!AppReadRenderJob(NativePath(jobFile).GetBuffer(), job))
+        return AnswerJob(client, u"INI file non found.");
+    app.renderJobInput = job.input;
+    if (app.paramPage.IsBusy())
+        return AnswerJob(client, u"Cannot enter Server mode.");
+    if (!Readable(job.input)) {
+        std::u16string text = kglFormatWide(app.LoadStringCopy(kTextCannotOpen), AppShortJobName(job.input).GetBuffer());
+        return AnswerJob(client, text.c_str());
+    }
+    if (!AppIsModelFileName(job.input))
+        return;
+    if (SendMessageW(window, WM_COMMAND, kCommandNew, 1))
+        return AnswerJob(client, u"Internal error.");
+    app.document.Reset();
+    if (!app.LoadFile(job.input.GetBuffer(), 1, 2)) {
+        app.modified = app.changed = 0;
+        SendMessageW(window, WM_COMMAND, kCommandNew, 1);
+        const char16_t* error = app.lastError == reinterpret_cast<const char16_t*>(-1) ? u"Error reading file."
+                                : app.lastError ? app.lastError
+                                                : app.LoadStringCopy(kTextCannotRead);
+        return AnswerJob(client, error);
+    }
+    app.undo.Clear();
+    app.modified = app.changed = 0;
+    if (!app.cameras.GetCount())
+        return AnswerJob(client, u"No cameras in file.");
+    if (uint32_t(job.camera) >= app.cameras.GetCount())
+        return AnswerJob(client, u"Camera not found.");
+    // Rendering waits for a registered renderer; without one the job ends as a new document.
+    SendMessageW(window, WM_COMMAND, kCommandNew, 1);
+}
+
+// Offers the message to the 3D-mouse driver; a motion goes to the active view, scaled to its
+// navigation units. 1 when the message was the driver's.
+int WndFrame::OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    long values[6];
+    if (!theApp->mouse3D.GetMotion(mouseConnection, msg, wParam, lParam, values))
+        return 0;
+    if (WndView3D* view = theApp->activeView) {
+        double axes[6];
+        for (int i = 0; i < 6; ++i)
+            axes[i] = values[i] / 512.0;
+        view->OnMotion(axes);
+    }
+    return 1;
+}
+
+void WndFrame::OnClose()
+{
+    App& app = *theApp;
+    if (app.runMode != APP_RUN_RENDER_SERVER)
+        app.SaveSettings();
+    app.document.Reset();
+    DestroyWindow(window);
+}
+
+LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kCommandExit) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return wlWndFrame::OnCommand(wParam, lParam);
+}
+
+LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+        if (OnCreate() < 0)
+            return -1;
+        break;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        if (theApp->undoStore)
+            theApp->undoStore->Clear();
+        theApp->mouse3D.Close(mouseConnection);
+        mouseConnection = 0;
+        break;
+    case WM_ACTIVATEAPP:
+        // The 3D mouse talks to the active application only.
+        if (!wParam) {
+            theApp->mouse3D.Close(mouseConnection);
+            mouseConnection = 0;
+        } else if (!mouseConnection)
+            mouseConnection = theApp->mouse3D.Open(window);
+        break;
+    case APP_MSG_RENDER_JOB:
+        OnRenderJob(ATOM(wParam), HWND(lParam));
+        return 0;
+    case APP_MSG_VIEW_MOTION:
+        return theApp->activeView && wParam < 6 ? LRESULT(std::lround(theApp->activeView->motion[wParam] * 1e6)) : 0;
+    case APP_MSG_LOAD_FILE:
+        OnLoadFile(ATOM(wParam), lParam);
+        return 0;
+    case APP_MSG_VERSION:
+        return LRESULT(KGL_VERSION_WORD);
+    case APP_MSG_OWNS_UNDO_FOLDER:
+        return theApp->undoStore &&
+               SameFolder(AtomName(ATOM(wParam)), ShellPath(theApp->undoStore->GetFolder()));
+    case APP_MSG_REGISTRY_COUNT:
+        return theApp->RegistryCount(int(wParam));
+    default:
+        if (OnMouseEvent(msg, wParam, lParam))
+            return 0;
+    }
+    return wlWndFrame::DefProc(hwnd, msg, wParam, lParam);
+}
+
+// The 3D views fill the client two by two until the layouts of the model client exist.
+LRESULT WndClient::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SIZE && theApp->views3D.GetCount() == 4) {
+        const int w = LOWORD(lParam), h = HIWORD(lParam);
+        for (int i = 0; i < 4; ++i) {
+            const int x = (i % 2) * w / 2, y = (i / 2) * h / 2;
+            SetWindowPos(theApp->views3D[i]->window, nullptr, x + 1, y + 1, w / 2 - 2, h / 2 - 2, SWP_NOZORDER);
+        }
+    }
+    return wlWndClient::DefProc(hwnd, msg, wParam, lParam);
+}

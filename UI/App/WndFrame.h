@@ -1,0 +1,36 @@
+// WndFrame: the program's top-level window. Its creation builds the long-lived windows (the model
+// and drawing inner frames, the docking views, the 3D views) and opens the display object; its
+// procedure answers the private messages of other instances and of the control program.
+#pragma once
+
+#include "UI/App/WndFrameWindows.h"
+
+class WndFrame : public wlWndFrame {
+public:
+    const WCHAR* GetClassName() override;
+    HICON GetClassIcon() override;
+    INT_PTR GetClassBrush() override { return COLOR_APPWORKSPACE + 1; }
+    LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // The six docking views in their layout order: browser, material editor, tool page, main
+    // tool bar and the two tool bars.
+    enum { VIEW_BROWSER, VIEW_MATERIALS, VIEW_PARAMS, VIEW_MAIN_TOOLS, VIEW_TOOLS1, VIEW_TOOLS2, VIEW_COUNT };
+    WndDockingView* dockingViews[VIEW_COUNT] = {};
+    uintptr_t mouseConnection = 0;  // the 3D mouse's, 0 none
+    HWND tooltip = nullptr;           // the common tooltip control
+    WndTooltipEx tooltipEx;
+    HWND animationPanel = nullptr;
+
+private:
+    int OnCreate();
+    void CreateDockingViews(wlWndInnerFrame* inner);
+    void Create3DViews(HWND client);
+    void OnClose();
+    void CreateAnimationPanel();
+    void OnLoadFile(ATOM atom, LPARAM collapsed);
+    void OnRenderJob(ATOM atom, HWND client);
+    // The error of a render job to its client, as an atom it deletes.
+    void AnswerJob(HWND client, const char16_t* error);
+    int OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam);
+};

@@ -1,0 +1,337 @@
+// The real program under Wine, driven from outside with window messages as another instance, a
+// render client or the control program would drive it: it starts with its frame, menus, panels
+// and views, answers the private messages, holds every registry, and ends with exit code 0.
+#include "UI/testing/wine_gtest.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/kglFolders.h"
+#include "core/kglString.h"
+#include "core/kglSettings.h"
+
+namespace {
+
+constexpr UINT kRegistryCount = WM_APP + 1;  // the control program's question
+constexpr DWORD kStartMs = 60000;
+
+// Wide text as std::u16string: std::wstring assumes a 4-byte wchar_t, which winelib code lacks.
+const WCHAR* W(const std::u16string& text) { return reinterpret_cast<const WCHAR*>(text.c_str()); }
+std::u16string U(const WCHAR* text) { return reinterpret_cast<const char16_t*>(text); }
+
+std::u16string DosPath(const char* variable)
+{
+    const char* unix = getenv(variable);
+    WCHAR* dos = unix ? wine_get_dos_file_name(unix) : nullptr;
+    std::u16string path = dos ? U(dos) : u"";
+    if (dos)
+        HeapFree(GetProcessHeap(), 0, dos);
+    return path;
+}
+
+// One run of the program with the arguments; stdout is kept when asked for.
+class OrdalisProcess {
+public:
+    explicit OrdalisProcess(const std::u16string& arguments, bool captureOutput = false)
+    {
+        std::u16string line = u"\"" + DosPath("ORDALIS_EXE") + u"\" " + arguments;
+        // The folder of the simulated 3D-mouse driver, which the module search looks in.
+        const std::u16string folder = DosPath("ORDALIS_TEST_DRIVERS");
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        if (captureOutput && CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+            SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdOutput = writeEnd;
+            startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+            startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        }
+        started = CreateProcessW(nullptr, reinterpret_cast<WCHAR*>(line.data()), nullptr, nullptr, captureOutput, 0,
+                                 nullptr, folder.empty() ? nullptr : W(folder), &startup, &process);
+        if (writeEnd)
+            CloseHandle(writeEnd);
+    }
+    ~OrdalisProcess()
+    {
+        if (!started)
+            return;
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.hProcess, 99);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        if (readEnd)
+            CloseHandle(readEnd);
+    }
+    // The main frame once it is shown, or null.
+    HWND WaitForFrame()
+    {
+        for (DWORD waited = 0; waited < kStartMs; waited += 100) {
+            HWND frame = FindWindowW(L"Ordalis90", nullptr);
+            if (frame && IsWindowVisible(frame)) {
+                WaitForInputIdle(process.hProcess, 5000);
+                return frame;
+            }
+            if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0)
+                return nullptr;
+        }
+        return nullptr;
+    }
+    // The exit code, or -1 when the program does not end in time.
+    long ExitCode()
+    {
+        DWORD code = 0;
+        if (WaitForSingleObject(process.hProcess, kStartMs) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code))
+            return -1;
+        return long(code);
+    }
+    std::string Output()
+    {
+        std::string text;
+        char buffer[256];
+        DWORD n = 0;
+        while (readEnd && ReadFile(readEnd, buffer, sizeof(buffer), &n, nullptr) && n)
+            text.append(buffer, n);
+        return text;
+    }
+
+    BOOL started = FALSE;
+    PROCESS_INFORMATION process = {};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+};
+
+struct WindowCount {
+    const WCHAR* className;
+    int visible = 0;
+};
+
+BOOL CALLBACK CountVisible(HWND window, LPARAM data)
+{
+    auto* count = reinterpret_cast<WindowCount*>(data);
+    WCHAR name[64];
+    if (GetClassNameW(window, name, 64) && !lstrcmpW(name, count->className) && IsWindowVisible(window))
+        ++count->visible;
+    return TRUE;
+}
+
+int VisibleChildren(HWND frame, const WCHAR* className)
+{
+    WindowCount count{className};
+    EnumChildWindows(frame, CountVisible, LPARAM(&count));
+    return count.visible;
+}
+
+TEST(OrdalisRun, StartsWithFrameMenuPanelsAndViewsAndExitsWithCodeZero)
+{
+    OrdalisProcess run(u"");
+    ASSERT_TRUE(run.started);
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // A menu's items live in the process that made it: here only its presence can be seen.
+    EXPECT_NE(GetMenu(frame), nullptr);
+    EXPECT_EQ(VisibleChildren(frame, L"qmView3D"), 4);
+    EXPECT_GE(VisibleChildren(frame, L"WndDockingView"), 3);
+    EXPECT_EQ(VisibleChildren(frame, L"qmParamPage"), 1);
+
+    // File's Exit item closes the program as the user would.
+    PostMessageW(frame, WM_COMMAND, 40002, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(FindWindowW(L"Ordalis90", nullptr), nullptr);
+}
+
+TEST(OrdalisRun, AnswersTheVersionWordAndHoldsEveryRegistry)
+{
+    OrdalisProcess run(u"");
+    ASSERT_TRUE(run.started);
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(SendMessageW(frame, 1130, 0, 0), 234884993);
+    EXPECT_EQ(SendMessageW(frame, kRegistryCount, 0, 0), 14);  // the built-in leaf kinds
+    EXPECT_GT(SendMessageW(frame, kRegistryCount, 1, 0), 1);    // tools of the leaves and the curves
+    EXPECT_GT(SendMessageW(frame, kRegistryCount, 2, 0), 0);    // the native file filters
+    EXPECT_EQ(SendMessageW(frame, kRegistryCount, 4, 0), 1);    // the bridge's model partition
+
+    ATOM other = GlobalAddAtomW(L"C:\\not\\this\\instance\\");
+    EXPECT_EQ(SendMessageW(frame, 1026, other, 0), 0);
+    GlobalDeleteAtom(other);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// A render client: a window of the test that collects what the program posts it.
+class RenderClient {
+public:
+    RenderClient()
+    {
+        WNDCLASSW cls = {};
+        cls.lpfnWndProc = Proc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"OrdalisTestRenderClient";
+        RegisterClassW(&cls);
+        window = CreateWindowW(L"OrdalisTestRenderClient", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               cls.hInstance, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(this));
+    }
+    ~RenderClient() { DestroyWindow(window); }
+
+    // Sends the job to the frame and collects the answers until the job finished or a while
+    // passed: "accepted" and "finished: <error>" lines.
+    std::vector<std::string> Run(HWND frame, const std::u16string& jobFile)
+    {
+        answers.clear();
+        ATOM atom = GlobalAddAtomW(W(jobFile));
+        SendMessageW(frame, 1124, atom, LPARAM(window));
+        for (DWORD waited = 0; waited < 5000 && !finished(); waited += 10) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            Sleep(10);
+        }
+        return answers;
+    }
+
+private:
+    bool finished() const { return !answers.empty() && answers.back().rfind("finished", 0) == 0; }
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<RenderClient*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && msg == 1129)
+            self->answers.push_back("accepted");
+        if (self && msg == 1126) {
+            char text[300] = {};
+            if (wParam) {
+                GlobalGetAtomNameA(ATOM(wParam), text, sizeof(text));
+                GlobalDeleteAtom(ATOM(wParam));
+            }
+            self->answers.push_back(std::string("finished: ") + text);
+        }
+        return DefWindowProcW(window, msg, wParam, lParam);
+    }
+
+    HWND window;
+    std::vector<std::string> answers;
+};
+
+// A text of the resource module the program loads, formatted as the program formats it.
+std::string ResourceText(UINT id, const std::u16string& argument = u"")
+{
+    const std::u16string module = DosPath("ORDALIS_RESOURCES");
+    HMODULE resources = LoadLibraryW(W(module));
+    WCHAR text[512] = {};
+    LoadStringW(resources, id, text, 512);
+    FreeLibrary(resources);
+    return kglString(kglFormatWide(U(text).c_str(), argument.c_str()).c_str()).ToUtf8();
+}
+
+std::u16string WriteTempFile(const char16_t* name, const std::string& bytes)
+{
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::u16string path = U(temp) + name;
+    HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    char buffer[MAX_PATH * 3] = {};
+    WideCharToMultiByte(CP_UTF8, 0, W(text), -1, buffer, sizeof(buffer), nullptr, nullptr);
+    return buffer;
+}
+
+TEST(OrdalisRun, RenderJobsAnswerTheirClientWithoutABox)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    RenderClient client;
+    using Answers = std::vector<std::string>;
+
+    EXPECT_EQ(client.Run(frame, u"Z:\\no\\such\\job.ini"), (Answers{"accepted", "finished: INI file non found."}));
+
+    const std::string forty = "C:\\models\\0123456789abcdefghij\\car-4.ord";
+    ASSERT_EQ(forty.size(), 40u);
+    EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-missing.ini", "[RENDER]\r\nInput=" + forty + "\r\n")),
+              (Answers{"accepted", "finished: " + ResourceText(1481, u"...123456789abcdefghij\\car-4.ord")}));
+
+    const std::u16string model = WriteTempFile(u"job model.ord", "not a model");
+    EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-damaged.ini", "[RENDER]\nInput=" + Narrow(model) + "\n")),
+              (Answers{"accepted", "finished: " + ResourceText(1353)}));
+
+    const std::u16string text = WriteTempFile(u"job notes.txt", "notes");
+    EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-text.ini", "[RENDER]\nInput=" + Narrow(text) + "\n")),
+              (Answers{"accepted"}));
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(OrdalisRun, ThreeDMouseMotionReachesTheActiveViewScaledAndTheEngineIsRecorded)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    ATOM motion = GlobalAddAtomW(L"512 -1024 0 0 0 256");
+    SendMessageW(frame, RegisterWindowMessageW(L"OrdalisSimulated3DMouse"), motion, 0);
+    GlobalDeleteAtom(motion);
+    const UINT viewMotion = WM_APP + 2;  // millionths
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 0, 0), 1000000);
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 1, 0), -2000000);
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 2, 0), 0);
+    EXPECT_EQ(SendMessageW(frame, viewMotion, 5, 0), 500000);
+
+    // The settings file of this environment, as the program names it.
+    EXPECT_EQ(kglGetPrivateProfileInt(u"LXE", u"Engine", 0, kglGetFolder(KGL_FOLDER_SETTINGS)), 2);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(OrdalisRun, VersionSwitchPrintsTheVersionAndEndsWithoutAWindow)
+{
+    OrdalisProcess run(u"-v -i a.ord -o b.x_t", true);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.Output().rfind("Version: ", 0), 0u);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(OrdalisRun, BatchRunThatCannotLoadSavesNothingLogsTheLoadAndEndsNonZero)
+{
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::u16string output = U(temp) + u"ordalis-batch-output.x_t";
+    DeleteFileW(W(output));
+    std::u16string timeLog = U(temp) + u"ordalis-batch-times.log";
+    OrdalisProcess run(u"-i \"" + U(temp) + u"missing model.ord\" -o \"" + output + u"\" -tl \"" + timeLog + u"\"");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_EQ(GetFileAttributesW(W(output)), INVALID_FILE_ATTRIBUTES);
+    // The load is timed in the log; no save line follows it.
+    HANDLE log = CreateFileW(W(timeLog), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(log, INVALID_HANDLE_VALUE);
+    char text[256] = {};
+    DWORD n = 0;
+    ReadFile(log, text, sizeof(text) - 1, &n, nullptr);
+    CloseHandle(log);
+    const std::string lines(text, n);
+    EXPECT_EQ(lines.rfind("missing model.ord Loaded:\t", 0), 0u) << lines;
+    EXPECT_EQ(lines.find("Saved"), std::string::npos);
+    EXPECT_EQ(lines.substr(lines.size() - 3), "s\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // Every run is a first start: the program writes its default layout.
+    remove(kglString(kglGetFolder(KGL_FOLDER_SETTINGS)).ToUtf8().c_str());
+    return RUN_ALL_TESTS();
+}

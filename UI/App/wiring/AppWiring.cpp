@@ -1,0 +1,46 @@
+// The program's start of the libraries below the shell.
+#include "UI/App/wiring/AppWiring.h"
+
+#include "kgl_ps/kglpsPlugin.h"
+#include "leaves/kglBuiltInLeaves.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglApplication.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglMain.h"
+#include "scene/kglPluginHost.h"
+#include "scene/kglWorld.h"
+#include "tools/curves/kglCurveTools.h"
+
+// Each library names its built-in kinds and its entries of the object factory in a constant
+// initialiser; reading the constants here keeps them in the program.
+extern "C" const int kglBuiltInLeavesNamed;
+extern "C" const int kglBuiltInMeshKindsNamed;
+extern "C" const int kglPsFactoriesNamed;
+
+int AppStartLibraries(const AppServices& services)
+{
+    if (!(kglBuiltInLeavesNamed && kglBuiltInMeshKindsNamed && kglPsFactoriesNamed))
+        return 0;
+    kglSetApplication(services.application);
+    kglSetLorix(services.display);
+    if (services.texts)
+        kglSetTextLoader(services.texts);
+    if (services.bitmaps)
+        kglSetToolBitmapLoader(services.bitmaps);
+    if (services.world) {
+        services.world->modelingServer = services.modelingServer;
+        services.world->worldServer = services.worldServer;
+    }
+
+    kglSetBuiltInToolFactories();
+    kglSetCurveToolFactories();
+    kglInitBuiltInLeafKernels();
+    kglToolRegistryInit();
+
+    // The bridge is linked into the program: it gets the host services as a loaded bridge
+    // would, and the object factory's constructor then starts its session.
+    kglPluginHostLoad(kglPluginProc, 1, nullptr, nullptr);
+    kglMain* main = kglGetMain();
+    return main->psImport && main->psExport && main->partition != 0;
+}

@@ -1,0 +1,27 @@
+// The program's one start of the libraries below the shell: the built-in leaf kinds and tools,
+// the solid-kernel bridge and the object factory's entries, and the services the shell lends
+// the model (application, display object, modelling and world servers, text and bitmap
+// loaders). The entry calls it once; tests of a whole program call it as the entry does.
+#pragma once
+
+#include "scene/kglTextTable.h"
+
+class kglApplication;
+class kglLorix;
+class kglModelingServer;
+class kglWorld;
+class kglWorldServer;
+
+struct AppServices {
+    kglApplication* application = nullptr;
+    kglLorix* display = nullptr;
+    kglWorld* world = nullptr;
+    kglModelingServer* modelingServer = nullptr;
+    kglWorldServer* worldServer = nullptr;
+    // Null keeps the loader installed with the resource module.
+    kglTextLoader texts = nullptr;
+    kglBitmapLoader bitmaps = nullptr;
+};
+
+// 1 when the object factory holds the bridge's importer, exporter and model partition.
+int AppStartLibraries(const AppServices& services);

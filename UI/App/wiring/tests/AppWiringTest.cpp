@@ -1,0 +1,56 @@
+// The program's start, without any test fixture: after it every registry the program draws
+// on is filled and every service the shell lends the model answers.
+#include <gtest/gtest.h>
+
+#include "KGL_Lorix/kglRecordingLorix.h"
+#include "UI/App/wiring/AppWiring.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/history/ModelingServer.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglApplication.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglMain.h"
+#include "scene/kglMainFactories.h"
+#include "scene/kglWorld.h"
+
+namespace {
+
+class StartApplication final : public kglApplication {};
+
+const char16_t* Text(uint32_t id) { return id == 1521 ? u"Model" : u""; }
+uintptr_t Bitmap(const char* name) { return 7; }
+
+TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
+{
+    StartApplication app;
+    kglRecordingLorix display;
+    kglWorld world;
+    ModelingServer server(app);
+    ASSERT_EQ(AppStartLibraries({&app, &display, &world, &server, nullptr, Text, Bitmap}), 1);
+
+    EXPECT_EQ(kglGetApplication(), &app);
+    EXPECT_EQ(kglGetLorix(), &display);
+    EXPECT_EQ(world.modelingServer, &server);
+    EXPECT_EQ(std::u16string(kglLoadString(1521)), u"Model");
+    EXPECT_EQ(kglLoadToolBitmap("icoCameraPersp"), 7u);
+
+    ASSERT_GE(kglLeafKernelCount(), kglBuiltInLeafKinds);
+    for (int kind : {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
+        kglLeaf* leaf = kglNewLeafByKind(kind);
+        ASSERT_NE(leaf, nullptr) << "kind " << kind;
+        world.GetRootGroup()->AddChild(leaf);
+    }
+    EXPECT_GT(kglToolRegistryCount(), 1);
+    EXPECT_GE(kglToolRegistryIndexOf(kglToolRegistryToolId(0)), 0);
+
+    const kglMainFactories& factories = kglGetMainFactories();
+    EXPECT_NE(factories.newNURBS, nullptr);
+    EXPECT_NE(factories.newTessExecutive, nullptr);
+    EXPECT_NE(kglGetMain()->partition, 0);
+    kglSetApplication(nullptr);
+    kglSetLorix(nullptr);
+}
+
+}  // namespace
