@@ -137,7 +137,11 @@ public:
     // old head.
     virtual int SplitEdge(kglLKLD_PM_WEdge* edge, const kglVector4& point, kglLKLD_PM_WEdge** newEdge,
                           kglLKLD_PM_WVert** newVert);
-//PENDING ExtrudeFaces
+    // Lifts the selected faces by the distance (plus up to variation at random) along the
+    // direction, or each vertex's normal without one: as one region while *together holds (it
+    // is cleared when a vertex is a corner), else each face on its own; moveOnly just moves them.
+    virtual int ExtrudeFaces(double distance, const kglVector4* direction, int* together, int ignored,
+                             double variation, int moveOnly);
     // Closes the hole whose border holds the edge with one new, selected face.
     virtual int FillHole(kglLKLD_PM_WEdge* edge);
 

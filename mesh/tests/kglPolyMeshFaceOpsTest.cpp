@@ -212,3 +212,57 @@ TEST(kglPolyMeshFaceOps, InsetOffsetAtAStraightCornerIsPerpendicularToTheSides)
     EXPECT_NEAR(offsets[1].x, 0, 1e-12);
     EXPECT_NEAR(offsets[1].y, 1, 1e-12);
 }
+
+TEST(kglPolyMeshFaceOps, ExtrudeFacesLiftsTheSelectionOnSideQuads)
+{
+    struct Case {
+        const char* name;
+        int strip, together, moveOnly;
+        bool normal;
+        uint32_t vertices, edges, faces;
+    } cases[] = {
+        {"together", 2, 1, 0, false, 12, 19, 8},
+        {"separately", 2, 0, 0, false, 14, 23, 10},
+        {"along the normals", 2, 1, 0, true, 12, 19, 8},
+        {"moved only", 2, 1, 1, false, 6, 7, 2},
+    };
+    const kglVector4 up{0, 0, 1, 0};
+    for (const Case& c : cases) {
+        kglLKLD_PolyMesh mesh;
+        kglTestQuadStrip(mesh, c.strip);
+        for (kglLKLD_PM_WFace* f : kglTestFaces(mesh))
+            mesh.SelectFace(f);
+        int together = c.together;
+        ASSERT_EQ(mesh.ExtrudeFaces(0.5, c.normal ? nullptr : &up, &together, 0, 0.0, c.moveOnly), 1) << c.name;
+        EXPECT_EQ(mesh.nVertices, c.vertices) << c.name;
+        EXPECT_EQ(mesh.nEdges, c.edges) << c.name;
+        EXPECT_EQ(mesh.nFaces, c.faces) << c.name;
+        EXPECT_EQ(together, c.together) << c.name;
+        ExpectWhole(mesh);
+        // The selected faces end up on top, every one of their corners lifted exactly.
+        for (kglLKLD_PM_WFace* f : kglTestFaces(mesh)) {
+            if (!(f->nFlags & PM_SELECTED))
+                continue;
+            kglFastMesh<kglLKLD_PM_WVert*> corners;
+            ASSERT_EQ(f->GetVerts(&corners, 0), 1);
+            for (kglLKLD_PM_WVert* v : corners)
+                EXPECT_NEAR(v->vPos[2], 0.5, 1e-12) << c.name;
+        }
+    }
+}
+
+TEST(kglPolyMeshFaceOps, ExtrudingTheTopOfACubeMakesATallerBox)
+{
+    kglLKLD_PolyMesh mesh;
+    kglTestUnitCube(mesh);
+    mesh.SelectFace(kglTestFaces(mesh)[1]);
+    int together = 1;
+    const kglVector4 up{0, 0, 1, 0};
+    ASSERT_EQ(mesh.ExtrudeFaces(1.0, &up, &together, 0, 0.0, 0), 1);
+    EXPECT_EQ(mesh.nVertices, 12u);
+    EXPECT_EQ(mesh.nEdges, 20u);
+    EXPECT_EQ(mesh.nFaces, 10u);
+    ExpectWhole(mesh);
+    for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
+        EXPECT_TRUE(e->HasBothFaces());
+}
