@@ -11,6 +11,10 @@
 #include "render/kglTexInverseMap.h"
 
 struct kglStream;
+class kglLKLD_TriMesh;
+class kglLKLD_NurbsSurf;
+class kglTess_Executive;
+class IwPolyBrep;
 
 // Bits of the mesh's nDirty word.
 enum : uint32_t {
@@ -170,6 +174,49 @@ public:
 //PENDING ZipBorders
 
     virtual ~kglLKLD_PolyMesh();
+
+    // Building from indexed data. Each clears the mesh first and answers 1, also for an empty
+    // result (fewer than 3 points, no polygon); 0 with the mesh empty when an index lies past
+    // the points, the sizes ask for more indices than there are, a point is not finite, or
+    // memory runs out. The points are moved by the matrix in place; texture coordinates count
+    // only when there is one per point. A corner that repeats a vertex of its polygon gets a
+    // copy of the vertex (its index rewritten); a polygon that would be a third face on an edge,
+    // or walk an edge the same way as its first face, is built on copies of its own.
+    virtual int BuildFromPolygons(kglFastMesh<kglVector4>* points, kglFastMesh<unsigned int>* indices,
+                                  kglFastMesh<unsigned int>* sizes, kglFastMesh<kglVector2>* tex,
+                                  const kglMatrix44* matrix);
+    // Every three indices one triangle; the triangles that cannot join an edge gather on copies
+    // of their vertices shared with later such triangles.
+    virtual int BuildFromTriangles(kglFastMesh<kglVector4>* points, kglFastMesh<unsigned int>* indices,
+                                   kglFastMesh<kglVector2>* tex, const kglMatrix44* matrix);
+    // One face per triangle of the triangle-mesh data, the selection kept, no edge smooth.
+    virtual int BuildFromTriMesh(kglLKLD_TriMesh* tri, const kglMatrix44* matrix);
+    // The polygons of the kit's polygon B-rep; 0 for none.
+    virtual int BuildFromPolyBrep(IwPolyBrep* brep);
+    // Makes the two edges each other's wing at their common vertex on the face's side (null:
+    // the side missing a face); the common vertex, null when they share none.
+    kglLKLD_PM_WVert* LinkWings(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WFace* face);
+    // Edges with two faces smooth; the others border edges with sharp border vertices.
+    void MarkBuiltEdges();
+
+    // Building from NURBS surfaces: each surface its own piece, nothing welded between them.
+    // The control nets as quad meshes (nets of 3 points or fewer skipped, closed directions
+    // closed); 0 with the mesh empty when memory runs out.
+    virtual int BuildFromControlNets(kglLKLD_NurbsSurf* surf, const kglMatrix44* matrix);
+
+    // Measures on triangles of the faces (the mesh itself is not cut). The volume is that
+    // enclosed by the faces as oriented, without sign.
+    virtual double GetArea();
+    virtual double GetVolume();
+    // Texture coordinates of the vertices of faces with 3 or 4 corners by the projection.
+    virtual void AssignTexCoords(const kglRend_TexMapInfo& space);
+    // The target becomes this mesh reduced by the ratio (fraction of triangles removed) through
+    // the kit's decimation, by quadric or by measured error; below a ratio of 0.001 a plain copy.
+    // 0 only for a null target; a failed kit step leaves the target a valid copy.
+    virtual int Decimate(double ratio, int, int, int, int, int, int, int quadric, kglLKLD_PolyMesh* target);
+    // The faces as kit polygons (moved by the matrix), sewn; ok becomes 1 when no side is left
+    // unmatched. The caller deletes the result; null when the B-rep cannot be made.
+    virtual IwPolyBrep* ToIwPolyBrep(int* ok, double tolerance, const kglMatrix44* matrix);
 
     // Ring bookkeeping for the building and editing operations.
     void AddEdge(kglLKLD_PM_WEdge* e);

@@ -1,0 +1,87 @@
+// The hand-off to the geometry kit's polygon B-rep: the mesh as sewn kit polygons, the mesh
+// built back from a B-rep, and decimation through the kit.
+#include <new>
+
+#include "kits/gs/IwPolyBrep.h"
+#include "mesh/kglLKLD_PolyMesh.h"
+
+IwPolyBrep* kglLKLD_PolyMesh::ToIwPolyBrep(int* ok, double tolerance, const kglMatrix44* matrix)
+{
+    *ok = 0;
+    auto* brep = new (std::nothrow) IwPolyBrep(iwContext(), tolerance, 50, 50, 30, 20, 30, 10, 10);
+    if (!brep)
+        return nullptr;
+    kglFastMesh<kglLKLD_PM_WVert*> verts;
+    IwTA<IwPoint3d> points;
+    kglRingForEach(pFaces, [&](kglLKLD_PM_WFace* f) {
+        if (!f->GetVerts(&verts, 0))
+            return;
+        points.RemoveAll();
+        for (kglLKLD_PM_WVert* v : verts) {
+            kglVector4 p;
+            v->GetPos(&p);
+            if (matrix)
+                matrix->TransformPointsInPlace(&p, 1);
+            points.Add({p.x, p.y, p.z});
+        }
+        IwPolyFace* face = nullptr;
+        brep->CreatePoly(nullptr, points, face);
+    });
+    ULONG welded = 0, free = 0;
+    brep->Sew(tolerance, 1, 0, 0, welded, free, 0, 0, nullptr);
+    if (free > 1)
+        brep->Sew(tolerance, 1, 1, 0, welded, free, 0, 0, nullptr);
+    *ok = free == 0 ? 1 : 0;
+    return brep;
+}
+
+int kglLKLD_PolyMesh::BuildFromPolyBrep(IwPolyBrep* brep)
+{
+    Clear();
+    if (!brep)
+        return 0;
+    IwTA<IwPolyVertex*> vertices;
+    IwTA<IwPolyFace*> faces;
+    IwTA<IwPolyEdge*> edges;
+    brep->GetPolyVertices(vertices);
+    brep->GetPolyFaces(faces);
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<unsigned int> indices, sizes;
+    if (!points.SetCount(vertices.GetSize(), 0) || !sizes.SetCount(faces.GetSize(), 0))
+        return 0;
+    for (ULONG i = 0; i < vertices.GetSize(); ++i) {
+        const IwPoint3d& p = vertices[i]->GetPoint();
+        points[i] = {p.x, p.y, p.z, 1.0};
+        vertices[i]->SetUserIndex(i);
+    }
+    for (ULONG f = 0; f < faces.GetSize(); ++f) {
+        faces[f]->GetPolyEdges(edges);
+        sizes[f] = edges.GetSize();
+        for (ULONG k = 0; k < edges.GetSize(); ++k)
+            if (!indices.Append(edges[k]->GetStartVertex()->GetUserIndex()))
+                return 0;
+    }
+    return BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr);
+}
+
+int kglLKLD_PolyMesh::Decimate(double ratio, int, int, int, int, int, int, int quadric, kglLKLD_PolyMesh* target)
+{
+    if (!target)
+        return 0;
+    if (!target->Copy(this, nullptr) || !(ratio >= 0.001))
+        return 1;
+    int sewn = 0;
+    IwPolyBrep* brep = target->ToIwPolyBrep(&sewn, 1e-12, nullptr);
+    if (!brep)
+        return 1;
+    IwPolyDecimate decimate(brep, ratio, 0.0, 0, 30.0, 1.0, 1.0);
+    const IwStatus status = quadric ? decimate.DoQuadricDecimation(nullptr, 1) : decimate.DoMeasuredDecimation();
+    // The result is built aside so that a failure leaves the target the copy it was.
+    kglLKLD_PolyMesh reduced;
+    if (status == IW_SUCCESS && reduced.BuildFromPolyBrep(brep)) {
+        target->Clear();
+        target->Merge(&reduced, 0, 1, nullptr);
+    }
+    delete brep;
+    return 1;
+}
