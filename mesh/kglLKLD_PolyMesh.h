@@ -120,7 +120,6 @@ public:
 
     // Topology editing: Euler-style steps that keep the winged-edge links whole. Each answers
     // 1, or 0 with the mesh unchanged when a precondition fails.
-    virtual int LinkWings(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WFace* face);
     virtual int MergeEdges(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WVert* vert);
     // Removes the edge and merges the face into the one across it; the marks (indexed by the
     // records' uTag) get a 1 for every edge and vertex deleted. Border edges are refused.
@@ -152,11 +151,16 @@ public:
     // Welding, vertex splitting, orientation and face operations. A null list means the
     // selection (for SplitVerts every vertex, for WeldVerts the border vertices).
     virtual int SplitVerts(int byBorder, int bySelection, kglFastMesh<kglLKLD_PM_WVert*>* verts);
-//PENDING WeldVerts
+    // Welds the border vertices (of the list) lying within the tolerance of the first of their
+    // run by rebuilding the mesh from its polygons: every record is new afterwards, selection and
+    // creases gone. The flag has no effect.
+    virtual int WeldVerts(double tolerance, int flag, kglFastMesh<kglLKLD_PM_WVert*>* verts);
     virtual int MoveFaces(kglLKLD_PolyMesh* target, kglFastMesh<kglLKLD_PM_WFace*>* faces);
     // The collector, when given, receives every edge that becomes a border edge.
     virtual int DeleteFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces, kglFastMesh<kglLKLD_PM_WEdge*>* collector);
-//PENDING CollapseFaces
+    // Shrinks each face to its centre, deletes it and welds its corners, one face at a time
+    // while more than one face is left.
+    virtual int CollapseFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces);
     // 0 halves each face, 1 triangulates, 2 cuts the corners off, 3 makes quads round the centre.
     virtual int SplitFaces(int type, kglFastMesh<kglLKLD_PM_WFace*>* faces);
     virtual int UnifyOrientation();
@@ -171,7 +175,7 @@ public:
     virtual int ClassifyEdgesByAngle(double angle, kglFastMesh<kglLKLD_PM_WEdge*>* edges);
     virtual int TurnEdges(kglFastMesh<kglLKLD_PM_WEdge*>* edges);
     // Splits border edges where another border vertex lies on them, then welds within distance.
-//PENDING ZipBorders
+    virtual int ZipBorders(double distance, double degrees, int flag, kglFastMesh<kglLKLD_PM_WEdge*>* edges);
 
     virtual ~kglLKLD_PolyMesh();
 

@@ -174,3 +174,53 @@ int kglLKLD_PolyMesh::TurnEdges(kglFastMesh<kglLKLD_PM_WEdge*>* edges)
     }
     return 1;
 }
+
+int kglLKLD_PolyMesh::ZipBorders(double distance, double degrees, int flag, kglFastMesh<kglLKLD_PM_WEdge*>* edges)
+{
+    kglFastMesh<kglLKLD_PM_WEdge*> border;
+    kglFastMesh<kglLKLD_PM_WVert*> verts;
+    border.nGrow = verts.nGrow = 8192;
+    if (edges) {
+        NumberVerts(0, 0);
+        for (kglLKLD_PM_WEdge* e : *edges) {
+            if (!(e->nFlags & PM_EDGE_BORDER))
+                continue;
+            if (!border.Append(e))
+                return 0;
+            for (kglLKLD_PM_WVert* v : {e->pHeadVert, e->pTailVert})
+                if ((v->nFlags & PM_VERT_BORDER) && !v->uTag) {
+                    v->uTag = 1;
+                    if (!verts.Append(v))
+                        return 0;
+                }
+        }
+    } else if (!GetBorderVerts(&verts) || !GetBorderEdges(&border)) {
+        return 0;
+    }
+    const double c = std::cos(degrees * 0.01745329251994);
+    // Edges and vertices made by the splits join the lists and are looked at in their turn.
+    for (uint32_t i = 0; i < border.GetCount(); ++i) {
+        kglLKLD_PM_WEdge* e = border[i];
+        for (uint32_t j = 0; j < verts.GetCount(); ++j) {
+            kglLKLD_PM_WVert* p = verts[j];
+            if (p == e->pHeadVert || p == e->pTailVert)
+                continue;
+            kglVector4 head, tail, at;
+            e->pHeadVert->GetPos(&head);
+            e->pTailVert->GetPos(&tail);
+            p->GetPos(&at);
+            kglVector4 along = head - tail, w = at - head, u = at - tail;
+            along.Normalize();
+            const double f = w.Normalize(), g = u.Normalize();
+            const double k = -kglVec3Dot(along, w), l = kglVec3Dot(along, u);
+            // p lies between the ends, near the edge's line seen from one of them.
+            if (f < distance || g < distance || k <= 0 || l <= 0 || (k <= c && l <= c))
+                continue;
+            kglLKLD_PM_WEdge* half;
+            kglLKLD_PM_WVert* mid;
+            if (!SplitEdge(e, at, &half, &mid) || !verts.Append(mid) || !border.Append(half))
+                return 0;
+        }
+    }
+    return WeldVerts(distance, flag, &verts);
+}

@@ -115,22 +115,6 @@ void kglPMReplaceWing(kglLKLD_PM_WEdge* edge, kglLKLD_PM_WVert* at, kglLKLD_PM_W
             *wing = to;
 }
 
-int kglLKLD_PolyMesh::LinkWings(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WFace* face)
-{
-    kglLKLD_PM_WVert* c = e1 && e2 ? e1->CommonVert(e2) : nullptr;
-    if (!c)
-        return 0;
-    auto wing = [&](kglLKLD_PM_WEdge* e) -> kglLKLD_PM_WEdge*& {
-        const bool head = e->pHeadVert == c;
-        if (e->pLeftFace == face)
-            return head ? e->pHeadLeftWing : e->pTailLeftWing;
-        return head ? e->pHeadRightWing : e->pTailRightWing;
-    };
-    wing(e1) = e2;
-    wing(e2) = e1;
-    return 1;
-}
-
 int kglLKLD_PolyMesh::MakeVertFace(const kglVector4& point, kglLKLD_PM_WVert** vert, kglLKLD_PM_WFace** face)
 {
     *vert = nullptr;
