@@ -195,6 +195,8 @@ public:
                                    kglFastMesh<kglVector2>* tex, const kglMatrix44* matrix);
     // One face per triangle of the triangle-mesh data, the selection kept, no edge smooth.
     virtual int BuildFromTriMesh(kglLKLD_TriMesh* tri, const kglMatrix44* matrix);
+    // The triangles of a display list as the display object reads them back (0 without one).
+    virtual int BuildFromDisplayList(kglLX_DisplayList* list, const kglMatrix44* matrix);
     // The polygons of the kit's polygon B-rep; 0 for none.
     virtual int BuildFromPolyBrep(IwPolyBrep* brep);
     // Makes the two edges each other's wing at their common vertex on the face's side (null:
@@ -207,6 +209,10 @@ public:
     // The control nets as quad meshes (nets of 3 points or fewer skipped, closed directions
     // closed); 0 with the mesh empty when memory runs out.
     virtual int BuildFromControlNets(kglLKLD_NurbsSurf* surf, const kglMatrix44* matrix);
+    // Each trimmed surface meshed by the numerics library within the (positive) tolerance, its
+    // vertices given the parameters scaled to [0, 1] as texture coordinates; surfaces that
+    // cannot be meshed are left out. 0 for no surfaces.
+    virtual int BuildFromNurbsMesher(kglLKLD_NurbsSurf* surf, double tol, const kglMatrix44* matrix);
 
     // Measures on triangles of the faces (the mesh itself is not cut). The volume is that
     // enclosed by the faces as oriented, without sign.

@@ -1,12 +1,15 @@
-// Building the polygon mesh from indexed polygons and triangles and from the triangle-mesh
-// kind's data: one vertex per point, one face per polygon, one edge per pair of neighbouring
+// Building the polygon mesh from indexed polygons and triangles, from the triangle-mesh kind's
+// data and from the triangles of a display list: one vertex per point, one face per polygon, one edge per pair of neighbouring
 // corners shared by the two faces that walk it in opposite directions, border wings paired
 // round their vertices, smoothness and border marks set.
 #include <cmath>
 #include <new>
 
+#include "KGL_Lorix/kglLorix.h"
+#include "KGL_Lorix/kglLorixDisplayList.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/kglLKLD_TriMesh.h"
+#include "scene/draw/kglDrawHooks.h"
 
 namespace {
 
@@ -350,4 +353,28 @@ int kglLKLD_PolyMesh::BuildFromTriMesh(kglLKLD_TriMesh* tri, const kglMatrix44* 
     }
     b.Finish(false);
     return 1;
+}
+
+int kglLKLD_PolyMesh::BuildFromDisplayList(kglLX_DisplayList* list, const kglMatrix44* matrix)
+{
+    Clear();
+    kglLorix* lorix = kglGetLorix();
+    if (!list || !lorix)
+        return 0;
+    kglFastMesh<float> floats;
+    kglFastMesh<uint32_t> corners;
+    auto* collect = new (std::nothrow) kglLX_EnumDListCB_IndexedTriMesh(&floats, nullptr, nullptr, nullptr, &corners);
+    if (!collect)
+        return 0;
+    const int read = lorix->EnumDisplayList(list, collect);
+    collect->Release();
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<unsigned int> sizes;
+    if (read != 1 || !points.SetCount(floats.GetCount() / 3, 0) || !sizes.SetCount(corners.GetCount() / 3, 0))
+        return 0;
+    for (uint32_t i = 0; i < points.GetCount(); ++i)
+        points[i] = {floats[3 * i], floats[3 * i + 1], floats[3 * i + 2], 1.0};
+    for (unsigned int& s : sizes)
+        s = 3;
+    return BuildFromPolygons(&points, &corners, &sizes, nullptr, matrix);
 }

@@ -51,29 +51,6 @@ IwStatus MakeFaces(IwBrep* brep, IwBSplineSurface& surface, const LoopCurves& lo
                                      surface.GetNaturalUVDomain(), IW_OT_SAME, region, shell, faces);
 }
 
-// The description's closing trim loops into the surface's trim region, the first loop the
-// outer one, curves walked backwards turned round and curves collapsed within tol left out.
-int RebuildTrimRegion(kglLKLD_NurbsSurfDesc* desc, kglNSurface* surface, double tol) {
-    kglNTrimRegion* region = surface->GetTrimRegion();
-    region->Clear();
-    kglLKLD_NurbsCurve* trims = desc->GetTrims();
-    kglLKLD_NurbsCurveLoops loops;
-    if (!trims->BuildLoops(&loops, 1)) return 0;
-    uint32_t entry = 0;
-    for (uint32_t k = 0; k < loops.mshLoopSizes.GetCount(); k++) {
-        if (!region->AddLoop()) return 0;
-        for (uint32_t i = 0; i < loops.mshLoopSizes[k]; i++, entry++) {
-            kglLKLD_NurbsCurveDesc* d = trims->mshpCurves[loops.mshLoopCurves[entry]];
-            if (!d || d->IsDegenerate(tol)) continue;
-            kglNCurve* c = region->BuildCurve();
-            if (!c || !c->SetFromCurveDesc(d)) return 0;
-            if (loops.mshLoopReversed[entry] && !c->Reverse()) return 0;
-        }
-        region->DropEmptyLoop(0);
-    }
-    return 1;
-}
-
 // A kit space curve of a numerics curve, through its description; skipDegenerate leaves out a
 // curve collapsed within 1e-6 (answering 1).
 int AddSpaceCurve(kglNCurve& space, LoopCurves& out, bool skipDegenerate) {
@@ -251,7 +228,7 @@ int kglAddFaceWithCollapsedEdges(kglLKLD_NurbsSurfDesc* desc, IwBSplineSurface& 
         collapsed[s.edge] = border[s.edge].IsDegenerate(1e-6) != 0;
         any |= collapsed[s.edge];
     }
-    if (!any || !RebuildTrimRegion(desc, &ns, 1e-6)) return 0;
+    if (!any || !kglRebuildTrimRegion(desc, &ns, 1e-6)) return 0;
 
     kglNTrimRegion* region = ns.GetTrimRegion();
     double tol = 0.1 * kglGetMain()->GetTolerance();
@@ -282,10 +259,31 @@ int kglAddFaceWithCollapsedEdges(kglLKLD_NurbsSurfDesc* desc, IwBSplineSurface& 
 
 int kglAddTrimmedFace(kglLKLD_NurbsSurfDesc* desc, kglNSurface* surface, IwBSplineSurface& kit,
                       IwBrep* brep, int type) {
-    if (!RebuildTrimRegion(desc, surface, DegenerateTolerance(kit, type))) return 0;
+    if (!kglRebuildTrimRegion(desc, surface, DegenerateTolerance(kit, type))) return 0;
     LoopCurves uv;
     if (!ParameterCurves(surface->GetTrimRegion(), uv)) return 0;
     if (uv.curves.GetSize() > 1) TakeChainOrder(uv);
     if (MakeFaces(brep, kit, uv, false) == IW_SUCCESS) return 1;
     return MakeFaces(brep, kit, SpaceImages(uv, surface, kit, brep), true) == IW_SUCCESS;
+}
+
+int kglRebuildTrimRegion(kglLKLD_NurbsSurfDesc* desc, kglNSurface* surface, double tol) {
+    kglNTrimRegion* region = surface->GetTrimRegion();
+    region->Clear();
+    kglLKLD_NurbsCurve* trims = desc->GetTrims();
+    kglLKLD_NurbsCurveLoops loops;
+    if (!trims->BuildLoops(&loops, 1)) return 0;
+    uint32_t entry = 0;
+    for (uint32_t k = 0; k < loops.mshLoopSizes.GetCount(); k++) {
+        if (!region->AddLoop()) return 0;
+        for (uint32_t i = 0; i < loops.mshLoopSizes[k]; i++, entry++) {
+            kglLKLD_NurbsCurveDesc* d = trims->mshpCurves[loops.mshLoopCurves[entry]];
+            if (!d || d->IsDegenerate(tol)) continue;
+            kglNCurve* c = region->BuildCurve();
+            if (!c || !c->SetFromCurveDesc(d)) return 0;
+            if (loops.mshLoopReversed[entry] && !c->Reverse()) return 0;
+        }
+        region->DropEmptyLoop(0);
+    }
+    return 1;
 }

@@ -36,3 +36,8 @@ int kglAddFaceWithCollapsedEdges(kglLKLD_NurbsSurfDesc* desc, IwBSplineSurface& 
 // they form one chain), then from their space images.
 int kglAddTrimmedFace(kglLKLD_NurbsSurfDesc* desc, kglNSurface* surface, IwBSplineSurface& kit,
                       IwBrep* brep, int type);
+
+// The description's closing trim loops into the surface's trim region, the first loop the
+// outer one, curves walked backwards turned round and curves collapsed within tol left out;
+// 0 when memory fails or a curve cannot be set.
+int kglRebuildTrimRegion(kglLKLD_NurbsSurfDesc* desc, kglNSurface* surface, double tol);

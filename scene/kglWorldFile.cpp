@@ -37,6 +37,7 @@ constexpr uint32_t kKernelEntityCount = 13;
 constexpr uint32_t kKernelSelectedEntityCount = 22;
 
 kglWorld* loadingWorld = nullptr;
+kglWorldLoadedProc worldLoaded = nullptr;
 bool perfLogging = false;
 double toolLoadTime = 0;
 
@@ -765,5 +766,13 @@ int kglLoadWorld(kglWorld* world, kglStream* stream, int replace) {
     }
     int read = replace || HoldsNoModel(*world) ? ReadStaged(*world, stream, replace)
                                                : ReadAdding(*world, stream, chunk.start + 8);
-    return read && chunk.EndRead(stream);
+    if (!read || !chunk.EndRead(stream))
+        return 0;
+    if (worldLoaded)
+        worldLoaded(world);
+    return 1;
+}
+
+void kglSetWorldLoadedProc(kglWorldLoadedProc proc) {
+    worldLoaded = proc;
 }

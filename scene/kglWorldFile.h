@@ -14,6 +14,11 @@ struct kglStream;
 // read into a fresh world first.
 int kglLoadWorld(kglWorld* world, kglStream* stream, int replace);
 
+// Called with the world after each model read that succeeded, so that the layers above can bring
+// what was read up to date (the mesh kinds turn old triangle meshes into polygon meshes there).
+using kglWorldLoadedProc = void (*)(kglWorld* world);
+void kglSetWorldLoadedProc(kglWorldLoadedProc proc);
+
 // The world whose file is being read, or was read last; kind-data readers ask it the file version.
 kglWorld* kglGetLoadingWorld();
 

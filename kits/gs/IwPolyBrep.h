@@ -75,8 +75,9 @@ private:
 };
 
 // Decimation of a polygon B-rep toward a ratio of its triangles removed (polygons are cut into
-// triangles first). maxError bounds the measured distance of the reduced surface from the
-// original (0: no bound); maxAngle (degrees) bounds how far a collapse may turn a face normal.
+// triangles first); the vertices of open borders stay where they are. maxError bounds the
+// measured distance of the reduced surface from the original (0: no bound); maxAngle (degrees)
+// bounds how far a collapse may turn a face normal.
 class IwPolyDecimate {
 public:
     IwPolyDecimate(IwPolyBrep* brep, double ratio, double maxError, int, double maxAngle, double, double);

@@ -1,6 +1,7 @@
 // Decimation of the polygon B-rep on OpenMesh's decimater: the B-rep's polygons become a
 // triangle mesh, edge collapses run in quadric order (under the Hausdorff module for the
-// measured form) until the asked fraction of triangles is gone, and the B-rep takes the result.
+// measured form) away from open borders until the asked fraction of triangles is gone, and the
+// B-rep takes the result.
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
 #include <OpenMesh/Tools/Decimater/ModHausdorffT.hh>
@@ -83,6 +84,12 @@ IwStatus IwPolyDecimate::Run(bool measured)
         // The flipping test compares each face's normal before and after a collapse.
         mesh.request_face_normals();
         mesh.update_face_normals();
+        // Quadrics hold a surface, not its outline: on a flat border every collapse along it
+        // costs nothing and corners would be cut away. Open borders keep their vertices.
+        mesh.request_vertex_status();
+        for (auto v : mesh.vertices())
+            if (mesh.is_boundary(v))
+                mesh.status(v).set_locked(true);
         OpenMesh::Decimater::DecimaterT<DecimateMesh> decimater(mesh);
         OpenMesh::Decimater::ModQuadricT<DecimateMesh>::Handle quadric;
         OpenMesh::Decimater::ModNormalFlippingT<DecimateMesh>::Handle flipping;

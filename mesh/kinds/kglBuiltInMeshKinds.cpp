@@ -1,8 +1,11 @@
-// The mesh kinds' places in the leaf-kind table, named when the program starts.
+// The mesh kinds' places in the leaf-kind table, and the conversion of triangle meshes after a
+// model is read, set up when the program starts.
 #include "mesh/kinds/LK_PointMesh.h"
 #include "mesh/kinds/LK_PolyMesh.h"
 #include "mesh/kinds/LK_TriMesh.h"
 #include "mesh/kinds/LK_TriMesh2.h"
+#include "mesh/kinds/kglTriMeshConversion.h"
+#include "scene/kglWorldFile.h"
 
 namespace {
 
@@ -15,4 +18,5 @@ LK_TriMesh2 triMesh2;
 
 extern "C" const int kglBuiltInMeshKindsNamed =
     (kglSetBuiltInLeafKernel(4, &triMesh), kglSetBuiltInLeafKernel(6, &polyMesh),
-     kglSetBuiltInLeafKernel(7, &pointMesh), kglSetBuiltInLeafKernel(13, &triMesh2), 1);
+     kglSetBuiltInLeafKernel(7, &pointMesh), kglSetBuiltInLeafKernel(13, &triMesh2),
+     kglSetWorldLoadedProc(kglConvertTriMeshLeaves), 1);

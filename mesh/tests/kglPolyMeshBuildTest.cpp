@@ -265,3 +265,47 @@ TEST(kglPolyMeshBuild, PolyBrepRoundTripKeepsTheCubeClosed)
     ExpectCounts(back, {8, 12, 6, 0, 12});
     EXPECT_EQ(back.BuildFromPolyBrep(nullptr), 0);
 }
+
+namespace {
+
+// A flat bilinear patch over [x0, x0 + 1] x [0, 1].
+kglLKLD_NurbsSurfDesc* Patch(double x0)
+{
+    auto* desc = new kglLKLD_NurbsSurfDesc;
+    desc->nPointsU = desc->nPointsV = 2;
+    desc->nOrderU = desc->nOrderV = 2;
+    for (double y : {0.0, 1.0})
+        for (double x : {x0, x0 + 1})
+            desc->mshPoints.Append({x, y, 0, 1});
+    for (double k : {0.0, 0.0, 1.0, 1.0}) {
+        desc->mshKnotsU.Append(k);
+        desc->mshKnotsV.Append(k);
+    }
+    return desc;
+}
+
+}  // namespace
+
+TEST(kglPolyMeshBuild, MeshedSurfacesStaySeparatePiecesWithParameterTextureCoordinates)
+{
+    kglLKLD_NurbsSurf one, two;
+    one.mshpSurfs.Append(Patch(0));
+    two.mshpSurfs.Append(Patch(0));
+    two.mshpSurfs.Append(Patch(1));
+    kglLKLD_PolyMesh a, b;
+    ASSERT_EQ(a.BuildFromNurbsMesher(&one, 0.01, nullptr), 1);
+    ASSERT_EQ(b.BuildFromNurbsMesher(&two, 0.01, nullptr), 1);
+    ASSERT_GT(a.GetFaceCount(), 0u);
+    EXPECT_EQ(b.GetVertexCount(), 2 * a.GetVertexCount());
+    EXPECT_NEAR(a.GetArea(), 1.0, 1e-12);
+    EXPECT_NEAR(b.GetArea(), 2.0, 1e-12);
+    EXPECT_EQ(a.bTexCoords, 1);
+    for (kglLKLD_PM_WVert* v : kglTestVerts(a)) {
+        EXPECT_NEAR(v->rgAttr[0], v->vPos[0], 1e-12);
+        EXPECT_NEAR(v->rgAttr[1], v->vPos[1], 1e-12);
+    }
+    EXPECT_EQ(a.CheckConsistency(0), 1);
+    EXPECT_EQ(b.CheckConsistency(0), 1);
+    kglLKLD_NurbsSurf none;
+    EXPECT_EQ(a.BuildFromNurbsMesher(&none, 0.01, nullptr), 0);
+}

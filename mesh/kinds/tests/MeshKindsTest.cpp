@@ -2,18 +2,24 @@
 // table, default names, and the messages the point-editing code and the file send them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "core/kglBBox.h"
+#include "core/kglStream.h"
+#include "core/tests/kglTestFolder.h"
 #include "mesh/kinds/LK_PointMesh.h"
 #include "mesh/kinds/LK_PolyMesh.h"
 #include "mesh/kinds/LK_TriMesh.h"
 #include "mesh/kinds/LK_TriMesh2.h"
 #include "mesh/kglPointMeshChunk.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
+#include "scene/FF_Native.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
+#include "scene/kglWorldSave.h"
 #include "scene/tests/StreamFile.h"
 
 namespace {
@@ -216,4 +222,40 @@ TEST_F(MeshKinds, PointMeshSelectionLivesInThePoints)
     leaf->SendKernel(51, 0);
     EXPECT_EQ(leaf->SendKernel(8), 0);
     EXPECT_EQ(kglPointFlags(points[1]), 0x10u);
+}
+
+TEST_F(MeshKinds, ModelReadTurnsTriangleMeshLeavesIntoPolygonMeshLeaves)
+{
+    kglLeaf* tri = Add(kglTriMeshKind);
+    tri->name = kglString(u"Scan");
+    auto& t = DataOf<kglLKLD_TriMesh>(tri);
+    for (kglVector4 p : {kglVector4{0, 0, 0, 1}, kglVector4{1, 0, 0, 1}, kglVector4{1, 1, 0, 1}, kglVector4{0, 1, 0, 1}}) {
+        t.mshVertices.Append(p);
+        t.mshVertSel.Append(0);
+    }
+    kglLKLD_TriMesh_Triangle one{};
+    for (auto corners : {std::array<int32_t, 3>{0, 1, 2}, std::array<int32_t, 3>{0, 2, 3}}) {
+        std::copy(corners.begin(), corners.end(), one.nVertIdx);
+        t.mshTriangles.Append(one);
+    }
+    ASSERT_EQ(t.CreateEdgeList(0), 1);
+    kglTestFolder folder;
+    const std::u16string path = kglWide(folder / "trimesh.ord");
+    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
+
+    kglWorld back;
+    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
+    kglStreamClose(stream);
+    ASSERT_EQ(back.GetRootGroup()->children.GetCount(), 1u);
+    auto* leaf = static_cast<kglLeaf*>(back.GetRootGroup()->children[0]);
+    EXPECT_EQ(leaf->kindId, kglPolyMeshKind);
+    EXPECT_EQ(leaf->name.ToUtf8(), "Scan");
+    auto& mesh = DataOf<kglLKLD_PolyMesh>(leaf);
+    EXPECT_EQ(mesh.GetVertexCount(), 4u);
+    EXPECT_EQ(mesh.GetFaceCount(), 2u);
+    for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
+        EXPECT_EQ(e->nFlags & PM_EDGE_SMOOTH, 0u);
+    EXPECT_EQ(mesh.CheckConsistency(0), 1);
 }
