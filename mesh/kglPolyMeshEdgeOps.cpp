@@ -16,13 +16,6 @@ int kglPMRand()
 
 namespace {
 
-// The given list, or the records the selection query collects into scratch.
-template <class T, class Query>
-kglFastMesh<T*>* ListOr(kglFastMesh<T*>* given, kglFastMesh<T*>& scratch, Query query)
-{
-    return given ? given : (query(&scratch) ? &scratch : nullptr);
-}
-
 // The angle between the normals of the edge's two faces.
 double DihedralAngle(kglLKLD_PM_WEdge* e)
 {
@@ -49,8 +42,8 @@ int kglLKLD_PolyMesh::RelaxVerts(double factor, int keepBorder, kglFastMesh<kglL
 {
     kglFastMesh<kglLKLD_PM_WVert*> selected;
     kglFastMesh<kglVector4> offsets;
-    verts = ListOr(verts, selected, [&](auto* out) { return GetSelectedVerts(out); });
-    if (!verts || !offsets.SetCount(verts->GetCount(), 1))
+    verts = kglPMListOr(*this, verts, selected, &kglLKLD_PolyMesh::GetSelectedVerts);
+    if (!std::isfinite(factor) || !verts || !offsets.SetCount(verts->GetCount(), 1))
         return 0;
     // Every offset comes from the unmoved positions, so all are found before any vertex moves.
     for (uint32_t i = 0; i < verts->GetCount(); ++i) {
@@ -75,7 +68,7 @@ int kglLKLD_PolyMesh::MergeFlatFaces(double angle, kglFastMesh<kglLKLD_PM_WEdge*
 {
     kglFastMesh<kglLKLD_PM_WEdge*> selected;
     kglFastMesh<unsigned char> removed;
-    edges = ListOr(edges, selected, [&](auto* out) { return GetSelectedEdges(out); });
+    edges = kglPMListOr(*this, edges, selected, &kglLKLD_PolyMesh::GetSelectedEdges);
     if (!edges || !removed.SetCount(edges->GetCount(), 1))
         return 0;
     if (!edges->GetCount())
@@ -99,13 +92,11 @@ int kglLKLD_PolyMesh::MergeFlatFaces(double angle, kglFastMesh<kglLKLD_PM_WEdge*
 int kglLKLD_PolyMesh::SplitEdgesAtMidpoint(double jitter, kglFastMesh<kglLKLD_PM_WEdge*>* edges)
 {
     kglFastMesh<kglLKLD_PM_WEdge*> selected;
-    edges = ListOr(edges, selected, [&](auto* out) { return GetSelectedEdges(out); });
+    edges = kglPMListOr(*this, edges, selected, &kglLKLD_PolyMesh::GetSelectedEdges);
     if (!edges)
         return 0;
     for (kglLKLD_PM_WEdge* e : *edges) {
-        kglVector4 p{0, 0, 0};
-        for (int k = 0; k < 3; ++k)
-            (&p.x)[k] = 0.5 * (e->pHeadVert->vPos[k] + e->pTailVert->vPos[k]);
+        kglVector4 p = kglPMMidpoint(e);
         if (jitter != 0) {
             kglPMRand();  // the first draw is skipped, as the editing tools always did
             for (int k = 0; k < 3; ++k)
@@ -122,7 +113,7 @@ int kglLKLD_PolyMesh::SplitEdgesAtMidpoint(double jitter, kglFastMesh<kglLKLD_PM
 int kglLKLD_PolyMesh::ClassifyEdgesByAngle(double angle, kglFastMesh<kglLKLD_PM_WEdge*>* edges)
 {
     kglFastMesh<kglLKLD_PM_WEdge*> selected;
-    edges = ListOr(edges, selected, [&](auto* out) { return GetSelectedEdges(out); });
+    edges = kglPMListOr(*this, edges, selected, &kglLKLD_PolyMesh::GetSelectedEdges);
     if (!edges)
         return 0;
     for (kglLKLD_PM_WEdge* e : *edges) {
@@ -143,7 +134,7 @@ int kglLKLD_PolyMesh::ClassifyEdgesByAngle(double angle, kglFastMesh<kglLKLD_PM_
 int kglLKLD_PolyMesh::TurnEdges(kglFastMesh<kglLKLD_PM_WEdge*>* edges)
 {
     kglFastMesh<kglLKLD_PM_WEdge*> selected;
-    edges = ListOr(edges, selected, [&](auto* out) { return GetSelectedEdges(out); });
+    edges = kglPMListOr(*this, edges, selected, &kglLKLD_PolyMesh::GetSelectedEdges);
     if (!edges)
         return 0;
     for (kglLKLD_PM_WEdge* e : *edges) {
@@ -177,6 +168,8 @@ int kglLKLD_PolyMesh::TurnEdges(kglFastMesh<kglLKLD_PM_WEdge*>* edges)
 
 int kglLKLD_PolyMesh::ZipBorders(double distance, double degrees, int flag, kglFastMesh<kglLKLD_PM_WEdge*>* edges)
 {
+    if (!std::isfinite(distance) || !std::isfinite(degrees))
+        return 0;
     kglFastMesh<kglLKLD_PM_WEdge*> border;
     kglFastMesh<kglLKLD_PM_WVert*> verts;
     border.nGrow = verts.nGrow = 8192;

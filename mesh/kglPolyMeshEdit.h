@@ -20,6 +20,23 @@ void kglPMUpdateBorderFlag(kglLKLD_PM_WVert* vert);
 // 0 to 32767.
 int kglPMRand();
 
+// The given list, or the records the mesh's selection query collects into scratch; null when the
+// query cannot size the array.
+template <class T, class Mesh>
+kglFastMesh<T*>* kglPMListOr(Mesh& mesh, kglFastMesh<T*>* given, kglFastMesh<T*>& scratch,
+                             int (Mesh::*query)(kglFastMesh<T*>*))
+{
+    return given ? given : ((mesh.*query)(&scratch) ? &scratch : nullptr);
+}
+
+inline kglVector4 kglPMMidpoint(const kglLKLD_PM_WEdge* e)
+{
+    kglVector4 p{0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        (&p.x)[k] = 0.5 * (e->pHeadVert->vPos[k] + e->pTailVert->vPos[k]);
+    return p;
+}
+
 inline bool kglPMFinite(const kglVector4& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);

@@ -1,5 +1,6 @@
 // Extruding the selected faces of the polygon mesh: moving them, lifting them as one region on
 // side quads, or lifting each face on its own.
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -48,26 +49,14 @@ T* CopyOf(const T* record)
     return reinterpret_cast<T*>(record->uTag);
 }
 
-bool Link(kglLKLD_PM_WEdge* e, std::initializer_list<kglLKLD_PM_WVert*> verts)
+// A new link on the edge in the vertex's or face's ring; false when none can be made.
+template <class Ring>
+bool AddLinkOn(Ring* ring, kglLKLD_PM_WEdge* e)
 {
-    for (kglLKLD_PM_WVert* v : verts) {
-        auto* link = new (std::nothrow) kglLKLD_PM_WLink(e);
-        if (!link)
-            return false;
-        v->AddLink(link);
-    }
-    return true;
-}
-
-bool LinkFace(kglLKLD_PM_WFace* f, std::initializer_list<kglLKLD_PM_WEdge*> edges)
-{
-    for (kglLKLD_PM_WEdge* e : edges) {
-        auto* link = new (std::nothrow) kglLKLD_PM_WLink(e);
-        if (!link)
-            return false;
-        f->AddLink(link);
-    }
-    return true;
+    auto* link = new (std::nothrow) kglLKLD_PM_WLink(e);
+    if (link)
+        ring->AddLink(link);
+    return link != nullptr;
 }
 
 // Lifts the region (the faces with uTag 1) off its boundary edges: the region's side of each
@@ -113,7 +102,7 @@ bool LiftRegion(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WEdge*>& bo
         for (kglLKLD_PM_WEdge* x : moving) {
             v->RemoveEdge(x);
             (x->pHeadVert == v ? x->pHeadVert : x->pTailVert) = copy;
-            ok = ok && Link(x, {copy});
+            ok = ok && AddLinkOn(copy, x);
         }
     }
     for (size_t i = 0; ok && i < boundary.size(); ++i) {
@@ -127,7 +116,7 @@ bool LiftRegion(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WEdge*>& bo
         mesh.AddEdge(copy);
         e->pLeftFace->ReplaceEdge(e, copy);
         e->uTag = reinterpret_cast<uintptr_t>(copy);
-        ok = Link(copy, {copy->pHeadVert, copy->pTailVert});
+        ok = AddLinkOn(copy->pHeadVert, copy) && AddLinkOn(copy->pTailVert, copy);
     }
     // The copies take the region's wings, the copies of boundary wings in place of the originals.
     auto onTop = [](kglLKLD_PM_WEdge* w) { return w->uTag > 1 ? CopyOf(w) : w; };
@@ -145,7 +134,7 @@ bool LiftRegion(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WEdge*>& bo
         post->pHeadVert = CopyOf(ends[i]);
         mesh.AddEdge(post);
         CopyOf(ends[i])->uTag = reinterpret_cast<uintptr_t>(post);
-        ok = Link(post, {post->pHeadVert, post->pTailVert});
+        ok = AddLinkOn(post->pHeadVert, post) && AddLinkOn(post->pTailVert, post);
     }
     for (size_t i = 0; ok && i < boundary.size(); ++i) {
         kglLKLD_PM_WEdge* e = boundary[i];
@@ -162,7 +151,8 @@ bool LiftRegion(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WEdge*>& bo
         copy->pRightFace = side;
         up->pLeftFace = side;
         down->pRightFace = side;
-        ok = LinkFace(side, {e, up, copy, down});
+        for (kglLKLD_PM_WEdge* x : {e, up, copy, down})
+            ok = ok && AddLinkOn(side, x);
         side->ConnectEdges(e, up);
         side->ConnectEdges(up, copy);
         side->ConnectEdges(copy, down);
@@ -183,6 +173,8 @@ bool LiftRegion(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WEdge*>& bo
 int kglLKLD_PolyMesh::ExtrudeFaces(double distance, const kglVector4* direction, int* together, int,
                                    double variation, int moveOnly)
 {
+    if (!std::isfinite(distance) || !std::isfinite(variation) || (direction && !kglPMFinite(*direction)))
+        return 0;
     const ExtrudeOffsets offsets{distance, variation, direction};
     kglFastMesh<kglLKLD_PM_WVert*> verts;
     kglFastMesh<kglLKLD_PM_WFace*> faces;

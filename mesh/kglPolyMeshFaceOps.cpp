@@ -16,13 +16,6 @@ namespace {
 
 constexpr uintptr_t kRunEnd = 0xFFFFFFFF;
 
-// The given list, or the selected faces collected into scratch.
-kglFastMesh<kglLKLD_PM_WFace*>* FacesOr(kglLKLD_PolyMesh& mesh, kglFastMesh<kglLKLD_PM_WFace*>* given,
-                                        kglFastMesh<kglLKLD_PM_WFace*>& scratch)
-{
-    return given ? given : (mesh.GetSelectedFaces(&scratch) ? &scratch : nullptr);
-}
-
 // The face's sides in walking direction 0 from its first link; false on a broken ring.
 bool SidesOf(kglLKLD_PM_WFace* face, std::vector<kglLKLD_PM_WEdge*>& sides)
 {
@@ -76,14 +69,6 @@ void MarkBorder(kglLKLD_PM_WEdge* e)
     e->nFlags &= ~PM_EDGE_SMOOTH;
     e->pHeadVert->nFlags |= PM_VERT_BORDER;
     e->pTailVert->nFlags |= PM_VERT_BORDER;
-}
-
-kglVector4 Midpoint(kglLKLD_PM_WEdge* e)
-{
-    kglVector4 p{0, 0, 0};
-    for (int k = 0; k < 3; ++k)
-        (&p.x)[k] = 0.5 * (e->pHeadVert->vPos[k] + e->pTailVert->vPos[k]);
-    return p;
 }
 
 // The records of one triangulation: runs of a primitive kind, vertex addresses and an end mark,
@@ -151,7 +136,7 @@ std::vector<std::pair<kglLKLD_PM_WVert*, kglLKLD_PM_WVert*>> TrianglePairs(const
 int kglLKLD_PolyMesh::DeleteFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces, kglFastMesh<kglLKLD_PM_WEdge*>* collector)
 {
     kglFastMesh<kglLKLD_PM_WFace*> selected;
-    faces = FacesOr(*this, faces, selected);
+    faces = kglPMListOr(*this, faces, selected, &kglLKLD_PolyMesh::GetSelectedFaces);
     if (!faces)
         return 0;
     if (collector)
@@ -196,7 +181,7 @@ int kglLKLD_PolyMesh::DeleteFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces, kglFast
 int kglLKLD_PolyMesh::MoveFaces(kglLKLD_PolyMesh* target, kglFastMesh<kglLKLD_PM_WFace*>* faces)
 {
     kglFastMesh<kglLKLD_PM_WFace*> selected, kept;
-    faces = FacesOr(*this, faces, selected);
+    faces = kglPMListOr(*this, faces, selected, &kglLKLD_PolyMesh::GetSelectedFaces);
     if (!faces || !target || target == this)
         return 0;
     if (!faces->GetCount() || faces->GetCount() >= nFaces)
@@ -222,7 +207,7 @@ int kglLKLD_PolyMesh::MoveFaces(kglLKLD_PolyMesh* target, kglFastMesh<kglLKLD_PM
 int kglLKLD_PolyMesh::SplitFaces(int type, kglFastMesh<kglLKLD_PM_WFace*>* faces)
 {
     kglFastMesh<kglLKLD_PM_WFace*> selected;
-    faces = FacesOr(*this, faces, selected);
+    faces = kglPMListOr(*this, faces, selected, &kglLKLD_PolyMesh::GetSelectedFaces);
     if (!faces || type < 0 || type > 3)
         return 0;
     // Faces are split in place; the list is kept as it was given.
@@ -254,7 +239,7 @@ int kglLKLD_PolyMesh::SplitFaces(int type, kglFastMesh<kglLKLD_PM_WFace*>* faces
             if (!e->uTag) {
                 kglLKLD_PM_WEdge* half;
                 kglLKLD_PM_WVert* mid;
-                if (!SplitEdge(e, Midpoint(e), &half, &mid))
+                if (!SplitEdge(e, kglPMMidpoint(e), &half, &mid))
                     return false;
                 e->uTag = half->uTag = reinterpret_cast<uintptr_t>(mid);
             }
@@ -370,7 +355,7 @@ int kglLKLD_PolyMesh::SplitVerts(int byBorder, int bySelection, kglFastMesh<kglL
 int kglLKLD_PolyMesh::GetInsetOffsets(double distance, kglFastMesh<kglVector4>* out)
 {
     kglFastMesh<kglLKLD_PM_WVert*> verts;
-    if (!GetVertsOfSelectedFaces(&verts))
+    if (!std::isfinite(distance) || !GetVertsOfSelectedFaces(&verts))
         return 0;
     if (!verts.GetCount())
         return 1;

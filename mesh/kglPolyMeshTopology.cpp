@@ -60,12 +60,17 @@ kglLKLD_PM_WEdge*& LeavingWing(kglLKLD_PM_WEdge* e, const kglLKLD_PM_WVert* v)
     return e->pTailVert == v ? e->pTailLeftWing : e->pHeadRightWing;
 }
 
-template <class T>
-bool AllMade(std::initializer_list<T*> records)
+// n links on the edge: all of them, or none and false.
+bool MakeLinks(std::vector<kglLKLD_PM_WLink*>& links, size_t n, kglLKLD_PM_WEdge* edge)
 {
-    for (T* r : records)
-        if (!r)
+    links.assign(n, nullptr);
+    for (kglLKLD_PM_WLink*& link : links) {
+        if (!(link = new (std::nothrow) kglLKLD_PM_WLink(edge))) {
+            for (kglLKLD_PM_WLink* made : links)
+                delete made;
             return false;
+        }
+    }
     return true;
 }
 
@@ -147,20 +152,15 @@ int kglLKLD_PolyMesh::MakeEdgeVert(kglLKLD_PM_WFace* face, kglLKLD_PM_WVert* ver
     const bool corner = kglPMFindCorner(face, vert, &s, &t);
     auto* e = new (std::nothrow) kglLKLD_PM_WEdge;
     auto* n = new (std::nothrow) kglLKLD_PM_WVert(point);
-    auto* onFace = new (std::nothrow) kglLKLD_PM_WLink(e);
-    auto* onVert = new (std::nothrow) kglLKLD_PM_WLink(e);
-    auto* onNew = new (std::nothrow) kglLKLD_PM_WLink(e);
-    if (!AllMade<void>({e, n, onFace, onVert, onNew})) {
+    std::vector<kglLKLD_PM_WLink*> links;
+    if (!e || !n || !MakeLinks(links, 3, e)) {
         delete e;
         delete n;
-        delete onFace;
-        delete onVert;
-        delete onNew;
         return 0;
     }
-    face->AddLink(onFace);
-    vert->AddLink(onVert);
-    n->AddLink(onNew);
+    face->AddLink(links[0]);
+    vert->AddLink(links[1]);
+    n->AddLink(links[2]);
     AddEdge(e);
     AddVert(n);
     e->pLeftFace = e->pRightFace = face;
@@ -210,19 +210,12 @@ int kglLKLD_PolyMesh::MakeEdgeFace(kglLKLD_PM_WVert* a, kglLKLD_PM_WVert* b, kgl
         return 0;
     auto* c = new (std::nothrow) kglLKLD_PM_WEdge;
     auto* g = new (std::nothrow) kglLKLD_PM_WFace;
-    std::vector<kglLKLD_PM_WLink*> links(4 + steps.size());
-    bool made = c && g;
-    for (kglLKLD_PM_WLink*& link : links)
-        made = (link = new (std::nothrow) kglLKLD_PM_WLink(nullptr)) && made;
-    if (!made) {
-        for (kglLKLD_PM_WLink* link : links)
-            delete link;
+    std::vector<kglLKLD_PM_WLink*> links;
+    if (!c || !g || !MakeLinks(links, 4 + steps.size(), c)) {
         delete c;
         delete g;
         return 0;
     }
-    for (kglLKLD_PM_WLink* link : links)
-        link->pEdge = c;
     a->AddLink(links[0]);
     b->AddLink(links[1]);
     face->AddLink(links[2]);
@@ -267,13 +260,8 @@ int kglLKLD_PolyMesh::SplitEdge(kglLKLD_PM_WEdge* e, const kglVector4& point, kg
     kglLKLD_PM_WVert* h = e->pHeadVert;
     auto* f = new (std::nothrow) kglLKLD_PM_WEdge;
     auto* n = new (std::nothrow) kglLKLD_PM_WVert(point);
-    std::vector<kglLKLD_PM_WLink*> links(2 + (e->pLeftFace ? 1 : 0) + (e->pRightFace ? 1 : 0));
-    bool made = f && n;
-    for (kglLKLD_PM_WLink*& link : links)
-        made = (link = new (std::nothrow) kglLKLD_PM_WLink(f)) && made;
-    if (!made) {
-        for (kglLKLD_PM_WLink* link : links)
-            delete link;
+    std::vector<kglLKLD_PM_WLink*> links;
+    if (!f || !n || !MakeLinks(links, 2 + (e->pLeftFace ? 1 : 0) + (e->pRightFace ? 1 : 0), f)) {
         delete f;
         delete n;
         return 0;

@@ -1,9 +1,11 @@
 // Welding the polygon mesh's border vertices that lie within a tolerance of each other, by a
 // rebuild from its polygons, and collapsing faces to their centres with a weld after each.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kglPolyMeshEdit.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ int Weld(kglLKLD_PolyMesh& mesh, double tolerance, kglFastMesh<kglLKLD_PM_WVert*
          std::vector<kglLKLD_PM_WFace*>* carried)
 {
     kglFastMesh<kglLKLD_PM_WVert*> candidates;
+    if (!std::isfinite(tolerance))
+        return 0;
     if (list) {
         for (kglLKLD_PM_WVert* v : *list)
             if ((v->nFlags & PM_VERT_BORDER) && !candidates.Append(v))
@@ -113,9 +117,9 @@ int kglLKLD_PolyMesh::WeldVerts(double tolerance, int, kglFastMesh<kglLKLD_PM_WV
 int kglLKLD_PolyMesh::CollapseFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces)
 {
     kglFastMesh<kglLKLD_PM_WFace*> selected;
-    if (!faces && !GetSelectedFaces(&selected))
+    faces = kglPMListOr(*this, faces, selected, &kglLKLD_PolyMesh::GetSelectedFaces);
+    if (!faces)
         return 0;
-    faces = faces ? faces : &selected;
     std::vector<kglLKLD_PM_WFace*> list(faces->begin(), faces->end());
     kglFastMesh<kglLKLD_PM_WVert*> corners, moved;
     kglFastMesh<kglLKLD_PM_WFace*> one;

@@ -216,6 +216,15 @@ TEST(kglPolyMeshTopology, DeleteEdgeMergeFacesJoinsTwoQuadsAndRefusesBorders)
     for (unsigned char m : vertMarks)
         EXPECT_EQ(m, 0);
     ExpectWhole(mesh);
+
+    // Marks arrays shorter than the tags are left alone, not written past.
+    kglLKLD_PolyMesh strip;
+    kglTestQuadStrip(strip, 2);
+    strip.NumberEdges(100, 1);
+    kglFastMesh<unsigned char> shortMarks;
+    shortMarks.SetCount(2, 1);
+    ASSERT_EQ(strip.DeleteEdgeMergeFaces(SharedEdge(strip), SharedEdge(strip)->pLeftFace, 0, &shortMarks, &shortMarks), 1);
+    EXPECT_EQ(shortMarks[0] + shortMarks[1], 0);
     kglFastMesh<kglLKLD_PM_WVert*> corners;
     EXPECT_EQ(mesh.pFaces->GetVerts(&corners, 0), 1);
     EXPECT_EQ(corners.GetCount(), 6u);

@@ -2,6 +2,9 @@
 // must come out whole with the faces and shared edges asked for.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "mesh/testing/kglTestPolyMeshes.h"
 
 namespace {
@@ -107,5 +110,27 @@ TEST(kglPolyMeshWeld, ZipBordersSplitsAtTheTJunctionAndWelds)
     EXPECT_EQ(mesh.nFaces, 3u);
     EXPECT_EQ(mesh.nVertices, 8u);
     EXPECT_EQ(InnerEdgeCount(mesh), 3u);
+    ExpectWhole(mesh);
+}
+
+TEST(kglPolyMeshWeld, NotANumberParametersAreRefusedAndChangeNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    kglLKLD_PolyMesh mesh;
+    TwoQuads(mesh, 1e-4);
+    for (kglLKLD_PM_WFace* f : kglTestFaces(mesh))
+        mesh.SelectFace(f);
+    const kglVector4 bad{0, nan, 1, 0};
+    int together = 1;
+    EXPECT_EQ(mesh.WeldVerts(nan, 1, nullptr), 0);
+    EXPECT_EQ(mesh.ZipBorders(nan, 5, 1, nullptr), 0);
+    EXPECT_EQ(mesh.ExtrudeFaces(nan, nullptr, &together, 0, 0, 0), 0);
+    EXPECT_EQ(mesh.ExtrudeFaces(1, &bad, &together, 0, 0, 0), 0);
+    EXPECT_EQ(mesh.GetInsetOffsets(nan, nullptr), 0);
+    EXPECT_EQ(mesh.RelaxVerts(nan, 0, nullptr), 0);
+    EXPECT_EQ(mesh.nVertices, 8u);
+    EXPECT_EQ(mesh.nFaces, 2u);
+    for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
+        EXPECT_TRUE(std::isfinite(v->vPos[0]) && std::isfinite(v->vPos[1]) && std::isfinite(v->vPos[2]));
     ExpectWhole(mesh);
 }
