@@ -309,14 +309,36 @@ int kglLKLD_PolyMesh::SplitEdge(kglLKLD_PM_WEdge* e, const kglVector4& point, kg
     return 1;
 }
 
+namespace {
+
+// Turns the two edges at the valence-2 vertex so that the chain runs in along into and out
+// along out.
+void OrientThrough(kglLKLD_PM_WEdge* into, kglLKLD_PM_WEdge* out, const kglLKLD_PM_WVert* v)
+{
+    if (into->pHeadVert != v)
+        into->Reverse();
+    if (out->pTailVert != v)
+        out->Reverse();
+}
+
+// Deletes an edge that its far end no longer links, with the vertex that held only it and one
+// other edge.
+void DeleteEdgeAndVert(kglLKLD_PolyMesh& mesh, kglLKLD_PM_WEdge* e, kglLKLD_PM_WVert* v)
+{
+    for (kglLKLD_PM_WFace* face : {e->pLeftFace, e->pRightFace})
+        if (face)
+            face->RemoveEdge(e);
+    mesh.DeleteEdge(e);
+    mesh.DeleteVert(v);
+}
+
+}  // namespace
+
 int kglLKLD_PolyMesh::MergeEdges(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WVert* v)
 {
     if (!e1 || !e2 || e1 == e2 || !v || v->nLinks != 2 || !v->HasEdge(e1) || !v->HasEdge(e2))
         return 0;
-    if (e1->pHeadVert != v)
-        e1->Reverse();
-    if (e2->pTailVert != v)
-        e2->Reverse();
+    OrientThrough(e1, e2, v);
     kglLKLD_PM_WVert* w = e2->pHeadVert;
     if (w == e1->pTailVert)
         return 0;
@@ -327,11 +349,7 @@ int kglLKLD_PolyMesh::MergeEdges(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kgl
         kglPMReplaceWing(wing, w, e2, e1);
     kglPMReplaceWing(e1, w, e2, e1);
     w->ReplaceEdge(e2, e1);
-    for (kglLKLD_PM_WFace* face : {e2->pLeftFace, e2->pRightFace})
-        if (face)
-            face->RemoveEdge(e2);
-    DeleteEdge(e2);
-    DeleteVert(v);
+    DeleteEdgeAndVert(*this, e2, v);
     return 1;
 }
 
@@ -345,10 +363,7 @@ int kglLKLD_PolyMesh::DissolveVert(kglLKLD_PM_WEdge* e, kglLKLD_PM_WVert* v)
     kglLKLD_PM_WEdge* g = v->pLinks->pEdge == e ? v->pLinks->pNext->pEdge : v->pLinks->pEdge;
     if (g == e)
         return 0;
-    if (e->pHeadVert != v)
-        e->Reverse();
-    if (g->pTailVert != v)
-        g->Reverse();
+    OrientThrough(e, g, v);
     kglLKLD_PM_WVert* t = e->pTailVert;
     if (t == g->pHeadVert)
         return 0;
@@ -359,11 +374,7 @@ int kglLKLD_PolyMesh::DissolveVert(kglLKLD_PM_WEdge* e, kglLKLD_PM_WVert* v)
     // The wings of e at its tail that turned back onto e (a dangling tail) now turn onto g.
     LinkWings(g, s == e ? g : s, e->pLeftFace);
     LinkWings(g, r == e ? g : r, e->pRightFace);
-    for (kglLKLD_PM_WFace* face : {e->pLeftFace, e->pRightFace})
-        if (face)
-            face->RemoveEdge(e);
-    DeleteEdge(e);
-    DeleteVert(v);
+    DeleteEdgeAndVert(*this, e, v);
     return 1;
 }
 
