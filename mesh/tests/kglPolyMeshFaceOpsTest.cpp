@@ -266,3 +266,23 @@ TEST(kglPolyMeshFaceOps, ExtrudingTheTopOfACubeMakesATallerBox)
     for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
         EXPECT_TRUE(e->HasBothFaces());
 }
+
+TEST(kglPolyMeshFaceOps, ExtrudingFacesThatTouchAtACornerGoesFaceByFace)
+{
+    // A 2 by 2 grid with two diagonal faces selected: they meet only at the centre.
+    kglLKLD_PolyMesh mesh;
+    std::vector<kglVector4> points;
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= 2; ++i)
+            points.push_back({double(i), double(j), 0});
+    kglTestBuildPolyMesh(mesh, points, {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}});
+    mesh.SelectFace(kglTestFaces(mesh)[0]);
+    mesh.SelectFace(kglTestFaces(mesh)[3]);
+    int together = 1;
+    const kglVector4 up{0, 0, 1, 0};
+    ASSERT_EQ(mesh.ExtrudeFaces(1.0, &up, &together, 0, 0.0, 0), 1);
+    EXPECT_EQ(together, 0);
+    EXPECT_EQ(mesh.nVertices, 9u + 8u);
+    EXPECT_EQ(mesh.nFaces, 4u + 8u);
+    ExpectWhole(mesh);
+}
