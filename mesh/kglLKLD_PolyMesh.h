@@ -117,6 +117,66 @@ public:
     virtual int OrientFaces();
     virtual int FlipAll();
     virtual int FlipSelectedFaces();
+
+    // Topology editing: Euler-style steps that keep the winged-edge links whole. Each answers
+    // 1, or 0 with the mesh unchanged when a precondition fails.
+    virtual int MergeEdges(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WVert* vert);
+    // Removes the edge and merges the face into the one across it; the marks (indexed by the
+    // records' uTag) get a 1 for every edge and vertex deleted. Border edges are refused.
+    virtual int DeleteEdgeMergeFaces(kglLKLD_PM_WEdge* edge, kglLKLD_PM_WFace* face, int allowOpen,
+                                     kglFastMesh<unsigned char>* edgeMarks, kglFastMesh<unsigned char>* vertMarks);
+    virtual int DissolveVert(kglLKLD_PM_WEdge* edge, kglLKLD_PM_WVert* vert);
+    // Kept in the table for the plug-ins that call by position; does nothing.
+    virtual int ReservedTopologyOp() { return 0; }
+    // Splits the face by a new edge from a to b; the part on the edge's left becomes the new face.
+    // With precheck an existing edge from a to b is answered through edge (result 0).
+    virtual int MakeEdgeFace(kglLKLD_PM_WVert* a, kglLKLD_PM_WVert* b, kglLKLD_PM_WFace* face,
+                             kglLKLD_PM_WEdge** edge, kglLKLD_PM_WFace** newFace, int precheck);
+    // A dangling edge inside the face from the vertex to a new vertex at the point.
+    virtual int MakeEdgeVert(kglLKLD_PM_WFace* face, kglLKLD_PM_WVert* vert, const kglVector4& point,
+                             kglLKLD_PM_WEdge** edge, kglLKLD_PM_WVert** newVert);
+    virtual int MakeVertFace(const kglVector4& point, kglLKLD_PM_WVert** vert, kglLKLD_PM_WFace** face);
+    // The edge keeps its tail and ends at a new vertex at the point; the new edge runs on to the
+    // old head.
+    virtual int SplitEdge(kglLKLD_PM_WEdge* edge, const kglVector4& point, kglLKLD_PM_WEdge** newEdge,
+                          kglLKLD_PM_WVert** newVert);
+    // Lifts the selected faces by the distance (plus up to variation at random) along the
+    // direction, or each vertex's normal without one: as one region while *together holds (it
+    // is cleared when a vertex is a corner), else each face on its own; moveOnly just moves them.
+    virtual int ExtrudeFaces(double distance, const kglVector4* direction, int* together, int ignored,
+                             double variation, int moveOnly);
+    // Closes the hole whose border holds the edge with one new, selected face.
+    virtual int FillHole(kglLKLD_PM_WEdge* edge);
+
+    // Welding, vertex splitting, orientation and face operations. A null list means the
+    // selection (for SplitVerts every vertex, for WeldVerts the border vertices).
+    virtual int SplitVerts(int byBorder, int bySelection, kglFastMesh<kglLKLD_PM_WVert*>* verts);
+    // Welds the border vertices (of the list) lying within the tolerance of the first of their
+    // run by rebuilding the mesh from its polygons: every record is new afterwards, selection and
+    // creases gone. The flag has no effect.
+    virtual int WeldVerts(double tolerance, int flag, kglFastMesh<kglLKLD_PM_WVert*>* verts);
+    virtual int MoveFaces(kglLKLD_PolyMesh* target, kglFastMesh<kglLKLD_PM_WFace*>* faces);
+    // The collector, when given, receives every edge that becomes a border edge.
+    virtual int DeleteFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces, kglFastMesh<kglLKLD_PM_WEdge*>* collector);
+    // Shrinks each face to its centre, deletes it and welds its corners, one face at a time
+    // while more than one face is left.
+    virtual int CollapseFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces);
+    // 0 halves each face, 1 triangulates, 2 cuts the corners off, 3 makes quads round the centre.
+    virtual int SplitFaces(int type, kglFastMesh<kglLKLD_PM_WFace*>* faces);
+    virtual int UnifyOrientation();
+    // Inward offsets of the selected faces' vertices: unit ones into out (one per vertex of the
+    // selected faces), or without out the vertices are moved by the distance.
+    virtual int GetInsetOffsets(double distance, kglFastMesh<kglVector4>* out);
+
+    // Edge and smoothing operations; a null list means the selected records.
+    virtual int RelaxVerts(double factor, int keepBorder, kglFastMesh<kglLKLD_PM_WVert*>* verts);
+    virtual int MergeFlatFaces(double angle, kglFastMesh<kglLKLD_PM_WEdge*>* edges);
+    virtual int SplitEdgesAtMidpoint(double jitter, kglFastMesh<kglLKLD_PM_WEdge*>* edges);
+    virtual int ClassifyEdgesByAngle(double angle, kglFastMesh<kglLKLD_PM_WEdge*>* edges);
+    virtual int TurnEdges(kglFastMesh<kglLKLD_PM_WEdge*>* edges);
+    // Splits border edges where another border vertex lies on them, then welds within distance.
+    virtual int ZipBorders(double distance, double degrees, int flag, kglFastMesh<kglLKLD_PM_WEdge*>* edges);
+
     virtual ~kglLKLD_PolyMesh();
 
     // Building from indexed data. Each clears the mesh first and answers 1, also for an empty
@@ -212,6 +272,14 @@ private:
     // Clones the source's records onto this mesh's rings and remaps the copied edges.
     bool CloneRecords(kglLKLD_PolyMesh* source, const kglMatrix44* matrix);
     int ReadRecords(kglStream* stream);
+};
+
+// One face on the stack of the orientation flood fill: the walk round it goes on from pEdge,
+// nIndex of its sides done.
+struct kglLKLD_PM_FaceScanNode {
+    kglLKLD_PM_WFace* pFace;
+    kglLKLD_PM_WEdge* pEdge;
+    uint32_t nIndex;
 };
 
 // The process-wide tolerance of the weld comparison, set by the weld before it sorts.

@@ -2,6 +2,8 @@
 // and the operations that turn faces round.
 #include "mesh/kglLKLD_PolyMesh.h"
 
+#include <vector>
+
 #include "core/kglDebug.h"
 
 namespace {
@@ -209,6 +211,53 @@ int kglLKLD_PolyMesh::FlipSelectedFaces()
             }
         });
     });
+    InvalidateAll();
+    return 1;
+}
+
+int kglLKLD_PolyMesh::UnifyOrientation()
+{
+    if (nFaces < 2)
+        return 1;
+    NumberFaces(0, 0);
+    NumberEdges(0, 0);
+    std::vector<kglLKLD_PM_FaceScanNode> stack;
+    for (;;) {
+        kglLKLD_PM_WFace* seed = nullptr;
+        kglRingForEach(pFaces, [&](kglLKLD_PM_WFace* f) {
+            if (!seed && !f->uTag && f->nLinks >= 3 && f->pLinks)
+                seed = f;
+        });
+        if (!seed)
+            break;
+        // Each face is walked once from the side it was entered by; every side met for the
+        // first time is made to agree with the one before it, which carries the orientation
+        // into the face across.
+        seed->uTag = 1;
+        stack.push_back({seed, seed->pLinks->pEdge, 0});
+        while (!stack.empty()) {
+            kglLKLD_PM_FaceScanNode& node = stack.back();
+            kglLKLD_PM_WFace* f = node.pFace;
+            kglLKLD_PM_WEdge* q = node.pEdge;
+            kglLKLD_PM_WEdge* r = node.nIndex < f->nLinks ? f->NextEdge(q, 0) : nullptr;
+            if (!r) {
+                stack.pop_back();
+                continue;
+            }
+            ++node.nIndex;
+            node.pEdge = r;
+            if (r->uTag)
+                continue;
+            r->uTag = 1;
+            if (!SidesAgree(q, r))
+                r->SwapSides();
+            kglLKLD_PM_WFace* across = r->OtherFace(f);
+            if (across && !across->uTag) {
+                across->uTag = 1;
+                stack.push_back({across, r, 0});
+            }
+        }
+    }
     InvalidateAll();
     return 1;
 }

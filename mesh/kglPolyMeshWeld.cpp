@@ -1,0 +1,156 @@
+// Welding the polygon mesh's border vertices that lie within a tolerance of each other, by a
+// rebuild from its polygons, and collapsing faces to their centres with a weld after each.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kglPolyMeshEdit.h"
+
+namespace {
+
+constexpr uintptr_t kNoTag = ~uintptr_t(0);
+constexpr uint32_t kGrowStep = 8192;
+
+// Welds as WeldVerts does. The faces of carried, whose uTag holds their place in it counted
+// from 1 (every other face 0), are replaced by their rebuilt faces, or by null when the weld
+// made them vanish.
+int Weld(kglLKLD_PolyMesh& mesh, double tolerance, kglFastMesh<kglLKLD_PM_WVert*>* list,
+         std::vector<kglLKLD_PM_WFace*>* carried)
+{
+    kglFastMesh<kglLKLD_PM_WVert*> candidates;
+    if (!std::isfinite(tolerance))
+        return 0;
+    if (list) {
+        for (kglLKLD_PM_WVert* v : *list)
+            if ((v->nFlags & PM_VERT_BORDER) && !candidates.Append(v))
+                return 0;
+    } else if (!mesh.GetBorderVerts(&candidates)) {
+        return 0;
+    }
+    if (!candidates.GetCount())
+        return 1;
+    mesh.NumberVerts(kNoTag, 0);
+    kglPMWeldTolerance = tolerance;
+    // The comparison treats near values as equal and so is no strict order: a merge sort stays
+    // inside the array whatever it answers.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const kglLKLD_PM_WVert* a, const kglLKLD_PM_WVert* b) { return kglPMCompareVerts(a, b) < 0; });
+    // Each vertex is compared with the first of its run, not with its predecessor.
+    const double limit = tolerance * tolerance;
+    std::vector<kglLKLD_PM_WVert*> welded;
+    for (uint32_t i = 1, c = 0; i < candidates.GetCount(); ++i) {
+        kglVector4 p, q;
+        if (candidates[i]->GetPos(&p)->DistanceSquared(*candidates[c]->GetPos(&q)) < limit) {
+            candidates[i]->uTag = c;
+            welded.push_back(candidates[i]);
+        } else {
+            c = i;
+        }
+    }
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<kglVector2> tex;
+    kglFastMesh<unsigned int> indices, sizes;
+    for (auto* a : {&points.nGrow, &tex.nGrow, &indices.nGrow, &sizes.nGrow})
+        *a = kGrowStep;
+    bool ok = true;
+    uintptr_t next = 0;
+    kglRingForEach(mesh.pVerts, [&](kglLKLD_PM_WVert* v) {
+        if (v->uTag != kNoTag)
+            return;
+        kglVector4 p;
+        ok = ok && points.Append(*v->GetPos(&p)) && tex.Append({v->rgAttr[0], v->rgAttr[1]});
+        v->uTag = next++;
+    });
+    // The faces are read on the links as they stand, every corner by its representative's point:
+    // edges whose ends weld together would mislead the walk round the face.
+    for (kglLKLD_PM_WVert* v : welded)
+        v->uTag = candidates[uint32_t(v->uTag)]->uTag;
+    std::vector<uintptr_t> built;  // the carried place of each polygon, 0 for none
+    kglFastMesh<kglLKLD_PM_WVert*> corners;
+    kglRingForEach(mesh.pFaces, [&](kglLKLD_PM_WFace* f) {
+        if (!ok || f->nLinks < 3 || !f->GetVerts(&corners, 0))
+            return;
+        const uint32_t first = indices.GetCount();
+        for (kglLKLD_PM_WVert* v : corners) {
+            const auto index = static_cast<unsigned int>(v->uTag);
+            if (indices.GetCount() > first && indices[indices.GetCount() - 1] == index)
+                continue;
+            ok = ok && indices.Append(index);
+        }
+        uint32_t n = indices.GetCount() - first;
+        if (n > 1 && (indices[first + n - 1] == indices[first] || indices[first + n - 1] == indices[first + n - 2]))
+            --n;
+        indices.SetCount(first + (n > 2 ? n : 0), 0);
+        if (n > 2) {
+            ok = ok && sizes.Append(n);
+            built.push_back(f->uTag);
+        }
+    });
+    if (!ok)
+        return 0;
+    const int bTex = mesh.bTexCoords;
+    if (!mesh.BuildFromPolygons(&points, &indices, &sizes, bTex ? &tex : nullptr, nullptr))
+        return 0;
+    mesh.OrientFaces();
+    mesh.MarkBorders();
+    if (carried) {
+        std::fill(carried->begin(), carried->end(), nullptr);
+        size_t i = 0;
+        kglRingForEach(mesh.pFaces, [&](kglLKLD_PM_WFace* f) {
+            if (i < built.size() && built[i] && built[i] <= carried->size())
+                (*carried)[built[i] - 1] = f;
+            ++i;
+        });
+    }
+    return 1;
+}
+
+}  // namespace
+
+int kglLKLD_PolyMesh::WeldVerts(double tolerance, int, kglFastMesh<kglLKLD_PM_WVert*>* verts)
+{
+    NumberFaces(0, 0);
+    return Weld(*this, tolerance, verts, nullptr);
+}
+
+int kglLKLD_PolyMesh::CollapseFaces(kglFastMesh<kglLKLD_PM_WFace*>* faces)
+{
+    kglFastMesh<kglLKLD_PM_WFace*> selected;
+    faces = kglPMListOr(*this, faces, selected, &kglLKLD_PolyMesh::GetSelectedFaces);
+    if (!faces)
+        return 0;
+    std::vector<kglLKLD_PM_WFace*> list(faces->begin(), faces->end());
+    kglFastMesh<kglLKLD_PM_WVert*> corners, moved;
+    kglFastMesh<kglLKLD_PM_WFace*> one;
+    for (size_t i = 0; i < list.size() && nFaces > 1; ++i) {
+        kglLKLD_PM_WFace* f = list[i];
+        if (!f || !f->GetVerts(&corners, 1))
+            continue;
+        kglVector4 c;
+        f->GetCenter(&c);
+        NumberVerts(0, 0);
+        for (kglLKLD_PM_WVert* v : corners) {
+            v->SetPos(c.x, c.y, c.z);
+            v->uTag = 1;
+        }
+        one.SetCount(0, 0);
+        if (!one.Append(f) || !DeleteFaces(&one, nullptr))
+            continue;
+        // The corners that the deletion left, found by their mark: the others are gone.
+        if (!moved.SetCount(0, 0))
+            return 0;
+        kglRingForEach(pVerts, [&](kglLKLD_PM_WVert* v) {
+            if (v->uTag == 1)
+                moved.Append(v);
+        });
+        // The weld rebuilds every record: the faces still to collapse are carried across it.
+        NumberFaces(0, 0);
+        for (size_t k = i + 1; k < list.size(); ++k)
+            if (list[k])
+                list[k]->uTag = k + 1;
+        if (!Weld(*this, 0.0001, &moved, &list))
+            return 0;
+    }
+    return 1;
+}
