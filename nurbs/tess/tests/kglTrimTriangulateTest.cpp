@@ -192,6 +192,8 @@ TEST(TrimTriangulate, OutlinesWithHolesAreCoveredOnceOnEveryGrid) {
          {RandomLoop(3, 60, 0.3, 0.49, false), RandomLoop(4, 9, 0.02, 0.06, true),
           SquareLoop(0.62, 0.7, 0.04, true)}},
         {"square, star-shaped hole", {SquareLoop(0, 1, 0.1), StarLoop(14, 0.3, 0.1, 0.2)}},
+        {"corners touching grid lines", {TouchingLoop(), TouchingHole()}},
+        {"sides along grid lines", {AlongLoop(), AlongHole()}},
     };
     for (const Layout& l : layouts)
         for (uint32_t n : {5u, 11u, 21u, 32u}) {
@@ -244,14 +246,17 @@ TEST(TrimTriangulate, CrossingLoopsKeepTheOddPart) {
 }
 
 // Where a loop crosses a side shared by two cut cells, both take the same made point, and a loop
-// point on a grid point is that grid point: every side of a triangle off the loops has a
-// triangle on its other side, so the surface shows no cracks.
+// point on a grid point is that grid point; where a loop touches a grid line or runs along one,
+// the cells on both sides have the same points on it: every side of a triangle that does not
+// run along the loops has a triangle on its other side, so the surface shows no cracks.
 TEST(TrimTriangulate, CutCellsShareThePointsOnTheirSides) {
     kglNURBS plane;
     SetPlane(plane);
     const std::vector<std::vector<kglVector2>> layouts[] = {
         {StarLoop(10, 0.45, 0.2, 0), PolygonLoop(8, 0.1, true)},
         {RandomLoop(1, 40, 0.25, 0.48, false), RandomLoop(2, 12, 0.05, 0.2, true)},
+        {TouchingLoop(), TouchingHole()},
+        {AlongLoop(), AlongHole()},
     };
     for (const std::vector<std::vector<kglVector2>>& loops : layouts)
         for (uint32_t n : {5u, 11u, 21u, 32u}) {
@@ -267,10 +272,95 @@ TEST(TrimTriangulate, CutCellsShareThePointsOnTheirSides) {
             int open = 0;
             for (const auto& [ends, count] : sides) {
                 const kglVector4 a = c.points[ends.first], b = c.points[ends.second];
-                open += count == 1 && !OnLoops(loops, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+                const bool on = OnLoops(loops, {a.x, a.y}) && OnLoops(loops, {b.x, b.y}) &&
+                                OnLoops(loops, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+                open += count == 1 && !on;
             }
             EXPECT_EQ(open, 0) << loops[0].size() << " corners, grid " << n;
         }
+}
+
+// z = a (x^2 + y^2) / 2 over the unit square, prepared: a flat triangle with corners on it strays
+// from it by a / 2 times the mean square distance of the point to the corners, at most a R^2 / 2
+// for R the radius of the smallest circle round the triangle.
+void SetBowl(kglNURBS& s, double a) {
+    kglVector4 p[9];
+    const double b[3] = {0, 0, 1};  // x^2 in the Bernstein form of degree 2
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 3; i++) p[3 * j + i] = {i / 2.0, j / 2.0, a / 2 * (b[i] + b[j]), 1};
+    const double k[6] = {0, 0, 0, 1, 1, 1};
+    ASSERT_EQ(s.Set(p, k, 3, 3, 3, k, 3), 1);
+    s.Prepare();
+}
+
+// The bowl's area over a polygon star-shaped about (0.5, 0.5): the fan of its sides, each
+// triangle cut into m x m, the area element taken at their centroids.
+double BowlArea(const std::vector<kglVector2>& loop, double a, int m) {
+    const kglVector2 o{0.5, 0.5};
+    double area = 0;
+    for (size_t k = 0; k < loop.size(); k++) {
+        const kglVector2 p = loop[k], q = loop[(k + 1) % loop.size()];
+        const auto at = [&](double i, double j) {  // o + i/m (p - o) + j/m (q - p)
+            return kglVector2{o.x + (i * (p.x - o.x) + j * (q.x - p.x)) / m, o.y + (i * (p.y - o.y) + j * (q.y - p.y)) / m};
+        };
+        const double piece = SignedArea(o, p, q) / (double(m) * m);
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j <= i; j++)
+                for (int up = 0; up < (j < i ? 2 : 1); up++) {
+                    const kglVector2 c = up ? at(i + 1.0 / 3, j + 2.0 / 3) : at(i + 2.0 / 3, j + 1.0 / 3);
+                    area += piece * std::sqrt(1 + a * a * (c.x * c.x + c.y * c.y));
+                }
+    }
+    return area;
+}
+
+// Trimmed bowls on grids from coarse to fine: no triangle, along the trims or not, strays from
+// the surface farther than the grid's own triangles may (a h^2 / 4 for cells of side h), the
+// triangles' area converges on the surface's as h^2 does, and the slivers the trims leave along
+// grid lines lean ever less from the surface.
+TEST(TrimTriangulate, CurvedSheetKeepsNearItsSurfaceAndItsAreaConverges) {
+    const double a = 2;
+    kglNURBS bowl;
+    SetBowl(bowl, a);
+    const struct {
+        const char* name;
+        std::vector<std::vector<kglVector2>> loops;
+    } layouts[] = {
+        {"disc, disc hole", {PolygonLoop(256, 0.37), PolygonLoop(64, 0.1, true)}},
+        {"corners touching grid lines", {TouchingLoop(), TouchingHole()}},
+        {"sides along grid lines", {AlongLoop(), AlongHole()}},
+        {"star, 8-gon hole", {StarLoop(10, 0.45, 0.2, 0.003), PolygonLoop(8, 0.1, true)}},
+    };
+    for (const auto& l : layouts) {
+        double exact = 0;
+        for (const auto& loop : l.loops) exact += BowlArea(loop, a, 400);
+        double tilt = 0;
+        for (uint32_t n : {6u, 11u, 21u, 41u, 81u, 161u}) {
+            TriJob job(n);
+            for (const auto& loop : l.loops) job.AddLoop(loop);
+            Coverage c;
+            ASSERT_EQ(c.Run(job, bowl), 1);
+            double area = 0, worst = 0;
+            tilt = 0;
+            for (size_t t = 0; t < c.Triangles(); t++) {
+                kglVector4 p[3];
+                for (int k = 0; k < 3; k++) p[k] = c.points[c.indices[uint32_t(3 * t + k)]];
+                const kglVector4 e1 = p[1] - p[0], e2 = p[2] - p[0];
+                const kglVector4 normal{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x, 0};
+                area += kglLength3(normal) / 2;
+                const kglVector4 g = (p[0] + p[1] + p[2]) / 3;
+                const kglVector4 up{-a * g.x, -a * g.y, 1, 0};
+                const double cosine = (normal.x * up.x + normal.y * up.y + normal.z) / (kglLength3(normal) * kglLength3(up));
+                tilt = std::max(tilt, std::acos(std::min(1.0, cosine)) * 180 / M_PI);
+                for (const kglVector4& q : {g, (p[0] + p[1]) / 2, (p[1] + p[2]) / 2, (p[2] + p[0]) / 2})
+                    worst = std::max(worst, q.z - a / 2 * (q.x * q.x + q.y * q.y));
+            }
+            const double h = 1.0 / (n - 1);
+            EXPECT_LE(worst, a * h * h / 4 * (1 + 1e-9)) << l.name << ", grid " << n;
+            EXPECT_LT(std::fabs(area / exact - 1), 0.5 * h * h) << l.name << ", grid " << n;
+        }
+        EXPECT_LT(tilt, 2) << l.name;
+    }
 }
 
 TEST(TrimTriangulate, TextureCoordinatesOnlyWhenTheSurfaceAsksForThem) {
