@@ -20,6 +20,7 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include "kits/pk/pk_budget.h"
 #include "kits/pk/pk_occt.h"
 
 namespace pk {
@@ -351,9 +352,12 @@ PK_ENTITY_t CopyGeometry(const Entity& e)
     return NewEntity(e.cls, std::move(data));
 }
 
-void BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK_check_fault_t>& faults)
+// False, with nothing found, when the check would take more work than the body's size allows.
+bool BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK_check_fault_t>& faults)
 {
     BodyData* b = Body(body);
+    if (!CheckWithinBounds(b->shape))
+        return false;
     BRepCheck_Analyzer analyzer(b->shape, options.geom == PK_check_geom_yes_c);
     if (!analyzer.IsValid()) {
         static const PK_TOKEN_t state[kKindCount] = {
@@ -377,7 +381,7 @@ void BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK
         }
     }
     if (options.geom != PK_check_geom_yes_c)
-        return;
+        return true;
     // Geometry faults are reported on the face or edge that runs on the geometry.
     for (int i = 1; i <= b->maps[kFace].Extent(); ++i) {
         SurfData s;
@@ -391,6 +395,7 @@ void BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK
         if (!c.curve.IsNull())
             CheckGeometry(&c, b->tags[kEdge][size_t(i) - 1], faults);
     }
+    return true;
 }
 
 }  // namespace
@@ -737,8 +742,7 @@ PK_ERROR_code_t PK_BODY_check(PK_BODY_t body, const PK_BODY_check_o_t* options, 
         return Fail(name, PK_ERROR_bad_value, body);
     std::vector<PK_check_fault_t> found;
     PK_ERROR_code_t code = Guard(name, PK_ERROR_check_failed, [&]() -> PK_ERROR_code_t {
-        BodyFaults(body, *options, found);
-        return PK_ERROR_no_errors;
+        return BodyFaults(body, *options, found) ? PK_ERROR_no_errors : Fail(name, PK_ERROR_check_failed, body);
     });
     if (code)
         return code;

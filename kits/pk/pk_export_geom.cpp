@@ -30,6 +30,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 
+#include "kits/pk/pk_budget.h"
 #include "kits/pk/pk_occt.h"
 
 namespace pk {
@@ -465,8 +466,11 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, const PK_SURF_trim_da
             face = fix.Face();
         }
         face = WithSeamSewn(face, *s->surf, tolerance);
-        if (check_result && options->check_trim)
+        if (check_result && options->check_trim) {
+            if (!CheckWithinBounds(face))
+                return Fail(name, PK_ERROR_check_failed, surf);
             *check_result = BRepCheck_Analyzer(face).IsValid() ? PK_SURF_trim_check_ok_c : PK_SURF_trim_check_faulty_c;
+        }
         *body = RegisterBody(ShellOf({face}));
         Adopt(*body, surf, BRep_Tool::Surface(face) == s->surf ? s->surf : Handle(Geom_Surface)());
         for (int i = 0; i < trim->n_spcurves; ++i)

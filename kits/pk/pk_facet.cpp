@@ -9,14 +9,23 @@
 #include <tuple>
 #include <unordered_map>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepLProp_SLProps.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_Context.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepMesh_ModelHealer.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
+#include <IMeshData_Edge.hxx>
+#include <IMeshData_Face.hxx>
+#include <IMeshData_PCurve.hxx>
+#include <IMeshData_Types.hxx>
+#include <IMeshData_Wire.hxx>
 #include <Precision.hxx>
 #include <Bnd_Box.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
@@ -30,6 +39,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shell.hxx>
 
+#include "kits/pk/pk_budget.h"
 #include "kits/pk/pk_occt.h"
 
 namespace pk {
@@ -37,6 +47,179 @@ namespace {
 
 // Beyond this many triangles the facet width is not honoured further.
 constexpr double kMaxTriangles = 4e6;
+
+// The finest chord against the size of what is faceted, the most triangles the faces may ask
+// of the chord, and the mesher's work (its polls of the user break, about one per node, and
+// the boundary pairs counted below) per face and edge and beyond them: far more than any request
+// of this modeller needs, so that only a shape that would keep the mesher going for ever, or a
+// chord no display can show, meets them.
+constexpr double kFinestChord = 1e-10, kMostTrianglesAsked = 4 * kMaxTriangles;
+constexpr size_t kMeshStepsPerShape = 4096, kMeshSteps = size_t(kMostTrianglesAsked);
+
+// A segment of a face's boundary as the mesher discretised it.
+struct Segment {
+    gp_XY a, b;
+    int wire, index;  // the wire, and the position along it
+};
+
+bool Cross(const Segment& s, const Segment& t)
+{
+    const auto side = [](const gp_XY& a, const gp_XY& b, const gp_XY& c) { return (b - a).Crossed(c - a); };
+    return side(s.a, s.b, t.a) * side(s.a, s.b, t.b) < 0 && side(t.a, t.b, s.a) * side(t.a, t.b, s.b) < 0;
+}
+
+Bnd_Box2d BoxOf(const Segment& s)
+{
+    Bnd_Box2d box;
+    box.Add(gp_Pnt2d(s.a));
+    box.Add(gp_Pnt2d(s.b));
+    box.Enlarge(Precision::Confusion());
+    return box;
+}
+
+// Walks the box tree of a face's boundary segments as the engine's boundary check does, spending
+// a step per box it visits and per segment it meets, and for two crossing segments of one wire
+// the segments between them, whose loop the check measures; stops once the budget is spent.
+class CheckCost : public IMeshData::BndBox2dTree::Selector {
+public:
+    CheckCost(const std::vector<Segment>& segments, WorkBudget& budget) : segments_(segments), budget_(budget) {}
+
+    void Reset(size_t i)
+    {
+        current_ = &segments_[i];
+        box_ = BoxOf(*current_);
+    }
+    // The engine asks this of a const selector; the stop is the selector's own state.
+    Standard_Boolean Reject(const Bnd_Box2d& box) const override
+    {
+        if (!budget_.Spend(1))
+            const_cast<CheckCost*>(this)->myStop = Standard_True;
+        return myStop || box_.IsOut(box);
+    }
+    Standard_Boolean Accept(const Standard_Integer& i) override
+    {
+        const Segment& other = segments_[size_t(i)];
+        const bool loop = other.wire == current_->wire && Cross(*current_, other);
+        if (!budget_.Spend(loop ? size_t(std::abs(other.index - current_->index)) + 1 : 1))
+            myStop = Standard_True;
+        return Standard_False;
+    }
+
+private:
+    const std::vector<Segment>& segments_;
+    WorkBudget& budget_;
+    const Segment* current_ = nullptr;
+    Bnd_Box2d box_;
+};
+
+// Spends on the budget what the engine's check of the face's boundary costs; false once the
+// budget is spent.
+bool SpendBoundaryCheck(const IMeshData::IFaceHandle& face, WorkBudget& budget)
+{
+    std::vector<Segment> segments;
+    for (int w = 0; w < face->WiresNb(); ++w) {
+        const IMeshData::IWireHandle& wire = face->GetWire(w);
+        int index = 0;
+        for (int e = 0; e < wire->EdgesNb(); ++e) {
+            const IMeshData::IPCurveHandle& pc = wire->GetEdge(e)->GetPCurve(face.get(), wire->GetEdgeOrientation(e));
+            if (!budget.Spend(size_t(pc->ParametersNb())))
+                return false;
+            for (int i = 1; i < pc->ParametersNb(); ++i)
+                segments.push_back({pc->GetPoint(i - 1).XY(), pc->GetPoint(i).XY(), w, index++});
+        }
+    }
+    Handle(NCollection_IncAllocator) memory = new NCollection_IncAllocator;
+    IMeshData::BndBox2dTree tree(memory);
+    IMeshData::BndBox2dTreeFiller filler(tree, memory);
+    for (size_t i = 0; i < segments.size(); ++i)
+        filler.Add(int(i), BoxOf(segments[i]));
+    filler.Fill();
+    CheckCost cost(segments, budget);
+    for (size_t i = 0; i < segments.size() && !cost.Stop(); ++i) {
+        cost.Reset(i);
+        tree.Select(cost);
+    }
+    return !cost.Stop();
+}
+
+// The engine's healing of the discretised boundaries, which checks every face's boundary for
+// self-crossings without polling the user break: it runs only when the budget covers that
+// check, and refuses the model when it does not.
+class BoundedHealer : public IMeshTools_ModelAlgo {
+public:
+    explicit BoundedHealer(WorkBudget& budget) : budget_(budget) {}
+
+protected:
+    Standard_Boolean performInternal(const Handle(IMeshData_Model) & model, const IMeshTools_Parameters& parameters,
+                                     const Message_ProgressRange& range) override
+    {
+        for (int i = 0; i < model->FacesNb(); ++i)
+            if (!SpendBoundaryCheck(model->GetFace(i), budget_))
+                return Standard_False;
+        return healer_->Perform(model, parameters, range);
+    }
+
+private:
+    WorkBudget& budget_;
+    Handle(IMeshTools_ModelAlgo) healer_ = new BRepMesh_ModelHealer;
+};
+
+// About how many triangles the chord asks of the face: its area over that of a triangle whose
+// sides sag by the chord across the face's most curved direction, both taken at a lattice of
+// samples of its parameter box. Not finite for a face whose box or surface is not.
+double TrianglesAsked(const TopoDS_Face& face, double chord)
+{
+    constexpr int kSamples = 9;
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const double du = (u1 - u0) / kSamples, dv = (v1 - v0) / kSamples;
+    if (!std::isfinite(du * dv))
+        return HUGE_VAL;
+    const BRepAdaptor_Surface surface(face);
+    BRepLProp_SLProps props(surface, 2, Precision::Confusion());
+    double area = 0, curvature = 0;
+    for (int i = 0; i < kSamples; ++i)
+        for (int j = 0; j < kSamples; ++j) {
+            props.SetParameters(u0 + (i + 0.5) * du, v0 + (j + 0.5) * dv);
+            area += props.D1U().Crossed(props.D1V()).Magnitude() * std::fabs(du * dv);
+            if (props.IsCurvatureDefined())
+                curvature = std::max({curvature, std::fabs(props.MaxCurvature()), std::fabs(props.MinCurvature())});
+        }
+    // A triangle of side s bends away from a surface of curvature k by about k s^2 / 8.
+    const double side2 = 8 * chord / curvature;
+    return curvature > 0 ? area / (side2 * std::sqrt(3) / 4) : 0;
+}
+
+// Meshes `shape` with the chord and angle within work proportional to it; false, with the mesh
+// to be thrown away, when it cannot finish within that, the chord is finer than its size allows
+// or its faces ask far more triangles of the chord than faceting gives.
+bool MeshWithinBounds(const TopoDS_Shape& shape, double chord, double angle)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box, false);
+    if (box.IsVoid() || chord < kFinestChord * std::sqrt(box.SquareExtent()))
+        return false;
+    double asked = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+        asked += TrianglesAsked(TopoDS::Face(ex.Current()), chord);
+    if (!(asked <= kMostTrianglesAsked))
+        return false;
+    size_t shapes = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+        ++shapes;
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
+        ++shapes;
+    Handle(WorkBudget) budget = new WorkBudget(kMeshStepsPerShape * shapes + kMeshSteps);
+    Handle(IMeshTools_Context) context = new BRepMesh_Context;
+    context->SetModelHealer(new BoundedHealer(*budget));
+    BRepMesh_IncrementalMesh mesher;
+    mesher.SetShape(shape);
+    mesher.ChangeParameters().Deflection = chord;
+    mesher.ChangeParameters().Angle = angle;
+    mesher.ChangeParameters().InParallel = Standard_False;
+    mesher.Perform(context, budget->Start());
+    return !budget->Spent();
+}
 
 // A model edge of the face boundary as a run of mesh nodes, with the edge's parameter at each
 // node when the mesher gave them.
@@ -558,7 +741,8 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const P
         // A copy without the meshes the bodies carry (received, or left by an earlier request)
         // is meshed, so that every request gets the mesh its own tolerances ask for.
         const TopoDS_Shape meshed = BRepBuilderAPI_Copy(all, false, false).Shape();
-        BRepMesh_IncrementalMesh(meshed, chord, false, angle, false);
+        if (!MeshWithinBounds(meshed, chord, angle))
+            return Fail(name, PK_ERROR_geometry_failed);
         std::vector<FaceMesh> meshes;
         double longest = 0, triangles = 0;
         TopExp_Explorer copies(meshed, TopAbs_FACE);

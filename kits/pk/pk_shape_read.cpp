@@ -6,7 +6,6 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
-#include <Message_ProgressIndicator.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 
@@ -15,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kits/pk/pk_budget.h"
 #include "kits/pk/pk_shape_scan.h"
 #include "kits/pk/pk_stream.h"
 
@@ -24,24 +24,6 @@ namespace {
 // Steps of the engine's progress per byte of the shape beyond which its reading is taken for
 // runaway: a shape this kernel writes needs far fewer.
 constexpr size_t kStepsPerByte = 4, kSteps = 4096;
-
-// Breaks the engine's reading once its budget of steps is spent.
-class ReadBudget : public Message_ProgressIndicator {
-public:
-    explicit ReadBudget(size_t steps) : left_(steps) {}
-    Standard_Boolean UserBreak() override
-    {
-        if (left_ == 0)
-            return Standard_True;
-        --left_;
-        return Standard_False;
-    }
-    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
-    bool Spent() const { return left_ == 0; }
-
-private:
-    size_t left_;
-};
 
 bool FinitePoint(const gp_Pnt& p) { return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); }
 
@@ -100,7 +82,7 @@ TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form)
     // A cut stream stops the engine at the first value it lacks, instead of letting it take the
     // last value read for every one that follows.
     in.exceptions(std::ios::failbit | std::ios::badbit);
-    Handle(ReadBudget) budget = new ReadBudget(kStepsPerByte * bytes.size() + kSteps);
+    Handle(WorkBudget) budget = new WorkBudget(kStepsPerByte * bytes.size() + kSteps);
     TopoDS_Shape shape;
     try {
         if (form == StreamForm::binary)
@@ -117,7 +99,7 @@ TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form)
 
 bool CheckedShape(const TopoDS_Shape& shape)
 {
-    return BRepCheck_Analyzer(shape, Standard_False).IsValid();
+    return CheckWithinBounds(shape) && BRepCheck_Analyzer(shape, Standard_False).IsValid();
 }
 
 }  // namespace pk

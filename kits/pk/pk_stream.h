@@ -168,7 +168,8 @@ inline bool SumHolds(const char* bytes, size_t n, uint64_t sum)
 // (no surface on a face, a tolerance or point that is not finite).
 bool WriteShape(const TopoDS_Shape& shape, StreamForm form, std::string& out);
 TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form);
-// The engine's check of the shape's topology finds nothing wrong.
+// The engine's check of the shape's topology runs within the bound of its size and finds
+// nothing wrong.
 bool CheckedShape(const TopoDS_Shape& shape);
 
 // The stream of the parts: bodies alone as the second version, with assemblies (their

@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "nurbs/tess/kglTriCells.h"
@@ -66,6 +67,7 @@ kglTriCellCut::Result kglTriCellCut::Cut(uint32_t i, uint32_t j, std::vector<Tri
     corners[0] = c, corners[1] = c + 1, corners[2] = c + 1 + w.R, corners[3] = c + w.R;
     X0 = r.pPoints[c].x, X1 = r.pPoints[c + 1].x, Y0 = r.pPoints[c].y, Y1 = r.pPoints[c + w.R].y;
     contours.clear();
+    sidePoints.clear();
     std::vector<uint8_t> reaches(r.nLoops, 0);
     for (uint32_t k = 0; k < r.nLoops; k++) {
         const kglTriLoops::Box& b = loops.boxes[k];
@@ -75,9 +77,9 @@ kglTriCellCut::Result kglTriCellCut::Cut(uint32_t i, uint32_t j, std::vector<Tri
         if (!reachesInside) contours.pop_back();
     }
     const bool whole = Kept(j, reaches);
-    if (contours.empty()) return whole ? kWhole : kOutside;
+    if (contours.empty() && (!whole || sidePoints.empty())) return whole ? kWhole : kOutside;
     triangles.clear();
-    if (!Triangulate(whole, triangles)) return kFailed;
+    if (!Triangulate(whole, triangles) || !SplitAtSidePoints(triangles)) return kFailed;
     kglTriFlipEdges(w, triangles);
     // What stays flat after the flips lies along the cut: a loop point a rounding away from a
     // corner or a side leaves a needle that covers nothing and has no normal.
@@ -98,8 +100,9 @@ void kglTriCellCut::ClampLoop(uint32_t k) {
     for (uint32_t a = 0, run = loops.firstRun[k]; a < n; a += kglTriLoops::kRun, run++) {
         const uint32_t b = std::min(n, a + kglTriLoops::kRun);
         const kglTriLoops::Box& box = loops.runs[run];
-        // A run wholly beyond one side's line clamps onto that side, where only its ends matter.
-        const bool beyond = box.x1 <= X0 || box.x0 >= X1 || box.y1 <= Y0 || box.y0 >= Y1;
+        // A run wholly beyond one side's line clamps onto that side, where only its ends matter;
+        // one that reaches the line may have points on the side.
+        const bool beyond = box.x1 < X0 || box.x0 > X1 || box.y1 < Y0 || box.y0 > Y1;
         for (uint32_t i = a; i < b; i++) {
             if (beyond && i != a && i != b - 1) continue;
             const kglVector2 p = r.pPoints[loop[i]];
@@ -118,12 +121,19 @@ void kglTriCellCut::ClampLoop(uint32_t k) {
     for (bool changed = true; changed && c.size() > 3;) {
         changed = false;
         std::vector<Entry> kept;
+        // Of two entries at one place, the one with a number stays: a loop point, not the image
+        // of another clamped onto it.
+        const auto same = [](Entry& into, const Entry& e) {
+            if (into.first != e.first) return false;
+            if (into.second == UINT32_MAX) into.second = e.second;
+            return true;
+        };
         for (const Entry& e : c) {
-            if (!kept.empty() && kept.back().first == e.first) continue;
+            if (!kept.empty() && same(kept.back(), e)) continue;
             while (kept.size() >= 2 && sameSide(kept[kept.size() - 2], kept.back(), e)) kept.pop_back();
             kept.push_back(e);
         }
-        while (kept.size() > 3 && (kept.back().first == kept.front().first ||
+        while (kept.size() > 3 && (same(kept.front(), kept.back()) ||
                                    sameSide(kept[kept.size() - 2], kept.back(), kept.front())))
             kept.pop_back();
         if (kept.size() > 3 && sameSide(kept.back(), kept.front(), kept[1])) kept.erase(kept.begin());
@@ -133,32 +143,41 @@ void kglTriCellCut::ClampLoop(uint32_t k) {
 }
 
 // Point p of the loop with its number, or moved onto the cell when it lies outside. A point on a
-// corner takes the corner's number, as the whole cells beside it have it.
+// corner takes the corner's number, as the whole cells beside it have it; another on a side is
+// one of the side's points.
 void kglTriCellCut::Emit(kglVector2 p, uint32_t number) {
-    if (p.x < X0 || p.x > X1 || p.y < Y0 || p.y > Y1) {
+    const bool outside = p.x < X0 || p.x > X1 || p.y < Y0 || p.y > Y1;
+    if (outside) {
         p = {std::clamp(p.x, X0, X1), std::clamp(p.y, Y0, Y1)};
         number = UINT32_MAX;
     }
     const kglTriRegion& r = *w.region;
+    bool corner = false;
     for (uint32_t k : corners)
-        if (r.pPoints[k].x == p.x && r.pPoints[k].y == p.y) number = k;
+        if (r.pPoints[k].x == p.x && r.pPoints[k].y == p.y) number = k, corner = true;
+    if (!outside && !corner && (p.x == X0 || p.x == X1 || p.y == Y0 || p.y == Y1)) sidePoints.push_back({p, number});
     contours.back().push_back({p, number});
 }
 
 // The points where the edge p -> q crosses the lines of the cell's sides, in order along it, each
-// computed from p and q alone so that the cells on both sides of a line agree on it.
+// computed from p and q alone so that the cells on both sides of a line agree on it. One a
+// rounding away from a line across is on that line: an edge through a grid point crosses both
+// of its lines there, and each cell round it must find the grid point from either crossing.
 void kglTriCellCut::EmitEdge(kglVector2 p, kglVector2 q) {
+    const auto snap = [](double v, double a, double b, double scale) {
+        return std::fabs(v - a) * scale < 1e-12 ? a : std::fabs(v - b) * scale < 1e-12 ? b : v;
+    };
     std::pair<double, kglVector2> cuts[4];
     int n = 0;
     for (double x : {X0, X1})
         if ((p.x < x && x < q.x) || (q.x < x && x < p.x)) {
             const double t = (x - p.x) / (q.x - p.x);
-            cuts[n++] = {t, {x, p.y + t * (q.y - p.y)}};
+            cuts[n++] = {t, {x, snap(p.y + t * (q.y - p.y), Y0, Y1, w.sy)}};
         }
     for (double y : {Y0, Y1})
         if ((p.y < y && y < q.y) || (q.y < y && y < p.y)) {
             const double t = (y - p.y) / (q.y - p.y);
-            cuts[n++] = {t, {p.x + t * (q.x - p.x), y}};
+            cuts[n++] = {t, {snap(p.x + t * (q.x - p.x), X0, X1, w.sx), y}};
         }
     for (int k = 1; k < n; k++)  // at most four, in order along the edge
         for (int m = k; m > 0 && cuts[m].first < cuts[m - 1].first; m--) std::swap(cuts[m], cuts[m - 1]);
@@ -182,6 +201,43 @@ bool kglTriCellCut::Kept(uint32_t j, const std::vector<uint8_t>& reaches) const 
         crossings += !reaches[c.loop];
     }
     return (crossings & 1) == (w.region->nRegionFlag ? 1u : 0u);
+}
+
+// Splits every triangle side that runs along a side of the cell at the side points between its
+// ends, fanning from the corner across; the pieces are checked again, for a triangle may have
+// two sides on the cell's sides.
+bool kglTriCellCut::SplitAtSidePoints(std::vector<Triangle>& triangles) {
+    for (std::pair<kglVector2, uint32_t>& e : sidePoints) {
+        if (e.second == UINT32_MAX) e.second = w.Make(e.first);
+        if (e.second == UINT32_MAX) return false;
+    }
+    std::vector<std::pair<double, uint32_t>> between;  // along the side, from its start
+    for (size_t k = 0; k < triangles.size(); k++)
+        for (int e = 0; e < 3; e++) {
+            const Triangle t = triangles[k];
+            const uint32_t a = t[e], b = t[(e + 1) % 3], c = t[(e + 2) % 3];
+            const kglVector2 pa = w.Point(a), pb = w.Point(b);
+            const bool alongX = pa.y == pb.y && (pa.y == Y0 || pa.y == Y1);
+            const bool alongY = pa.x == pb.x && (pa.x == X0 || pa.x == X1);
+            if (!alongX && !alongY) continue;
+            between.clear();
+            for (const auto& [p, number] : sidePoints) {
+                const double s = alongX ? (p.x - pa.x) / (pb.x - pa.x) : (p.y - pa.y) / (pb.y - pa.y);
+                if ((alongX ? p.y == pa.y : p.x == pa.x) && s > 0 && s < 1 && number != a && number != b)
+                    between.push_back({s, number});
+            }
+            if (between.empty()) continue;
+            std::sort(between.begin(), between.end());
+            between.erase(std::unique(between.begin(), between.end(),
+                                      [](const auto& p, const auto& q) { return p.second == q.second; }),
+                          between.end());
+            triangles[k] = {a, between[0].second, c};
+            for (size_t m = 1; m < between.size(); m++)
+                triangles.push_back({between[m - 1].second, between[m].second, c});
+            triangles.push_back({between.back().second, b, c});
+            e = -1;  // the first piece's other sides may lie on the cell's sides too
+        }
+    return true;
 }
 
 bool kglTriCellCut::Triangulate(bool square, std::vector<Triangle>& triangles) {

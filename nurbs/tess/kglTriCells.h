@@ -60,8 +60,10 @@ private:
 // the nearest point of the cell), which keeps how often it winds round every point inside the
 // cell; the loops that stay outside, or only touch the sides, count by their crossings left of
 // the cell's centre. The odd-winding part of those contours is the kept part of the cell;
-// GLU's tessellator triangulates it and edge flips then make the triangles as round as the
-// part allows.
+// GLU's tessellator triangulates it, its triangles are split at every point where a loop meets
+// a side (the cell across the side has that point as a corner, so both sides of the grid line
+// end up with the same points) and edge flips then make the triangles as round as the part
+// allows.
 class kglTriCellCut {
 public:
     using Triangle = std::array<uint32_t, 3>;  // point numbers, counter-clockwise
@@ -85,6 +87,7 @@ private:
     void EmitEdge(kglVector2 p, kglVector2 q);
     bool Kept(uint32_t j, const std::vector<uint8_t>& reaches) const;
     bool Triangulate(bool square, std::vector<Triangle>& triangles);
+    bool SplitAtSidePoints(std::vector<Triangle>& triangles);
 
     kglTriWork& w;
     const kglTriLoops& loops;
@@ -93,6 +96,9 @@ private:
     double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     uint32_t corners[4] = {};  // lower-left, lower-right, upper-right, upper-left
     std::vector<std::vector<std::pair<kglVector2, uint32_t>>> contours;
+    // Where loops meet the cell's sides between its corners: loop points on them and the points
+    // where loops cross them, the same from the cells on both sides.
+    std::vector<std::pair<kglVector2, uint32_t>> sidePoints;
     bool reachesInside = false;
 };
 

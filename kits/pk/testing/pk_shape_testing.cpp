@@ -12,6 +12,8 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -136,6 +138,15 @@ PK_BODY_t ReceiveShape(const TopoDS_Shape& shape)
     const PK_BODY_t body = parts[0];
     PK_MEMORY_free(parts);
     return body;
+}
+
+PK_BODY_t PolygonSheet(int sides)
+{
+    BRepBuilderAPI_MakePolygon polygon;
+    for (int i = 0; i < sides; ++i)
+        polygon.Add(gp_Pnt(10 * std::cos(2 * M_PI * i / sides), 10 * std::sin(2 * M_PI * i / sides), 0));
+    polygon.Close();
+    return ReceiveShape(BRepBuilderAPI_MakeFace(polygon.Wire(), true).Face());
 }
 
 bool WriteEngineShape(EngineShape shape, const char* path)

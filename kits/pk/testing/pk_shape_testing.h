@@ -24,6 +24,10 @@ enum class EngineShape {
 // when one is given (as parts received from other programs do); 0 when a step fails.
 PK_BODY_t EngineBody(EngineShape shape, double meshedAt = 0);
 
+// A flat regular polygon of that many sides, radius 10, as one face received as a sheet body;
+// 0 when the kernel refuses it.
+PK_BODY_t PolygonSheet(int sides);
+
 // The shape in the engine's own binary form at path, for the benchmarks' engine side.
 bool WriteEngineShape(EngineShape shape, const char* path);
 

@@ -372,6 +372,25 @@ TEST_F(PkFacet, FacetingRefusesBadInput)
     EXPECT_NE(PK_TOPOL_facet_2(1, &notTopology, nullptr, &options, &r), 0);
 }
 
+// A chord far finer than the body's size would keep the mesher going for hours: one finer than
+// the size allows, or one that asks hundreds of millions of triangles of the sphere, fails at
+// once with the kernel's error and gives no tables, and the body facets as before.
+TEST_F(PkFacet, FacetingBeyondItsBoundFailsAndGivesNothing)
+{
+    int body = pk_testing::EngineBody(pk_testing::EngineShape::Sphere);
+    ASSERT_NE(body, 0);
+    for (double chord : {1e-12, 1e-7}) {
+        SCOPED_TRACE(chord);
+        const PK_TOPOL_facet_2_o_t options = Options(chord, 0);
+        PK_TOPOL_facet_2_r_t r{5, nullptr};
+        EXPECT_EQ(PK_TOPOL_facet_2(1, &body, nullptr, &options, &r), PK_ERROR_geometry_failed);
+        EXPECT_EQ(r.number_of_tables, 0);
+        EXPECT_EQ(r.tables, nullptr);
+    }
+    const Facets facets = FacetsOf(body, 0.05, 0);
+    EXPECT_GT(facets.ints.at(PK_TOPOL_fctab_facet_fin).size(), 100u);
+}
+
 TEST_F(PkFacet, CurvePolylineEndsAtTheInterval)
 {
     PK_LINE_sf_t sf{{{0, 0, 0}}, {{1, 0, 0}}};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kits/pk/pk_part.h"
+#include "kits/pk/testing/pk_shape_testing.h"
 #include "kits/pk/testing/pk_sheet_testing.h"
 #include "kits/pk/tests/pkTestSession.h"
 
@@ -405,6 +406,17 @@ TEST_F(PkPart, HostileShapeSectionsBehindMatchingHeadersAreReadOrRefusedWhole) {
     const OpenedStream opened(TransmitAs(bodies[0], PK_transmit_format_text_c));
     EXPECT_EQ(ReceiveAny(opened.With(NestedText(20))), 1u);
     EXPECT_EQ(ReceiveAny(OpenedStream(Transmit({bodies[0]})).With(NestedBinary(20))), 1u);
+}
+
+// The engine's check intersects every pair of edges of a wire: a wire of thousands of edges
+// would take it beyond work proportional to the shape, and the receive refuses it whole.
+TEST_F(PkPart, WiresTooLongToCheckWithinTheirBoundAreRefused) {
+    EXPECT_NE(pk_testing::PolygonSheet(400), 0);
+    int partition = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    const size_t bodies = List(PK_PARTITION_ask_bodies, partition).size();
+    EXPECT_EQ(pk_testing::PolygonSheet(4000), 0);
+    EXPECT_EQ(List(PK_PARTITION_ask_bodies, partition).size(), bodies);
 }
 
 TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {

@@ -118,6 +118,26 @@ inline std::vector<kglVector2> RandomLoop(uint32_t seed, int n, double low, doub
     return loop;
 }
 
+// A counter-clockwise polygon whose corners touch the grid lines of grids of 5, 11 and 21 points
+// from one side, on grid points and between them, and whose sides pass through grid points.
+inline std::vector<kglVector2> TouchingLoop() {
+    return {{0.1, 0.5}, {0.25, 0.35}, {0.5, 0.1}, {0.6, 0.3},  {0.9, 0.25},
+            {0.75, 0.5}, {0.9, 0.9},  {0.5, 0.75}, {0.3, 0.9}, {0.25, 0.65}};
+}
+
+// A clockwise hole of TouchingLoop, its corners on grid lines.
+inline std::vector<kglVector2> TouchingHole() { return {{0.45, 0.5}, {0.55, 0.6}, {0.6, 0.45}, {0.5, 0.4}}; }
+
+// A counter-clockwise polygon with sides along the grid lines of grids of 5, 11 and 21 points,
+// from grid points to points between them and from between to between.
+inline std::vector<kglVector2> AlongLoop() {
+    return {{0.25, 0.1}, {0.63, 0.1}, {0.75, 0.25}, {0.75, 0.58}, {0.9, 0.75},
+            {0.5, 0.75}, {0.33, 0.9}, {0.1, 0.75},  {0.25, 0.5},  {0.25, 0.37}};
+}
+
+// A clockwise hole of AlongLoop, its sides along grid lines.
+inline std::vector<kglVector2> AlongHole() { return {{0.35, 0.3}, {0.35, 0.6}, {0.47, 0.6}, {0.6, 0.5}, {0.6, 0.3}}; }
+
 // The shoelace area of a closed polygon, positive counter-clockwise.
 inline double LoopArea(const std::vector<kglVector2>& loop) {
     double sum = 0;

@@ -104,11 +104,13 @@ Mesh Triangulate(Patch& patch, const std::vector<std::vector<kglVector2>>& loops
     return m;
 }
 
-// A star with an 8-gon hole, and a square with a round hole sampled densely, whose trim points
-// run close along grid lines.
+// A star with an 8-gon hole, a square with a round hole sampled densely, whose trim points run
+// close along grid lines, and loops that touch grid lines and run along them.
 const std::vector<std::vector<kglVector2>> kLayouts[] = {
     {StarLoop(10, 0.45, 0.2, 0.05), PolygonLoop(8, 0.1, true)},
     {SquareLoop(0, 1, 0.01), PolygonLoop(400, 0.3, true)},
+    {TouchingLoop(), TouchingHole()},
+    {AlongLoop(), AlongHole()},
 };
 
 // The chord deviation of the grid's own cells: the farthest their triangles, split along either

@@ -192,6 +192,8 @@ TEST(TrimTriangulate, OutlinesWithHolesAreCoveredOnceOnEveryGrid) {
          {RandomLoop(3, 60, 0.3, 0.49, false), RandomLoop(4, 9, 0.02, 0.06, true),
           SquareLoop(0.62, 0.7, 0.04, true)}},
         {"square, star-shaped hole", {SquareLoop(0, 1, 0.1), StarLoop(14, 0.3, 0.1, 0.2)}},
+        {"corners touching grid lines", {TouchingLoop(), TouchingHole()}},
+        {"sides along grid lines", {AlongLoop(), AlongHole()}},
     };
     for (const Layout& l : layouts)
         for (uint32_t n : {5u, 11u, 21u, 32u}) {
@@ -244,14 +246,17 @@ TEST(TrimTriangulate, CrossingLoopsKeepTheOddPart) {
 }
 
 // Where a loop crosses a side shared by two cut cells, both take the same made point, and a loop
-// point on a grid point is that grid point: every side of a triangle off the loops has a
-// triangle on its other side, so the surface shows no cracks.
+// point on a grid point is that grid point; where a loop touches a grid line or runs along one,
+// the cells on both sides have the same points on it: every side of a triangle that does not
+// run along the loops has a triangle on its other side, so the surface shows no cracks.
 TEST(TrimTriangulate, CutCellsShareThePointsOnTheirSides) {
     kglNURBS plane;
     SetPlane(plane);
     const std::vector<std::vector<kglVector2>> layouts[] = {
         {StarLoop(10, 0.45, 0.2, 0), PolygonLoop(8, 0.1, true)},
         {RandomLoop(1, 40, 0.25, 0.48, false), RandomLoop(2, 12, 0.05, 0.2, true)},
+        {TouchingLoop(), TouchingHole()},
+        {AlongLoop(), AlongHole()},
     };
     for (const std::vector<std::vector<kglVector2>>& loops : layouts)
         for (uint32_t n : {5u, 11u, 21u, 32u}) {
@@ -267,7 +272,9 @@ TEST(TrimTriangulate, CutCellsShareThePointsOnTheirSides) {
             int open = 0;
             for (const auto& [ends, count] : sides) {
                 const kglVector4 a = c.points[ends.first], b = c.points[ends.second];
-                open += count == 1 && !OnLoops(loops, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+                const bool on = OnLoops(loops, {a.x, a.y}) && OnLoops(loops, {b.x, b.y}) &&
+                                OnLoops(loops, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+                open += count == 1 && !on;
             }
             EXPECT_EQ(open, 0) << loops[0].size() << " corners, grid " << n;
         }
