@@ -2,16 +2,20 @@
 // B-spline curve (InsertKnot, InsertKnots and IncreaseDegree of Open CASCADE, called directly) on
 // the same rational cubic of 40 points: each repetition copies the curve, then inserts 100 knots
 // one by one, refines it by a list of 1,000, 10,000 or 100,000 values in one call, or raises the
-// degree by one. The counters give both processor times per repetition and their ratio (ours /
-// engine's), the wall-clock ratio beside it.
+// degree by one. The surface refinement does the same along u of a rational bicubic whose rows
+// are that curve raised step by step, beside the engine's InsertUKnots. The counters give both
+// processor times per repetition and their ratio (ours / engine's), the wall-clock ratio beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bench/kglBenchClock.h"
+#include "bench/kglBenchKnots.h"
 #include "kits/gs/bench/occt_anchor.h"
+#include "kits/nl/bench/occt_surface_anchor.h"
 #include "nurbs/kglNURBS.h"
 
 namespace {
@@ -93,6 +97,42 @@ void BM_RefineKnots(benchmark::State& state) {
 }
 // Argument: values inserted.
 BENCHMARK(BM_RefineKnots)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RefineSurfaceKnots(benchmark::State& state) {
+    constexpr int kRows = 8;
+    const int count = int(state.range(0)), reps = std::max(1, 100'000 / count);
+    Data d;
+    std::vector<kglVector4> points;
+    for (int j = 0; j < kRows; j++)
+        for (const kglVector4& p : d.points) points.push_back({p.x, p.y, p.z + 0.5 * j * p.w, p.w});
+    const std::vector<double> vKnots = ClampedUniform(kRows, kOrder);
+    kglNURBS proto;
+    proto.Set(points.data(), d.knots.data(), kOrder, kPoints, kRows, vKnots.data(), kOrder);
+    std::vector<double> xyzw;
+    for (const kglVector4& p : points) xyzw.insert(xyzw.end(), {p.x, p.y, p.z, p.w});
+    std::unique_ptr<nl_anchor::Surface, void (*)(nl_anchor::Surface*)> engine(
+        nl_anchor::MakeSurface(xyzw.data(), kPoints, kRows, d.knots.data(), kOrder, vKnots.data(), kOrder),
+        nl_anchor::Free);
+    const double end = kPoints - kOrder + 1;
+    std::vector<double> values{0};
+    for (int i = 0; i < count; i++) values.push_back((i + 0.37) * end / count);
+    values.push_back(end);
+    for (auto _ : state) {
+        kglBenchTime own = Timed([&] {
+            for (int r = 0; r < reps; r++) {
+                kglNURBS n;
+                n.Copy(proto);
+                std::vector<double> list = values;
+                n.RefineKnots(list.data(), uint32_t(list.size()), 0, 0);
+                benchmark::DoNotOptimize(n.GetPointsSize());
+            }
+        });
+        kglBenchTime theirs = Timed([&] { nl_anchor::RefineUKnots(engine.get(), values.data() + 1, count, reps); });
+        Report(state, reps, own, theirs);
+    }
+}
+// Argument: values inserted.
+BENCHMARK(BM_RefineSurfaceKnots)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ElevateDegree(benchmark::State& state) {
     const int reps = 20000;

@@ -6,6 +6,7 @@
 // computed in 64 bits so that nothing wraps at 4 GiB, and a chunk that claims more bytes than its
 // parent or the file holds is refused before anything is read or allocated.
 #include "core/kglStream.h"
+#include "core/kglUtf8Encode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -259,11 +260,29 @@ uint8_t* TakeWindowRoom(kglStream* stream, uint32_t count)
 
 // Writes count (bytes, plus the terminator in mode 2) and the UTF-8 bytes, cut at a character
 // boundary when the prefix cannot hold the count. A text that fits the window is encoded
-// straight into it.
+// straight into it: at the end of the file in one pass, into room for its longest form whose
+// unused tail is handed back (nothing lies after the end to be overwritten); elsewhere after
+// measuring it.
 int WriteUtf8(kglStream* stream, std::u16string_view text, int mode, int width)
 {
     uint64_t maxCount = width == 1 ? 0xFF : width == 2 ? 0xFFFF : kMaxOffset;
     uint64_t maxBytes = mode == 2 ? maxCount - 1 : maxCount;
+    kglStreamCache& c = stream->cache;
+    const uint64_t longest = 3 * uint64_t(text.size());
+    if (c.position == c.fileEnd && longest <= maxBytes && longest < c.windowSize) {
+        if (uint8_t* at = TakeWindowRoom(stream, uint32_t(width + longest + 1))) {
+            const size_t length = kglUtf8Encode(text, reinterpret_cast<char*>(at + width));
+            const uint32_t count = uint32_t(length) + (mode == 2 ? 1 : 0);
+            const uint32_t terminator = count && mode != 0 ? 1 : 0;
+            for (int i = 0; i < width; ++i)
+                at[i] = uint8_t(count >> (8 * i));
+            if (terminator)
+                at[width + length] = 0;
+            c.position -= uint32_t(longest + 1 - length - terminator);
+            c.fileEnd = c.position;
+            return 1;
+        }
+    }
     size_t length = kglUtf8Length(text);
     if (length <= maxBytes && length < stream->cache.windowSize) {
         uint32_t count = uint32_t(length) + (mode == 2 ? 1 : 0);

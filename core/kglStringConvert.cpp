@@ -1,6 +1,7 @@
 // Text conversions between UTF-8, Windows-1252 and UTF-16, the case folding of case-insensitive
 // comparisons, and printf over wide text (the C library's wide functions assume 4-byte wchar_t).
 #include "core/kglString.h"
+#include "core/kglUtf8Encode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -237,8 +238,9 @@ size_t kglUtf8Length(std::u16string_view wide)
     return n;
 }
 
-void kglUtf16ToUtf8(std::u16string_view wide, char* out)
+size_t kglUtf8Encode(std::u16string_view wide, char* out)
 {
+    char* const start = out;
     for (size_t i = 0; i < wide.size(); ++i) {
         if (FourAscii(wide, i)) {
             for (size_t k = 0; k < 4; ++k)
@@ -268,6 +270,12 @@ void kglUtf16ToUtf8(std::u16string_view wide, char* out)
             *out++ = char(0x80 | (cp & 0x3F));
         }
     }
+    return size_t(out - start);
+}
+
+void kglUtf16ToUtf8(std::u16string_view wide, char* out)
+{
+    kglUtf8Encode(wide, out);
 }
 
 std::u16string kglUtf8ToUtf16(std::string_view utf8)

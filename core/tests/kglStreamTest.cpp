@@ -283,6 +283,23 @@ TEST_F(kglStreamTest, StringsKeepTheBytesAfterThem)
     EXPECT_EQ(kglHex(kglTestFolder::Read(folder / "stream.bin")), kglHex(original));
 }
 
+// Texts appended at the end are encoded in one pass: each count, terminator and the bytes after
+// them land where a measured write puts them.
+TEST_F(kglStreamTest, StringsAppendedBackToBack)
+{
+    const std::string bytes = Written([](kglStream* s) {
+        EXPECT_EQ(kglStreamWriteString(s, kglString(u"ab"), 0, 4), 1);
+        EXPECT_EQ(kglStreamWriteString(s, kglString(u"\U0001F600"), 2, 1), 1);
+        EXPECT_EQ(kglStreamWriteString(s, kglString(u"\xD800"), 1, 2), 1);
+        EXPECT_EQ(kglStreamWriteInt32(s, 7), 1);
+    });
+    EXPECT_EQ(kglHex(bytes), kglHex(std::string("\x02\x00\x00\x00" "ab"
+                                                 "\x05\xF0\x9F\x98\x80\x00"
+                                                 "\x03\x00\xEF\xBF\xBD\x00"
+                                                 "\x07\x00\x00\x00",
+                                                 22)));
+}
+
 TEST_F(kglStreamTest, ShortReadAtTheFileEnd)
 {
     kglStream* s = Reading("xyz");

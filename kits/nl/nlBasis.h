@@ -23,9 +23,38 @@ inline int SpanOf(const double* U, int p, int n, double t, short side) {
     return k;
 }
 
+// The values and first derivatives of span k's basis functions, by the same operations as the
+// general triangle below: the values of degree p - 1 and the last row of knot differences are all
+// the first derivatives need of it, and each quotient stays a product by a reciprocal.
+inline void BasisFirstDerivatives(int k, double t, int p, const double* U, double ders[][kMaxDegree + 1]) {
+    double left[kMaxDegree + 1], right[kMaxDegree + 1], lower[kMaxDegree + 1], span[kMaxDegree + 1];
+    double* N = ders[0];
+    N[0] = 1;
+    for (int j = 1; j <= p; j++) {
+        left[j] = t - U[k + 1 - j];
+        right[j] = U[k + j] - t;
+        if (j == p) std::copy(N, N + p, lower);
+        double saved = 0;
+        for (int r = 0; r < j; r++) {
+            span[r] = right[r + 1] + left[j - r];
+            const double temp = N[r] / span[r];
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+    for (int r = 0; r <= p; r++) {
+        double v = 0;
+        if (r >= 1) v = 1.0 / span[r - 1] * lower[r - 1];
+        if (r < p) v += -1.0 / span[r] * lower[r];
+        ders[1][r] = v * double(p);
+    }
+}
+
 // Basis functions of span k and their derivatives up to order d: ders[j][r] is the j-th
 // derivative of N(k - p + r, p).
 inline void BasisDerivatives(int k, double t, int p, const double* U, int d, double ders[][kMaxDegree + 1]) {
+    if (d == 1) return BasisFirstDerivatives(k, t, p, U, ders);
     if (d == 0) {
         // The values alone, without the triangle of the derivatives: the common case.
         double left[kMaxDegree + 1], right[kMaxDegree + 1];

@@ -55,20 +55,21 @@ short Derivatives(const curve* c, double t, short side, int order, vector* out) 
     const int d = std::min(order, p);
     double ders[kMaxOrder + 1][kMaxDegree + 1];  // rows 0..d written below
     BasisDerivatives(k, t, p, c->knt->U, d, ders);
-    bool rational = false;
-    for (int i = k - p; i <= k; i++) rational |= c->pol->Pw[i].w != NL_W0;
     // Homogeneous derivatives A (x, y, z) and w, then the quotient rule.
+    bool rational = false;
     double A[kMaxOrder + 1][4] = {};
-    for (int q = 0; q <= d; q++)
-        for (int j = 0; j <= p; j++) {
-            const hpoint& P = c->pol->Pw[k - p + j];
-            double w = P.w == NL_W0 ? 1.0 : P.w;
-            double z = P.z == NL_Z0 ? 0.0 : P.z;
+    for (int j = 0; j <= p; j++) {
+        const hpoint& P = c->pol->Pw[k - p + j];
+        rational |= P.w != NL_W0;
+        const double w = P.w == NL_W0 ? 1.0 : P.w;
+        const double z = P.z == NL_Z0 ? 0.0 : P.z;
+        for (int q = 0; q <= d; q++) {
             A[q][0] += ders[q][j] * P.x;
             A[q][1] += ders[q][j] * P.y;
             A[q][2] += ders[q][j] * z;
             A[q][3] += ders[q][j] * w;
         }
+    }
     if (!rational) {
         // Weight 1 throughout: the quotient rule would divide by one and subtract nothing.
         for (int q = 0; q <= order; q++) out[q] = {A[q][0], A[q][1], A[q][2]};

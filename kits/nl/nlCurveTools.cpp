@@ -135,12 +135,8 @@ short N_toocde(const curve* in, int by, curve* out, context* ctx) {
 
 short N_toocrf(const curve* in, const double* x, int r, curve* out, context* ctx) {
     WorkCurve w;
-    if (!out || !w.Load(in) || r < 0 || (r && !x) || !HasDomain(w)) return nlFail("N_toocrf");
-    for (int i = 0; i < r; i++) {
-        if (!(x[i] >= w.U[size_t(w.p)] && x[i] <= w.U[size_t(w.n() + 1)]) || x[i] >= w.U.back())
-            return nlFail("N_toocrf");
-        if (w.Multiplicity(x[i]) < w.p) w.InsertKnot(x[i]);
-    }
+    if (!out || !w.Load(in) || r < 0 || (r && !x) || !w.TakesKnots(x, r)) return nlFail("N_toocrf");
+    w.RefineKnots(RisingValues(x, r));
     return Finish(w, out, ctx, "N_toocrf");
 }
 

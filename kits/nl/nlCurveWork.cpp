@@ -1,5 +1,5 @@
 // Record checks and the working form of curves: loading and storing records, single knot
-// insertion, knot removal within a tolerance and the cutting out of a clamped piece.
+// insertion and refinement, knot removal within a tolerance and the cutting out of a clamped piece.
 #include "kits/nl/nlCurveWork.h"
 
 #include <algorithm>
@@ -58,6 +58,57 @@ void WorkCurve::InsertKnot(double u) {
     }
     for (int i = k - s + 1; i <= n() + 1; i++) Q[size_t(i)] = P[size_t(i - 1)];
     U.insert(U.begin() + k + 1, u);
+    P.swap(Q);
+}
+
+bool WorkCurve::TakesKnots(const double* x, int r) const {
+    const double lo = U[size_t(p)], hi = U[size_t(n() + 1)];
+    if (!(lo < hi)) return false;
+    for (int i = 0; i < r; i++)
+        if (!(x[i] >= lo && x[i] <= hi) || x[i] >= U.back()) return false;
+    return true;
+}
+
+std::vector<double> RisingValues(const double* x, int r) {
+    std::vector<double> v(x, x + r);
+    std::stable_sort(v.begin(), v.end());
+    return v;
+}
+
+void WorkCurve::RefineKnots(const std::vector<double>& rising) {
+    std::vector<double> X;
+    for (double u : rising) {
+        int taken = 0;
+        for (auto v = X.rbegin(); v != X.rend() && *v == u; v++) taken++;
+        if (Multiplicity(u) + taken < p) X.push_back(u);
+    }
+    if (X.empty()) return;
+    // The curve after j insertions is Q (its points up to the last one changed) followed by the
+    // untouched points P[Q.size() - j ...]; its knots up to the value's span are those of the
+    // result, the ones after it the old knots moved on by j.
+    const size_t r = X.size();
+    std::vector<double> QU(U.size() + r);
+    std::merge(U.begin(), U.end(), X.begin(), X.end(), QU.begin());
+    std::vector<hvec> Q;
+    Q.reserve(P.size() + r);
+    size_t below = 0;  // old knots <= the value
+    for (size_t j = 0; j < r; j++) {
+        const double u = X[j];
+        while (below < U.size() && U[below] <= u) below++;
+        const int k = int(below + j) - 1;
+        int s = 0;
+        for (int t = k; t >= 0 && QU[size_t(t)] == u; t--) s++;
+        while (int(Q.size()) <= k - s) Q.push_back(P[Q.size() - j]);
+        const hvec moved = Q[size_t(k - s)];
+        Q.insert(Q.begin() + (k - s + 1), moved);
+        auto knot = [&](int t) { return t <= k ? QU[size_t(t)] : U[size_t(t) - j]; };
+        for (int i = k - s; i >= std::max(k - p + 1, 1); i--) {
+            double a = (u - knot(i)) / (knot(i + p) - knot(i));
+            for (int c = 0; c < 4; c++) Q[size_t(i)][c] = a * Q[size_t(i)][c] + (1 - a) * Q[size_t(i - 1)][c];
+        }
+    }
+    while (Q.size() < P.size() + r) Q.push_back(P[Q.size() - r]);
+    U.swap(QU);
     P.swap(Q);
 }
 

@@ -205,9 +205,13 @@ short N_toosde(const surface* in, int by, int direction, surface* out, context* 
 
 short N_toosrf(const surface* in, const double* x, int r, int direction, surface* out, context* ctx) {
     WorkSurface w;
-    if (!out || !w.Load(in) || (direction != 1 && direction != 2) || r < 0 || (r && !x)) return nlFail("N_toosrf");
-    bool ok = w.Each(direction, [x, r](WorkCurve& c) {
-        return ThroughCurveTool(c, [x, r](curve* rec, context* s) { return N_toocrf(rec, x, r, rec, s); });
+    if (!out || !w.Load(in) || (direction != 1 && direction != 2) || r < 0 || (r && !x) ||
+        !w.Line(direction, 0).TakesKnots(x, r))
+        return nlFail("N_toosrf");
+    const std::vector<double> rising = RisingValues(x, r);
+    bool ok = w.Each(direction, [&rising](WorkCurve& c) {
+        c.RefineKnots(rising);
+        return true;
     });
     if (!ok) return nlFail("N_toosrf");
     return Finish(w, out, ctx, "N_toosrf");

@@ -8,6 +8,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -283,9 +284,21 @@ std::vector<PK_INTERVAL_t> Crossings(const CurveData& c, bool firstOnly)
     }
     bool closed = pts.front().Distance(pts.back()) < kCrossing;
     int n = kCrossingSamples;
+    // Segments whose boxes lie apart by more than the crossing distance, with room for rounding
+    // at the curve's size, cannot cross: only the others are measured, in the same order.
+    double scale = 0;
+    for (const gp_Pnt& p : pts)
+        scale = std::max({scale, std::abs(p.X()), std::abs(p.Y()), std::abs(p.Z())});
+    const double margin = 2 * kCrossing + 1e-12 * scale;
+    std::vector<Bnd_Box> boxes(pts.size() - 1);
+    for (int i = 0; i < n; ++i) {
+        boxes[size_t(i)].Add(pts[size_t(i)]);
+        boxes[size_t(i)].Add(pts[size_t(i) + 1]);
+        boxes[size_t(i)].Enlarge(margin);
+    }
     for (int i = 0; i < n; ++i)
         for (int j = i + 2; j < n; ++j) {
-            if (closed && i == 0 && j == n - 1)
+            if ((closed && i == 0 && j == n - 1) || boxes[size_t(i)].IsOut(boxes[size_t(j)]))
                 continue;
             if (SegmentDistance(pts[size_t(i)], pts[size_t(i) + 1], pts[size_t(j)], pts[size_t(j) + 1]) < kCrossing) {
                 crossings.push_back({{0.5 * (ts[size_t(i)] + ts[size_t(i) + 1]), 0.5 * (ts[size_t(j)] + ts[size_t(j) + 1])}});

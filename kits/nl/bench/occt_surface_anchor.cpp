@@ -1,4 +1,4 @@
-// The engine's B-spline surface evaluated, meshed and searched for nearest points directly for
+// The engine's B-spline surface evaluated, refined, meshed and searched for nearest points directly for
 // the benchmarks.
 #include "kits/nl/bench/occt_surface_anchor.h"
 
@@ -70,6 +70,16 @@ Surface* MakeSurface(const double* xyzw, int nu, int nv, const double* uKnots, i
 
 void Free(Surface* surface) {
     delete surface;
+}
+
+void RefineUKnots(const Surface* surface, const double* values, int n, int reps) {
+    TColStd_Array1OfReal knots(1, n);
+    TColStd_Array1OfInteger mults(1, n);
+    for (int i = 0; i < n; i++) knots(i + 1) = values[i], mults(i + 1) = 1;
+    for (int r = 0; r < reps; r++) {
+        Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(surface->s->Copy());
+        s->InsertUKnots(knots, mults, 0.0, Standard_True);
+    }
 }
 
 double EvaluateGrid(const Surface* surface, int side, int order) {

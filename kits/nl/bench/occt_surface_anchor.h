@@ -1,5 +1,5 @@
 // The engine's B-spline surface and mesher called directly, as the benchmarks' yardstick for
-// evaluating, tessellating and searching our own surfaces.
+// evaluating, refining, tessellating and searching our own surfaces.
 #pragma once
 
 namespace nl_anchor {
@@ -10,6 +10,10 @@ struct Surface;
 Surface* MakeSurface(const double* xyzw, int nu, int nv, const double* uKnots, int uOrder,
                      const double* vKnots, int vOrder);
 void Free(Surface* surface);
+
+// reps times: a copy of the surface into which the n rising u values go in one call
+// (multiplicity 1).
+void RefineUKnots(const Surface* surface, const double* values, int n, int reps);
 
 // Evaluates side x side parameters over the domain with D0 (order 0), D1 or D2; the sum of the
 // x values, so that nothing is optimised away.

@@ -2,10 +2,12 @@
 // arc length and the knot and degree tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/nlCurveWork.h"
 
 namespace {
 
@@ -167,6 +169,64 @@ TEST(nlCurve, RefineRemoveElevateAndReverse) {
     // The double knot 1 is a real corner of the derivative's continuity: it stays.
     ASSERT_EQ(N_toocra(&c.c, 1e-10, &cleaned, &c.ctx), 0);
     EXPECT_EQ(cleaned.knt->m, 10);
+}
+
+// Each order of evaluation answers the lower orders with the same bits as the higher ones.
+TEST(nlCurve, EveryDerivativeOrderAgreesToTheBit) {
+    Record line({{0, 0, 0, NL_W0}, {1, 2, 0, NL_W0}, {3, 1, 1, NL_W0}}, {0, 0, 1, 2, 2}, 1);
+    Record quintic({{0, 0, 0, 1}, {1, 2, 0, 2}, {2, 2, 1, 0.5}, {3, 0, 1, 1}, {4, -1, 0, 3}, {5, 1, 2, 1}, {6, 0, 0, 1}},
+                   {0, 0, 0, 0, 0, 0, 1.5, 2, 2, 2, 2, 2, 2}, 5);
+    Record records[] = {QuarterCircle(), Cubic()};
+    for (const Record* c : {&line, &quintic, &records[0], &records[1]}) {
+        const double* U = c->c.knt->U;
+        const double a = U[c->c.p], b = U[c->c.pol->n + 1];
+        for (int i = 0; i <= 40; i++)
+            for (short side : {1, 2}) {
+                const double t = a + (b - a) * i / 40;
+                gwNLib::point p;
+                gwNLib::vector first[2], second[3];
+                ASSERT_EQ(N_curevn(&c->c, t, side, &p), 0);
+                ASSERT_EQ(N_curder(&c->c, t, side, 1, first), 0);
+                ASSERT_EQ(N_curder(&c->c, t, side, 2, second), 0);
+                for (const gwNLib::vector& v : {p, first[0]})
+                    EXPECT_TRUE(v.x == second[0].x && v.y == second[0].y && v.z == second[0].z) << t;
+                EXPECT_TRUE(first[1].x == second[1].x && first[1].y == second[1].y && first[1].z == second[1].z) << t;
+            }
+    }
+}
+
+TEST(nlCurve, RefinementEqualsInsertingOneValueAtATime) {
+    struct Case {
+        const char* what;
+        Record record;
+        std::vector<double> values;  // rising
+    };
+    std::vector<double> many;
+    for (int i = 0; i < 400; i++) many.push_back(std::fmod(i * 0.618034, 1.0) * 4);
+    std::sort(many.begin(), many.end());
+    Case cases[] = {
+        {"rational, between knots", QuarterCircle(), {0.1, 0.3, 0.6, 0.9}},
+        {"rational, repeated beyond the degree", QuarterCircle(), {0.2, 0.2, 0.2, 0.2, 0.7}},
+        {"at the knots and the domain ends", Cubic(), {0, 1, 1, 2, 2, 2, 2, 3.5}},
+        {"close together in one span", Cubic(), {2.1, 2.1000001, 2.2, 2.2, 2.3}},
+        {"many", Cubic(), many},
+    };
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        gwNLib::WorkCurve refined, inserted;
+        ASSERT_TRUE(refined.Load(&k.record.c));
+        ASSERT_TRUE(inserted.Load(&k.record.c));
+        ASSERT_TRUE(refined.TakesKnots(k.values.data(), int(k.values.size())));
+        refined.RefineKnots(k.values);
+        for (double u : k.values)
+            if (inserted.Multiplicity(u) < inserted.p) inserted.InsertKnot(u);
+        EXPECT_EQ(refined.U, inserted.U);
+        EXPECT_EQ(refined.P, inserted.P);  // bit for bit
+    }
+    const double beyond[2] = {0.5, 4};
+    gwNLib::WorkCurve w;
+    ASSERT_TRUE(w.Load(&cases[2].record.c));
+    EXPECT_FALSE(w.TakesKnots(beyond, 2));
 }
 
 TEST(nlCurve, ApproximationIsWithinTheTolerance) {

@@ -60,6 +60,28 @@ TEST(nlSurface, DerivativeTableMatchesDifferenceQuotients) {
     }
 }
 
+// Each order of the table answers the lower orders with the same bits as the higher ones.
+TEST(nlSurface, EveryDerivativeOrderAgreesToTheBit) {
+    auto same = [](const gwNLib::vector& a, const gwNLib::vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (bool rational : {false, true}) {
+        Record r(rational);
+        for (double u : {0.0, 0.2, 0.5, 1.0})
+            for (double v : {0.0, 0.4, 0.7, 1.0})
+                for (short side : {1, 2}) {
+                    gwNLib::point p;
+                    gwNLib::vector one[2][2], two[3][3];
+                    gwNLib::vector* ones[2] = {one[0], one[1]};
+                    gwNLib::vector* twos[3] = {two[0], two[1], two[2]};
+                    ASSERT_EQ(N_surevn(&r.s, u, v, side, side, &p), 0);
+                    ASSERT_EQ(N_surder(&r.s, u, v, side, side, 1, 1, 1, ones), 0);
+                    ASSERT_EQ(N_surder(&r.s, u, v, side, side, 1, 2, 2, twos), 0);
+                    EXPECT_TRUE(same(p, two[0][0]));
+                    for (int k = 0; k < 2; k++)
+                        for (int l = 0; l < 2; l++) EXPECT_TRUE(same(one[k][l], two[k][l])) << u << " " << v;
+                }
+    }
+}
+
 TEST(nlSurface, BadRecordsAreRefused) {
     Record r(false);
     EXPECT_EQ(N_igsssk(&r.s), 0);
