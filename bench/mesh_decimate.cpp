@@ -7,6 +7,7 @@
 #include "bench/kglBenchClock.h"
 #include "kits/gs/bench/openmesh_anchor.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/testing/kglTestPolyMeshes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,15 +76,7 @@ void BM_BuildFromPolygonsMillionQuads(benchmark::State& state)
     constexpr unsigned n = 1000;
     kglFastMesh<kglVector4> points;
     kglFastMesh<unsigned int> indices, sizes;
-    for (unsigned j = 0; j <= n; ++j)
-        for (unsigned i = 0; i <= n; ++i)
-            points.Append({double(i), double(j), 0, 1});
-    for (unsigned j = 0; j < n; ++j)
-        for (unsigned i = 0; i < n; ++i) {
-            for (unsigned c : {j * (n + 1) + i, j * (n + 1) + i + 1, (j + 1) * (n + 1) + i + 1, (j + 1) * (n + 1) + i})
-                indices.Append(c);
-            sizes.Append(4);
-        }
+    kglTestQuadGrid(n, points, indices, sizes);
     double seconds = 0;
     for (auto _ : state) {
         kglLKLD_PolyMesh mesh;

@@ -68,28 +68,38 @@ void BM_InsertKnots(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertKnots)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Rising values over the domain, none on an existing knot; ours takes the range ends first
+// and last, which it maps its list by.
+std::vector<double> RefinementValues(int count)
+{
+    const double end = kPoints - kOrder + 1;
+    std::vector<double> values{0};
+    for (int i = 0; i < count; i++) values.push_back((i + 0.37) * end / count);
+    values.push_back(end);
+    return values;
+}
+
+// Refines reps fresh copies of the record by the values.
+void RefineCopies(const kglNURBS& proto, const std::vector<double>& values, int reps)
+{
+    for (int r = 0; r < reps; r++) {
+        kglNURBS n;
+        n.Copy(proto);
+        std::vector<double> list = values;
+        n.RefineKnots(list.data(), uint32_t(list.size()), 0, 0);
+        benchmark::DoNotOptimize(n.GetPointsSize());
+    }
+}
+
 void BM_RefineKnots(benchmark::State& state) {
     const int count = int(state.range(0)), reps = std::max(1, 100'000 / count);
     Data d;
     kglNURBS proto;
     proto.Set(d.points.data(), d.knots.data(), kOrder, kPoints, 1, nullptr, 0);
     gs_anchor::Curve* engine = EngineCurve(d);
-    // Rising values over the domain, none on an existing knot; ours takes the range ends first
-    // and last, which it maps its list by.
-    const double end = kPoints - kOrder + 1;
-    std::vector<double> values{0};
-    for (int i = 0; i < count; i++) values.push_back((i + 0.37) * end / count);
-    values.push_back(end);
+    const std::vector<double> values = RefinementValues(count);
     for (auto _ : state) {
-        kglBenchTime own = Timed([&] {
-            for (int r = 0; r < reps; r++) {
-                kglNURBS n;
-                n.Copy(proto);
-                std::vector<double> list = values;
-                n.RefineKnots(list.data(), uint32_t(list.size()), 0, 0);
-                benchmark::DoNotOptimize(n.GetPointsSize());
-            }
-        });
+        kglBenchTime own = Timed([&] { RefineCopies(proto, values, reps); });
         kglBenchTime theirs = Timed([&] { gs_anchor::RefineKnots(engine, values.data() + 1, count, reps); });
         Report(state, reps, own, theirs);
     }
@@ -113,20 +123,9 @@ void BM_RefineSurfaceKnots(benchmark::State& state) {
     std::unique_ptr<nl_anchor::Surface, void (*)(nl_anchor::Surface*)> engine(
         nl_anchor::MakeSurface(xyzw.data(), kPoints, kRows, d.knots.data(), kOrder, vKnots.data(), kOrder),
         nl_anchor::Free);
-    const double end = kPoints - kOrder + 1;
-    std::vector<double> values{0};
-    for (int i = 0; i < count; i++) values.push_back((i + 0.37) * end / count);
-    values.push_back(end);
+    const std::vector<double> values = RefinementValues(count);
     for (auto _ : state) {
-        kglBenchTime own = Timed([&] {
-            for (int r = 0; r < reps; r++) {
-                kglNURBS n;
-                n.Copy(proto);
-                std::vector<double> list = values;
-                n.RefineKnots(list.data(), uint32_t(list.size()), 0, 0);
-                benchmark::DoNotOptimize(n.GetPointsSize());
-            }
-        });
+        kglBenchTime own = Timed([&] { RefineCopies(proto, values, reps); });
         kglBenchTime theirs = Timed([&] { nl_anchor::RefineUKnots(engine.get(), values.data() + 1, count, reps); });
         Report(state, reps, own, theirs);
     }

@@ -85,6 +85,20 @@ void kglTestUnitCube(kglLKLD_PolyMesh& mesh)
                          {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
 }
 
+void kglTestQuadGrid(unsigned n, kglFastMesh<kglVector4>& points, kglFastMesh<unsigned int>& indices,
+                     kglFastMesh<unsigned int>& sizes)
+{
+    for (unsigned j = 0; j <= n; ++j)
+        for (unsigned i = 0; i <= n; ++i)
+            points.Append({double(i), double(j), 0, 1});
+    for (unsigned j = 0; j < n; ++j)
+        for (unsigned i = 0; i < n; ++i) {
+            for (unsigned c : {j * (n + 1) + i, j * (n + 1) + i + 1, (j + 1) * (n + 1) + i + 1, (j + 1) * (n + 1) + i})
+                indices.Append(c);
+            sizes.Append(4);
+        }
+}
+
 void kglTestQuadStrip(kglLKLD_PolyMesh& mesh, int n)
 {
     std::vector<kglVector4> points;

@@ -18,6 +18,11 @@ void kglTestUnitCube(kglLKLD_PolyMesh& mesh);
 // A strip of n quads along x, each 1 wide and 1 high.
 void kglTestQuadStrip(kglLKLD_PolyMesh& mesh, int n);
 
+// The indexed polygons of an n x n grid of unit quads in the plane z = 0, as the polygon builder
+// takes them.
+void kglTestQuadGrid(unsigned n, kglFastMesh<kglVector4>& points, kglFastMesh<unsigned int>& indices,
+                     kglFastMesh<unsigned int>& sizes);
+
 // The records of the rings, in ring order.
 std::vector<kglLKLD_PM_WVert*> kglTestVerts(kglLKLD_PolyMesh& mesh);
 std::vector<kglLKLD_PM_WEdge*> kglTestEdges(kglLKLD_PolyMesh& mesh);

@@ -14,15 +14,7 @@ void Grid(kglLKLD_PolyMesh& mesh, unsigned n)
 {
     kglFastMesh<kglVector4> points;
     kglFastMesh<unsigned int> indices, sizes;
-    for (unsigned j = 0; j <= n; ++j)
-        for (unsigned i = 0; i <= n; ++i)
-            points.Append({double(i), double(j), 0, 1});
-    for (unsigned j = 0; j < n; ++j)
-        for (unsigned i = 0; i < n; ++i) {
-            for (unsigned c : {j * (n + 1) + i, j * (n + 1) + i + 1, (j + 1) * (n + 1) + i + 1, (j + 1) * (n + 1) + i})
-                indices.Append(c);
-            sizes.Append(4);
-        }
+    kglTestQuadGrid(n, points, indices, sizes);
     ASSERT_EQ(mesh.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
 }
 

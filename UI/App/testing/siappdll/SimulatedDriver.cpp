@@ -1,25 +1,12 @@
 // A simulated 3D-mouse driver for tests, loaded by the program as "siappdll.dll" when its folder
 // is on the module path. It turns the registered message "OrdalisSimulated3DMouse", whose wparam
 // is a global atom of six integers ("tx ty tz rx ry rz"), into a motion event.
-#include <windows.h>
+#include "UI/App/App3DMouse.h"
 
 #include <cstdint>
 #include <cstdio>
 
 namespace {
-
-struct SiOpenData {
-    HWND window;
-};
-struct SiGetEventData {
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-struct SiSpwEvent {
-    int type;
-    long mData[6];
-};
 
 UINT MotionMessage() { return RegisterWindowMessageW(L"OrdalisSimulated3DMouse"); }
 
@@ -47,9 +34,9 @@ int WINAPI SiGetEvent(uintptr_t, int, SiGetEventData* data, SiSpwEvent* event)
     char text[256] = {};
     if (!GlobalGetAtomNameA(ATOM(data->wParam), text, sizeof(text)))
         return 0;
-    event->type = 2;
+    event->type = SI_MOTION_EVENT;
     long* v = event->mData;
-    return sscanf(text, "%ld %ld %ld %ld %ld %ld", v, v + 1, v + 2, v + 3, v + 4, v + 5) == 6 ? 5 : 0;
+    return sscanf(text, "%ld %ld %ld %ld %ld %ld", v, v + 1, v + 2, v + 3, v + 4, v + 5) == 6 ? SI_IS_EVENT : 0;
 }
 
 }  // extern "C"
