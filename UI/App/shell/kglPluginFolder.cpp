@@ -1,0 +1,82 @@
+// Plug-in libraries found in a folder and handed to the host protocol one by one.
+#include "UI/App/shell/kglPluginFolder.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "core/kglDebug.h"
+#include "scene/kglRenderer.h"
+
+namespace {
+
+bool IsTrailingBlank(char16_t c) { return c == '\r' || c == '\n' || c == '\t' || c == ' '; }
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+    size_t n = std::char_traits<char>::length(tail);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
+    return true;
+}
+
+bool IsPluginName(const std::string& name) { return EndsWithNoCase(name, ".dll") || EndsWithNoCase(name, ".dll.so"); }
+
+}  // namespace
+
+void kglAddAboutText(kglString& about, const char16_t* text) {
+    if (!text) return;
+    std::u16string_view view(text);
+    while (!view.empty() && IsTrailingBlank(view.back())) view.remove_suffix(1);
+    if (view.empty()) return;
+    if (!about.IsEmpty()) about += u"\r\n\r\n";
+    about += kglString(std::u16string(view).c_str());
+}
+
+bool kglLoadPsPlugin(kglPluginOpener open) {
+    const char* why = "";
+    kglPluginProcFn proc = open(u"kgl_ps.dll", &why);
+    if (!proc) proc = open(u"kgl_ps.dll.so", &why);
+    if (!proc) {
+        kglDebugPrintf("[Plugins] kgl_ps not loaded: %s\n", why);
+        return false;
+    }
+    kglPluginHostLoad(proc, 1, nullptr, nullptr);
+    return true;
+}
+
+int kglLoadPluginFolder(const char16_t* folder, kglPluginOpener open, kglRenderSettings* settings,
+                        kglString& about) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(kglString(folder).ToUtf8(), error);
+    if (error) {
+        kglDebugPrintf("[Plugins] no plug-in folder %s\n", kglString(folder).ToUtf8().c_str());
+        return 0;
+    }
+    int loaded = 0;
+    for (const auto& entry : entries) {
+        std::string path = entry.path().string();
+        if (entry.is_directory(error) || !IsPluginName(entry.path().filename().string())) continue;
+        const char* why = "";
+        kglString widePath;
+        widePath.SetUtf8(path.c_str());
+        kglPluginProcFn proc = open(widePath.GetBuffer(), &why);
+        if (!proc) {
+            kglDebugPrintf("[Plugins] %s skipped: %s\n", path.c_str(), why);
+            continue;
+        }
+        kglString text;
+        kglPluginHostLoad(proc, 0, settings, &text);
+        kglAddAboutText(about, text.GetBuffer());
+        loaded++;
+    }
+    return loaded;
+}
+
+kglRenderer* kglChooseRenderer(int& rendererId, kglRenderSettings* settings) {
+    kglRenderer* renderer = kglFindRenderer(rendererId);
+    if (!renderer || rendererId == 0) return renderer;
+    if (renderer->MessageProc(RENDERER_MSG_START, reinterpret_cast<intptr_t>(settings), 0) == 1) return renderer;
+    rendererId = 0;
+    return kglFindRenderer(0);
+}
