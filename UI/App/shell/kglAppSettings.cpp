@@ -1,10 +1,12 @@
 // The settings file's lifecycle and the start-up read of the application's values.
 #include "UI/App/shell/kglAppSettings.h"
 
-#include <filesystem>
-#include <system_error>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/kglDebug.h"
+#include "core/kglFile.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
@@ -12,11 +14,7 @@
 #include "scene/draw/kglSnap.h"
 #include "UI/App/shell/kglSettingsValues.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path NativePath(const char16_t* path) { return fs::path(kglString(path).ToUtf8()); }
 
 bool ResetRequested(const char16_t* file) {
     int resetUI = kglReadSettingInt(u"Maintenance", u"ResetUI", 0, file);
@@ -24,20 +22,29 @@ bool ResetRequested(const char16_t* file) {
                             kglReadSettingInt(u"Maintenance", u"WriteBuild", 0, file) < kglVersionBuild(0));
 }
 
-// Copies what the user's folder lacks; the copies are left writable.
-void SeedUserFolder(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(from, error)) {
-        std::string name = entry.path().filename().string();
-        if (entry.is_directory(error) || name.empty() || name[0] == '.') continue;
-        fs::path target = to / name;
-        if (fs::exists(target, error)) continue;
-        if (!fs::copy_file(entry.path(), target, fs::copy_options::skip_existing, error)) {
-            kglDebugPrintf("[Settings] %s not copied: %s\n", name.c_str(), error.message().c_str());
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Copies the files the user's folder lacks (folder paths end with '/'); the copies are new
+// files, so they are writable whatever the originals were.
+void SeedUserFolder(const std::string& from, const std::string& to) {
+    DIR* dir = opendir(from.c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || IsFolder(from + name) || access((to + name).c_str(), F_OK) == 0)
             continue;
-        }
-        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
+        kglString source;
+        source.SetUtf8((from + name).c_str());
+        uint8_t* bytes = nullptr;
+        uint32_t size = 0;
+        if (!kglReadWholeFile(source, &bytes, &size, false) || !kglWriteFileAtomic(to + name, bytes, size))
+            kglDebugPrintf("[Settings] %s not copied to the user's folder\n", name.c_str());
+        delete[] bytes;
     }
+    closedir(dir);
 }
 
 void ReadTess(const char16_t* prefix, kglTessInfo& tess, const char16_t* file) {
@@ -127,11 +134,10 @@ void ReadGradient(kglAppSettings& s, const char16_t* file) {
 
 void kglPrepareSettingsFile() {
     const char16_t* file = kglGetFolder(KGL_FOLDER_SETTINGS);
-    std::error_code error;
-    if (ResetRequested(file)) fs::remove(NativePath(file), error);
+    if (ResetRequested(file)) unlink(kglNativePath(file).c_str());
     kglCreateFolders(file, true);
-    fs::path userFolder = NativePath(kglGetFolder(KGL_FOLDER_USER_CONFIG));
-    if (fs::is_directory(userFolder, error)) SeedUserFolder(NativePath(kglGetFolder(KGL_FOLDER_CONFIG)), userFolder);
+    std::string userFolder = kglNativePath(kglGetFolder(KGL_FOLDER_USER_CONFIG));
+    if (IsFolder(userFolder)) SeedUserFolder(kglNativePath(kglGetFolder(KGL_FOLDER_CONFIG)), userFolder);
 }
 
 void kglCreateUserFolders() {

@@ -1,11 +1,13 @@
 // Plug-in libraries found in a folder and handed to the host protocol one by one.
 #include "UI/App/shell/kglPluginFolder.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "core/kglDebug.h"
+#include "core/kglFile.h"
 #include "scene/kglRenderer.h"
 
 namespace {
@@ -47,16 +49,17 @@ bool kglLoadPsPlugin(kglPluginOpener open) {
 
 int kglLoadPluginFolder(const char16_t* folder, kglPluginOpener open, kglRenderSettings* settings,
                         kglString& about) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(kglString(folder).ToUtf8(), error);
-    if (error) {
-        kglDebugPrintf("[Plugins] no plug-in folder %s\n", kglString(folder).ToUtf8().c_str());
+    std::string base = kglNativePath(folder);
+    DIR* dir = opendir(base.c_str());
+    if (!dir) {
+        kglDebugPrintf("[Plugins] no plug-in folder %s\n", base.c_str());
         return 0;
     }
     int loaded = 0;
-    for (const auto& entry : entries) {
-        std::string path = entry.path().string();
-        if (entry.is_directory(error) || !IsPluginName(entry.path().filename().string())) continue;
+    while (dirent* entry = readdir(dir)) {
+        std::string path = base + entry->d_name;
+        struct stat st;
+        if (!IsPluginName(entry->d_name) || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
         const char* why = "";
         kglString widePath;
         widePath.SetUtf8(path.c_str());
@@ -70,6 +73,7 @@ int kglLoadPluginFolder(const char16_t* folder, kglPluginOpener open, kglRenderS
         kglAddAboutText(about, text.GetBuffer());
         loaded++;
     }
+    closedir(dir);
     return loaded;
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UI/App/shell/tests/AppFolders.h"
+#include "UI/App/shell/testing/AppFolders.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglSettings.h"
 

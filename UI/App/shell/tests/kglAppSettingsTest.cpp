@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UI/App/shell/tests/AppFolders.h"
+#include "UI/App/shell/testing/AppFolders.h"
 #include "core/kglSettings.h"
 #include "scene/draw/kglSnap.h"
 
@@ -31,7 +31,7 @@ TEST_F(AppSettingsTest, AFirstStartWritesJustTheDefaultDocks) {
               "DocksInSide_2=1\r\nViewsInDock_2_0=2\r\nDock_2_0_0=2 0.500 227 170\r\n"
               "Dock_2_0_1=0 0.500 227 170\r\nDocksInSide_3=0\r\n");
     for (int id : {KGL_FOLDER_PROJECTS, KGL_FOLDER_IMAGES, KGL_FOLDER_OPTIMIZATION, KGL_FOLDER_LOGS})
-        EXPECT_TRUE(std::filesystem::is_directory(AppFolders::Folder(id))) << id;
+        EXPECT_TRUE(AppFolders::IsFolder(AppFolders::Folder(id))) << id;
 }
 
 TEST_F(AppSettingsTest, AnExistingFileIsOnlyRead) {
@@ -122,8 +122,8 @@ TEST_F(AppSettingsTest, AResetStartsAgainFromTheProgramsCopy) {
     Settings("[Maintenance]\r\nResetUI=1\r\n");
     kglPrepareSettingsFile();
     EXPECT_EQ(AppFolders::SettingsText(), "[Misc]\r\nAutosave=1\r\n");
-    EXPECT_EQ(kglTestFolder::Read(AppFolders::Folder(KGL_FOLDER_USER_CONFIG) + "keys.txt"), "user's");
-    EXPECT_FALSE(std::filesystem::exists(AppFolders::Folder(KGL_FOLDER_USER_CONFIG) + ".hidden"));
+    EXPECT_EQ(AppFolders::Read(AppFolders::Folder(KGL_FOLDER_USER_CONFIG) + "keys.txt"), "user's");
+    EXPECT_FALSE(AppFolders::Exists(AppFolders::Folder(KGL_FOLDER_USER_CONFIG) + ".hidden"));
 }
 
 TEST_F(AppSettingsTest, AUserFileIsNeverOverwritten) {
@@ -143,5 +143,5 @@ TEST_F(AppSettingsTest, AUserFileIsNeverOverwritten) {
 TEST_F(AppSettingsTest, AnOutdatedForcedUpdateResetsTheFile) {
     Settings("[Maintenance]\r\nForceUpdate=1\r\nWriteBuild=3968\r\n");
     kglPrepareSettingsFile();
-    EXPECT_FALSE(std::filesystem::exists(AppFolders::Folder(KGL_FOLDER_SETTINGS)));
+    EXPECT_FALSE(AppFolders::Exists(AppFolders::Folder(KGL_FOLDER_SETTINGS)));
 }

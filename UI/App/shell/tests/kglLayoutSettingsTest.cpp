@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UI/App/shell/tests/AppFolders.h"
+#include "UI/App/shell/testing/AppFolders.h"
 
 namespace {
 

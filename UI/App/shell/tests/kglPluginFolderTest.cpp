@@ -7,8 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "UI/App/shell/tests/AppFolders.h"
-#include "core/tests/DebugLogCapture.h"
+#include "UI/App/shell/testing/AppFolders.h"
 #include "scene/kglRenderer.h"
 #include "scene/kglWorldServer.h"
 #include "scene/tests/FreshProcess.h"
@@ -44,7 +43,8 @@ intptr_t FakeProc(int message, intptr_t p1, intptr_t) {
 kglPluginProcFn FakeOpen(const char16_t* path, const char** why) {
     static const std::map<std::string, kglPluginProcFn> procs = {
         {"a.dll", &FakeProc<0>}, {"b.dll.so", &FakeProc<1>}, {"c.DLL", &FakeProc<2>}};
-    std::string name = std::filesystem::path(kglString(path).ToUtf8()).filename().string();
+    std::string name = kglString(path).ToUtf8();
+    name = name.substr(name.rfind('/') + 1);
     auto it = procs.find(name);
     if (it != procs.end()) return it->second;
     *why = "not a library";
@@ -111,13 +111,12 @@ TEST_F(PluginFolderTest, AboutTextsFollowInLoadOrder) {
 }
 
 TEST_F(PluginFolderTest, OnlyLibraryFilesAreTriedAndFailuresAreLoggedAndSkipped) {
-    DebugLogCapture log;
     AppFolders::Put(Plugins() + "readme.txt", "");
     AppFolders::Put(Plugins() + "garbage.dll", "not a library");
-    std::filesystem::create_directories(Plugins() + "folder.dll");
+    AppFolders::MakeFolder(Plugins() + "folder.dll");
     EXPECT_EQ(kglLoadPluginFolder(kglGetFolder(KGL_FOLDER_PLUGINS), &RecordingOpen, &settings, about), 0);
     EXPECT_EQ(opened, std::vector<std::string>{Plugins() + "garbage.dll"});
-    EXPECT_NE(log.Read().find("garbage.dll skipped: no kglPluginProc"), std::string::npos);
+    EXPECT_NE(AppFolders::DebugLog().find("garbage.dll skipped: no kglPluginProc"), std::string::npos);
     EXPECT_TRUE(about.IsEmpty());
 }
 

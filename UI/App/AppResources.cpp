@@ -1,0 +1,53 @@
+// Loading the resource module through Wine (native paths become DOS paths at this boundary) and
+// the loaders that read texts and bitmaps from the modules.
+#include "UI/App/AppResources.h"
+
+#include "UI/App/shell/kglTextCache.h"
+#include "scene/kglTextTable.h"
+
+namespace {
+
+HMODULE textModule;
+HINSTANCE bitmapInstance;
+
+// Native paths reach Wine's loader as DOS paths; bare names go through its search order.
+uintptr_t LoadModule(const char16_t* path) {
+    WCHAR* dos = wine_get_dos_file_name(kglString(path).ToUtf8().c_str());
+    if (!dos) return 0;
+    HMODULE module = LoadLibraryW(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    return reinterpret_cast<uintptr_t>(module);
+}
+
+int ResourceText(uint32_t id, char16_t* buffer, int size) {
+    return LoadStringW(textModule, id, reinterpret_cast<WCHAR*>(buffer), size);
+}
+
+uintptr_t ToolBitmap(const char* name) { return reinterpret_cast<uintptr_t>(LoadBitmapA(bitmapInstance, name)); }
+
+// The two-letter name of the system's language, empty when the system has none.
+void SystemLanguage(char16_t (&code)[9]) {
+    WCHAR name[9] = {};
+    if (!GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SISO639LANGNAME, name, 9)) name[0] = 0;
+    for (int i = 0; i < 9; i++) code[i] = char16_t(name[i]);
+}
+
+}  // namespace
+
+HMODULE AppLoadResourceModule(LanguageResources& resources) {
+    char16_t system[9];
+    SystemLanguage(system);
+    auto module = reinterpret_cast<HMODULE>(resources.Load(system, &LoadModule));
+    if (module) {
+        textModule = module;
+        kglInstallTextCache(&ResourceText);
+    }
+    return module;
+}
+
+void AppInstallBitmapLoaders(HINSTANCE instance) {
+    bitmapInstance = instance;
+    kglSetToolBitmapLoader(&ToolBitmap);
+}
+
+HBITMAP kglLoadBitmap(const WCHAR* name) { return LoadBitmapW(bitmapInstance, name); }
