@@ -51,3 +51,11 @@ void AppInstallBitmapLoaders(HINSTANCE instance) {
 }
 
 HBITMAP kglLoadBitmap(const WCHAR* name) { return LoadBitmapW(bitmapInstance, name); }
+
+HFONT AppCreateUIFont() {
+    LOGFONTW font = {};
+    font.lfHeight = -10;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    lstrcpyW(font.lfFaceName, L"Arial");
+    return CreateFontIndirectW(&font);
+}

@@ -14,5 +14,8 @@ HMODULE AppLoadResourceModule(LanguageResources& resources);
 // Makes the program's own file (instance) the source of kglLoadBitmap and of the tool bitmaps
 // native code asks for by name.
 void AppInstallBitmapLoaders(HINSTANCE instance);
+// The font of the application's own windows: 10 pixels of a proportional sans-serif face.
+HFONT AppCreateUIFont();
+
 // A bitmap of the program's own file, by name or MAKEINTRESOURCE id.
 HBITMAP kglLoadBitmap(const WCHAR* name);
