@@ -4,6 +4,7 @@
 
 #include "UI/WindowLib/wlWin32.h"
 
+#include <iterator>
 #include <vector>
 
 #include "UI/App/shell/kglLayoutSettings.h"

@@ -2,25 +2,15 @@
 // skipped, as the objects of the ones taken live as long as the process.
 #include "UI/App/AppPlugins.h"
 
-#include "UI/WindowLib/wlWin32.h"
-
+#include "UI/App/AppResources.h"
 #include "UI/App/shell/kglPluginFolder.h"
 #include "core/kglFolders.h"
 #include "core/kglDebug.h"
 
 namespace {
 
-HMODULE OpenLibrary(const char16_t* path) {
-    if (path[0] != '/') return LoadLibraryW(reinterpret_cast<const WCHAR*>(path));
-    WCHAR* dos = wine_get_dos_file_name(kglString(path).ToUtf8().c_str());
-    if (!dos) return nullptr;
-    HMODULE module = LoadLibraryW(dos);
-    HeapFree(GetProcessHeap(), 0, dos);
-    return module;
-}
-
 kglPluginProcFn OpenPlugin(const char16_t* path, const char** why) {
-    HMODULE module = OpenLibrary(path);
+    HMODULE module = AppLoadLibrary(path);
     if (!module) {
         *why = "not a loadable library";
         return nullptr;

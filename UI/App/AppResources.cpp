@@ -10,14 +10,7 @@ namespace {
 HMODULE textModule;
 HINSTANCE bitmapInstance;
 
-// Native paths reach Wine's loader as DOS paths; bare names go through its search order.
-uintptr_t LoadModule(const char16_t* path) {
-    WCHAR* dos = wine_get_dos_file_name(kglString(path).ToUtf8().c_str());
-    if (!dos) return 0;
-    HMODULE module = LoadLibraryW(dos);
-    HeapFree(GetProcessHeap(), 0, dos);
-    return reinterpret_cast<uintptr_t>(module);
-}
+uintptr_t LoadModule(const char16_t* path) { return reinterpret_cast<uintptr_t>(AppLoadLibrary(path)); }
 
 int ResourceText(uint32_t id, char16_t* buffer, int size) {
     return LoadStringW(textModule, id, reinterpret_cast<WCHAR*>(buffer), size);
@@ -33,6 +26,15 @@ void SystemLanguage(char16_t (&code)[9]) {
 }
 
 }  // namespace
+
+HMODULE AppLoadLibrary(const char16_t* path) {
+    if (path[0] != '/') return LoadLibraryW(reinterpret_cast<const WCHAR*>(path));
+    WCHAR* dos = wine_get_dos_file_name(kglString(path).ToUtf8().c_str());
+    if (!dos) return nullptr;
+    HMODULE module = LoadLibraryW(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    return module;
+}
 
 HMODULE AppLoadResourceModule(LanguageResources& resources) {
     char16_t system[9];
@@ -51,3 +53,11 @@ void AppInstallBitmapLoaders(HINSTANCE instance) {
 }
 
 HBITMAP kglLoadBitmap(const WCHAR* name) { return LoadBitmapW(bitmapInstance, name); }
+
+HFONT AppCreateUIFont() {
+    LOGFONTW font = {};
+    font.lfHeight = -10;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    lstrcpyW(font.lfFaceName, L"Arial");
+    return CreateFontIndirectW(&font);
+}

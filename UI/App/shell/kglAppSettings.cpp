@@ -1,6 +1,8 @@
 // The settings file's lifecycle and the start-up read of the application's values.
 #include "UI/App/shell/kglAppSettings.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,9 +79,11 @@ void ReadSnaps(kglSnap& snap, bool& snap3D, const char16_t* file) {
     snap3D = ReadFlag(u"Snaps", u"3D", true, file);
 }
 
-// Oldest last in the file's numbering: File1 is the most recent. Empty names are left out.
+// Oldest last in the file's numbering: File1 is the most recent. Empty names are left out. Each
+// entry is a read of the file, so a length that could stall the start is cut.
 void ReadRecentFiles(kglAppSettings& settings, const char16_t* file) {
-    settings.maxRecentFiles = kglReadSettingInt(u"RecentFiles", u"MaxRFL", settings.maxRecentFiles, file);
+    settings.maxRecentFiles =
+        std::clamp(kglReadSettingInt(u"RecentFiles", u"MaxRFL", settings.maxRecentFiles, file), 0, kglMaxRecentFiles);
     settings.recentFiles.clear();
     for (int n = 1; n <= settings.maxRecentFiles; n++) {
         kglRecentFile recent;

@@ -23,6 +23,8 @@ void kglCreateUserFolders();
 // The first-start layout of the panels: eleven keys of section "Docks".
 void kglWriteDefaultDocks(const char16_t* file);
 
+inline constexpr int32_t kglMaxRecentFiles = 100;
+
 struct kglRecentFile {
     kglString name;
     int32_t filterId = -1;

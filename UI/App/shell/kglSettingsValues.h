@@ -22,5 +22,5 @@ bool kglTryReadSettingInt(const char16_t* section, const char16_t* key, int32_t&
 bool kglTryReadSettingDouble(const char16_t* section, const char16_t* key, double& target, const char16_t* file);
 kglString kglReadSettingString(const char16_t* section, const char16_t* key, const char16_t* defaultValue,
                                const char16_t* file);
-// Reads count numbers separated by blanks (with C scanf's rules for each); true when all parse.
+// Scans text with a format of number conversions only; true when every one of them matched.
 bool kglParseNumbers(const std::string& text, const char* format, ...);

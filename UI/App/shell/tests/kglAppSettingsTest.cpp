@@ -95,6 +95,15 @@ TEST_F(AppSettingsTest, RecentFilesKeepTheirOrderAndSkipEmptyNames) {
     EXPECT_EQ(settings.recentFiles[1].filterId, -1);
 }
 
+TEST_F(AppSettingsTest, TheRecentFilesLengthIsBounded) {
+    for (auto [line, length] : {std::pair{"2000000000", kglMaxRecentFiles}, {"-5", 0}}) {
+        Settings(std::string("[RecentFiles]\nFile1=one.ord\nMaxRFL=") + line + "\n");
+        Read();
+        EXPECT_EQ(settings.maxRecentFiles, length) << line;
+        EXPECT_EQ(settings.recentFiles.size(), length ? 1u : 0u) << line;
+    }
+}
+
 TEST_F(AppSettingsTest, ValuesThatDoNotParseKeepTheirDefaults) {
     std::string longLine(10000, '7');
     Settings("[Tesselation]\nTolerance=abc\nLinesTol=0.5\nShadedRes=x12\nWireframeRes=" + longLine +
