@@ -9,6 +9,7 @@
 #include "UI/App/AppLayout.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
+#include "UI/App/shell/kglPluginFolder.h"
 #include "UI/App/shell/kglTextCache.h"
 #include "UI/App/wiring/AppWiring.h"
 #include "UI/Views/WndView3D.h"
@@ -232,7 +233,7 @@ void App::LoadPlugins()
 
 void App::AddAboutText(const char16_t* text)
 {
-    aboutText += text;
+    kglAddAboutText(aboutText, text);
 }
 
 void App::RestoreLayout()
