@@ -15,6 +15,13 @@ struct IwBSplineSurface::Engine {
     std::shared_ptr<void> solver;
 };
 
+// The engine behind a kit surface, or null when it is no B-spline surface.
+inline IwBSplineSurface::Engine* IwEngineOf(const IwSurface& surface)
+{
+    if (!surface.IsKindOf(IwBSplineSurface_TYPE)) return nullptr;
+    return static_cast<const IwBSplineSurface&>(surface).GetEngine();
+}
+
 struct IwFace::Engine {
     TopoDS_Face face;
 };
