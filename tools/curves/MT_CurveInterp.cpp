@@ -285,7 +285,9 @@ void kglCurveInterpTool::SelectRange(uint32_t from, uint32_t to)
     if (marks.GetCount() == 0)
         return;
     const uint32_t lastMark = marks.GetCount() - 1;
-    auto [low, high] = std::minmax(std::min(from, lastMark), std::min(to, lastMark));
+    from = std::min(from, lastMark);
+    to = std::min(to, lastMark);
+    const uint32_t low = std::min(from, to), high = std::max(from, to);
     std::fill(marks.begin() + low, marks.begin() + high + 1, 1);
 }
 

@@ -685,7 +685,9 @@ intptr_t MT_NurbsCurve::EditPoints(uint32_t message, intptr_t a, intptr_t b)
             if (entries.GetCount() == 0)
                 return 1;
             const uint32_t lastEntry = entries.GetCount() - 1;
-            const auto [low, high] = std::minmax(std::min(item, lastEntry), std::min(uint32_t(std::max<intptr_t>(b, 0)), lastEntry));
+            const uint32_t from = std::min(item, lastEntry);
+            const uint32_t to = std::min(uint32_t(std::max<intptr_t>(b, 0)), lastEntry);
+            const uint32_t low = std::min(from, to), high = std::max(from, to);
             for (uint32_t i = low; i <= high; i++)
                 SetMark(i, 1);
             UpdateWeight();

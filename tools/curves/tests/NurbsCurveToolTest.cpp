@@ -148,3 +148,61 @@ TEST_F(NurbsCurveTest, ACurveAnotherToolMadeIsEditedAsACopyOnlyWhenTheUserAgrees
     EXPECT_EQ(source->leafFlags & 3u, 3u);
     EXPECT_EQ(tool->current->nOrder, 2);
 }
+
+TEST_F(NurbsCurveTest, ANewCurveFromAnEndSharesThatPointUntilSeparated)
+{
+    MT_NurbsCurve* tool = Attach();
+    for (int i = 0; i < 3; i++)
+        Pick(tool, kDrawn[i]);
+    kglLKLD_NurbsCurveDesc* first = tool->current;
+    tool->Send(MT_MSG_DESELECT_ALL_ITEMS, MT_NurbsCurve::POINTS);
+    Select(tool, {2});
+    tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::NEW_CURVE);
+    kglLKLD_NurbsCurveDesc* second = tool->current;
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->rgJoin[1].pCurve, second);
+    EXPECT_EQ(second->rgJoin[0].pCurve, first);
+    for (int i = 3; i < 5; i++)
+        Pick(tool, kDrawn[i]);
+    ASSERT_EQ(second->mshPoints.GetCount(), 3u);
+    // The shared point is listed once, by the first curve: 3 + separator + 2 + separator.
+    ASSERT_EQ(tool->entries.GetCount(), 7u);
+    tool->points[2] = {2, -2, 0, 1};
+    tool->params[MT_NurbsCurve::POINTS].currentIndex = 2;
+    tool->Send(MT_MSG_CHANGED, -1);
+    ExpectNear(first->EndPoint(1), {2, -2, 0});
+    ExpectNear(second->EndPoint(0), {2, -2, 0});
+
+    tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::REVERSE);
+    EXPECT_EQ(second->rgJoin[1].pCurve, first);
+    EXPECT_EQ(first->rgJoin[1].nEnd, 1);
+    ExpectNear(second->EndPoint(0), kDrawn[4]);
+
+    tool->Send(MT_MSG_DESELECT_ALL_ITEMS, MT_NurbsCurve::POINTS);
+    Select(tool, {2});
+    tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::SEPARATE);
+    EXPECT_EQ(first->rgJoin[1].pCurve, nullptr);
+    EXPECT_EQ(second->rgJoin[1].pCurve, nullptr);
+    EXPECT_EQ(tool->entries.GetCount(), 8u);
+}
+
+TEST_F(NurbsCurveTest, DeletingEveryPointOfACurveRemovesIt)
+{
+    MT_NurbsCurve* tool = Attach();
+    for (int i = 0; i < 3; i++)
+        Pick(tool, kDrawn[i]);
+    tool->Send(MT_MSG_DESELECT_ALL_ITEMS, MT_NurbsCurve::POINTS);
+    tool->params[MT_NurbsCurve::POINTS].currentIndex = 3;
+    tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::NEW_CURVE);
+    for (int i = 3; i < 5; i++)
+        Pick(tool, kDrawn[i]);
+    ASSERT_EQ(tool->data->mshpCurves.GetCount(), 2u);
+    kglLKLD_NurbsCurveDesc* second = tool->current;
+    tool->params[MT_NurbsCurve::POINTS].currentIndex = 0;
+    tool->Send(MT_MSG_SELECT_ITEM_RANGE, MT_NurbsCurve::POINTS, 2);
+    tool->Send(MT_MSG_DELETE_SELECTED_ITEMS);
+    ASSERT_EQ(tool->data->mshpCurves.GetCount(), 1u);
+    EXPECT_EQ(tool->current, second);
+    EXPECT_EQ(tool->current->mshPoints.GetCount(), 2u);
+    EXPECT_EQ(Knots(*tool->current), (std::vector<double>{0, 0, 1, 1}));
+}
