@@ -6,6 +6,7 @@
 #include "tools/curves/MT_CurveInterp.h"
 #include "tools/curves/MT_ExtractIsopar.h"
 #include "tools/curves/MT_NurbsCurve.h"
+#include "tools/curves/MT_NurbsSurf.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
 
@@ -33,4 +34,5 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_CurveInterp_559::kToolId, NewCurveTool<MT_CurveInterp_559>);
     kglToolRegistrySetFactory(MT_ExtractIsopar::kToolId, NewCurveTool<MT_ExtractIsopar>);
     kglToolRegistrySetFactory(MT_NurbsCurve::kToolId, NewCurveTool<MT_NurbsCurve>);
+    kglToolRegistrySetFactory(MT_NurbsSurf::kToolId, NewCurveTool<MT_NurbsSurf>);
 }
