@@ -503,6 +503,11 @@ intptr_t MT_CurveInterp_559::Answer(uint32_t message, intptr_t a, intptr_t b)
             return 1;
         }
         case MT_MSG_POINTS_MOVABLE: return 1;
+        case MT_MSG_COPY_MATRIX:
+            if (!server)
+                return 0;
+            CopyMatrixToWorld();
+            return 1;
         case MT_MSG_TOOLTIP: return kglMsgArg(kglLoadString(17868));
         case MT_MSG_NO_MENU: return 0;
         default: return kglCurveInterpTool::Answer(message, a, b);

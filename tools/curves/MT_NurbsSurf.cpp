@@ -721,6 +721,9 @@ void MT_NurbsSurf::Draw(bool picking)
     if (!display || !world || !leaf || !data || !server->IsToolInteractive(this))
         return;
     kglLorix& d = *display;
+    kglNURBS shown;
+    if (current && shown.SetFromSurfDesc(current, 0))
+        shown.Prepare();
     auto net = [&](kglLKLD_NurbsSurfDesc& surface, uint32_t surfaceIndex, bool named) {
         const uint32_t columns = surface.nPointsU, rows = surface.nPointsV;
         if (columns * rows != surface.mshPoints.GetCount())
@@ -754,6 +757,17 @@ void MT_NurbsSurf::Draw(bool picking)
                 if (leaf->SendKernel(LK_MSG_IS_DESC_SELECTED, data->mshpSurfs[s]))
                     net(*data->mshpSurfs[s], s, false);
             world->EndHighlight();
+            if (current->mshKnotsU.GetCount() < 2 || current->mshKnotsV.GetCount() < 2 || !shown.bPrepared)
+                return;
+            // Where the insertion buttons would put their knots.
+            world->PushDepthOffset(1);
+            world->BeginHighlight(5);
+            for (int dir = 0; dir < 2; dir++) {
+                const kglFastMesh<double>& U = dir ? current->mshKnotsV : current->mshKnotsU;
+                shown.DrawIsoLine(U[0] + (U[U.GetCount() - 1] - U[0]) * fractions[dir], dir ? 0 : 1);
+            }
+            world->EndHighlight();
+            world->PushDepthOffset(0);
         },
         [&] {
             if (picking)
@@ -772,5 +786,24 @@ void MT_NurbsSurf::Draw(bool picking)
             d.PopName();
             d.PopName();
             world->EndHighlight();
+            if (!showKnots[0] || !shown.bPrepared)
+                return;
+            world->BeginHighlight(3);
+            d.PushName(KNOTS);
+            d.PushName(0);
+            for (uint32_t item = 0; item < knotList.GetCount(); item++) {
+                const int dir = item >= uint32_t(uItemCount);
+                const uint32_t k = KnotIndex(dir, dir ? item - uint32_t(uItemCount) : item);
+                const kglFastMesh<double>& U = dir ? current->mshKnotsV : current->mshKnotsU;
+                if (k >= U.GetCount())
+                    continue;
+                d.LoadName(item);
+                d.VertexColor(knotList.IsSelected(item) ? *world->GetColor10() : *world->GetColor11());
+                shown.DrawIsoLine(U[k], dir ? 0 : 1);
+            }
+            d.PopName();
+            d.PopName();
+            world->EndHighlight();
         });
+    shown.Unprepare();
 }
