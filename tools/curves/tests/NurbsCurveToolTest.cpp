@@ -2,6 +2,9 @@
 // weights, and editing a curve another tool made.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "leaves/kglNurbsKernel.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeafKernel.h"
@@ -205,4 +208,17 @@ TEST_F(NurbsCurveTest, DeletingEveryPointOfACurveRemovesIt)
     EXPECT_EQ(tool->current, second);
     EXPECT_EQ(tool->current->mshPoints.GetCount(), 2u);
     EXPECT_EQ(Knots(*tool->current), (std::vector<double>{0, 0, 1, 1}));
+}
+
+TEST_F(NurbsCurveTest, AFailedKnotRemovalLeavesTheCurveAsItWas)
+{
+    MT_NurbsCurve* tool = Attach();
+    for (const kglVector4& p : kDrawn)
+        Pick(tool, p);
+    tool->current->mshPoints[2].y = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> knots = Knots(*tool->current);
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::REMOVE_KNOTS), 0);
+    EXPECT_EQ(Knots(*tool->current), knots);
+    EXPECT_EQ(tool->current->mshPoints.GetCount(), 5u);
+    EXPECT_TRUE(std::isnan(tool->current->mshPoints[2].y));
 }

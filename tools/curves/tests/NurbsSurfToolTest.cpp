@@ -2,6 +2,9 @@
 // surface, reversal mirroring the trims, and toggling whole lines of the control net.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglGroup.h"
