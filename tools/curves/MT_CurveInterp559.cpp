@@ -4,6 +4,7 @@
 // leaves are the tool's inputs, so the curve follows them through the history.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglStream.h"

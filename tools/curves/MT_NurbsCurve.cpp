@@ -103,13 +103,7 @@ intptr_t MT_NurbsCurve::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_BUTTON_PRESSED:
             // The first press after a new leaf was made puts it into the clicked view's frame.
             if (leaf && newLeaf) {
-                leaf->matrix.SetIdentity();
-                kglWorld* world = server->GetWorld();
-                if (world && world->workPlaneOn) {
-                    kglVector4 frame[3];
-                    server->GetViewFrame(frame, 0);
-                    leaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
-                }
+                PlaceNewLeaf();
                 newLeaf = 0;
             }
             return 0;
@@ -175,8 +169,7 @@ intptr_t MT_NurbsCurve::Attach(kglModelingServer* attachServer)
         server->AddNode(target, server->IsControlKeyDown() == 1 ? MS_ADD_PLACE_INTERACTIVELY : 0);
         params[POINTS].flags |= MTP_FLAG_INPUT;
         leaf = target;
-        newLeaf = 1;
-        Send(MT_MSG_BUTTON_PRESSED);
+        PlaceNewLeaf();
         newLeaf = 1;
         fresh = true;
     }
@@ -222,6 +215,17 @@ intptr_t MT_NurbsCurve::Attach(kglModelingServer* attachServer)
     Send(MT_MSG_CHANGED, -1);
     propagate = 1;
     return 1;
+}
+
+void MT_NurbsCurve::PlaceNewLeaf()
+{
+    leaf->matrix.SetIdentity();
+    kglWorld* world = server->GetWorld();
+    if (!world || !world->workPlaneOn)
+        return;
+    kglVector4 frame[3];
+    server->GetViewFrame(frame, 0);
+    leaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
 }
 
 void MT_NurbsCurve::RebuildEntries()

@@ -59,6 +59,8 @@ private:
     ~MT_NurbsCurve() = default;
 
     intptr_t Attach(kglModelingServer* attachServer);
+    // Identity, then the current view's frame while view placement is on.
+    void PlaceNewLeaf();
     void RebuildEntries();
     intptr_t Recompute(uint32_t message, int index);
     // The parameter's action; false when it ends the message with 0.

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglMatrix44.h"
+#include "core/kglString.h"
 #include "kits/nl/gwNLib.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
@@ -51,11 +51,6 @@ void UniformKnots(kglFastMesh<double>& knots, int32_t order, int32_t count)
     const double top = span - order + 1;
     for (int32_t j = 0; j < span + order; j++)
         knots[uint32_t(j)] = first + (last - first) * std::clamp(j - order + 1, 0, span - order + 1) / top;
-}
-
-std::u16string Widen(const char* text)
-{
-    return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
 }  // namespace
@@ -232,7 +227,7 @@ void MT_NurbsSurf::RebuildKnotList()
         for (int32_t k = p - 1, item = 1; k <= n && k < int32_t(knots.GetCount()); k++, item++) {
             char text[64];
             std::snprintf(text, sizeof text, "%c #%03d (%g)", d ? 'V' : 'U', item, knots[uint32_t(k)]);
-            knotList.Insert(Widen(text).c_str(), knotList.GetCount());
+            knotList.Insert(kglUtf8ToWide(text).Get(), knotList.GetCount());
             if (!d)
                 uItemCount++;
         }
