@@ -261,6 +261,9 @@ public:
                           kglVector4* endTangent, int est0, int estN, int parametrisation, double scale);
 
     bool IsSurface() const { return nUCount > 1 && nVCount > 1; }
+    // The order-4 curve whose control points are the points (weights 1), knots 0, 0, 0, 0, 1,
+    // 2, ..., n - 3 four times, the last knot at least 1; 0 when the arrays cannot be sized.
+    int SetCubicControlPoints(const kglVector4* points, uint32_t count);
     // The texture mapping that computes the texture coordinates itself: set with draw flag 0x20
     // and of any kind but surface parameters, which the record computes from (u, v). Else null.
     kglTexInverseMap* ProjectedTexture() const;

@@ -58,6 +58,14 @@ int FitThrough(kglNURBS& c, const kglVector4* points, uint32_t count, kglFastMes
     return curve.ToNURBS(&c);
 }
 
+// 0, 0, 0, 0, 1, 2, ..., count - 3 four times: clamped uniform knots of a cubic.
+void SetUniformCubicKnots(kglNURBS& c, uint32_t count) {
+    double* U = c.GetUKnots()->GetItems();
+    std::fill(U, U + 4, 0.0);
+    for (uint32_t i = 1; i + 3 < count; i++) U[i + 3] = i;
+    std::fill(U + count, U + count + 4, double(count - 3));
+}
+
 }  // namespace
 
 int kglNURBS::InterpolatePoints(const kglVector4* points, uint32_t count, int endMode) {
@@ -106,10 +114,19 @@ int kglNURBS::InterpolateClosed(const kglVector4* points, uint32_t count) {
         Reset();
         return 0;
     }
-    double* U = GetUKnots()->GetItems();
-    std::fill(U, U + 4, 0.0);
-    for (uint32_t i = 1; i + 3 < count; i++) U[i + 3] = i;
-    std::fill(U + count, U + count + 4, double(count - 3));
+    SetUniformCubicKnots(*this, count);
+    return 1;
+}
+
+int kglNURBS::SetCubicControlPoints(const kglVector4* points, uint32_t count) {
+    Reset();
+    if (!points || count == 0 || !Set(nullptr, nullptr, 4, std::max(count, 4u), 1, nullptr, 0)) return 0;
+    kglVector4* P = GetPoints()->GetItems();
+    for (uint32_t i = 0; i < GetPoints()->GetCount(); i++) {
+        P[i] = points[std::min(i, count - 1)];
+        P[i].w = 1;
+    }
+    SetUniformCubicKnots(*this, GetPoints()->GetCount());
     return 1;
 }
 

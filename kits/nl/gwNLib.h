@@ -101,6 +101,8 @@ gwNLib::knotvector* S_getknt(int32_t m, gwNLib::context* ctx);
 gwNLib::ctrlnet* S_getnet(int32_t n, int32_t m, gwNLib::context* ctx);
 double* S_getr1d(int32_t n, gwNLib::context* ctx);
 double** S_getr2d(int32_t rows, int32_t cols, gwNLib::context* ctx);
+// S_getp1d(n) holds n + 1 Cartesian points.
+gwNLib::point* S_getp1d(int32_t n, gwNLib::context* ctx);
 
 // Errors: the last one recorded in the process, with the tag of the routine that found it.
 void E_seterr(int code, const char* routine);
@@ -374,3 +376,43 @@ gwNLib::point A_euclid(const gwNLib::hpoint* p);
 gwNLib::vector G_vecdif(const gwNLib::point* p, const gwNLib::point* q);
 double G_vecmag(const gwNLib::vector* v);
 short G_disppl(const gwNLib::plane* pl, const gwNLib::point* p, double* dist);
+
+// Planes and frames. G_vecmak makes a vector of three values. G_makpln gives the plane through p
+// with the normal made unit (1 for a normal not longer than LTOL). G_prjppl projects the point
+// onto the plane along its normal (1 for a bad normal). G_lsqpln fits the least-squares plane to
+// the points Q[0..n] (1 with fewer than three points or all of them on one line).
+gwNLib::vector G_vecmak(double x, double y, double z);
+short G_makpln(const gwNLib::point* p, const gwNLib::vector* normal, gwNLib::plane* out);
+short G_prjppl(const gwNLib::point* p, const gwNLib::plane* pl, gwNLib::point* out);
+short G_lsqpln(const gwNLib::point* Q, int32_t n, gwNLib::plane* out);
+
+namespace gwNLib {
+// A matrix of rows x cols doubles, a[i][j]; empty (null a) until M_makrma gives it storage.
+struct rmatrix {
+    int32_t rows, cols;
+    double** a;
+};
+}  // namespace gwNLib
+
+// Matrix records. M_inirma empties one; M_makrma gives it rows x cols zeroed doubles in ctx;
+// M_rmarmp writes the product a b into out, made in ctx (1 when the sizes do not fit).
+void M_inirma(gwNLib::rmatrix* m);
+short M_makrma(int32_t rows, int32_t cols, gwNLib::rmatrix* m, gwNLib::context* ctx);
+short M_rmarmp(const gwNLib::rmatrix* a, const gwNLib::rmatrix* b, gwNLib::rmatrix* out,
+               gwNLib::context* ctx);
+// G_traort fills the 4 x 4 matrix m (made by M_makrma) that takes world coordinates into the
+// right-handed frame at origin whose x axis is along xAxis and whose y axis is the part of yAxis
+// across it; 1 when the axes are null or parallel. A_trapoi applies such a matrix to a point.
+short G_traort(const gwNLib::point* origin, const gwNLib::vector* xAxis, const gwNLib::vector* yAxis,
+               gwNLib::rmatrix* m);
+gwNLib::point A_trapoi(const gwNLib::rmatrix* m, const gwNLib::point* p);
+// M_ludcmp replaces the n x n matrix a by its LU decomposition with partial pivoting: the row
+// permutation in index[0..n-1] and its sign in *d (either may be null). 1 for a singular matrix
+// (a then undefined).
+short M_ludcmp(double** a, int32_t n, int32_t* index, double* d);
+// M_minfun seeks the minimum of f inside the bracket a < b < c (fb = f(b), f(b) below f(a) and
+// f(c)) until the place is known within tol; method 0 (the only one). The place and the value
+// go to *x and *fx; 1 when the bracket is wrong or f fails.
+using nl_function = short (*)(double x, double* fx);
+short M_minfun(double a, double b, double c, double fb, nl_function f, double tol, int method,
+               double* x, double* fx);

@@ -107,6 +107,10 @@ double* S_getr1d(int32_t n, context* ctx) {
     return Items<double>(ctx, n);
 }
 
+point* S_getp1d(int32_t n, context* ctx) {
+    return Items<point>(ctx, int64_t(n) + 1);
+}
+
 double** S_getr2d(int32_t rows, int32_t cols, context* ctx) {
     double** r = Items<double*>(ctx, rows);
     double* v = r ? Items<double>(ctx, int64_t(rows) * cols) : nullptr;

@@ -258,6 +258,8 @@ int ModelingServer::MessageBox(int toolId, const char16_t* text, int kind) {
 
 kglNode* ModelingServer::GetCurrentGroup() { return app.currentGroup; }
 
+kglNode* ModelingServer::GetCurrentNode() { return app.currentNode; }
+
 void ModelingServer::ToolDone() {
     if (PageBusy()) {
         page->RequestStop();

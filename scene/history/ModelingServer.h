@@ -38,6 +38,7 @@ public:
     void MaterialParamsChanged(intptr_t ignored) override;
     int MessageBox(int toolId, const char16_t* text, int kind) override;
     kglNode* GetCurrentGroup() override;
+    kglNode* GetCurrentNode() override;
     void ToolDone() override;
     void RefreshParam(kglModelingTool* tool, int index, intptr_t b) override;
     void ClearCurrent() override;

@@ -91,6 +91,8 @@ public:
     // Yes 3, No 2, OK 1, anything else 0.
     virtual int MessageBox(int toolId, const char16_t* text, int kind) { return 0; }
     virtual kglNode* GetCurrentGroup() { return nullptr; }
+    // The object the user works on, which the edit tools start on; null when none.
+    virtual kglNode* GetCurrentNode() { return nullptr; }
     virtual void ToolDone() {}
     virtual void RefreshParam(kglModelingTool* tool, int index, intptr_t b) {}
     virtual void ClearCurrent() {}
@@ -175,7 +177,7 @@ public:
     // Makes the node current and the only selected node; its group, or its parent, becomes the
     // group where new objects go.
     void SetCurrentNode(kglNode* node);
-    kglNode* GetCurrentNode() const { return currentNode; }
+    kglNode* GetCurrentNode() override { return currentNode; }
 
 private:
     kglWorld* world;

@@ -177,7 +177,7 @@ kglRebuild MT_Circle::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
-bool MT_Circle::HandlePosition(int param, kglVector4& position) const
+bool MT_Circle::HandlePosition(int param, int, kglVector4& position) const
 {
     if (param != START_HANDLE && param != END_HANDLE)
         return false;
@@ -271,7 +271,7 @@ kglRebuild MT_Circle3p::Rebuild(int index)
 }
 
 // An angle handle slides along the line from the leaf's origin through it.
-bool MT_Circle3p::HandlePosition(int param, kglVector4& position) const
+bool MT_Circle3p::HandlePosition(int param, int, kglVector4& position) const
 {
     if (param >= A && param <= C) {
         position = points[param];
@@ -352,7 +352,7 @@ kglRebuild MT_CircleDiam::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
-bool MT_CircleDiam::HandlePosition(int param, kglVector4& position) const
+bool MT_CircleDiam::HandlePosition(int param, int, kglVector4& position) const
 {
     if (param != P0 && param != P1)
         return false;

@@ -143,7 +143,7 @@ void MT_Rect3p::SettleDirections()
     side2 = kglLength3(c - b);
 }
 
-bool MT_Rect3p::HandlePosition(int param, kglVector4& position) const
+bool MT_Rect3p::HandlePosition(int param, int, kglVector4& position) const
 {
     if (param < A || param > C)
         return false;
@@ -230,7 +230,7 @@ kglRebuild MT_RectDiag::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
-bool MT_RectDiag::HandlePosition(int param, kglVector4& position) const
+bool MT_RectDiag::HandlePosition(int param, int, kglVector4& position) const
 {
     if (param != P && param != Q)
         return false;

@@ -25,7 +25,7 @@ public:
 private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Rect3p; }
-    bool HandlePosition(int param, kglVector4& position) const override;
+    bool HandlePosition(int param, int, kglVector4& position) const override;
     void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
@@ -55,7 +55,7 @@ public:
 private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_RectDiag; }
-    bool HandlePosition(int param, kglVector4& position) const override;
+    bool HandlePosition(int param, int, kglVector4& position) const override;
     void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;

@@ -98,8 +98,10 @@ intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
     }
     resultLeaf = leaf;
     leaf->producer = this;
-    if (!given)
+    if (!given) {
         Introduce(leaf);
+        LeafMade();
+    }
     propagate = 0;
     Send(MT_MSG_CHANGED, -1);
     propagate = 1;
@@ -139,7 +141,8 @@ intptr_t kglCurveTool::GetHandle(const void* hit, kglVector4* out) const
     if (!hit || !out)
         return 0;
     kglVector4 position = *out;
-    if (!HandlePosition(static_cast<const kglHitRecord*>(hit)->GetParam(), position))
+    const auto* record = static_cast<const kglHitRecord*>(hit);
+    if (!HandlePosition(record->GetParam(), record->GetItem(), position))
         return 0;
     *out = position;
     return 1;
@@ -321,15 +324,22 @@ void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32
     p.upperInt = upper;
 }
 
-void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts)
+void kglSetButtonParam(kglMTParameter& p, uint32_t labelText)
 {
-    static int32_t bothEnabled[2] = {1, 1};
+    p.label = kglLoadString(labelText);
+    p.type = MTP_BUTTON;
+}
+
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t count)
+{
+    static int32_t allEnabled[3] = {1, 1, 1};
     p.label = kglLoadString(labelText);
     p.type = MTP_CHOICE;
     p.value = value;
     p.itemTexts = texts;
-    p.itemStates = bothEnabled;
-    p.itemCount = 2;
+    p.itemStates = allEnabled;
+    p.itemCount = std::min(count, 3);
 }
 
 void kglSetRepresentationParam(kglMTParameter& p, uint32_t labelText, int32_t* value)

@@ -54,8 +54,8 @@ protected:
     // The curve from the parameters; index is the changed parameter, -1 for all.
     virtual kglRebuild Rebuild(int index) = 0;
     virtual kglCurveTool* Clone() const = 0;
-    // The position of the handle of a parameter; false when the parameter offers none.
-    virtual bool HandlePosition(int param, kglVector4& position) const { return false; }
+    // The position of the handle of a parameter's item; false when the parameter offers none.
+    virtual bool HandlePosition(int param, int item, kglVector4& position) const { return false; }
     virtual void AddSnapPoints(kglFastMesh<kglVector4>& list) const {}
     // Called inside the leaf's global frame with lighting off: the feedback first, without
     // names, then the handles under the names 1, tool and leaf.
@@ -63,6 +63,8 @@ protected:
     virtual void DrawHandles(kglLorix& d, kglWorld& world) {}
     // The messages a tool answers beyond the frame; the rest get the default answers.
     virtual intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) { return DefaultProc(message, a, b); }
+    // Called once attach has named, added and placed a leaf the tool made itself.
+    virtual void LeafMade() {}
 
     // Empties the result leaf and gives it one new description, kept in desc; false when the
     // leaf cannot make one.
@@ -130,8 +132,11 @@ void kglSetPointParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kgl
 void kglSetDoubleParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, double* value, double smallStep,
                        double largeStep);
 void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32_t lower, int32_t upper);
-// A choice of two items (texts and states shared by every record of that choice).
-void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts);
+void kglSetButtonParam(kglMTParameter& p, uint32_t labelText);
+// A choice of two items, or of count up to three (texts and states shared by every record of
+// that choice).
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t count = 2);
 // Bounds of a double parameter; the values are kept even where the bound is off.
 void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper);
 

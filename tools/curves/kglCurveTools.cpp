@@ -3,6 +3,10 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/curves/MT_Circle.h"
+#include "tools/curves/MT_CurveInterp.h"
+#include "tools/curves/MT_ExtractIsopar.h"
+#include "tools/curves/MT_NurbsCurve.h"
+#include "tools/curves/MT_NurbsSurf.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
 
@@ -25,4 +29,10 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_Rect3p::kToolId, NewCurveTool<MT_Rect3p>);
     kglToolRegistrySetFactory(MT_RegPoly::kToolId, NewCurveTool<MT_RegPoly>);
     kglToolRegistrySetFactory(MT_Helix::kToolId, NewCurveTool<MT_Helix>);
+    kglToolRegistrySetFactory(MT_CurveInterp::kToolId, NewCurveTool<MT_CurveInterp>);
+    kglToolRegistrySetFactory(MT_CurveInterp_463::kToolId, NewCurveTool<MT_CurveInterp_463>);
+    kglToolRegistrySetFactory(MT_CurveInterp_559::kToolId, NewCurveTool<MT_CurveInterp_559>);
+    kglToolRegistrySetFactory(MT_ExtractIsopar::kToolId, NewCurveTool<MT_ExtractIsopar>);
+    kglToolRegistrySetFactory(MT_NurbsCurve::kToolId, NewCurveTool<MT_NurbsCurve>);
+    kglToolRegistrySetFactory(MT_NurbsSurf::kToolId, NewCurveTool<MT_NurbsSurf>);
 }

@@ -6,6 +6,7 @@
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
 #include "tools/curves/MT_Circle.h"
+#include "tools/curves/MT_CurveInterp.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
@@ -106,4 +107,36 @@ TEST_F(CurveToolDrawTest, HitsOnHandlesAnswerTheirPositions)
         ExpectNear(position, c.position);
     }
     EXPECT_EQ(circle->Send(MT_MSG_GET_POINT, 0, 0), 0);
+}
+
+TEST_F(CurveToolDrawTest, InterpolatedPointsAndTangentHandlesCarryTheirNames)
+{
+    auto* tool = Start<MT_CurveInterp_559>();
+    for (kglVector4 p : {kglVector4{0, 0, 0, 1}, kglVector4{1, 2, 0, 1}, kglVector4{3, 3, 0, 1}})
+        tool->points.Append(p);
+    tool->Send(MT_MSG_CHANGED, kglCurveInterpTool::POINTS);
+    kglInterpEnd& start = tool->ends[0];
+    start.condition[0] = 0;
+    start.condition[1] = 1;
+    start.angle = 90;
+    start.length = 10;
+    tool->Send(MT_MSG_CHANGED, MT_CurveInterp_559::START + MT_CurveInterp_559::ANGLE);
+    // The polygon and the start's tangent line without names, then the points and the handle.
+    std::vector<std::vector<uintptr_t>> expected = {{}, {}};
+    for (uintptr_t i = 0; i < 3; i++) {
+        std::vector<uintptr_t> point = Handle(tool, kglCurveInterpTool::POINTS);
+        point.back() = i;
+        expected.push_back(point);
+    }
+    expected.push_back(Handle(tool, MT_CurveInterp_559::START + MT_CurveInterp_559::HANDLE));
+    EXPECT_EQ(DrawnNames(tool), expected);
+
+    const uint32_t pointWords[] = {5, 0, 0, 1, 0, 0, kglCurveInterpTool::POINTS, 2};
+    const uint32_t handleWords[] = {5, 0, 0, 1, 0, 0, MT_CurveInterp_559::START + MT_CurveInterp_559::HANDLE, 0};
+    kglVector4 position;
+    kglHitRecord pointHit(pointWords, display), handleHit(handleWords, display);
+    ASSERT_EQ(tool->Send(MT_MSG_GET_POINT, &pointHit, &position), 1);
+    ExpectNear(position, {3, 3, 0});
+    ASSERT_EQ(tool->Send(MT_MSG_GET_POINT, &handleHit, &position), 1);
+    ExpectNear(position, {0, 10, 0});
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/kglStream.h"
@@ -31,15 +32,22 @@ public:
     int GetCurrentInputParam() override { return inputParam; }
     void RefreshParams(intptr_t, intptr_t) override { refreshes++; }
     int IsToolInteractive(kglModelingTool*) override { return handles; }
+    int MessageBox(int toolId, const char16_t* text, int kind) override
+    {
+        boxes.push_back(text ? text : u"");
+        return boxAnswer >= 0 ? boxAnswer : kglHeadlessModelingServer::MessageBox(toolId, text, kind);
+    }
 
     int inputParam = -1;  // the parameter the input loop asks for, -1 no loop
     int refreshes = 0;
     int handles = 0;  // the page runs the tool, so it draws its handles
+    std::vector<std::u16string> boxes;  // the texts of the message boxes shown
+    int boxAnswer = -1;                 // the user's answer; -1 the unattended one
 };
 
 inline const char16_t* kglCurveTestTexts(uint32_t id)
 {
-    static const std::map<uint32_t, const char16_t*> texts = {{8002, u"Curves"}, {19051, u"Circle"}, {19054, u"Rectangle"}};
+    static const std::map<uint32_t, const char16_t*> texts = {{8002, u"Curves"}, {19051, u"Circle"}, {19054, u"Rectangle"}, {9523, u"No surface"}};
     auto found = texts.find(id);
     return found == texts.end() ? nullptr : found->second;
 }
