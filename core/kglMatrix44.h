@@ -6,6 +6,9 @@
 #include "core/kglVector.h"
 
 inline constexpr double kglPi = 3.141592653589793;
+// The rounded factors the tools' angle fields and the dimensions' texts are computed with.
+inline constexpr double kglDegToRad = 0.01745329251994;
+inline constexpr double kglRadToDeg = 57.29577951308;
 // Multiplied in this order, as stored files were computed.
 inline double kglDegreesToRadians(double a) {
     return a * kglPi * 0.005555555555555556;

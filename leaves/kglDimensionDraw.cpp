@@ -448,7 +448,7 @@ int kglDimension_DrawText(const kglString* text, const kglVector4& base, const k
         return kglGetLorix()->Text(base, r, up, text->GetBuffer(), text->GetLength()), 1;
 
     kglPageCanvas& canvas = *page->canvas;
-    kglGdiObject font = MakePageFont(page, ToInt(std::atan2(r.y, r.x) * -kglDimDegreesPerRadian * 10));
+    kglGdiObject font = MakePageFont(page, ToInt(std::atan2(r.y, r.x) * -kglRadToDeg * 10));
     if (!font)
         return 0;
     kglGdiObject previousFont = canvas.SelectObject(font);

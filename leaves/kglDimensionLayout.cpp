@@ -1,6 +1,7 @@
 // Dimension layout: point-to-point, leader, radius and angle dimensions in the 2D space of the
 // screen (pixels) or the page (device units).
 #include "leaves/kglDimensionLayout.h"
+#include "core/kglMatrix44.h"
 
 #include <cmath>
 
@@ -235,7 +236,7 @@ void DrawAngle(const kglLKLD_Dimension_Angle& data, kglDrawGDIInfo* page, const 
     bool outside = out.Room(2 * out.gap + tw + out.arrow) > chord;
     double eo = outside ? out.OutsideOffset(tw) : 0;
 
-    double a1 = std::atan2(r.y, r.x) * kglDimDegreesPerRadian, a2 = std::atan2(e2.y, e2.x) * kglDimDegreesPerRadian;
+    double a1 = std::atan2(r.y, r.x) * kglRadToDeg, a2 = std::atan2(e2.y, e2.x) * kglRadToDeg;
     double startDeg = a1, endDeg = a2;
     bool swapped = false;
     if (!page) {

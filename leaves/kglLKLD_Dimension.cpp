@@ -1,5 +1,6 @@
 // Dimension data: measured values, their texts, and the typed records inside "ldat".
 #include "leaves/kglLKLD_Dimension.h"
+#include "core/kglMatrix44.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +274,7 @@ double kglLKLD_Dimension_Angle::GetValue() const
     kglVector4 u1 = vPoint1 - vVertex, u2 = vPoint2 - vVertex;
     u1.Normalize();
     u2.Normalize();
-    return std::acos(std::clamp(kglVec3Dot(u1, u2), -1.0, 1.0)) * kglDimDegreesPerRadian;
+    return std::acos(std::clamp(kglVec3Dot(u1, u2), -1.0, 1.0)) * kglRadToDeg;
 }
 
 void kglLKLD_Dimension_Angle::GetText(kglString& out) const

@@ -9,9 +9,6 @@
 #include "core/kglString.h"
 #include "core/kglVector.h"
 
-// Angles of dimensions are shown and stored in degrees.
-inline constexpr double kglDimDegreesPerRadian = 57.29577951308;
-
 // Texts composed from a value hold at most this many characters.
 inline constexpr uint32_t kglDimensionTextMax = 1023;
 

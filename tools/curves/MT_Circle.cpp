@@ -1,6 +1,7 @@
 // The circle tools: parameters, rebuilds from centre and radius, three points or a diameter,
 // angle handles, snap points and the saved circle frame or plane.
 #include "tools/curves/MT_Circle.h"
+#include "core/kglMatrix44.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308;
-constexpr double kDegToRad = 0.01745329251994;
 constexpr double kAngleHandleDistance = 1.2;
 constexpr int32_t kMostArcPoints = 1000;
 constexpr uint32_t kCircleNameText = 19051;
@@ -48,7 +47,7 @@ double HandleAngle(const kglVector4& handle, const kglMatrix44& frame, double ke
     double length = std::hypot(p.x, p.y);
     if (!(length > 1e-7))
         return keep;
-    double angle = std::acos(std::clamp(p.x / length, -1.0, 1.0)) * kRadToDeg;
+    double angle = std::acos(std::clamp(p.x / length, -1.0, 1.0)) * kglRadToDeg;
     return p.y < 0 ? 360 - angle : angle;
 }
 
@@ -56,7 +55,7 @@ double HandleAngle(const kglVector4& handle, const kglMatrix44& frame, double ke
 double DiameterHandleAngle(const kglVector4& handle, const kglMatrix44& frame, bool isEnd)
 {
     kglVector4 p = InCirclePlane(handle, frame);
-    double angle = std::atan2(p.y, p.x) * kRadToDeg;
+    double angle = std::atan2(p.y, p.x) * kglRadToDeg;
     if (isEnd ? angle <= 0 : angle < 0)
         angle += 360;
     return angle;
@@ -94,7 +93,7 @@ void kglCircleTool::ArcIntoDesc()
 
 kglVector4 kglCircleTool::OnCircle(double angle, double distance) const
 {
-    kglVector4 p{distance * std::cos(angle * kDegToRad), distance * std::sin(angle * kDegToRad), 0, 1};
+    kglVector4 p{distance * std::cos(angle * kglDegToRad), distance * std::sin(angle * kglDegToRad), 0, 1};
     frame.TransformPointsInPlace(&p, 1);
     return p;
 }
@@ -118,7 +117,7 @@ void kglCircleTool::PlaceAngleHandles(int index, int startParam, int endParam)
 void kglCircleTool::DrawAngleHandles(kglLorix& d, int startParam, int endParam) const
 {
     auto at = [this](double angle, double share) {
-        double a = angle * kDegToRad, r = share * radius;
+        double a = angle * kglDegToRad, r = share * radius;
         return kglVector4{r * std::cos(a), r * std::sin(a), 0, 1};
     };
     d.PushMatrix();

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr uint32_t kNameText = 16223;
+constexpr uint32_t kInterpNameText = 16223;
 constexpr uint32_t kItemText = 16224;
 constexpr uint32_t kCurveSubgroup = 9011;
 
-const kglCurveToolClass interpClass = {MT_CurveInterp::kToolId, kNameText, kCurveSubgroup, "icoCurveInterp", 0,
+const kglCurveToolClass interpClass = {MT_CurveInterp::kToolId, kInterpNameText, kCurveSubgroup, "icoCurveInterp", 0,
                                        0, -1, false, false, false, 0};
-const kglCurveToolClass interp463Class = {MT_CurveInterp_463::kToolId, kNameText, kCurveSubgroup,
+const kglCurveToolClass interp463Class = {MT_CurveInterp_463::kToolId, kInterpNameText, kCurveSubgroup,
                                           "icoCurveInterp", 0, 0, -1, false, false, false, 0};
 
 bool IsCorner(const kglVector4& p)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
+#include "core/kglMatrix44.h"
 #include "core/kglStream.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglNCurve.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.01745329251994;
-constexpr double kRadToDeg = 57.29577951308;
 constexpr double kShortest = 1e-7;
 constexpr uint32_t kStepsPerPoint = 8;
 constexpr double kClosestTolerance = 0.001;
@@ -128,7 +127,7 @@ kglVector4 MT_CurveInterp_559::Axis(int i) const
 void MT_CurveInterp_559::TangentFromAngles(int e)
 {
     kglInterpEnd& end = ends[e];
-    const double a = end.angle * kDegToRad, el = end.elevation * kDegToRad;
+    const double a = end.angle * kglDegToRad, el = end.elevation * kglDegToRad;
     const double h = end.length * std::cos(el);
     end.tangent = h * std::cos(a) * Axis(0) + h * std::sin(a) * Axis(1) + end.length * std::sin(el) * Axis(2);
     end.tangent.w = 1;
@@ -147,8 +146,8 @@ void MT_CurveInterp_559::AnglesFromTangent(int e)
     if (x == 0)
         end.angle = y > 0 ? 90 : 270;
     else
-        end.angle = std::atan(y / x) * kRadToDeg + (x < 0 ? 180 : y < 0 ? 360 : 0);
-    end.elevation = std::asin(std::clamp(z / length, -1.0, 1.0)) * kRadToDeg;
+        end.angle = std::atan(y / x) * kglRadToDeg + (x < 0 ? 180 : y < 0 ? 360 : 0);
+    end.elevation = std::asin(std::clamp(z / length, -1.0, 1.0)) * kglRadToDeg;
     if (server)
         for (int local : {ANGLE, LENGTH, ELEVATION})
             server->RefreshParam(this, BlockStart(e) + local, 0);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr uint32_t kNameText = 16678;
+constexpr uint32_t kIsoparNameText = 16678;
 constexpr uint32_t kNoSurfaceText = 9523;
 constexpr int kSurfaceKind = 1;
 constexpr int kCurveKind = 0;
@@ -52,7 +52,7 @@ intptr_t MT_ExtractIsopar::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     MessageHook(this, message, a, b);
     switch (message) {
         case MT_MSG_KIND: return MT_KIND_CURVE;
-        case MT_MSG_NAME: return kglMsgArg(kglLoadString(kNameText));
+        case MT_MSG_NAME: return kglMsgArg(kglLoadString(kIsoparNameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
         case MT_MSG_END:
             fraction = 0;

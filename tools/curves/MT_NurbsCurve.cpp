@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr uint32_t kNameText = 16648;
+constexpr uint32_t kNurbsCurveNameText = 16648;
 constexpr int kCurveKind = 0;
 constexpr int kEditToolStart = 1;
 constexpr int kNewCurveOrder = 4;
@@ -76,7 +76,7 @@ intptr_t MT_NurbsCurve::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     MessageHook(this, message, a, b);
     switch (message) {
         case MT_MSG_KIND: return MT_KIND_CURVE;
-        case MT_MSG_NAME: return kglMsgArg(kglLoadString(kNameText));
+        case MT_MSG_NAME: return kglMsgArg(kglLoadString(kNurbsCurveNameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
         case MT_MSG_END:
             points.SetCount(0, 0);
