@@ -159,11 +159,12 @@ public:
 
     gwNLib::context ctx;
 
+    // The standard knot clean-up that ends every edit; the surface operations that write a
+    // curve end with it too.
+    void CleanKnots();
+
 private:
     using Validity = kglKeptValidity<7>;
-
-    // The standard knot clean-up that ends every edit.
-    void CleanKnots();
     // Exchanges records and contexts; nothing is allocated.
     void Swap(kglNCurve& other);
     Validity::Shape Shape() const;

@@ -15,6 +15,14 @@ struct IwBSplineSurface::Engine {
     std::shared_ptr<void> solver;
 };
 
+// The engine surface of a kit surface, or null for another kind or a surface without data.
+inline IwBSplineSurface::Engine* IwEngineOf(const IwSurface& surface)
+{
+    if (!surface.IsKindOf(IwBSplineSurface_TYPE))
+        return nullptr;
+    return static_cast<const IwBSplineSurface&>(surface).GetEngine();
+}
+
 struct IwFace::Engine {
     TopoDS_Face face;
 };

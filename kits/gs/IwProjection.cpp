@@ -29,11 +29,6 @@
 
 namespace {
 
-IwBSplineSurface::Engine* EngineOf(const IwSurface& surface) {
-    if (!surface.IsKindOf(IwBSplineSurface_TYPE)) return nullptr;
-    return static_cast<const IwBSplineSurface&>(surface).GetEngine();
-}
-
 // The space engine curve of a kit curve, or null.
 Handle(Geom_BSplineCurve) SpaceCurveOf(const IwCurve& curve) {
     if (!curve.IsKindOf(IwBSplineCurve_TYPE)) return nullptr;
@@ -71,7 +66,7 @@ IwStatus IwSurface::CreateParallelProjectionCurves(IwContext& ctx, const IwExten
                                                    const double*, const double*, const double*,
                                                    IwTA<IwCurve*>* spaceCurves,
                                                    IwTA<IwCurve*>* uvCurves) const {
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     Handle(Geom_BSplineCurve) c3 = SpaceCurveOf(curve);
     if (!e || c3.IsNull() || !(dir.Length() > 1e-12) || domain.IsEmpty()) return IW_ERR_BAD_DATA;
     MadeCurves made;
@@ -133,7 +128,7 @@ IwStatus IwSurface::CreateParallelProjectionCurves(IwContext& ctx, const IwExten
 IwStatus IwSurface::DropCurve(IwContext& ctx, const IwExtent2d& domain, const IwCurve& curve,
                               const IwExtent1d& interval, double tol, double& maxMoved,
                               double& achieved, IwTA<IwCurve*>& out) const {
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     Handle(Geom_BSplineCurve) c3 = SpaceCurveOf(curve);
     if (!e || c3.IsNull() || domain.IsEmpty() || !(interval.max > interval.min)) return IW_ERR_BAD_DATA;
     MadeCurves made;
@@ -176,7 +171,7 @@ IwStatus IwSurface::DropCurve(IwContext& ctx, const IwExtent2d& domain, const Iw
 IwStatus IwSurface::CreateNaturalTrimCurves(IwContext& ctx, const IwExtent2d& domain, int, int,
                                             IwTA<IwCurve*>& spaceCurves, IwTA<IwCurve*>& uvCurves,
                                             IwTA<IwOrTy>& orientations) const {
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     if (!e || domain.IsEmpty()) return IW_ERR_BAD_DATA;
     MadeCurves made;
     IwStatus status = Guarded([&] {

@@ -26,12 +26,6 @@
 
 namespace {
 
-// The engine surface of a kit surface, or null for another kind or a surface without data.
-IwBSplineSurface::Engine* EngineOf(const IwSurface& surface) {
-    if (!surface.IsKindOf(IwBSplineSurface_TYPE)) return nullptr;
-    return static_cast<const IwBSplineSurface&>(surface).GetEngine();
-}
-
 // The domain clamped into the natural one; false when nothing of it is left.
 bool Clamp(const IwSurface& surface, const IwExtent2d& domain, IwExtent2d& out) {
     IwExtent2d n = surface.GetNaturalUVDomain();
@@ -121,7 +115,7 @@ IwSurfacePointSolver& SolverFor(IwBSplineSurface::Engine& e, const IwExtent2d& d
 IwStatus IwSurface::LocalPointSolve(const IwExtent2d& domain, int type, const IwPoint3d& point,
                                     const IwPoint2d& start, IwSolution& solution, bool& found) const {
     found = false;
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     if (type != IW_SO_MINIMIZE) return IW_ERR_NOT_SUPPORTED;
     IwExtent2d d;
     if (!e || !point.IsFinite() || !std::isfinite(start.x) || !std::isfinite(start.y)) return IW_ERR_BAD_DATA;
@@ -146,7 +140,7 @@ IwStatus IwSurface::GlobalPointSolve(const IwExtent2d& domain, int type, const I
                                      double tol, const double* maxDistance, int requested,
                                      IwSolutionArray& solutions) const {
     solutions.RemoveAll();
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     if (type != IW_SO_MINIMIZE || requested != 0) return IW_ERR_NOT_SUPPORTED;
     IwExtent2d d;
     if (!e || !point.IsFinite()) return IW_ERR_BAD_DATA;
@@ -171,7 +165,7 @@ IwStatus IwSurface::GlobalLineIntersect(const IwExtent2d& domain, const IwPoint3
                                         const IwVector3d& dir, const IwExtent1d* interval, int,
                                         double, IwSolutionArray& solutions) const {
     solutions.RemoveAll();
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     double len = dir.Length();
     IwExtent2d d;
     if (!e || !point.IsFinite() || !dir.IsFinite() || !(len > 1e-12)) return IW_ERR_BAD_DATA;
@@ -201,7 +195,7 @@ IwStatus IwSurface::GlobalLineIntersect(const IwExtent2d& domain, const IwPoint3
 
 IwStatus IwSurface::DropPointsToTangentPlane(const IwPoint2d& uv, int, int, ULONG count,
                                              const IwPoint3d* points, IwPoint2d* out) const {
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     if (!e || (count && (!points || !out)) || !std::isfinite(uv.x) || !std::isfinite(uv.y))
         return IW_ERR_BAD_DATA;
     return Guarded([&] {
@@ -222,7 +216,7 @@ IwStatus IwSurface::DropPointsToTangentPlane(const IwPoint2d& uv, int, int, ULON
 }
 
 IwStatus IwSurface::CalculateBoundingBox(const IwExtent2d& domain, IwExtent3d& box) const {
-    IwBSplineSurface::Engine* e = EngineOf(*this);
+    IwBSplineSurface::Engine* e = IwEngineOf(*this);
     IwExtent2d d;
     if (!e) return IW_ERR_BAD_DATA;
     if (!Clamp(*this, domain, d)) return IW_ERR_BAD_EXTENT;
