@@ -13,6 +13,9 @@ bool kglPMFindCorner(kglLKLD_PM_WFace* face, kglLKLD_PM_WVert* vert, kglLKLD_PM_
 // Every wing of the edge at the vertex that is from becomes to.
 void kglPMReplaceWing(kglLKLD_PM_WEdge* edge, kglLKLD_PM_WVert* at, kglLKLD_PM_WEdge* from, kglLKLD_PM_WEdge* to);
 
+// A record's uTag while it has no place in an operation's list.
+inline constexpr uintptr_t kglPMNoTag = ~uintptr_t(0);
+
 // Sets the vertex's border mark exactly when one of its edges misses a face.
 void kglPMUpdateBorderFlag(kglLKLD_PM_WVert* vert);
 

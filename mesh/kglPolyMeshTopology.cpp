@@ -14,11 +14,9 @@ namespace {
 // over would have no bound on a broken ring.
 constexpr uint32_t kMaxSplitSides = 100;
 
-constexpr uintptr_t kNoTag = ~uintptr_t(0);
-
 void Mark(kglFastMesh<unsigned char>* marks, uintptr_t tag)
 {
-    if (marks && tag != kNoTag && tag < marks->GetCount())
+    if (marks && tag != kglPMNoTag && tag < marks->GetCount())
         (*marks)[uint32_t(tag)] = 1;
 }
 

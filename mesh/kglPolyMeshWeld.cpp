@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uintptr_t kNoTag = ~uintptr_t(0);
 constexpr uint32_t kGrowStep = 8192;
 
 // Welds as WeldVerts does. The faces of carried, whose uTag holds their place in it counted
@@ -30,7 +29,7 @@ int Weld(kglLKLD_PolyMesh& mesh, double tolerance, kglFastMesh<kglLKLD_PM_WVert*
     }
     if (!candidates.GetCount())
         return 1;
-    mesh.NumberVerts(kNoTag, 0);
+    mesh.NumberVerts(kglPMNoTag, 0);
     kglPMWeldTolerance = tolerance;
     // The comparison treats near values as equal and so is no strict order: a merge sort stays
     // inside the array whatever it answers.
@@ -56,7 +55,7 @@ int Weld(kglLKLD_PolyMesh& mesh, double tolerance, kglFastMesh<kglLKLD_PM_WVert*
     bool ok = true;
     uintptr_t next = 0;
     kglRingForEach(mesh.pVerts, [&](kglLKLD_PM_WVert* v) {
-        if (v->uTag != kNoTag)
+        if (v->uTag != kglPMNoTag)
             return;
         kglVector4 p;
         ok = ok && points.Append(*v->GetPos(&p)) && tex.Append({v->rgAttr[0], v->rgAttr[1]});

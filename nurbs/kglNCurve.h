@@ -159,12 +159,12 @@ public:
 
     gwNLib::context ctx;
 
-    // The standard knot clean-up that ends every edit.
+    // The standard knot clean-up that ends every edit; the surface operations that write a
+    // curve end with it too.
     void CleanKnots();
 
 private:
     using Validity = kglKeptValidity<7>;
-
     // Exchanges records and contexts; nothing is allocated.
     void Swap(kglNCurve& other);
     Validity::Shape Shape() const;

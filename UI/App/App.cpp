@@ -37,8 +37,9 @@ std::string UnixPath(const WCHAR* path)
     return text;
 }
 
-// Command-line paths given the Unix way become the shell's Windows paths.
-kglString ShellPath(const kglString& path)
+}  // namespace
+
+kglString AppShellPath(const kglString& path)
 {
     if (path.IsEmpty() || path.GetAt(0) != u'/')
         return path;
@@ -49,8 +50,6 @@ kglString ShellPath(const kglString& path)
     HeapFree(GetProcessHeap(), 0, dos);
     return text;
 }
-
-}  // namespace
 
 App::App()
 {
@@ -197,12 +196,12 @@ void App::ApplyEnvironmentFile()
 
 void App::ParseCommandLine(const WCHAR* commandLine)
 {
-    AppCommandLine::ParseCommandLine(reinterpret_cast<const char16_t*>(commandLine), ShellPath);
+    AppCommandLine::ParseCommandLine(reinterpret_cast<const char16_t*>(commandLine), AppShellPath);
 }
 
 int App::ReadFileList(const WCHAR* path, kglStringList& list)
 {
-    return AppReadFileList(UnixPath(path).c_str(), list, ShellPath);
+    return AppReadFileList(UnixPath(path).c_str(), list, AppShellPath);
 }
 
 int App::StartLibraries()

@@ -127,5 +127,12 @@ public:
 // Red, green and blue of the colour divided by 255, alpha 1.
 void kglColorRefToVector4(COLORREF colour, kglVector4& out);
 
+// The frame's "new model" command, which the program also sends itself at start.
+inline constexpr UINT kAppCommandNew = 40020;
+
+// A path given the Unix way (a leading '/') as the shell names it, a Windows path; any other
+// path as it is.
+kglString AppShellPath(const kglString& path);
+
 // The one application object, made by the entry before anything else.
 extern App* theApp;

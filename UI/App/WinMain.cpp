@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr UINT kCommandNew = 40020;
 constexpr int kAccelFrame = 621, kAccelFrameExtra = 704, kAccelMain = 668, kAccelExtra = 698;
 
 // Inside Wine /proc/self/exe is the loader: the foundation learns the program's folder here.
@@ -203,7 +202,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (app->runMode == APP_RUN_RENDER_SERVER) {
         app->currentRenderer = nullptr;
     } else {
-        SendMessageW(app->frame.window, WM_COMMAND, kCommandNew, 1);
+        SendMessageW(app->frame.window, WM_COMMAND, kAppCommandNew, 1);
         if (app->loadMostRecent) {
             SendMessageW(app->frame.window, APP_MSG_LOAD_FILE, GlobalAddAtomW(L":LOADMRU"), 0);
         } else if (app->InputCount()) {

@@ -21,7 +21,6 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr UINT kCommandExit = 40002;
-constexpr UINT kCommandNew = 40020;
 constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353;
 
 const WCHAR* Text(uint32_t id) { return reinterpret_cast<const WCHAR*>(theApp->LoadStringCopy(id)); }
@@ -33,18 +32,6 @@ kglString AtomName(ATOM atom)
     UINT n = GlobalGetAtomNameW(atom, name, 257);
     kglString text;
     text.Set(std::u16string_view(reinterpret_cast<const char16_t*>(name), n));
-    return text;
-}
-
-// The undo folder as the shell names it (a Windows path), for comparing with another
-// instance's question.
-kglString ShellPath(const kglString& unixPath)
-{
-    WCHAR* dos = wine_get_dos_file_name(unixPath.ToUtf8().c_str());
-    if (!dos)
-        return unixPath;
-    kglString text(reinterpret_cast<const char16_t*>(dos));
-    HeapFree(GetProcessHeap(), 0, dos);
     return text;
 }
 
@@ -245,12 +232,12 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     }
     if (!AppIsModelFileName(job.input))
         return;
-    if (SendMessageW(window, WM_COMMAND, kCommandNew, 1))
+    if (SendMessageW(window, WM_COMMAND, kAppCommandNew, 1))
         return AnswerJob(client, u"Internal error.");
     app.document.Reset();
     if (!app.LoadFile(job.input.GetBuffer(), 1, 2)) {
         app.modified = app.changed = 0;
-        SendMessageW(window, WM_COMMAND, kCommandNew, 1);
+        SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
         const char16_t* error = app.lastError == reinterpret_cast<const char16_t*>(-1) ? u"Error reading file."
                                 : app.lastError ? app.lastError
                                                 : app.LoadStringCopy(kTextCannotRead);
@@ -263,7 +250,7 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     if (uint32_t(job.camera) >= app.cameras.GetCount())
         return AnswerJob(client, u"Camera not found.");
     // Rendering waits for a registered renderer; without one the job ends as a new document.
-    SendMessageW(window, WM_COMMAND, kCommandNew, 1);
+    SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
 }
 
 // Offers the message to the 3D-mouse driver; a motion goes to the active view, scaled to its
@@ -336,7 +323,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return LRESULT(KGL_VERSION_WORD);
     case APP_MSG_OWNS_UNDO_FOLDER:
         return theApp->undoStore &&
-               SameFolder(AtomName(ATOM(wParam)), ShellPath(theApp->undoStore->GetFolder()));
+               SameFolder(AtomName(ATOM(wParam)), AppShellPath(theApp->undoStore->GetFolder()));
     case APP_MSG_REGISTRY_COUNT:
         return theApp->RegistryCount(int(wParam));
     default:

@@ -15,10 +15,11 @@ struct IwBSplineSurface::Engine {
     std::shared_ptr<void> solver;
 };
 
-// The engine behind a kit surface, or null when it is no B-spline surface.
+// The engine surface of a kit surface, or null for another kind or a surface without data.
 inline IwBSplineSurface::Engine* IwEngineOf(const IwSurface& surface)
 {
-    if (!surface.IsKindOf(IwBSplineSurface_TYPE)) return nullptr;
+    if (!surface.IsKindOf(IwBSplineSurface_TYPE))
+        return nullptr;
     return static_cast<const IwBSplineSurface&>(surface).GetEngine();
 }
 

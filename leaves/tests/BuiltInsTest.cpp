@@ -124,7 +124,7 @@ TEST_F(ProgramStart, HostServicesAndFactoriesAnswer)
         bool filled;
     } services[] = {{KGL_HS_NURBS_DATA_RANGE, true},     {KGL_HS_NURBS_DATA_URANGE, true},
                     {KGL_HS_NURBS_DATA_CANONICAL, true}, {KGL_HS_NURBS_DATA_REPARAM, true},
-                    {KGL_HS_BUILD_LOOP_SEGMENTS, true},  {KGL_HS_LEAF_TO_POLY_MESH, true},
+                    {KGL_HS_BUILD_LOOP_SEGMENTS, true},  {KGL_HS_LEAF_TO_POLY_MESH, false},
                     {KGL_HS_FREE_PK_ENTITIES, true}};
     for (const auto& s : services) EXPECT_EQ(kglHostServiceFilled(s.id), s.filled) << s.id;
     kglMain* main = kglGetMain();

@@ -11,8 +11,7 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNCurve.h"
-#include "nurbs/tess/kglMeshData.h"
-#include "nurbs/tess/kglTriangulatePolygon.h"
+#include "nurbs/tess/kglPolyMesh2.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMain.h"
@@ -57,9 +56,18 @@ kglLeafTess_VertexData Record(const kglVector4& position, const kglVector4& norm
     return {position, normal, uv, index};
 }
 
-// Records of three vertices, for one triangle.
-kglFastMesh<kglLeafTess_VertexData> Triangle(const kglLeafTess_VertexData& a, const kglLeafTess_VertexData& b,
-                                             const kglLeafTess_VertexData& c)
+}  // namespace
+
+kglLeafTessImp* kglNewLeafTess() { return new (std::nothrow) kglLeafTessImp; }
+
+kglLeafTessReaders& kglGetLeafTessReaders()
+{
+    static kglLeafTessReaders readers;
+    return readers;
+}
+
+kglFastMesh<kglLeafTess_VertexData> kglLeafTessTriangle(const kglLeafTess_VertexData& a, const kglLeafTess_VertexData& b,
+                                                        const kglLeafTess_VertexData& c)
 {
     kglFastMesh<kglLeafTess_VertexData> t;
     t.Append(a);
@@ -68,31 +76,13 @@ kglFastMesh<kglLeafTess_VertexData> Triangle(const kglLeafTess_VertexData& a, co
     return t;
 }
 
-kglFastMesh<uint32_t> Numbers(std::initializer_list<uint32_t> n)
+kglFastMesh<uint32_t> kglLeafTessNumbers(std::initializer_list<uint32_t> numbers)
 {
     kglFastMesh<uint32_t> list;
-    for (uint32_t v : n)
+    for (uint32_t v : numbers)
         list.Append(v);
     return list;
 }
-
-// The faces of a winged-edge ring, once each.
-template <class Item, class Fn>
-bool WalkRing(Item* first, Fn fn)
-{
-    for (Item* item = first; item;) {
-        if (!fn(item))
-            return false;
-        item = item->GetNext();
-        if (item == first)
-            break;
-    }
-    return true;
-}
-
-}  // namespace
-
-kglLeafTessImp* kglNewLeafTess() { return new (std::nothrow) kglLeafTessImp; }
 
 void kglLeafTessImp::Release() { delete this; }
 
@@ -133,12 +123,15 @@ int32_t kglLeafTessImp::Tessellate()
     int32_t result = LEAFTESS_FAILED;
     if (Begin() != 0) {
         const int32_t* kind = reinterpret_cast<const int32_t*>(leaf->Send(NODE_MSG_KIND_PTR));
+        auto ReadByHook = [this](int32_t (*read)(kglLeafTessImp&, kglLeaf*)) {
+            return read ? read(*this, leaf) : int32_t(LEAFTESS_UNHANDLED);
+        };
         switch (kind ? *kind : -1) {
         case kKindCurve: result = ReadCurve(leaf); break;
         case kKindSurface: result = ReadSurface(leaf); break;
-        case kKindTriMesh: result = ReadTriMesh(leaf); break;
-        case kKindPolyMesh: result = ReadPolyMesh(leaf); break;
-        case kKindTriMesh2: result = ReadTriMesh2(leaf); break;
+        case kKindTriMesh: result = ReadByHook(kglGetLeafTessReaders().triMesh); break;
+        case kKindPolyMesh: result = ReadByHook(kglGetLeafTessReaders().polyMesh); break;
+        case kKindTriMesh2: result = ReadByHook(kglGetLeafTessReaders().triMesh2); break;
         case kKindPolyMesh2: result = ReadPolyMesh2(leaf); break;
         default: result = LEAFTESS_UNHANDLED; break;
         }
@@ -194,7 +187,7 @@ int32_t kglLeafTessImp::ReadCurve(kglLeaf* source)
             if (Vertex(&r) != 1)
                 return LEAFTESS_FAILED;
         for (uint32_t i = 0; i + 1 < records.size(); ++i) {
-            kglFastMesh<uint32_t> segment = Numbers({i, i + 1});
+            kglFastMesh<uint32_t> segment = kglLeafTessNumbers({i, i + 1});
             if (Polygon(&segment) != 1)
                 return LEAFTESS_FAILED;
         }
@@ -255,22 +248,18 @@ int32_t kglLeafTessImp::ReadSurfaceThroughMesh(kglLeaf* source)
         return LEAFTESS_FAILED;
     if (data->mshpSurfs.GetCount() == 0)
         return LEAFTESS_OK;
-    TempLeaf surface(kKindSurface), mesh(kKindPolyMesh);
-    kglLKLD_PolyMesh* meshData = mesh.leaf ? DataOf<kglLKLD_PolyMesh>(mesh.leaf) : nullptr;
-    if (!surface.leaf || !meshData)
-        return LEAFTESS_FAILED;
-    kglMatrix44 global;
-    source->GetGlobalMatrix(&global, 0);
-    if (auto* local = reinterpret_cast<kglMatrix44*>(mesh.leaf->Send(NODE_MSG_GET_MATRIX)))
-        *local = global;
-    if (!surface.leaf->Send(NODE_MSG_COPY_FROM, source, -1, 0))
+    auto read = kglGetLeafTessReaders().surfacesThroughMesh;
+    // The mesh is made of a copy with its offsets applied, so the leaf itself is left as it was.
+    TempLeaf surface(kKindSurface);
+    if (!read || !surface.leaf || !surface.leaf->Send(NODE_MSG_COPY_FROM, source, -1, 0))
         return LEAFTESS_FAILED;
     surface.leaf->KernelProc(kMsgApplyOffsets, 0, 0);
     auto* copy = DataOf<kglLKLD_NurbsSurf>(surface.leaf);
     if (!copy)
         return LEAFTESS_FAILED;
-    meshData->BuildFromNurbs(copy, tolerance, 0);
-    return ReadPolyMesh(mesh.leaf);
+    kglMatrix44 global;
+    source->GetGlobalMatrix(&global, 0);
+    return read(*this, copy, global);
 }
 
 int32_t kglLeafTessImp::ReadSurfaceThroughKit(kglLeaf* source)
@@ -291,205 +280,7 @@ int32_t kglLeafTessImp::ReadSurfaceThroughKit(kglLeaf* source)
     return tessellated == 1 && kitStatus == 1 ? LEAFTESS_OK : LEAFTESS_FAILED;
 }
 
-// ---- Triangle meshes ---------------------------------------------------------------------
-
-int32_t kglLeafTessImp::ReadTriMesh(kglLeaf* source)
-{
-    auto* data = DataOf<kglLKLD_TriMesh>(source);
-    if (!data)
-        return LEAFTESS_FAILED;
-    data->ComputeNormals(nullptr);
-    const kglFastMesh<kglVector4>& vertices = *data->GetVertices();
-    const kglFastMesh<kglLKLD_TriMesh_Triangle>& triangles = *data->GetTriangles();
-    kglMatrix44 matrix;
-    source->GetGlobalMatrix(&matrix, 0);
-    const uint32_t nVertices = vertices.GetCount();
-    auto valid = [&](const kglLKLD_TriMesh_Triangle& t) {
-        return t.vertices[0] < nVertices && t.vertices[1] < nVertices && t.vertices[2] < nVertices;
-    };
-    if (flags & LEAFTESS_INDEXED) {
-        // Each vertex takes the normal and texture coordinates of the first corner naming it; a
-        // vertex no triangle names gets no normal and (0, 0).
-        std::vector<kglLeafTess_VertexData> records(nVertices);
-        std::vector<char> named(nVertices, 0);
-        for (uint32_t i = 0; i < nVertices; ++i)
-            records[i] = Record(vertices[i], kNoNormal, kglVector2{0, 0});
-        for (uint32_t t = 0; t < triangles.GetCount(); ++t)
-            for (int c = 0; valid(triangles[t]) && c < 3; ++c) {
-                const uint32_t v = triangles[t].vertices[c];
-                if (!named[v]) {
-                    named[v] = 1;
-                    records[v].normal = triangles[t].normals[c];
-                    records[v].texCoords = triangles[t].texCoords[c];
-                }
-            }
-        for (const kglLeafTess_VertexData& r : records) {
-            kglLeafTess_VertexData placed = Placed(r, matrix);
-            if (Vertex(&placed) != 1)
-                return LEAFTESS_FAILED;
-        }
-        for (uint32_t t = 0; t < triangles.GetCount(); ++t) {
-            const kglLKLD_TriMesh_Triangle& tri = triangles[t];
-            if (!valid(tri))
-                continue;
-            kglFastMesh<uint32_t> corners = Numbers({tri.vertices[0], tri.vertices[1], tri.vertices[2]});
-            if (Polygon(&corners) != 1)
-                return LEAFTESS_FAILED;
-        }
-        return LEAFTESS_OK;
-    }
-    for (uint32_t t = 0; t < triangles.GetCount(); ++t) {
-        const kglLKLD_TriMesh_Triangle& tri = triangles[t];
-        if (!valid(tri))
-            continue;
-        auto corner = [&](int c) {
-            return Placed(Record(vertices[tri.vertices[c]], tri.normals[c], tri.texCoords[c]), matrix);
-        };
-        kglFastMesh<kglLeafTess_VertexData> records = Triangle(corner(0), corner(1), corner(2));
-        if (Primitive(&records) != 1)
-            return LEAFTESS_FAILED;
-    }
-    return LEAFTESS_OK;
-}
-
-int32_t kglLeafTessImp::ReadTriMesh2(kglLeaf* source)
-{
-    auto* data = DataOf<kglLKLD_TriMesh2>(source);
-    if (!data)
-        return LEAFTESS_FAILED;
-    if (data->GetNormals()->GetCount() != data->GetPositions()->GetCount())
-        data->ComputeNormals(0);
-    const kglFastMesh<float>& positions = *data->GetPositions();
-    const kglFastMesh<float>& normals = *data->GetNormals();
-    const kglFastMesh<uint32_t>& indices = *data->GetIndices();
-    const uint32_t nVertices = positions.GetCount() / 3;
-    const bool hasNormals = normals.GetCount() >= 3 * nVertices;
-    const uint32_t nTriangles = indices.GetCount() ? indices.GetCount() / 3 : positions.GetCount() / 9;
-    kglMatrix44 matrix;
-    source->GetGlobalMatrix(&matrix, 0);
-    auto record = [&](uint32_t v) {
-        const float* p = positions.GetItems() + 3 * v;
-        kglVector4 n = kNoNormal;
-        if (hasNormals) {
-            const float* f = normals.GetItems() + 3 * v;
-            n = {f[0], f[1], f[2], 1};
-        }
-        return Placed(Record({p[0], p[1], p[2], 1}, n, kglVector2{0, 0}), matrix);
-    };
-    auto corner = [&](uint32_t t, int c) { return indices.GetCount() ? indices[3 * t + uint32_t(c)] : 3 * t + uint32_t(c); };
-    auto valid = [&](uint32_t t) { return corner(t, 0) < nVertices && corner(t, 1) < nVertices && corner(t, 2) < nVertices; };
-    if (flags & LEAFTESS_INDEXED) {
-        for (uint32_t v = 0; v < nVertices; ++v) {
-            kglLeafTess_VertexData r = record(v);
-            if (Vertex(&r) != 1)
-                return LEAFTESS_FAILED;
-        }
-        for (uint32_t t = 0; t < nTriangles; ++t) {
-            if (!valid(t))
-                continue;
-            kglFastMesh<uint32_t> corners = Numbers({corner(t, 0), corner(t, 1), corner(t, 2)});
-            if (Polygon(&corners) != 1)
-                return LEAFTESS_FAILED;
-        }
-        return LEAFTESS_OK;
-    }
-    for (uint32_t t = 0; t < nTriangles; ++t) {
-        if (!valid(t))
-            continue;
-        kglFastMesh<kglLeafTess_VertexData> records =
-            Triangle(record(corner(t, 0)), record(corner(t, 1)), record(corner(t, 2)));
-        if (Primitive(&records) != 1)
-            return LEAFTESS_FAILED;
-    }
-    return LEAFTESS_OK;
-}
-
-// ---- Polygon meshes ----------------------------------------------------------------------
-
-int32_t kglLeafTessImp::ReadPolyMesh(kglLeaf* source)
-{
-    auto* data = DataOf<kglLKLD_PolyMesh>(source);
-    if (!data)
-        return LEAFTESS_FAILED;
-    kglMatrix44 matrix;
-    source->GetGlobalMatrix(&matrix, 0);
-    const bool faceNormals = data->TestFlags(1, 0) != 0;
-    const bool triangulate = flags & LEAFTESS_TRIANGLES;
-    kglSafeMesh<kglFastMesh<uint32_t>> triangles;
-    // The face's vertices as records, index = place in the face; untransformed when asked.
-    auto faceRecords = [&](kglLKLD_PM_WFace* face, const kglFastMesh<kglLKLD_PM_WVert*>& verts, bool place) {
-        kglFastMesh<kglLeafTess_VertexData> records;
-        for (uint32_t i = 0; i < verts.GetCount(); ++i) {
-            kglLKLD_PM_WVert* v = verts[i];
-            kglLeafTess_VertexData r = Record(v->GetPosition(), faceNormals ? face->GetNormal() : v->GetNormalForFace(face),
-                                              *v->GetTexCoords(), i);
-            records.Append(place ? Placed(r, matrix) : r);
-        }
-        return records;
-    };
-    auto cut = [&](const kglFastMesh<kglLeafTess_VertexData>& records) {
-        if (!kglTriangulatePolygon(records, triangles))
-            return false;
-        for (uint32_t t = 0; t < triangles.GetCount(); ++t)
-            if (triangles[t].GetCount() != 3)
-                return false;
-        return true;
-    };
-    if (!(flags & LEAFTESS_INDEXED)) {
-        bool ok = WalkRing(data->GetFirstFace(), [&](kglLKLD_PM_WFace* face) {
-            kglFastMesh<kglLKLD_PM_WVert*> verts;
-            if (!face->GetVertices(&verts, 0))
-                return false;
-            if (verts.GetCount() < 3)
-                return true;
-            kglFastMesh<kglLeafTess_VertexData> records = faceRecords(face, verts, true);
-            if (!triangulate || records.GetCount() == 3)
-                return Primitive(&records) == 1;
-            if (!cut(records))
-                return false;
-            for (uint32_t t = 0; t < triangles.GetCount(); ++t) {
-                const kglFastMesh<uint32_t>& tri = triangles[t];
-                if (tri[0] >= records.GetCount() || tri[1] >= records.GetCount() || tri[2] >= records.GetCount())
-                    return false;
-                kglFastMesh<kglLeafTess_VertexData> three = Triangle(records[tri[0]], records[tri[1]], records[tri[2]]);
-                if (Primitive(&three) != 1)
-                    return false;
-            }
-            return true;
-        });
-        return ok ? LEAFTESS_OK : LEAFTESS_FAILED;
-    }
-    uint32_t number = 0;
-    bool ok = WalkRing(data->GetFirstVertex(), [&](kglLKLD_PM_WVert* v) {
-        *v->IndexPtr() = number++;
-        kglLeafTess_VertexData r = Placed(Record(v->GetPosition(), v->GetNormal(), *v->GetTexCoords()), matrix);
-        return Vertex(&r) == 1;
-    });
-    ok = ok && WalkRing(data->GetFirstFace(), [&](kglLKLD_PM_WFace* face) {
-        kglFastMesh<kglLKLD_PM_WVert*> verts;
-        if (!face->GetVertices(&verts, 0))
-            return false;
-        if (!triangulate || verts.GetCount() <= 3) {
-            kglFastMesh<uint32_t> numbers;
-            for (uint32_t i = 0; i < verts.GetCount(); ++i)
-                numbers.Append(*verts[i]->IndexPtr());
-            return Polygon(&numbers) == 1;
-        }
-        if (!cut(faceRecords(face, verts, false)))
-            return false;
-        for (uint32_t t = 0; t < triangles.GetCount(); ++t) {
-            const kglFastMesh<uint32_t>& tri = triangles[t];
-            if (tri[0] >= verts.GetCount() || tri[1] >= verts.GetCount() || tri[2] >= verts.GetCount())
-                return false;
-            kglFastMesh<uint32_t> numbers =
-                Numbers({*verts[tri[0]]->IndexPtr(), *verts[tri[1]]->IndexPtr(), *verts[tri[2]]->IndexPtr()});
-            if (Polygon(&numbers) != 1)
-                return false;
-        }
-        return true;
-    });
-    return ok ? LEAFTESS_OK : LEAFTESS_FAILED;
-}
+// ---- The plug-ins' polygon meshes -------------------------------------------------------
 
 int32_t kglLeafTessImp::ReadPolyMesh2(kglLeaf* source)
 {
@@ -539,7 +330,7 @@ int32_t kglLeafTessImp::ReadPolyMesh2(kglLeaf* source)
         }
     }
     for (uint32_t t = 0; (flags & LEAFTESS_INDEXED) && t < sent; ++t) {
-        kglFastMesh<uint32_t> corners = Numbers({3 * t, 3 * t + 1, 3 * t + 2});
+        kglFastMesh<uint32_t> corners = kglLeafTessNumbers({3 * t, 3 * t + 1, 3 * t + 2});
         if (Polygon(&corners) != 1)
             return LEAFTESS_FAILED;
     }

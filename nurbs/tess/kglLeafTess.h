@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "KGL_Lorix/kglLorixDisplayList.h"
 #include "core/kglFastMesh.h"
@@ -13,6 +14,7 @@
 #include "nurbs/tess/kglTessExecutive.h"
 
 class kglLeaf;
+class kglLKLD_NurbsSurf;
 
 // One vertex as the receivers get it, copied by value.
 struct kglLeafTess_VertexData {
@@ -109,6 +111,12 @@ public:
     // The kit executive's receiver.
     int32_t Proc(uint32_t code, ...) override;
 
+    // For the readers of other layers' kinds: the settings, and a record with the leaf's matrix
+    // applied unless local coordinates were asked for.
+    uint32_t GetFlags() const { return flags; }
+    double GetTolerance() const { return tolerance; }
+    kglLeafTess_VertexData Placed(kglLeafTess_VertexData record, const kglMatrix44& matrix) const;
+
     // Forwarding to the receiver, keeping the counts; 1 when no receiver is set.
     int32_t Begin() override;
     int32_t End() override;
@@ -124,15 +132,10 @@ private:
     int32_t ReadSurfaceLists(kglLeaf* source);
     int32_t ReadSurfaceThroughMesh(kglLeaf* source);
     int32_t ReadSurfaceThroughKit(kglLeaf* source);
-    int32_t ReadTriMesh(kglLeaf* source);
-    int32_t ReadTriMesh2(kglLeaf* source);
-    int32_t ReadPolyMesh(kglLeaf* source);
     int32_t ReadPolyMesh2(kglLeaf* source);
     // One polygon of the kit executive into the stream (indexed: its vertices now, its
     // triangles into the index list until the kit's end).
     void KitPolygon(uint32_t n, const double* points, const double* normals, const double* texCoords);
-    // A record with the leaf's matrix applied unless local coordinates were asked for.
-    kglLeafTess_VertexData Placed(kglLeafTess_VertexData record, const kglMatrix44& matrix) const;
 
     kglLeaf* leaf = nullptr;
     int32_t surfaceMethod = LEAFTESS_METHOD_POLYMESH;
@@ -159,3 +162,21 @@ private:
 
 // A new tessellator for the object factory; its Release frees it.
 kglLeafTessImp* kglNewLeafTess();
+
+// Readers of the kinds whose data the mesh layer above owns; it fills them when the program
+// starts. Each answers LEAFTESS_OK or LEAFTESS_FAILED; a kind without its reader is unhandled.
+struct kglLeafTessReaders {
+    int32_t (*triMesh)(kglLeafTessImp& tess, kglLeaf* source) = nullptr;
+    int32_t (*polyMesh)(kglLeafTessImp& tess, kglLeaf* source) = nullptr;
+    int32_t (*triMesh2)(kglLeafTessImp& tess, kglLeaf* source) = nullptr;
+    // The surfaces meshed within the tessellator's tolerance, read as a polygon mesh placed by
+    // the matrix.
+    int32_t (*surfacesThroughMesh)(kglLeafTessImp& tess, kglLKLD_NurbsSurf* surfaces, const kglMatrix44& matrix) = nullptr;
+};
+kglLeafTessReaders& kglGetLeafTessReaders();
+
+// Records of three vertices, for one triangle.
+kglFastMesh<kglLeafTess_VertexData> kglLeafTessTriangle(const kglLeafTess_VertexData& a, const kglLeafTess_VertexData& b,
+                                                        const kglLeafTess_VertexData& c);
+// A list of vertex numbers, for Polygon.
+kglFastMesh<uint32_t> kglLeafTessNumbers(std::initializer_list<uint32_t> numbers);

@@ -1,15 +1,11 @@
 // What the tessellation library lends the layers below it when the program starts: the
-// trimmed-domain triangulator, the object factory's tessellation objects and the leaf-to-mesh
-// host service.
+// trimmed-domain triangulator and the object factory's tessellation objects.
 #include "nurbs/tess/kglLeafTess.h"
-#include "nurbs/tess/kglLeafToPolyMesh.h"
 #include "nurbs/tess/kglTessExecutive.h"
 #include "nurbs/tess/kglTrimTriangulate.h"
-#include "scene/kglHostService.h"
 #include "scene/kglMainFactories.h"
 
 // Named in the library's link options so that the linker always keeps this file.
 extern "C" const int kglTessNamed =
     (kglTrimTriangulator() = &kglTrimTriangulate, kglGetMainFactories().newLeafTess = &kglNewLeafTess,
-     kglGetMainFactories().newTessExecutive = &kglNewTessExecutive,
-     kglHostServiceSet(KGL_HS_LEAF_TO_POLY_MESH, reinterpret_cast<kglHostFunction>(&kglLeafToPolyMesh)));
+     kglGetMainFactories().newTessExecutive = &kglNewTessExecutive, 1);

@@ -4,16 +4,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
+#include "UI/WindowLib/calc/wlNumberText.h"
 
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
+namespace {
 
 // A decimal number at pos, saturating instead of overflowing; pos moves past its digits.
 uint32_t ReadNumber(std::u16string_view s, size_t& pos) {
     uint64_t n = 0;
-    for (; pos < s.size() && IsDigit(s[pos]); pos++) n = std::min<uint64_t>(n * 10 + (s[pos] - u'0'), UINT32_MAX);
+    for (; pos < s.size() && wlIsDigit(s[pos]); pos++) n = std::min<uint64_t>(n * 10 + (s[pos] - u'0'), UINT32_MAX);
     return uint32_t(n);
 }
 
@@ -65,7 +63,7 @@ wlButtonTitle wlParseButtonTitle(std::u16string_view title) {
         size_t digits = 0;
         bool negative = !value.empty() && value[0] == u'-';
         int64_t n = 0;
-        for (size_t i = negative; i < value.size() && IsDigit(value[i]); i++, digits++)
+        for (size_t i = negative; i < value.size() && wlIsDigit(value[i]); i++, digits++)
             n = std::min<int64_t>(n * 10 + (value[i] - u'0'), INT64_MAX / 16);
         if (negative) n = -n;
         switch (token[0]) {

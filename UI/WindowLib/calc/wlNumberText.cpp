@@ -9,9 +9,6 @@ namespace {
 bool IsBlank(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // Numbers are converted without the C library's locale, so a decimal comma of the process's locale
 // never changes them.
@@ -25,18 +22,18 @@ std::string NumberSpan(const char16_t* text, bool real) {
     if (*p == u'-') span += char(*p);
     if (*p == u'+' || *p == u'-') p++;
     size_t digits = 0;
-    for (; IsDigit(*p); p++, digits++) span += char(*p);
+    for (; wlIsDigit(*p); p++, digits++) span += char(*p);
     if (real && *p == u'.') {
         span += '.';
-        for (p++; IsDigit(*p); p++, digits++) span += char(*p);
+        for (p++; wlIsDigit(*p); p++, digits++) span += char(*p);
     }
     if (digits == 0) return std::string();
     if (real && (*p == u'e' || *p == u'E')) {
         const char16_t* q = p + 1;
         std::string exponent = "e";
         if (*q == u'+' || *q == u'-') exponent += char(*q++);
-        if (IsDigit(*q)) {
-            for (; IsDigit(*q); q++) exponent += char(*q);
+        if (wlIsDigit(*q)) {
+            for (; wlIsDigit(*q); q++) exponent += char(*q);
             span += exponent;
         }
     }

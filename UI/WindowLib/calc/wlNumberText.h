@@ -8,6 +8,9 @@
 
 #include <cstddef>
 
+// A decimal digit, whatever the locale.
+inline bool wlIsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
 int wlParseInt(const char16_t* text, int* value);
 int wlParseDouble(const char16_t* text, double* value);
 

@@ -1,5 +1,5 @@
-// Leaf tessellation: results and the receiver protocol, the mesh readers in both output modes,
-// the display-list stream, and the conversion of leaves into polygon-mesh leaves.
+// Leaf tessellation: results and the receiver protocol, the plug-ins' polygon-mesh kind in both
+// output modes, the display-list stream, the kit receiver and curves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +8,15 @@
 
 #include "KGL_Lorix/kglLorix.h"
 #include "nurbs/tess/kglLeafTess.h"
-#include "nurbs/tess/kglLeafToPolyMesh.h"
 #include "nurbs/tess/kglTessExecutive.h"
-#include "nurbs/tess/tests/kglTestMeshKinds.h"
+#include "nurbs/tess/kglPolyMesh2.h"
+#include "nurbs/tess/testing/kglTestLeafTessCB.h"
 #include "nurbs/testing/kglTestNurbsLeaves.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/kglApplication.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/testing/kglTestLeafKinds.h"
 
 namespace {
 
@@ -27,6 +29,52 @@ public:
     kglLorix display;
 };
 
+// The plug-ins' polygon-mesh kind: faces of n vertices each (n < 3 for degenerate ones), fanned
+// flat in the plane z = face.
+class TestPM2 final : public kglPM2, public kglLKLD_PolyMesh2 {
+public:
+    void GetFaces(kglFastMesh<Face*>* out) override
+    {
+        for (size_t i = 0; i < counts.size(); ++i)
+            out->Append(reinterpret_cast<Face*>(i + 1));
+    }
+    uint32_t GetFaceVertexCount(Face* face) override { return counts[reinterpret_cast<size_t>(face) - 1]; }
+    bool TriangulateFace(Face* face, float* buffer) override
+    {
+        const size_t f = reinterpret_cast<size_t>(face) - 1;
+        for (uint32_t t = 0; t + 2 < counts[f]; ++t)
+            for (uint32_t c = 0; c < 3; ++c) {
+                const uint32_t corner = c == 0 ? 0 : t + c;
+                float* k = buffer + 24 * t + 8 * c;
+                k[0] = float(corner), k[1] = float(corner * corner), k[2] = float(f);
+                k[3] = 0, k[4] = 0, k[5] = 1, k[6] = k[7] = -1;
+            }
+        return true;
+    }
+    kglPM2* GetMesh() override { return this; }
+
+    std::vector<uint32_t> counts;
+};
+
+constexpr int32_t kKindPolyMesh2 = 16;
+
+class PM2Kernel final : public kglLeafKernel {
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override
+    {
+        switch (message) {
+        case LK_MSG_RELEASE: delete this; return 1;
+        case LK_MSG_CLONE: return reinterpret_cast<intptr_t>(new PM2Kernel);
+        case LK_MSG_GET_KIND: return kKindPolyMesh2;
+        case LK_MSG_GET_CLASS: return LEAF_CLASS_GEOMETRY;
+        case LK_MSG_DEFAULT_NAME: return reinterpret_cast<intptr_t>(u"Mesh");
+        case LK_MSG_GET_DATA: return reinterpret_cast<intptr_t>(static_cast<kglLKLD_PolyMesh2*>(&mesh));
+        default: return DefaultProc(message, a, b);
+        }
+    }
+    TestPM2 mesh;
+};
+
 struct LeafDeleter {
     void operator()(kglLeaf* leaf) const { leaf->Delete(); }
 };
@@ -34,7 +82,16 @@ using LeafPtr = std::unique_ptr<kglLeaf, LeafDeleter>;
 
 class LeafTessTest : public ::testing::Test {
 protected:
-    LeafPtr Mesh(int32_t kind) { return LeafPtr(kglNewTestMeshLeaf(kind)); }
+    // A leaf of the plug-ins' polygon-mesh kind with faces of the given sizes.
+    LeafPtr PM2(std::vector<uint32_t> counts)
+    {
+        kglInitTestLeafKinds();
+        static PM2Kernel prototype;
+        kglRegisterLeafKernel(&prototype);
+        LeafPtr leaf(kglNewLeafByKind(kKindPolyMesh2));
+        static_cast<PM2Kernel*>(leaf->kernel)->mesh.counts = std::move(counts);
+        return leaf;
+    }
 
     int32_t Run(kglLeaf* leaf, uint32_t flags, int32_t method = LEAFTESS_METHOD_POLYMESH)
     {
@@ -44,30 +101,6 @@ protected:
         tess.SetCallback(&cb);
         return tess.Tessellate();
     }
-    // Two triangles (0, 1, 2) and (2, 1, 3) of the unit square, corner i of triangle t with
-    // texture coordinates (t, i) and normal (0, 0, t + 1).
-    void TwoTriangles(kglTestTriMesh& m)
-    {
-        for (kglVector4 p : {kglVector4(0, 0, 0), kglVector4(1, 0, 0), kglVector4(0, 1, 0), kglVector4(1, 1, 0)})
-            m.vertices.Append(p);
-        const uint32_t corners[2][3] = {{0, 1, 2}, {2, 1, 3}};
-        for (uint32_t t = 0; t < 2; ++t) {
-            kglLKLD_TriMesh_Triangle tri{};
-            for (uint32_t c = 0; c < 3; ++c) {
-                tri.vertices[c] = corners[t][c];
-                tri.normals[c] = {0, 0, double(t + 1), 0};
-                tri.texCoords[c] = {double(t), double(c)};
-            }
-            m.triangles.Append(tri);
-        }
-    }
-    // A quad, a face of two vertices and a triangle.
-    void QuadEdgeTriangle(kglTestPolyMesh& m)
-    {
-        m.Set({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
-              {{0, 1, 2, 3}, {1, 4}, {1, 4, 2}});
-    }
-
     DisplayApplication app;
     kglLeafTessImp tess;
     kglTestLeafTessCB cb;
@@ -82,8 +115,7 @@ TEST_F(LeafTessTest, SettingsAfterConstruction)
 
 TEST_F(LeafTessTest, ResultsAndProtocol)
 {
-    LeafPtr tri = Mesh(7);
-    TwoTriangles(kglTestMeshKernelOf(tri.get())->tri);
+    LeafPtr tri = PM2({3, 3});
     kglLeaf light;
     light.kindId = 2;
     struct Case {
@@ -109,30 +141,21 @@ TEST_F(LeafTessTest, ResultsAndProtocol)
 }
 
 // Each row: the kind, the flags, the calls' letters after Begin and before End, the polygons.
-TEST_F(LeafTessTest, MeshReaders)
+// The plug-ins' polygon meshes arrive as triangles, each its own three vertices when indexed.
+TEST_F(LeafTessTest, PlugInPolygonMeshReader)
 {
     struct Case {
         const char* name;
-        int32_t kind;
         uint32_t flags;
         std::vector<char> calls;
         std::vector<std::vector<uint32_t>> polygons;
     } cases[] = {
-        {"triangles, indexed", 7, LEAFTESS_INDEXED, {'V', 'V', 'V', 'V', 'G', 'G'}, {{0, 1, 2}, {2, 1, 3}}},
-        {"triangles, separate", 7, 0, {'P', 'P'}, {}},
-        {"quad, separate", 8, 0, {'P', 'P'}, {}},
-        {"quad, separate triangles", 8, LEAFTESS_TRIANGLES, {'P', 'P', 'P'}, {}},
-        {"quad, indexed", 8, LEAFTESS_INDEXED, {'V', 'V', 'V', 'V', 'V', 'G', 'G', 'G'}, {{0, 1, 2, 3}, {1, 4}, {1, 4, 2}}},
-        {"pentagons of kind 16, indexed", 16, LEAFTESS_INDEXED,
+        {"pentagon, indexed", LEAFTESS_INDEXED,
          {'V', 'V', 'V', 'V', 'V', 'V', 'V', 'V', 'V', 'G', 'G', 'G'}, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}},
-        {"pentagons of kind 16, separate", 16, 0, {'P', 'P', 'P'}, {}},
+        {"pentagon, separate", 0, {'P', 'P', 'P'}, {}},
     };
     for (const Case& c : cases) {
-        LeafPtr leaf = Mesh(c.kind);
-        kglTestMeshKernel& k = *kglTestMeshKernelOf(leaf.get());
-        TwoTriangles(k.tri);
-        QuadEdgeTriangle(k.poly);
-        k.pm2.counts = {5, 2};  // the face of two vertices is skipped
+        LeafPtr leaf = PM2({5, 2});  // the face of two vertices is skipped
         cb = {};
         ASSERT_EQ(Run(leaf.get(), c.flags), LEAFTESS_OK) << c.name;
         std::vector<char> inner(cb.calls.begin() + 1, cb.calls.end() - 1);
@@ -145,51 +168,6 @@ TEST_F(LeafTessTest, MeshReaders)
         EXPECT_EQ(tess.GetPolygonCount(), cb.primitives.size() + cb.polygons.size()) << c.name;
         EXPECT_EQ(tess.GetVertexCount(), records) << c.name;
     }
-}
-
-TEST_F(LeafTessTest, TriangleMeshRecordsCarryTheirCorners)
-{
-    LeafPtr leaf = Mesh(7);
-    TwoTriangles(kglTestMeshKernelOf(leaf.get())->tri);
-    ASSERT_EQ(Run(leaf.get(), LEAFTESS_INDEXED), LEAFTESS_OK);
-    // Vertex 1 and 2 are named first by triangle 0: its normals and coordinates.
-    ASSERT_EQ(cb.vertices.size(), 4u);
-    EXPECT_EQ(cb.vertices[2].texCoords.y, 2);
-    EXPECT_EQ(cb.vertices[2].normal.z, 1);
-    EXPECT_EQ(cb.vertices[3].texCoords.x, 1);
-    EXPECT_EQ(cb.vertices[3].normal.z, 2);
-    EXPECT_EQ(kglTestMeshKernelOf(leaf.get())->tri.normalsComputed, 1);
-}
-
-TEST_F(LeafTessTest, PositionsFollowTheGlobalMatrixUnlessLocal)
-{
-    LeafPtr leaf = Mesh(8);
-    QuadEdgeTriangle(kglTestMeshKernelOf(leaf.get())->poly);
-    auto* local = reinterpret_cast<kglMatrix44*>(leaf->Send(NODE_MSG_GET_MATRIX));
-    ASSERT_NE(local, nullptr);
-    local->m[12] = 10;  // a move along x
-    ASSERT_EQ(Run(leaf.get(), LEAFTESS_LOCAL_COORDS), LEAFTESS_OK);
-    EXPECT_EQ(cb.primitives[0][1].position.x, 1.0);
-    cb = {};
-    ASSERT_EQ(Run(leaf.get(), 0), LEAFTESS_OK);
-    EXPECT_EQ(cb.primitives[0][1].position.x, 11.0);
-}
-
-TEST_F(LeafTessTest, SecondTriangleMeshWithAndWithoutIndices)
-{
-    LeafPtr leaf = Mesh(15);
-    kglTestTriMesh2& m = kglTestMeshKernelOf(leaf.get())->tri2;
-    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 2.f, 0.f, 0.f, 2.f, 1.f, 0.f})
-        m.positions.Append(f);
-    ASSERT_EQ(Run(leaf.get(), LEAFTESS_INDEXED), LEAFTESS_OK);
-    EXPECT_EQ(cb.vertices.size(), 6u);
-    EXPECT_EQ(cb.polygons, (std::vector<std::vector<uint32_t>>{{0, 1, 2}, {3, 4, 5}}));
-    EXPECT_EQ(cb.vertices[0].normal.z, 1);  // computed, as the normals were missing
-    for (uint32_t i : {0u, 1u, 2u, 1u, 3u, 2u})
-        m.indices.Append(i);
-    cb = {};
-    ASSERT_EQ(Run(leaf.get(), LEAFTESS_INDEXED), LEAFTESS_OK);
-    EXPECT_EQ(cb.polygons, (std::vector<std::vector<uint32_t>>{{0, 1, 2}, {1, 3, 2}}));
 }
 
 TEST_F(LeafTessTest, SurfaceThroughMeshWithoutSurfacesSendsNothing)
@@ -362,78 +340,6 @@ TEST_F(LeafTessTest, SurfaceThroughTheKit)
         if (c.result == LEAFTESS_OK)
             EXPECT_NEAR(TriangleArea(cb), 1, 1e-9) << c.name;
     }
-}
-
-// ---- Conversion to polygon meshes --------------------------------------------------------
-
-TEST_F(LeafTessTest, ConversionTakesSurfacesAndMeshesOnly)
-{
-    kglTestNurbsLeaf curve(kglTestNurbsCurveKind);
-    kglLeaf light;
-    light.kindId = 2;
-    EXPECT_EQ(kglLeafToPolyMesh(curve.leaf, 0, 0.1, 1, 0, -1, 90), nullptr);
-    EXPECT_EQ(kglLeafToPolyMesh(&light, 0, 0.1, 1, 0, -1, 90), nullptr);
-    EXPECT_EQ(kglLeafToPolyMesh(nullptr, 0, 0.1, 1, 0, -1, 90), nullptr);
-}
-
-TEST_F(LeafTessTest, ConversionTable)
-{
-    struct Case {
-        const char* name;
-        int32_t kind;
-        uint32_t triangulate;
-        double weld;
-        std::vector<uint32_t> sizes;
-        std::vector<double> welds;
-    } cases[] = {
-        {"two triangles", 7, 0, -1, {3, 3}, {}},
-        {"quad kept", 8, 0, 1e-7, {4, 2, 3}, {}},
-        {"quad cut", 8, 1, 0.01, {3, 3, 2, 3}, {0.01}},
-    };
-    for (const Case& c : cases) {
-        LeafPtr source = Mesh(c.kind);
-        kglTestMeshKernel& k = *kglTestMeshKernelOf(source.get());
-        TwoTriangles(k.tri);
-        QuadEdgeTriangle(k.poly);
-        reinterpret_cast<kglMatrix44*>(source->Send(NODE_MSG_GET_MATRIX))->m[13] = 5;
-        LeafPtr made(kglLeafToPolyMesh(source.get(), 0, 0.1, c.triangulate, 0, c.weld, 90));
-        ASSERT_NE(made, nullptr) << c.name;
-        kglTestPolyMesh& mesh = kglTestMeshKernelOf(made.get())->poly;
-        EXPECT_EQ(mesh.builtSizes, c.sizes) << c.name;
-        EXPECT_EQ(mesh.welds, c.welds) << c.name;
-        ASSERT_EQ(mesh.angles.size(), 1u);
-        EXPECT_EQ(mesh.angles[0], 90 * 0.01745329251994) << c.name;
-        EXPECT_NEAR(mesh.angles[0], 1.5707963267946, 1e-13);
-        // Same local matrix, points in the source's own coordinates.
-        EXPECT_EQ(reinterpret_cast<kglMatrix44*>(made->Send(NODE_MSG_GET_MATRIX))->m[13], 5) << c.name;
-        EXPECT_EQ(mesh.verts[0]->position.y, 0) << c.name;
-    }
-}
-
-TEST_F(LeafTessTest, ConvertedTrianglesKeepTheirFirstCornersCoordinates)
-{
-    LeafPtr source = Mesh(7);
-    TwoTriangles(kglTestMeshKernelOf(source.get())->tri);
-    LeafPtr made(kglLeafToPolyMesh(source.get(), 0, 0.1, 1, 0, -1, 90));
-    ASSERT_NE(made, nullptr);
-    kglTestPolyMesh& mesh = kglTestMeshKernelOf(made.get())->poly;
-    EXPECT_EQ(mesh.verts.size(), 4u);
-    EXPECT_EQ(mesh.builtVertices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
-    EXPECT_EQ(mesh.builtTexCoords[1].x, 0);
-    EXPECT_EQ(mesh.builtTexCoords[3].x, 1);
-}
-
-// Points baked into world coordinates carry the placement once: the new leaf's matrix is the
-// identity.
-TEST_F(LeafTessTest, GlobalConversionGivesAnIdentityMatrix)
-{
-    LeafPtr source = Mesh(8);
-    QuadEdgeTriangle(kglTestMeshKernelOf(source.get())->poly);
-    reinterpret_cast<kglMatrix44*>(source->Send(NODE_MSG_GET_MATRIX))->m[12] = 3;
-    LeafPtr made(kglLeafToPolyMesh(source.get(), 0, 0.1, 0, 1, -1, 90));
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(reinterpret_cast<kglMatrix44*>(made->Send(NODE_MSG_GET_MATRIX))->m[12], 0);
-    EXPECT_EQ(kglTestMeshKernelOf(made.get())->poly.verts[1]->position.x, 4);
 }
 
 // A straight polyline description through the points along x at the given heights.

@@ -1,14 +1,12 @@
-// A plain process's object factory makes the NURBS and tessellation objects, and host service
-// 22 converts leaves: the libraries lend them at start, with no test setting anything up.
+// A plain process's object factory makes the NURBS and tessellation objects: the libraries lend
+// them at start, with no test setting anything up.
 #include <gtest/gtest.h>
 
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/tess/kglLeafTess.h"
-#include "nurbs/tess/kglLeafToPolyMesh.h"
 #include "nurbs/tess/kglTessExecutive.h"
-#include "scene/kglHostService.h"
 #include "scene/kglMain.h"
 
 TEST(TessFactories, ObjectFactoryMakesNurbsAndTessellationObjects)
@@ -33,9 +31,4 @@ TEST(TessFactories, ObjectFactoryMakesNurbsAndTessellationObjects)
     delete nurbs;
     delete swung;
     delete surface;
-}
-
-TEST(TessFactories, HostServiceConvertsLeaves)
-{
-    EXPECT_EQ(kglHostService(KGL_HS_LEAF_TO_POLY_MESH), reinterpret_cast<kglHostFunction>(&kglLeafToPolyMesh));
 }

@@ -1,5 +1,5 @@
 // Conversion of a surface or mesh leaf into a new polygon-mesh leaf through the leaf
-// tessellator in indexed mode; also host service 22 for plug-ins.
+// tessellator in indexed mode; plug-ins reach it as a host service.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Leaf to polygon mesh: the collector and the conversion.
-#include "nurbs/tess/kglLeafToPolyMesh.h"
+#include "mesh/kinds/kglLeafToPolyMesh.h"
 
-#include "nurbs/tess/kglMeshData.h"
+#include "mesh/kglLKLD_PolyMesh.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 
@@ -69,7 +69,7 @@ int32_t kglLeafConvertToPolyMeshCB::End()
     if (!newLeaf)
         return 0;
     kglLKLD_PolyMesh* mesh = MeshOf(newLeaf);
-    if (mesh && mesh->BuildPrimitive(&points, &faceVertices, &faceSizes, &texCoords, nullptr) == 1)
+    if (mesh && mesh->BuildFromPolygons(&points, &faceVertices, &faceSizes, &texCoords, nullptr) == 1)
         return 1;
     Forget(newLeaf);
     return 0;
@@ -104,8 +104,9 @@ kglLeaf* kglLeafToPolyMesh(kglLeaf* leaf, int32_t surfaceMethod, double toleranc
         return nullptr;
     }
     kglLKLD_PolyMesh* mesh = collector.newLeaf ? MeshOf(collector.newLeaf) : nullptr;
-    const bool welded = mesh && (weldDistance <= 1e-7 || mesh->WeldVertices(weldDistance, 1, nullptr) == 1);
-    if (!welded || mesh->SetSmoothingAngle(smoothingAngle * kDegree, nullptr) != 1) {
+    const bool welded = mesh && (weldDistance <= 1e-7 || mesh->WeldVerts(weldDistance, 1, nullptr) == 1);
+    kglFastMesh<kglLKLD_PM_WEdge*> edges;
+    if (!welded || !mesh->GetAllEdges(&edges) || mesh->ClassifyEdgesByAngle(smoothingAngle * kDegree, &edges) != 1) {
         Forget(collector.newLeaf);
         return nullptr;
     }
