@@ -27,9 +27,6 @@ namespace {
 
 constexpr uint32_t kIsoparNameText = 16678;
 constexpr uint32_t kNoSurfaceText = 9523;
-constexpr int kSurfaceKind = 1;
-constexpr int kCurveKind = 0;
-constexpr int kEditToolStart = 1;
 constexpr int kLineSamples = 11;
 constexpr double kCrossingTolerance = 0.00001;
 constexpr double kSameParameter = 1e-14;
@@ -69,7 +66,7 @@ intptr_t MT_ExtractIsopar::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_CHANGED: return a == EXTRACT ? Extract() : 1;
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8002));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_ExtractIsopar));
-        case MT_MSG_START_MODE: return kEditToolStart;
+        case MT_MSG_START_MODE: return kglEditToolStart;
         case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9028));
         case MT_MSG_TOOL_ID: return kToolId;
         case MT_MSG_DRAW: Draw(); return 0;
@@ -110,7 +107,7 @@ intptr_t MT_ExtractIsopar::Attach(kglModelingServer* attachServer)
     if (!server)
         return 0;
     auto* leaf = dynamic_cast<kglLeaf*>(server->GetCurrentNode());
-    surfaceLeaf = leaf && leaf->kindId == kSurfaceKind ? leaf : nullptr;
+    surfaceLeaf = leaf && leaf->kindId == kglCurveToolSurfaceKind ? leaf : nullptr;
     if (!Surface(nullptr)) {
         surfaceLeaf = nullptr;
         server->MessageBox(kToolId, kglLoadString(kNoSurfaceText), int(0x80040000));
@@ -134,7 +131,7 @@ intptr_t MT_ExtractIsopar::Extract()
 {
     if (!server || !Surface(nullptr))
         return 0;
-    newLeaf = kglNewLeafByKind(kCurveKind);
+    newLeaf = kglNewLeafByKind(kglCurveToolCurveKind);
     if (!newLeaf)
         return 0;
     newLeaf->matrix = surfaceLeaf->matrix;

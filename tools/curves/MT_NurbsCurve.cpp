@@ -30,12 +30,8 @@
 namespace {
 
 constexpr uint32_t kNurbsCurveNameText = 16648;
-constexpr int kCurveKind = 0;
-constexpr int kEditToolStart = 1;
 constexpr int kNewCurveOrder = 4;
-constexpr int kAskKind = int(0x80020002);   // beep, warning, Yes and No
 constexpr int kTellKind = int(0x80040000);  // beep, information, OK
-constexpr double kLightest = 0.0001, kHeaviest = 10000;
 
 bool IsJoinedShared(const kglLKLD_NurbsCurveDesc* curve, int end)
 {
@@ -94,7 +90,7 @@ intptr_t MT_NurbsCurve::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_TOOLTIP: return kglMsgArg(kglLoadString(17867));
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoNurbsCurve"));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_NurbsCurve));
-        case MT_MSG_START_MODE: return kEditToolStart;
+        case MT_MSG_START_MODE: return kglEditToolStart;
         case MT_MSG_CODE_21:
         case MT_MSG_CLEARS_SELECTION: return 1;
         case MT_MSG_TOOL_ID: return kToolId;
@@ -144,12 +140,12 @@ intptr_t MT_NurbsCurve::Attach(kglModelingServer* attachServer)
     pendingInsert = -1;
     newLeaf = 0;
     auto* target = dynamic_cast<kglLeaf*>(server->GetCurrentNode());
-    if (target && target->kindId != kCurveKind)
+    if (target && target->kindId != kglCurveToolCurveKind)
         target = nullptr;
     bool fresh = false;
     if (target && target->producer) {
         // A curve another tool made is edited as a copy, the original hidden.
-        if (Box(16631, kAskKind) != MS_ANSWER_YES)
+        if (Box(16631, kglEditToolAskStyle) != MS_ANSWER_YES)
             return 0;
         auto* copy = dynamic_cast<kglLeaf*>(target->Clone());
         if (!copy)
@@ -162,7 +158,7 @@ intptr_t MT_NurbsCurve::Attach(kglModelingServer* attachServer)
     if (target) {
         params[POINTS].flags &= ~MTP_FLAG_INPUT;
     } else {
-        target = kglNewLeafByKind(kCurveKind);
+        target = kglNewLeafByKind(kglCurveToolCurveKind);
         if (!target)
             return 0;
         server->NameNewObjectByTool(this, target);
@@ -289,7 +285,7 @@ bool MT_NurbsCurve::HasUniformKnots() const
 
 bool MT_NurbsCurve::MayMakeKnotsUniform()
 {
-    return HasUniformKnots() || Box(16630, kAskKind) == MS_ANSWER_YES;
+    return HasUniformKnots() || Box(16630, kglEditToolAskStyle) == MS_ANSWER_YES;
 }
 
 bool MT_NurbsCurve::IsPoint(uint32_t entry) const
@@ -395,8 +391,8 @@ bool MT_NurbsCurve::Act(int index, bool& changed)
         case SEPARATE: Separate(); break;
         case REVERSE: ReverseCurrent(); break;
         case WEIGHT:
-            if (weight < kLightest || weight > kHeaviest) {
-                weight = std::clamp(weight, kLightest, kHeaviest);
+            if (weight < kglLightestWeight || weight > kglHeaviestWeight) {
+                weight = std::clamp(weight, kglLightestWeight, kglHeaviestWeight);
                 server->RefreshParam(this, WEIGHT, 0);
             }
             for (uint32_t i = 0; i < entries.GetCount(); i++)

@@ -32,11 +32,7 @@
 
 namespace {
 
-constexpr int kSurfaceKind = 1;
-constexpr int kEditToolStart = 1;
-constexpr int kAskKind = int(0x80020002);   // beep, warning, Yes and No
 constexpr int kWarnKind = int(0x80020000);  // beep, warning, OK
-constexpr double kLightest = 0.0001, kHeaviest = 10000;
 constexpr double kMoved = 1e-6;
 constexpr double kSameKnot = 1e-7;
 constexpr uint32_t kNetLineName = 20;
@@ -146,11 +142,11 @@ intptr_t MT_NurbsSurf::Attach(kglModelingServer* attachServer)
     if (!server)
         return 0;
     auto* target = dynamic_cast<kglLeaf*>(server->GetCurrentNode());
-    if (!target || target->kindId != kSurfaceKind)
+    if (!target || target->kindId != kglCurveToolSurfaceKind)
         return 0;
     bool copied = false;
     if (target->producer) {
-        if (server->MessageBox(int(kToolId), kglLoadString(16651), kAskKind) != MS_ANSWER_YES)
+        if (server->MessageBox(int(kToolId), kglLoadString(16651), kglEditToolAskStyle) != MS_ANSWER_YES)
             return 0;
         auto* copy = dynamic_cast<kglLeaf*>(target->Clone());
         if (!copy)
@@ -261,7 +257,7 @@ bool MT_NurbsSurf::FollowOrder(int direction)
     if (orders[direction] == have || server->IsMessageBoxOpen())
         return true;
     if (!HasUniformKnots(direction) &&
-        server->MessageBox(int(kToolId), kglLoadString(16650), kAskKind) != MS_ANSWER_YES) {
+        server->MessageBox(int(kToolId), kglLoadString(16650), kglEditToolAskStyle) != MS_ANSWER_YES) {
         orders[direction] = have;
         server->RefreshParams(0, 0);
         return true;
@@ -338,8 +334,8 @@ bool MT_NurbsSurf::Act(int index)
         case REVERSE_U: Reverse(0); return true;
         case REVERSE_V: Reverse(1); return true;
         case WEIGHT:
-            if (MT_NurbsCurve::weight < kLightest || MT_NurbsCurve::weight > kHeaviest) {
-                MT_NurbsCurve::weight = std::clamp(MT_NurbsCurve::weight, kLightest, kHeaviest);
+            if (MT_NurbsCurve::weight < kglLightestWeight || MT_NurbsCurve::weight > kglHeaviestWeight) {
+                MT_NurbsCurve::weight = std::clamp(MT_NurbsCurve::weight, kglLightestWeight, kglHeaviestWeight);
                 server->RefreshParam(this, WEIGHT, 0);
             }
             for (uint32_t i = 0; i < entries.GetCount(); i++)

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kCurvesGroupText = 8002;
-constexpr int32_t kCurveKind = 0;
 constexpr int32_t kStartEachTime = 2;
 constexpr int32_t kMostPoints = 1000;
 
@@ -88,7 +87,7 @@ intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
     server = attachServer;
     if (!server)
         return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(kCurveKind);
+    kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolCurveKind);
     if (!leaf)
         return 0;
     if (toolClass.descAtAttach && !(desc = FirstDesc(leaf))) {

@@ -11,6 +11,14 @@
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 
+// The built-in leaf kinds the curve tools make and read.
+inline constexpr int32_t kglCurveToolCurveKind = 0, kglCurveToolSurfaceKind = 1;
+// Edit tools start in their first mode; they ask with a beep, a warning and Yes and No; a point's
+// weight stays within these.
+inline constexpr int kglEditToolStart = 1;
+inline constexpr int kglEditToolAskStyle = int(0x80020002);
+inline constexpr double kglLightestWeight = 0.0001, kglHeaviestWeight = 10000;
+
 class kglLKLD_NurbsCurveDesc;
 class kglLeaf;
 class kglLorix;
