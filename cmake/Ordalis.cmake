@@ -130,7 +130,9 @@ if(ORDALIS_WINELIB)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     ordalis_winelib(${name})
     add_test(NAME ${name} COMMAND ${WINE_PROGRAM} $<TARGET_FILE:${name}>.so)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineprefix
+    # Window tests share the prefix's one desktop: a window of one would take the focus or the
+    # mouse capture another test is typing into, so they take turns (native tests run beside).
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineprefix RESOURCE_LOCK wine_desktop
       ENVIRONMENT "WINEPREFIX=${ORDALIS_WINEPREFIX};WINEDEBUG=-all;DISPLAY=;${ORDALIS_TEST_GL_ENV}")
   endfunction()
 endif()
