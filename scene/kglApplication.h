@@ -95,6 +95,8 @@ public:
     virtual void OnCommand(uint32_t command) {}
     virtual void PostCommand(uint32_t command) {}
     virtual int IsControlKeyDown() { return 0; }
+    virtual int IsShiftKeyDown() { return 0; }
+    virtual void RepaintMainWindow() {}
     virtual void RebuildBrowser() {}
     virtual void SetNodeHighlight(kglNode* node, int on) {}
     virtual void InvalidateBrowser() {}
@@ -134,6 +136,7 @@ public:
     kglModelingTool* commandTool = nullptr;
     kglFastMesh<kglNode*> commandNodes;
     kglFastMesh<kglLeaf*> inputOutputs;  // leaves output while the page took input
+    kglFastMesh<kglLeaf*> hiddenOriginals;  // leaves the running tool hid while it took input
     // The control waiting for input and the point control taking input, -1 none.
     int32_t waitingControl = -1;
     int32_t pointControl = -1;

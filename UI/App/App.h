@@ -55,6 +55,8 @@ public:
     int MessageBox(const char16_t* text, const char16_t* caption, uint32_t type) override;
     void RedrawViews(uintptr_t skip, int level, int force) override;
     void SetPrompt(const char16_t* text) override {}
+    int IsShiftKeyDown() override { return GetKeyState(VK_SHIFT) < 0; }
+    void RepaintMainWindow() override { RedrawWindow(frame.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
 
     void SetModified() { modified = 1; }
     void MarkParamEdited() { paramEdited = 1; }

@@ -390,6 +390,21 @@ void ModelingServer::SetListSelected(int index, int item, int selected) {
     if (page && page->IsListControl(index)) page->SetListSel(index, item, selected);
 }
 
+int ModelingServer::IsShiftKeyDown() { return app.IsShiftKeyDown() ? 1 : 0; }
+
+void ModelingServer::RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) {
+    if (!leaf || tool != activeTool || !IsInputLoopRunning()) return;
+    if (app.hiddenOriginals.Find(leaf, 0) < 0) app.hiddenOriginals.Append(leaf);
+    app.RepaintMainWindow();
+}
+
+void ModelingServer::ShowHiddenOriginals() {
+    for (kglLeaf* leaf : app.hiddenOriginals)
+        leaf->leafFlags &= ~uint32_t(LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED | LEAF_FLAG_CONSUMED);
+    app.hiddenOriginals.SetCount(0, 0);
+    app.RedrawViews(0, 0, 0);
+}
+
 void ModelingServer::SetHotSpot(const kglHitRecord* hit) {
     hotSpot = {};
     if (!hit || !hit->IsValid() || hit->HitType() != HIT_MT_HOTSPOT || hit->NameCount() < 3) return;

@@ -71,6 +71,11 @@ public:
     kglVector4* ScreenToWorld(kglVector4* out, double depth) override;
     int GetListSelected(int index, int item) override;
     void SetListSelected(int index, int item, int selected) override;
+    int IsShiftKeyDown() override;
+    void RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) override;
+    // When the user cancels the tool: every leaf it hid is shown again (flag bits 0x1, 0x2 and
+    // 0x200 cleared) and the list is emptied.
+    void ShowHiddenOriginals();
 
     // Around a pick handed to the parameter page: the handle hit's names from its node on, or
     // (for null, an object hit or a short record) nothing.

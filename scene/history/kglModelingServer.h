@@ -129,6 +129,13 @@ public:
     virtual int GetListSelected(int index, int item) { return 0; }
     virtual void SetListSelected(int index, int item, int selected) {}
 
+    // --- Keys and hidden inputs: after the fixed operations, so that their places hold -------
+    // Whether the Shift key is held; never while no user works the program.
+    virtual int IsShiftKeyDown() { return 0; }
+    // Keeps a leaf the tool hid while it is the page's tool and its input runs, so that
+    // cancelling the tool shows the leaf again.
+    virtual void RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) {}
+
 protected:
     // Servers are never deleted through the interface.
     ~kglModelingServer() = default;

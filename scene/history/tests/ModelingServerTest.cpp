@@ -43,6 +43,8 @@ public:
     void OnCommand(uint32_t command) override { commands.push_back(command); }
     void SetPrompt(const char16_t* text) override { prompts.push_back(text ? text : u""); }
     kglLorix* GetLorix() override { return display; }
+    int IsShiftKeyDown() override { return shiftDown; }
+    void RepaintMainWindow() override { repaints++; }
 
     kglWorld document;
     kglModelingServer* server = nullptr;
@@ -52,7 +54,16 @@ public:
     std::vector<uint32_t> commands;
     std::vector<std::u16string> prompts;
     int titles = 0;
+    int shiftDown = 0;
+    int repaints = 0;
     kglLorix* display = nullptr;
+};
+
+// A page whose input loop runs on request.
+class FakePage final : public kglParamPage {
+public:
+    int IsInputLoopRunning() override { return running; }
+    int running = 0;
 };
 
 void ExpectVector(const kglVector4& got, const kglVector4& want, const char* what) {
@@ -260,6 +271,42 @@ TEST_F(ModelingServerTest, PickModeChangesGoThroughTheMainFrame) {
     EXPECT_EQ(server.SetPickMode(7), 3);
     EXPECT_EQ(app.commands, std::vector<uint32_t>{50004});
     EXPECT_EQ(server.modeChangeInProgress, 0);
+}
+
+TEST_F(ModelingServerTest, ShiftIsTheApplicationsAndUpWithoutWindows) {
+    app.shiftDown = 1;
+    EXPECT_EQ(server.IsShiftKeyDown(), 1);
+    app.shiftDown = 0;
+    EXPECT_EQ(server.IsShiftKeyDown(), 0);
+    kglHeadlessModelingServer headless(&app.document);
+    EXPECT_EQ(headless.IsShiftKeyDown(), 0);
+    EXPECT_EQ(MyFakeModelingServer().IsShiftKeyDown(), 0);
+}
+
+TEST_F(ModelingServerTest, LeavesHiddenByTheRunningToolAreShownAgainOnCancel) {
+    kglTestTool running, other;
+    FakePage page;
+    server.page = &page;
+    server.activeTool = &running;
+    kglLeaf* hidden = AddLeaf(app.document.GetRootGroup());
+    kglLeaf* early = AddLeaf(app.document.GetRootGroup());
+    const uint32_t hiddenBits = LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED | LEAF_FLAG_CONSUMED;
+    hidden->leafFlags = early->leafFlags = hiddenBits | LEAF_FLAG_BOX;
+
+    server.RegisterHiddenOriginal(&running, early);  // before the input loop runs
+    page.running = 1;
+    server.RegisterHiddenOriginal(&other, hidden);  // not the page's tool
+    server.RegisterHiddenOriginal(&running, hidden);
+    server.RegisterHiddenOriginal(&running, hidden);
+    server.RegisterHiddenOriginal(&running, nullptr);
+    ASSERT_EQ(app.hiddenOriginals.GetCount(), 1u);
+    EXPECT_EQ(app.hiddenOriginals[0], hidden);
+    EXPECT_EQ(app.repaints, 2);
+
+    server.ShowHiddenOriginals();
+    EXPECT_EQ(hidden->leafFlags, uint32_t(LEAF_FLAG_BOX));
+    EXPECT_EQ(early->leafFlags, hiddenBits | LEAF_FLAG_BOX);
+    EXPECT_EQ(app.hiddenOriginals.GetCount(), 0u);
 }
 
 // Hit records need the display object whose selection pass gave the pointers their names.
