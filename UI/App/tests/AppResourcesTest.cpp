@@ -33,6 +33,8 @@ TEST_F(ResourceModuleTest, TheEnglishModuleAnswersTextsMenusAndAccelerators) {
     EXPECT_EQ(kglLoadString(1322), kglLoadString(1322));
     EXPECT_EQ(Utf8(kglLoadString(9999)), "");
     for (int id : {1519, 9518, 9519, 9520, 9521}) EXPECT_NE(Utf8(kglLoadString(id)), "") << id;
+    // The refusal of a tool start in animation mode is formatted with the key that leaves it.
+    EXPECT_NE(Utf8(kglLoadString(1593)).find("%s"), std::string::npos);
 
     HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(601));
     ASSERT_NE(menu, nullptr);
