@@ -64,11 +64,8 @@ void kglCurveInterpTool::LeafMade()
 
 kglRebuild kglCurveInterpTool::Rebuild(int index)
 {
-    if (marks.GetCount() != points.GetCount()) {
-        if (!marks.SetCount(points.GetCount(), 0))
-            return kglRebuild::Refused;
-        std::fill(marks.begin(), marks.end(), 0);
-    }
+    if (!SyncMarks())
+        return kglRebuild::Refused;
     CopyMatrixToWorld();
     resultLeaf->SendKernel(LK_MSG_RESET);
     desc = nullptr;
@@ -94,7 +91,7 @@ void kglCurveInterpTool::Act(int index)
 void kglCurveInterpTool::SetCorners(double w)
 {
     for (uint32_t i = 0; i < points.GetCount(); i++)
-        if (marks[i])
+        if (Marked(i))
             points[i].w = w;
 }
 
@@ -185,23 +182,8 @@ void kglCurveInterpTool::JoinChain(kglFastMesh<kglLKLD_NurbsCurveDesc*>& pieces)
 intptr_t kglCurveInterpTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     switch (message) {
-        case MT_MSG_INSERT_ITEM:
-        case MT_MSG_DELETE_ITEM:
-        case MT_MSG_SELECT_ITEM:
-        case MT_MSG_DESELECT_ITEM:
-        case MT_MSG_TOGGLE_ITEM:
-        case MT_MSG_SELECT_ALL_ITEMS:
-        case MT_MSG_DESELECT_ALL_ITEMS:
-        case MT_MSG_TOGGLE_ALL_ITEMS:
-        case MT_MSG_SELECT_ITEM_RANGE:
-        case MT_MSG_IS_ITEM_SELECTED:
-        case MT_MSG_DELETE_SELECTED_ITEMS:
-        case MT_MSG_SELECTED_ITEM_COUNT: return EditPoints(message, a, b);
-        case MT_MSG_COLLECT_SELECTED_POINTS: return CollectSelected(reinterpret_cast<kglFastMesh<kglVector4*>*>(a));
         case MT_MSG_POINTS_EDITED: return 0;
-        case MT_MSG_IS_ITEM_INDEX: return a >= 0 && uint32_t(a) < points.GetCount();
         case MT_MSG_ITEM_TEXT: return kglMsgArg(kglLoadString(kItemText));
-        case MT_MSG_COMMAND_SELECTION_LIST: return POINTS;
         case MT_MSG_COPY_MATRIX: CopyMatrixToWorld(); return 0;
         // The earlier versions stay out of the menus; files made with them still load.
         case MT_MSG_NO_MENU: return 1;
@@ -209,96 +191,58 @@ intptr_t kglCurveInterpTool::Answer(uint32_t message, intptr_t a, intptr_t b)
     }
 }
 
-// The point index is the current item of the parameter in a; the marks follow the points.
-intptr_t kglCurveInterpTool::EditPoints(uint32_t message, intptr_t a, intptr_t b)
+// Points may come from a file or the page without marks; they start unmarked.
+bool kglCurveInterpTool::SyncMarks()
 {
-    if (marks.GetCount() != points.GetCount() && (!marks.SetCount(points.GetCount(), 0)))
-        return 0;
-    const bool pointParam = a == POINTS;
-    const int32_t current = pointParam ? paramList[POINTS].currentIndex : -1;
-    const bool onPoint = current >= 0 && uint32_t(current) < points.GetCount();
-    switch (message) {
-        case MT_MSG_INSERT_ITEM:
-            if (!pointParam)
-                return 0;
-            InsertPoint(uint32_t(std::clamp<int32_t>(current, 0, int32_t(points.GetCount()))));
-            return 1;
-        case MT_MSG_DELETE_ITEM:
-            if (!onPoint)
-                return 0;
-            points.Remove(uint32_t(current), 1);
-            marks.Remove(uint32_t(current), 1);
-            Send(MT_MSG_CHANGED, POINTS);
-            return 1;
-        case MT_MSG_SELECT_ITEM:
-        case MT_MSG_DESELECT_ITEM:
-        case MT_MSG_TOGGLE_ITEM:
-            if (!onPoint)
-                return 0;
-            marks[uint32_t(current)] = message == MT_MSG_SELECT_ITEM     ? 1
-                                       : message == MT_MSG_DESELECT_ITEM ? 0
-                                                                         : !marks[uint32_t(current)];
-            return 1;
-        case MT_MSG_SELECT_ALL_ITEMS:
-        case MT_MSG_DESELECT_ALL_ITEMS:
-        case MT_MSG_TOGGLE_ALL_ITEMS:
-            for (unsigned char& mark : marks)
-                mark = message == MT_MSG_SELECT_ALL_ITEMS ? 1 : message == MT_MSG_DESELECT_ALL_ITEMS ? 0 : !mark;
-            return message == MT_MSG_TOGGLE_ALL_ITEMS ? 0 : 1;
-        case MT_MSG_SELECT_ITEM_RANGE:
-            if (!pointParam)
-                return 0;
-            SelectRange(uint32_t(std::max(current, 0)), uint32_t(std::max<intptr_t>(b, 0)));
-            return 1;
-        case MT_MSG_IS_ITEM_SELECTED: return b >= 0 && uint32_t(b) < marks.GetCount() && marks[uint32_t(b)];
-        case MT_MSG_DELETE_SELECTED_ITEMS: DeleteSelected(); return 1;
-        case MT_MSG_SELECTED_ITEM_COUNT: return std::count(marks.begin(), marks.end(), 1);
-        default: return 0;
-    }
+    if (marks.GetCount() == points.GetCount())
+        return true;
+    if (!marks.SetCount(points.GetCount(), 0))
+        return false;
+    std::fill(marks.begin(), marks.end(), 0);
+    return true;
 }
 
-void kglCurveInterpTool::InsertPoint(uint32_t at)
+bool kglCurveInterpTool::Marked(uint32_t entry) const
+{
+    return entry < marks.GetCount() && marks[entry];
+}
+
+void kglCurveInterpTool::SetMark(uint32_t entry, bool mark)
+{
+    if (SyncMarks())
+        marks[entry] = mark;
+}
+
+// A copy of the last point, unmarked.
+bool kglCurveInterpTool::InsertPoint(uint32_t at)
 {
     kglVector4 copy = points.GetCount() ? points[points.GetCount() - 1] : kglVector4{0, 0, 0, 1};
-    if (!points.Insert(at, copy))
-        return;
+    if (!SyncMarks() || !points.Insert(at, copy))
+        return false;
     if (!marks.Insert(at, 0)) {
         points.Remove(at, 1);
-        return;
+        return false;
     }
+    Send(MT_MSG_CHANGED, POINTS);
+    return true;
+}
+
+void kglCurveInterpTool::DeletePoint(uint32_t entry)
+{
+    points.Remove(entry, 1);
+    if (entry < marks.GetCount())
+        marks.Remove(entry, 1);
     Send(MT_MSG_CHANGED, POINTS);
 }
 
-void kglCurveInterpTool::DeleteSelected()
+void kglCurveInterpTool::DeleteMarked()
 {
     for (uint32_t i = points.GetCount(); i-- > 0;)
-        if (marks[i]) {
+        if (Marked(i)) {
             points.Remove(i, 1);
             marks.Remove(i, 1);
         }
     Send(MT_MSG_CHANGED, POINTS);
-}
-
-void kglCurveInterpTool::SelectRange(uint32_t from, uint32_t to)
-{
-    std::fill(marks.begin(), marks.end(), 0);
-    if (marks.GetCount() == 0)
-        return;
-    const uint32_t lastMark = marks.GetCount() - 1;
-    from = std::min(from, lastMark);
-    to = std::min(to, lastMark);
-    const uint32_t low = std::min(from, to), high = std::max(from, to);
-    std::fill(marks.begin() + low, marks.begin() + high + 1, 1);
-}
-
-intptr_t kglCurveInterpTool::CollectSelected(kglFastMesh<kglVector4*>* list)
-{
-    if (!list)
-        return 0;
-    for (uint32_t i = 0; i < points.GetCount() && i < marks.GetCount(); i++)
-        if (marks[i] && !list->Append(&points[i]))
-            return 0;
-    return 1;
 }
 
 bool kglCurveInterpTool::HandlePosition(int param, int item, kglVector4& position) const
@@ -338,8 +282,7 @@ void kglCurveInterpTool::DrawHandles(kglLorix& d, kglWorld& world)
     for (uint32_t i = 0; i < points.GetCount(); i++) {
         if (!ShowsPoint(i))
             continue;
-        const bool marked = i < marks.GetCount() && marks[i];
-        d.VertexColor(marked ? *world.GetColor10() : *world.GetColor11());
+        d.VertexColor(Marked(i) ? *world.GetColor10() : *world.GetColor11());
         d.LoadName(i);
         d.BeginPrimitive(kglLX_Points, 1);
         d.AddVertex(kglVector4{points[i].x, points[i].y, points[i].z, 1});

@@ -8,12 +8,13 @@
 
 #include "core/kglMatrix44.h"
 #include "tools/curves/kglCurveTool.h"
+#include "tools/curves/kglPointEditing.h"
 
 class kglNURBS;
 class kglLeaf;
 class kglNode;
 
-class kglCurveInterpTool : public kglCurveTool {
+class kglCurveInterpTool : public kglCurveTool, private kglPointEditing {
 public:
     enum Param { POINTS, CORNERS, SMOOTH, CLOSED, REVERSE, BASE_PARAM_COUNT };
 
@@ -57,11 +58,17 @@ private:
     // Appends a description holding the curve, marked current; null when the leaf makes none.
     kglLKLD_NurbsCurveDesc* AppendPiece(kglNURBS& curve, int32_t flags);
     void JoinChain(kglFastMesh<kglLKLD_NurbsCurveDesc*>& pieces);
-    intptr_t EditPoints(uint32_t message, intptr_t a, intptr_t b);
-    void InsertPoint(uint32_t at);
-    void DeleteSelected();
-    void SelectRange(uint32_t from, uint32_t to);
-    intptr_t CollectSelected(kglFastMesh<kglVector4*>* list);
+    // The picked points are the point list, with one mark each.
+    kglPointEditing* EditablePoints() override { return this; }
+    int PointParam() const override { return POINTS; }
+    uint32_t EntryCount() const override { return points.GetCount(); }
+    bool Marked(uint32_t entry) const override;
+    void SetMark(uint32_t entry, bool mark) override;
+    bool InsertPoint(uint32_t at) override;
+    void DeletePoint(uint32_t entry) override;
+    void DeleteMarked() override;
+    kglVector4* MovablePoint(uint32_t entry) override { return &points[entry]; }
+    bool SyncMarks();
 
     kglMTParameter* paramList;
 };

@@ -18,6 +18,7 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
+#include "tools/curves/kglPointEditing.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             return 0;
         default: break;
     }
+    if (kglPointEditing* points = EditablePoints(); points && kglPointEditing::IsPointEditing(message))
+        return points->EditPoints(params, message, a, b);
     return Answer(message, a, b);
 }
 

@@ -23,6 +23,7 @@ class kglLKLD_NurbsCurveDesc;
 class kglLeaf;
 class kglLorix;
 class kglModelingServer;
+class kglPointEditing;
 class kglWorld;
 struct kglMatrix44;
 struct kglStream;
@@ -73,6 +74,8 @@ protected:
     virtual intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) { return DefaultProc(message, a, b); }
     // Called once attach has named, added and placed a leaf the tool made itself.
     virtual void LeafMade() {}
+    // The tool's point list, which the frame hands the point-editing messages; null without.
+    virtual kglPointEditing* EditablePoints() { return nullptr; }
 
     // Empties the result leaf and gives it one new description, kept in desc; false when the
     // leaf cannot make one.
