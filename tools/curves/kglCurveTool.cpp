@@ -344,14 +344,22 @@ void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, co
     p.itemCount = std::min(count, 3);
 }
 
+const char16_t* kglRepresentationTexts[2];
+const char16_t* kglConstructionLineTexts[2];
+
+void kglLoadSharedChoiceTexts()
+{
+    kglRepresentationTexts[0] = kglLoadString(9518);
+    kglRepresentationTexts[1] = kglLoadString(9519);
+    kglConstructionLineTexts[0] = kglLoadString(9520);
+    kglConstructionLineTexts[1] = kglLoadString(9521);
+}
+
 void kglSetRepresentationParam(kglMTParameter& p, uint32_t labelText, int32_t* value)
 {
     // The program's representation default: nothing changes it, so new tools take the second item.
     constexpr int32_t representationDefault = 0;
-    static const char16_t* texts[2];
-    texts[0] = kglLoadString(9518);
-    texts[1] = kglLoadString(9519);
-    kglSetChoiceParam(p, labelText, value, texts);
+    kglSetChoiceParam(p, labelText, value, kglRepresentationTexts);
     value[0] = representationDefault;
     value[1] = !representationDefault;
 }

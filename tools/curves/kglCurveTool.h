@@ -151,6 +151,15 @@ void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, co
 // Bounds of a double parameter; the values are kept even where the bound is off.
 void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper);
 
-// The representation choice of arcs shared by the circle tools: exact rational arcs or a
-// non-rational approximation; new tools start on the second item.
+// The program-wide item texts of the two choices many tools offer: the representation of arcs
+// (exact rational arcs, or a non-rational approximation) and the construction lines (drawn as
+// feedback, or added to the result as straight curves). Records point at these arrays, so the
+// texts loaded at the program's start reach every tool made before or after.
+extern const char16_t* kglRepresentationTexts[2];
+extern const char16_t* kglConstructionLineTexts[2];
+// The program's start calls this once its texts can be loaded.
+void kglLoadSharedChoiceTexts();
+
+// The representation choice of arcs shared by the circle tools; new tools start on the second
+// item.
 void kglSetRepresentationParam(kglMTParameter& p, uint32_t labelText, int32_t* value);

@@ -10,6 +10,7 @@
 #include "scene/kglMain.h"
 #include "scene/kglPluginHost.h"
 #include "scene/kglWorld.h"
+#include "tools/curves/kglCurveTool.h"
 #include "tools/curves/kglCurveTools.h"
 
 // Each library names its built-in kinds and its entries of the object factory in a constant
@@ -35,6 +36,7 @@ int AppStartLibraries(const AppServices& services)
 
     kglSetBuiltInToolFactories();
     kglSetCurveToolFactories();
+    kglLoadSharedChoiceTexts();
     kglInitBuiltInLeafKernels();
     kglToolRegistryInit();
 

@@ -104,6 +104,21 @@ TEST_F(CurveToolTest, CodesAToolLeavesAloneGetTheDefaultAnswers)
     tool->Release();
 }
 
+// Records point at the program-wide texts, so a tool made before the start loads them shows them.
+TEST_F(CurveToolTest, SharedChoicesShowTheTextsTheStartLoads)
+{
+    kglModelingTool* tool = kglToolRegistryNewById(MT_Circle::kToolId);
+    kglLoadSharedChoiceTexts();
+    const kglMTParameter& choice = static_cast<MT_Circle*>(tool)->params[MT_Circle::REPRESENTATION];
+    ASSERT_EQ(choice.itemCount, 2);
+    EXPECT_EQ(std::u16string(choice.itemTexts[0]), u"Exact");
+    EXPECT_EQ(std::u16string(choice.itemTexts[1]), u"Approximated");
+    EXPECT_EQ(choice.itemStates[0] && choice.itemStates[1], 1);
+    EXPECT_EQ(std::u16string(kglConstructionLineTexts[0]), u"As feedback");
+    EXPECT_EQ(std::u16string(kglConstructionLineTexts[1]), u"In the curve");
+    tool->Release();
+}
+
 // A kind that gives no curve description: the leaf the tool made goes again.
 TEST_F(CurveToolTest, AttachWithoutADescriptionLeavesNoLeafBehind)
 {

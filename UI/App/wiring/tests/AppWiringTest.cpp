@@ -14,12 +14,16 @@
 #include "scene/kglMain.h"
 #include "scene/kglMainFactories.h"
 #include "scene/kglWorld.h"
+#include "tools/curves/kglCurveTool.h"
 
 namespace {
 
 class StartApplication final : public kglApplication {};
 
-const char16_t* Text(uint32_t id) { return id == 1521 ? u"Model" : u""; }
+const char16_t* Text(uint32_t id)
+{
+    return id == 1521 ? u"Model" : id == 9518 ? u"Exact" : id == 9521 ? u"Construction lines in the curve" : u"";
+}
 uintptr_t Bitmap(const char* name) { return 7; }
 
 TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
@@ -35,6 +39,8 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     EXPECT_EQ(world.modelingServer, &server);
     EXPECT_EQ(std::u16string(kglLoadString(1521)), u"Model");
     EXPECT_EQ(kglLoadToolBitmap("icoCameraPersp"), 7u);
+    EXPECT_EQ(std::u16string(kglRepresentationTexts[0]), u"Exact");
+    EXPECT_EQ(std::u16string(kglConstructionLineTexts[1]), u"Construction lines in the curve");
 
     ASSERT_GE(kglLeafKernelCount(), kglBuiltInLeafKinds);
     for (int kind : {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
