@@ -5,7 +5,7 @@
 #include "nurbs/tess/kglTrimTriangulate.h"
 #include "scene/kglMainFactories.h"
 
-// Named in the library's link options so that the linker always keeps this file.
+// Read by the program's start function, which is what keeps this file in the program.
 extern "C" const int kglTessNamed =
     (kglTrimTriangulator() = &kglTrimTriangulate, kglGetMainFactories().newLeafTess = &kglNewLeafTess,
      kglGetMainFactories().newTessExecutive = &kglNewTessExecutive, 1);

@@ -4,7 +4,7 @@
 #include "render/kglTexInverseMap.h"
 #include "scene/kglMainFactories.h"
 
-// Named in the library's link options so that the linker always keeps this file.
+// Read by the program's start function, which is what keeps this file in the program.
 extern "C" const int kglRenderFactoriesNamed =
     (kglGetMainFactories().newTexInverseMap = &kglFactoryNew<kglTexInverseMap>,
      kglGetMainFactories().newTexMapInfo = &kglFactoryNew<kglRend_TexMapInfo>, 1);

@@ -12,16 +12,23 @@
 #include "scene/kglWorld.h"
 #include "tools/curves/kglCurveTools.h"
 
-// Each library names its built-in kinds and its entries of the object factory in a constant
-// initialiser; reading the constants here keeps them in the program.
+// Each library names its built-in kinds, its entries of the object factory and its host
+// services in a constant initialiser of a file nothing else refers to; reading the constants
+// here is what keeps those files in the program.
 extern "C" const int kglBuiltInLeavesNamed;
 extern "C" const int kglBuiltInMeshKindsNamed;
 extern "C" const int kglPsFactoriesNamed;
+extern "C" const int kglNurbsFactoriesNamed;
+extern "C" const int kglNurbsDataServicesFilled;
+extern "C" const int kglTessNamed;
+extern "C" const int kglRenderFactoriesNamed;
 
 int AppStartLibraries(const AppServices& services)
 {
-    if (!(kglBuiltInLeavesNamed && kglBuiltInMeshKindsNamed && kglPsFactoriesNamed))
-        return 0;
+    for (int named : {kglBuiltInLeavesNamed, kglBuiltInMeshKindsNamed, kglPsFactoriesNamed, kglNurbsFactoriesNamed,
+                      kglNurbsDataServicesFilled, kglTessNamed, kglRenderFactoriesNamed})
+        if (!named)
+            return 0;
     kglSetApplication(services.application);
     kglSetLorix(services.display);
     if (services.texts)
