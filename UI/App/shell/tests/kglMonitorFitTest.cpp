@@ -11,7 +11,8 @@ TEST(MonitorFit, RectanglesMoveOntoTheNearestMonitorWithoutResizing)
         bool moved;
     } cases[] = {
         {wlRect(100, 100, 300, 200), wlRect(100, 100, 300, 200), false},    // inside the first
-        {wlRect(1200, 10, 1400, 110), wlRect(1080, 10, 1280, 110), true},   // centre on the first
+        {wlRect(1150, 10, 1350, 110), wlRect(1080, 10, 1280, 110), true},   // centre on the first
+        {wlRect(1200, 10, 1400, 110), wlRect(1280, 10, 1480, 110), true},   // centre on the second
         {wlRect(1300, 10, 1500, 110), wlRect(1300, 10, 1500, 110), false},  // on the second
         {wlRect(3300, -50, 3500, 50), wlRect(3000, 0, 3200, 100), true},    // off the second's corner
         {wlRect(-500, 900, -300, 1100), wlRect(0, 824, 200, 1024), true},   // off the first's corner
