@@ -1,5 +1,7 @@
 // The NURBS objects the object factory hands to plug-ins and to the layers below, lent to it
 // when the program starts.
+#include "nurbs/kglNurbsFactories.h"
+
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"

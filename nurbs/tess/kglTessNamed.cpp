@@ -1,5 +1,7 @@
 // What the tessellation library lends the layers below it when the program starts: the
 // trimmed-domain triangulator and the object factory's tessellation objects.
+#include "nurbs/tess/kglTessNamed.h"
+
 #include "nurbs/tess/kglLeafTess.h"
 #include "nurbs/tess/kglTessExecutive.h"
 #include "nurbs/tess/kglTrimTriangulate.h"

@@ -1,5 +1,7 @@
 // The texture records the object factory hands to plug-ins, lent to it when the program starts.
 // This sits in a static library beside the render library, which itself needs only the core.
+#include "render/factory/kglRenderFactories.h"
+
 #include "render/kglRend_TexMapInfo.h"
 #include "render/kglTexInverseMap.h"
 #include "scene/kglMainFactories.h"
