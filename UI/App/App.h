@@ -9,6 +9,7 @@
 
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/App/App3DMouse.h"
+#include "UI/App/DigitizerArm.h"
 #include "UI/App/WndFrame.h"
 #include "UI/App/shell/LanguageResources.h"
 #include "UI/App/shell/UIColorSet.h"
@@ -127,6 +128,10 @@ public:
     int rendererId = 0;
     kglString aboutText;
     App3DMouse mouse3D;
+    DigitizerArm arm;
+    UINT armMessage = 0;      // the arm library's update message, once connected
+    int32_t armActive = 0;    // the frame takes the arm's updates
+    uint32_t armButtons = 0;  // at the previous update, for presses
     int32_t paramEdited = 0;
     int32_t hotKeys12 = 0;  // '1' and '2' are registered as hot keys
     int32_t keysHeld[2] = {0, 0};  // '1' and '2' held down; while one is, the hot keys stay

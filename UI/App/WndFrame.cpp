@@ -22,7 +22,8 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr int kMenuMacro = 709;
-constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191;
+constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191, kCommandArm = 40052,
+               kCommandFinishTool = 40121;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
 constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353, kTextCannotSave = 1375, kTextCaption = 1322;
 
@@ -212,6 +213,32 @@ void WndFrame::OnAutosave()
                    MB_ICONWARNING);
 }
 
+void WndFrame::OnArmCommand()
+{
+    App& app = *theApp;
+    if (app.arm.IsConnected())
+        app.armActive = !app.armActive;
+    else
+        app.armMessage = app.arm.Connect(window);
+    if (wlWndInnerFrame* model = GetInnerFrame(0))
+        CheckMenuItem(model->menu, kCommandArm, MF_BYCOMMAND | (app.armActive ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// An update of the arm: its tip and buttons read, a new press of the second button finishing the
+// tool. Points go to a waiting point parameter or a placed object once the tool page takes input.
+void WndFrame::OnArmUpdate()
+{
+    App& app = *theApp;
+    double tip[3];
+    uint32_t buttons = 0;
+    if (!app.arm.GetTipPosition(tip) || !app.arm.GetButtons(buttons))
+        return;
+    const uint32_t pressed = buttons & ~app.armButtons;
+    app.armButtons = buttons;
+    if (pressed & 0x2)
+        SendMessageW(window, WM_COMMAND, kCommandFinishTool, 0);
+}
+
 bool WndFrame::OnKey(WPARAM key, bool down)
 {
     App& app = *theApp;
@@ -359,6 +386,7 @@ void WndFrame::OnClose()
     if (app.runMode != APP_RUN_RENDER_SERVER)
         app.SaveSettings();
     app.document.Reset();
+    app.arm.Disconnect();
     DestroyWindow(window);
 }
 
@@ -367,6 +395,10 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     if (id == kCommandExit) {
         PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (id == kCommandArm) {
+        OnArmCommand();
         return 0;
     }
     if (id == kCommandEssentials) {
@@ -469,6 +501,10 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case APP_MSG_REGISTRY_COUNT:
         return theApp->RegistryCount(int(wParam));
     default:
+        if (msg == theApp->armMessage && msg && theApp->armActive) {
+            OnArmUpdate();
+            return 0;
+        }
         if (OnMouseEvent(msg, wParam, lParam))
             return 0;
     }

@@ -36,6 +36,8 @@ private:
     void AnswerJob(HWND client, const char16_t* error);
     int OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnAutosave();
+    void OnArmCommand();
+    void OnArmUpdate();
     // Control, '1' and '2'; false for the keys the base handles.
     bool OnKey(WPARAM key, bool down);
     void OnDisplayChange();
