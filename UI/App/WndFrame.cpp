@@ -120,6 +120,9 @@ void WndFrame::CreateDockingViews(wlWndInnerFrame* inner)
             view->content = CreateWindowExW(0, i == VIEW_MAIN_TOOLS ? L"WL_XToolbar" : L"WL_Toolbar", L"",
                                             WS_CHILD | WS_VISIBLE | (i == VIEW_MAIN_TOOLS ? 0 : 3), 0, 0, 1, 1,
                                             view->window, nullptr, theApp->instance, nullptr);
+        // The Japanese texts of the tool groups need the larger font of the user interface.
+        if (i == VIEW_MAIN_TOOLS && theApp->languages.GetLanguageCode().EqualsText(u"ja"))
+            SendMessageW(view->content, WM_SETFONT, WPARAM(theApp->uiFont), FALSE);
         view->SetShown(0);
         wlSetWindowRect(view->window, view->floatRect);
     }
