@@ -11,3 +11,7 @@
 
 // Names the factory of every built-in tool of the leaf library.
 void kglSetBuiltInToolFactories();
+
+// The built-in kinds' places, named when the program starts: non-zero once named. A program
+// reads the constant to keep them (its start function does; so do tests).
+extern "C" const int kglBuiltInLeavesNamed;

@@ -78,7 +78,7 @@ int kglNurbsDataReparam(kglFastMesh<kglVector4>* points, kglFastMesh<double>* uK
     return kglNurbsFromIwSurface(surface.get(), points, uKnots, &newUOrder, vCount, vKnots, &newVOrder);
 }
 
-// Named in the library's link options so that the linker always keeps this file.
+// Read by the program's start function, which is what keeps this file in the program.
 extern "C" const int kglNurbsDataServicesFilled =
     kglHostServiceSet(KGL_HS_NURBS_DATA_RANGE, reinterpret_cast<kglHostFunction>(&kglNurbsDataRange)) &
     kglHostServiceSet(KGL_HS_NURBS_DATA_URANGE, reinterpret_cast<kglHostFunction>(&kglNurbsDataURange)) &

@@ -21,3 +21,7 @@ int kglNurbsDataCanonical(kglFastMesh<kglVector4>* points, kglFastMesh<double>* 
 int kglNurbsDataReparam(kglFastMesh<kglVector4>* points, kglFastMesh<double>* uKnots, int uOrder,
                         int* vCount, kglFastMesh<double>* vKnots, int vOrder, double uMin,
                         double uMax, double vMin, double vMax);
+
+// The services' host-service places, filled when the program starts: non-zero once filled. A
+// program reads the constant to keep them (its start function does; so do tests).
+extern "C" const int kglNurbsDataServicesFilled;

@@ -1,11 +1,13 @@
 // The NURBS objects the object factory hands to plug-ins and to the layers below, lent to it
 // when the program starts.
+#include "nurbs/kglNurbsFactories.h"
+
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
 #include "scene/kglMainFactories.h"
 
-// Named in the library's link options so that the linker always keeps this file.
+// Read by the program's start function, which is what keeps this file in the program.
 extern "C" const int kglNurbsFactoriesNamed =
     (kglGetMainFactories().newNCurve = &kglFactoryNew<kglNCurve>,
      kglGetMainFactories().newNURBS = &kglFactoryNew<kglNURBS>,

@@ -4,15 +4,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "UI/App/AppLayout.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
+#include "UI/App/shell/kglMonitorFit.h"
 #include "UI/App/shell/kglPluginFolder.h"
 #include "UI/App/shell/kglTextCache.h"
 #include "UI/App/wiring/AppWiring.h"
 #include "UI/Views/WndView3D.h"
+#include "UI/WindowLib/calc/wlGradientCalc.h"
 #include "core/kglDebug.h"
 #include "core/kglFolders.h"
 #include "scene/draw/kglDrawHooks.h"
@@ -61,6 +64,9 @@ App::App()
 
 App::~App()
 {
+    N_enurbs(&numerics);
+    if (uiFont)
+        DeleteObject(uiFont);
     views3D.Clear();
     document.Reset();
     kglToolRegistryFree();
@@ -88,8 +94,8 @@ void App::EnableMainWindows(int enable)
 void App::EnableShortcuts(int on)
 {
     RemoveAccelerators(mainShortcuts);
-    const bool blockedByBoth = hotKeysBlocked[0] && hotKeysBlocked[1];
-    const bool blockedByEither = hotKeysBlocked[0] || hotKeysBlocked[1];
+    const bool blockedByBoth = keysHeld[0] && keysHeld[1];
+    const bool blockedByEither = keysHeld[0] || keysHeld[1];
     if (on) {
         if (mainShortcuts && !paramPage.IsBusy())
             AddAccelerators(wlAccTable(frame.window, mainShortcuts));
@@ -112,6 +118,22 @@ void App::EnableExtraAccelerators(int on)
     RemoveAccelerators(extraShortcuts);
     if (on && extraShortcuts)
         AddAccelerators(wlAccTable(frame.window, extraShortcuts));
+}
+
+void App::ActivateViewUnderCursor()
+{
+    POINT cursor;
+    if (!activeView || !GetCursorPos(&cursor))
+        return;
+    HWND under = WindowFromPoint(cursor);
+    for (uint32_t i = 0; i < views3D.GetCount(); ++i) {
+        WndView3D* view = views3D[i];
+        if (view->window != under || view == activeView)
+            continue;
+        SendMessageW(under, WM_NCACTIVATE, TRUE, 0);
+        activeView = view;
+        currentView = &view->appView;
+    }
 }
 
 // Control and Alt change the snapping while they are held; Alt with the left button down
@@ -214,6 +236,10 @@ void App::ReadSettings()
 {
     kglPrepareSettingsFile();
     kglReadAppSettings(settings, *document.GetSnap());
+    kglApplyAppSettings(settings, document);
+    undo.SetBudget(uint32_t(settings.undoBufferSize));
+    uiFont = AppCreateUIFont();
+    wlSetGradientColors(settings.gradientColors, settings.gradientColors + 3);
 }
 
 int App::LoadResourceModule()
@@ -237,8 +263,14 @@ void App::AddAboutText(const char16_t* text)
 
 void App::RestoreLayout()
 {
+    EnumMonitors();
     AppLayoutWindows windows;
     windows.frame = frame.window;
+    windows.fitToMonitor = [](const wlRect& r) {
+        wlRect fitted = r;
+        theApp->FitRectToMonitor(fitted);
+        return fitted;
+    };
     windows.innerFrame = frame.GetInnerFrame(0);
     for (int i = 0; i < WndFrame::VIEW_COUNT; ++i)
         windows.panels[i] = frame.dockingViews[i];
@@ -246,11 +278,62 @@ void App::RestoreLayout()
         windows.toolsToolbar = tools->content;
     SetWindowPos(frame.window, nullptr, 0, 0, 1024, 768, SWP_NOZORDER);
     ShowWindow(frame.window, SW_SHOW);
-    AppLayoutResult layout = AppRestoreLayout(windows, kglGetFolder(KGL_FOLDER_SETTINGS));
+    const char16_t* file = kglGetFolder(KGL_FOLDER_SETTINGS);
+    AppLayoutResult layout = AppRestoreLayout(windows, file);
+    for (size_t i = 0; i < std::size(dialogPositions); ++i)
+        if (layout.dialogPlaced[i])
+            dialogPositions[i] = layout.dialogPositions[i];
     for (int command : layout.commands)
         SendMessageW(frame.window, WM_COMMAND, WPARAM(command), 0);
+    uiColors.Read(file);
+    uiColors.Apply(*this);
+    layoutRestored = 1;
     if (layout.orthoAdjust)
         SendMessageW(frame.window, WM_COMMAND, 40143, 0);
+}
+
+namespace {
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM list)
+{
+    reinterpret_cast<std::vector<wlRect>*>(list)->emplace_back(rect->left, rect->top, rect->right, rect->bottom);
+    return TRUE;
+}
+
+}  // namespace
+
+void App::EnumMonitors()
+{
+    monitors.clear();
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, LPARAM(&monitors));
+}
+
+bool App::FitRectToMonitor(wlRect& r) const
+{
+    return kglFitRectToMonitor(r, monitors);
+}
+
+void App::FitWindowToMonitor(HWND window) const
+{
+    RECT r;
+    if (!window || !GetWindowRect(window, &r))
+        return;
+    wlRect fitted(r.left, r.top, r.right, r.bottom);
+    if (FitRectToMonitor(fitted))
+        SetWindowPos(window, nullptr, fitted.left, fitted.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void App::FitPositionToMonitor(HWND window, POINT& position) const
+{
+    RECT r = {position.x, position.y, position.x + 100, position.y + 100};
+    if (window)
+        GetWindowRect(window, &r);
+    wlRect fitted(r.left, r.top, r.right, r.bottom);
+    if (!FitRectToMonitor(fitted))
+        return;
+    position = {fitted.left, fitted.top};
+    if (window)
+        SetWindowPos(window, nullptr, fitted.left, fitted.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void App::SaveSettings()
@@ -259,6 +342,12 @@ void App::SaveSettings()
 }
 
 int App::LoadFile(const char16_t*, int, int)
+{
+    lastError = nullptr;
+    return 0;
+}
+
+int App::SaveFile(const char16_t*, int)
 {
     lastError = nullptr;
     return 0;

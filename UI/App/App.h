@@ -5,16 +5,20 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/App/App3DMouse.h"
+#include "UI/App/DigitizerArm.h"
 #include "UI/App/WndFrame.h"
 #include "UI/App/shell/LanguageResources.h"
+#include "UI/App/shell/UIColorSet.h"
 #include "UI/App/shell/kglAppSettings.h"
 #include "UI/App/cmdline/AppCommandLine.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/WindowLib/wlApp.h"
 #include "core/kglPtrMesh.h"
+#include "kits/nl/gwNLib.h"
 #include "scene/history/ModelingServer.h"
 #include "scene/kglApplication.h"
 #include "scene/kglUndoStore.h"
@@ -30,12 +34,19 @@ enum : UINT {
     APP_MSG_RENDER_JOB = 1124,
     APP_MSG_JOB_FINISHED = 1126,  // to the render client: wparam 0 or an atom of the error
     APP_MSG_JOB_ACCEPTED = 1129,  // to the render client
+    APP_MSG_CLOSE_RENDER_WINDOW = 1128,
     APP_MSG_VERSION = 1130,
+    APP_MSG_RENDER_AGAIN = 1134,
     // The control program's question: the size of one registry (AppRegistry), read from the
     // running program.
     APP_MSG_REGISTRY_COUNT = WM_APP + 1,
     // And the active view's last 3D-mouse motion on axis wparam (0-5), in millionths.
     APP_MSG_VIEW_MOTION = WM_APP + 2,
+    // And the state (MF_CHECKED, MF_GRAYED) of item wparam of the frame's menu, as the user
+    // would see it when opening the menu; -1 when the menu has no such item.
+    APP_MSG_MENU_STATE = WM_APP + 3,
+    // And the index of the active view among the four.
+    APP_MSG_ACTIVE_VIEW = WM_APP + 4,
 };
 
 enum AppRegistry : int { APP_REG_LEAF_KINDS, APP_REG_TOOLS, APP_REG_FILTERS, APP_REG_RENDERERS, APP_REG_PARTITION };
@@ -65,6 +76,8 @@ public:
     // The main shortcuts with the hot keys '1' and '2', and the extra shortcuts, on or off.
     void EnableShortcuts(int on);
     void EnableExtraAccelerators(int on);
+    // The 3D view under the cursor becomes the active one.
+    void ActivateViewUnderCursor();
 
     // --- The start ------------------------------------------------------------------------
     // Reads "Ordalis.env" of the program's folder into the environment.
@@ -77,11 +90,19 @@ public:
     void ReadSettings();
     void RestoreLayout();
     void SaveSettings();
+    // The monitors' full rectangles, and windows and remembered places moved onto them.
+    void EnumMonitors();
+    bool FitRectToMonitor(wlRect& r) const;
+    void FitWindowToMonitor(HWND window) const;
+    void FitPositionToMonitor(HWND window, POINT& position) const;
     int LoadResourceModule();
     void LoadPlugins();
     // Reads a model file into the document; 1 when it was read. Until documents load, every
     // load fails and leaves lastError unset.
     int LoadFile(const char16_t* path, int filterIndex, int mode);
+    // Writes the document to path through the filter at filterIndex of the dialog's list (0 the
+    // native file); 1 when it was written. Until documents save, every save fails.
+    int SaveFile(const char16_t* path, int filterIndex);
     void AddAboutText(const char16_t* text);
     // The application's state as the control program asks for it: counts of the registries.
     int RegistryCount(int which);
@@ -109,9 +130,13 @@ public:
     int rendererId = 0;
     kglString aboutText;
     App3DMouse mouse3D;
+    DigitizerArm arm;
+    UINT armMessage = 0;      // the arm library's update message, once connected
+    int32_t armActive = 0;    // the frame takes the arm's updates
+    uint32_t armButtons = 0;  // at the previous update, for presses
     int32_t paramEdited = 0;
     int32_t hotKeys12 = 0;  // '1' and '2' are registered as hot keys
-    int32_t hotKeysBlocked[2] = {0, 0};
+    int32_t keysHeld[2] = {0, 0};  // '1' and '2' held down; while one is, the hot keys stay
     // Snapping while Control or Alt is held: the bits the key set, their state before, whether
     // a rebuild of the candidates waits for the left button, the suspension by Alt and a drag.
     int32_t heldSnapBits = 0;
@@ -122,6 +147,20 @@ public:
     HWND focusAfterClick = nullptr;
     int32_t modified = 0;
     int32_t changed = 0;
+    kglString currentPath;   // the document's file, empty for a new document
+    int32_t filterIndex = 0;  // the file filter the document was read with, 0 the native file
+    std::vector<int> openFilterIds;  // the filters of the file dialog's list
+    int32_t macroRecording = 0;
+    int32_t macroPlaying = 0;
+    int32_t demoRunning = 0;
+    HWND renderWindow = nullptr;
+    HFONT uiFont = nullptr;
+    UIColorSet uiColors;
+    int32_t layoutRestored = 0;  // the preferences dialog asks
+    std::vector<wlRect> monitors;
+    // Where the grid set-up, curvature, curvature plot and rendering options dialogs open.
+    POINT dialogPositions[4] = {};
+    gwNLib::context numerics;  // the NURBS numerics library's, started once the frame exists
     HACCEL mainShortcuts = nullptr;
     HACCEL extraShortcuts = nullptr;
 };
@@ -138,3 +177,6 @@ kglString AppShellPath(const kglString& path);
 
 // The one application object, made by the entry before anything else.
 extern App* theApp;
+
+// A text of the resource module as Win32 takes it.
+inline const WCHAR* AppText(uint32_t id) { return reinterpret_cast<const WCHAR*>(theApp->LoadStringCopy(id)); }

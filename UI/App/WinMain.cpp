@@ -70,6 +70,20 @@ int FailWithBox(const App& app, const char* log, const WCHAR* text, const WCHAR*
     return 1;
 }
 
+// The Japanese texts read better in Meiryo, a fifth larger.
+void UseJapaneseFont(App& app)
+{
+    LOGFONTW font = {};
+    if (!app.uiFont || !GetObjectW(app.uiFont, sizeof(font), &font))
+        return;
+    font.lfHeight = LONG(font.lfHeight * 1.2);
+    lstrcpyW(font.lfFaceName, L"Meiryo");
+    if (HFONT larger = CreateFontIndirectW(&font)) {
+        DeleteObject(app.uiFont);
+        app.uiFont = larger;
+    }
+}
+
 // The time log of a batch run: one line per load and save.
 class TimeLog {
 public:
@@ -167,6 +181,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (!app->resourceModule && !app->LoadResourceModule())
         return FailWithBox(*app, "no resource module", L"Unable to load resources module", L"Ordalis");
 
+    if (app->languages.GetLanguageCode().EqualsText(u"ja"))
+        UseJapaneseFont(*app);
     app->AddAboutText(app->LoadStringCopy(1519));
     if (!app->StartLibraries())
         kglDebugPrintf("the solid-kernel bridge did not start\n");
@@ -196,6 +212,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     app->EnableShortcuts(1);
     app->EnableExtraAccelerators(1);
     app->RestoreLayout();
+    N_inurbs(&app->numerics);
     kglDebugPrintf("main frame after %u ms\n", unsigned(GetTickCount() - startTick));
 
     int exitCode = 0;

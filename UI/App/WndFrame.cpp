@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "UI/App/App.h"
+#include "UI/App/WndEssentials.h"
 #include "UI/App/cmdline/AppRenderJob.h"
 #include "UI/Views/WndView3D.h"
 #include "UI/WindowLib/wlDock.h"
@@ -20,10 +21,11 @@ namespace {
 
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
-constexpr UINT kCommandExit = 40002;
-constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353;
-
-const WCHAR* Text(uint32_t id) { return reinterpret_cast<const WCHAR*>(theApp->LoadStringCopy(id)); }
+constexpr int kMenuMacro = 709;
+constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191, kCommandArm = 40052,
+               kCommandFinishTool = 40121;
+constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
+constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353, kTextCannotSave = 1375, kTextCaption = 1322;
 
 // An atom's name, empty when the atom names nothing.
 kglString AtomName(ATOM atom)
@@ -103,7 +105,7 @@ void WndFrame::CreateDockingViews(wlWndInnerFrame* inner)
         view->layoutIndex = i;
         if (!view->CreateIn(inner))
             continue;
-        SetWindowTextW(view->window, Text(places[i].caption));
+        SetWindowTextW(view->window, AppText(places[i].caption));
         view->floatRect = places[i].floating;
         view->dockedSize = places[i].docked;
         if (i == VIEW_MATERIALS)
@@ -118,6 +120,9 @@ void WndFrame::CreateDockingViews(wlWndInnerFrame* inner)
             view->content = CreateWindowExW(0, i == VIEW_MAIN_TOOLS ? L"WL_XToolbar" : L"WL_Toolbar", L"",
                                             WS_CHILD | WS_VISIBLE | (i == VIEW_MAIN_TOOLS ? 0 : 3), 0, 0, 1, 1,
                                             view->window, nullptr, theApp->instance, nullptr);
+        // The Japanese texts of the tool groups need the larger font of the user interface.
+        if (i == VIEW_MAIN_TOOLS && theApp->languages.GetLanguageCode().EqualsText(u"ja"))
+            SendMessageW(view->content, WM_SETFONT, WPARAM(theApp->uiFont), FALSE);
         view->SetShown(0);
         wlSetWindowRect(view->window, view->floatRect);
     }
@@ -168,7 +173,7 @@ int WndFrame::OnCreate()
     auto* model = new WndInnerFrame_Model;
     model->world = &app.document;
     model->animationPanel = animationPanel;
-    model->name = kglString(reinterpret_cast<const char16_t*>(Text(1521)));
+    model->name = kglString(app.LoadStringCopy(1521));
     model->menu = LoadMenuW(app.resourceModule, MAKEINTRESOURCEW(kMenuModel));
     innerFrames.Append(model);
     if (!model->CreateIn(this))
@@ -179,7 +184,7 @@ int WndFrame::OnCreate()
     Create3DViews(model->client->window);
 
     auto* drawing = new wlWndInnerFrame;
-    drawing->name = kglString(reinterpret_cast<const char16_t*>(Text(1522)));
+    drawing->name = kglString(app.LoadStringCopy(1522));
     drawing->menu = LoadMenuW(app.resourceModule, MAKEINTRESOURCEW(kMenuDrawing));
     innerFrames.Append(drawing);
     drawing->CreateIn(this);
@@ -188,8 +193,117 @@ int WndFrame::OnCreate()
 
     SetActiveInnerFrame(0);
     ShowWindow(model->client->window, SW_SHOW);
+    if (app.settings.autosaveMinutes)
+        SetTimer(window, autosaveTimer, UINT(app.settings.autosaveMinutes) * 60000u, nullptr);
     mouseConnection = app.mouse3D.Open(window);
     return 0;
+}
+
+// Saves a document that has its own native file; a failure keeps it modified and says why.
+void WndFrame::OnAutosave()
+{
+    App& app = *theApp;
+    if (app.macroPlaying || app.currentPath.IsEmpty() || !app.settings.autosave || app.filterIndex != 0)
+        return;
+    app.openFilterIds.clear();
+    if (app.SaveFile(app.currentPath.GetBuffer(), 0)) {
+        app.modified = app.changed = 0;
+        return;
+    }
+    if (app.lastError == reinterpret_cast<const char16_t*>(-1))
+        return;
+    app.MessageBox(app.lastError ? app.lastError : app.LoadStringCopy(kTextCannotSave), app.LoadStringCopy(kTextCaption),
+                   MB_ICONWARNING);
+}
+
+void WndFrame::OnArmCommand()
+{
+    App& app = *theApp;
+    if (app.arm.IsConnected())
+        app.armActive = !app.armActive;
+    else
+        app.armMessage = app.arm.Connect(window);
+    if (wlWndInnerFrame* model = GetInnerFrame(0))
+        CheckMenuItem(model->menu, kCommandArm, MF_BYCOMMAND | (app.armActive ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// An update of the arm: its tip and buttons read, a new press of the second button finishing the
+// tool. Points go to a waiting point parameter or a placed object once the tool page takes input.
+void WndFrame::OnArmUpdate()
+{
+    App& app = *theApp;
+    double tip[3];
+    uint32_t buttons = 0;
+    if (!app.arm.GetTipPosition(tip) || !app.arm.GetButtons(buttons))
+        return;
+    const uint32_t pressed = buttons & ~app.armButtons;
+    app.armButtons = buttons;
+    if (pressed & 0x2)
+        SendMessageW(window, WM_COMMAND, kCommandFinishTool, 0);
+}
+
+bool WndFrame::OnKey(WPARAM key, bool down)
+{
+    App& app = *theApp;
+    if (key == VK_CONTROL) {
+        if (down)
+            app.ActivateViewUnderCursor();
+        return down;
+    }
+    if (key != '1' && key != '2')
+        return false;
+    const int which = int(key - '1');
+    if (down && !app.hotKeys12)
+        return false;
+    app.keysHeld[which] = down;
+    if (wlWndInnerFrame* model = GetInnerFrame(0))
+        CheckMenuItem(model->menu, kCommandPickKind0 + which, MF_BYCOMMAND | (down ? MF_CHECKED : MF_UNCHECKED));
+    // The views take the cursor's own position as a mouse move and pick again.
+    POINT cursor;
+    if (GetCursorPos(&cursor))
+        SetCursorPos(cursor.x, cursor.y);
+    if (!down && !app.hotKeys12)
+        app.RemoveHotKey(int(key), 0);
+    return true;
+}
+
+void WndFrame::OnDisplayChange()
+{
+    App& app = *theApp;
+    app.EnumMonitors();
+    for (int view : {VIEW_MAIN_TOOLS, VIEW_TOOLS1, VIEW_TOOLS2, VIEW_PARAMS, VIEW_MATERIALS, VIEW_BROWSER})
+        if (dockingViews[view])
+            app.FitWindowToMonitor(dockingViews[view]->window);
+    // The dialogs that remember their place open later where it was moved.
+    for (POINT& position : app.dialogPositions)
+        app.FitPositionToMonitor(nullptr, position);
+}
+
+// The macro menu of a middle click on the frame's caption while a macro is recorded.
+void WndFrame::OnMacroMenu()
+{
+    App& app = *theApp;
+    HMENU menu = LoadMenuW(app.resourceModule, MAKEINTRESOURCEW(kMenuMacro));
+    if (!menu)
+        return;
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    const UINT command = UINT(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, 0,
+                                             window, nullptr));
+    DestroyMenu(menu);
+    if (command == kCommandStopRecording) {
+        app.macroRecording = 0;
+        app.UpdateTitle();
+    }
+}
+
+// The item's state once the frame's menu state is set, as the user sees it on opening the menu.
+LRESULT WndFrame::MenuState(UINT id)
+{
+    wlWndInnerFrame* inner = GetInnerFrame(unsigned(GetActiveInnerFrame()));
+    HMENU menu = inner ? inner->menu : GetMenu(window);
+    SendMessageW(window, WM_INITMENU, WPARAM(menu), 0);
+    return LRESULT(int(GetMenuState(menu, id, MF_BYCOMMAND)));
 }
 
 // Models are read once documents can be loaded; until then every load reports its failure, so
@@ -275,13 +389,27 @@ void WndFrame::OnClose()
     if (app.runMode != APP_RUN_RENDER_SERVER)
         app.SaveSettings();
     app.document.Reset();
+    app.arm.Disconnect();
     DestroyWindow(window);
 }
 
 LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == kCommandExit) {
+    const UINT id = LOWORD(wParam);
+    if (id == kCommandExit) {
         PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (id == kCommandArm) {
+        OnArmCommand();
+        return 0;
+    }
+    if (id == kCommandEssentials) {
+        WndEssentials::Open(window);
+        return 0;
+    }
+    if ((id >= kCommandPickKind0 && id < kCommandPickKind0 + 4) || id == kCommandPickNone) {
+        SetPickFilter(id);
         return 0;
     }
     return wlWndFrame::OnCommand(wParam, lParam);
@@ -298,6 +426,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         OnClose();
         return 0;
     case WM_DESTROY:
+        KillTimer(hwnd, autosaveTimer);
         if (theApp->undoStore)
             theApp->undoStore->Clear();
         theApp->mouse3D.Close(mouseConnection);
@@ -310,7 +439,55 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             mouseConnection = 0;
         } else if (!mouseConnection)
             mouseConnection = theApp->mouse3D.Open(window);
+        return DefWindowProcW(hwnd, WM_NCACTIVATE, wParam, 0);
+    case WM_NCACTIVATE: {
+        // Held Control and Alt give back their snapping when another window takes the focus.
+        MSG record = {hwnd, msg, wParam, lParam, 0, {0, 0}};
+        theApp->PreTranslateMessage(&record);
+        return 1;
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU)
+            return 0;
         break;
+    case WM_TIMER:
+        if (wParam == autosaveTimer) {
+            OnAutosave();
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (OnKey(wParam, msg == WM_KEYDOWN))
+            return 0;
+        break;
+    case WM_DISPLAYCHANGE:
+        OnDisplayChange();
+        break;
+    case WM_NCMBUTTONDOWN:
+        if (theApp->macroRecording) {
+            OnMacroMenu();
+            return 0;
+        }
+        break;
+    case WM_INITMENU:
+        OnInitMenu(HMENU(wParam));
+        return 0;
+    case APP_MSG_CLOSE_RENDER_WINDOW:
+        if (theApp->renderWindow)
+            PostMessageW(theApp->renderWindow, WM_CLOSE, 0, 0);
+        return 0;
+    case APP_MSG_RENDER_AGAIN:
+        if (theApp->renderWindow)
+            PostMessageW(theApp->renderWindow, APP_MSG_RENDER_JOB, 0, 0);
+        return 0;
+    case APP_MSG_MENU_STATE:
+        return MenuState(UINT(wParam));
+    case APP_MSG_ACTIVE_VIEW:
+        for (uint32_t i = 0; i < theApp->views3D.GetCount(); ++i)
+            if (theApp->views3D[i] == theApp->activeView)
+                return LRESULT(i);
+        return -1;
     case APP_MSG_RENDER_JOB:
         OnRenderJob(ATOM(wParam), HWND(lParam));
         return 0;
@@ -327,6 +504,10 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case APP_MSG_REGISTRY_COUNT:
         return theApp->RegistryCount(int(wParam));
     default:
+        if (msg == theApp->armMessage && msg && theApp->armActive) {
+            OnArmUpdate();
+            return 0;
+        }
         if (OnMouseEvent(msg, wParam, lParam))
             return 0;
     }

@@ -16,6 +16,8 @@ public:
     // The six docking views in their layout order: browser, material editor, tool page, main
     // tool bar and the two tool bars.
     enum { VIEW_BROWSER, VIEW_MATERIALS, VIEW_PARAMS, VIEW_MAIN_TOOLS, VIEW_TOOLS1, VIEW_TOOLS2, VIEW_COUNT };
+    // The autosave timer's id.
+    static constexpr UINT_PTR autosaveTimer = 1;
     WndDockingView* dockingViews[VIEW_COUNT] = {};
     uintptr_t mouseConnection = 0;  // the 3D mouse's, 0 none
     HWND tooltip = nullptr;           // the common tooltip control
@@ -33,4 +35,14 @@ private:
     // The error of a render job to its client, as an atom it deletes.
     void AnswerJob(HWND client, const char16_t* error);
     int OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnAutosave();
+    void OnArmCommand();
+    void OnArmUpdate();
+    // Control, '1' and '2'; false for the keys the base handles.
+    bool OnKey(WPARAM key, bool down);
+    void OnDisplayChange();
+    void OnMacroMenu();
+    void OnInitMenu(HMENU menu);
+    void SetPickFilter(UINT id);
+    LRESULT MenuState(UINT id);
 };

@@ -2,6 +2,8 @@
 // the options the program imports and exports with, read from its settings file, and the model
 // partition made in the session the importer starts. This sits in a static library beside the
 // scene model because the table lives in the program, not in the shared bridge.
+#include "kgl_ps/factory/kglpsMainFactories.h"
+
 #include "core/kglFolders.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsImporter.h"

@@ -8,6 +8,7 @@
 
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
+#include "kgl_ps/factory/kglpsMainFactories.h"
 #include "kgl_ps/tests/kglpsExportTesting.h"
 #include "kgl_ps/tests/kglpsImportTesting.h"
 #include "kgl_ps/kglpsUtils.h"
@@ -256,6 +257,7 @@ TEST_F(kglpsExportTest, KindsHandOverTheirOwnBodiesWhenDescriptionsAreNotUsed)
 // its settings file, starting the kernel session for the whole run.
 TEST(kglpsProgramBridge, ObjectFactoryMakesImporterAndExporterFromTheSettings)
 {
+    ASSERT_TRUE(kglPsFactoriesNamed);  // as the program's start keeps the bridge's entries
     const kglEnvironment saved = kglGetEnvironment();
     kglEnvironment scratch = saved;
     scratch.localData = kglString(kglUtf8ToUtf16(kglpsScratchFolder("program_settings").string()).c_str());

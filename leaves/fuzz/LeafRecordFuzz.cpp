@@ -6,6 +6,7 @@
 #include "core/kglBBox.h"
 #include "core/kglFile.h"
 #include "core/kglStream.h"
+#include "leaves/kglBuiltInLeaves.h"
 #include "scene/kglLeafKernel.h"
 
 #include <cstdint>
@@ -15,7 +16,13 @@
 namespace {
 
 struct Harness {
-    Harness() { kglInitBuiltInLeafKernels(); }
+    Harness()
+    {
+        // Read as the program's start reads it, which keeps the kinds' places in the target.
+        if (!kglBuiltInLeavesNamed)
+            abort();
+        kglInitBuiltInLeafKernels();
+    }
     FuzzInputFile input{"input.bin"};
     FuzzInputFile output{"output.bin"};
 };

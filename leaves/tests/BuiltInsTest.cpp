@@ -9,8 +9,11 @@
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "nurbs/kglNCurve.h"
+#include "nurbs/kglNurbsData.h"
+#include "nurbs/kglNurbsFactories.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
+#include "render/factory/kglRenderFactories.h"
 #include "render/kglRend_TexMapInfo.h"
 #include "render/kglTexInverseMap.h"
 #include "scene/FF_Native.h"
@@ -47,6 +50,8 @@ class ProgramStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(kglBuiltInLeavesNamed && kglNurbsFactoriesNamed && kglNurbsDataServicesFilled &&
+                    kglRenderFactoriesNamed);
         kglSetBuiltInToolFactories();
         kglInitLeafKernels(kglBuiltInLeafKernels());
         kglToolRegistryInit();

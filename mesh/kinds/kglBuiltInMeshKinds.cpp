@@ -1,6 +1,8 @@
 // The mesh kinds' places in the leaf-kind table, the conversion of triangle meshes after a
 // model is read, the leaf tessellator's readers of the mesh kinds and the leaf-to-mesh host
 // service, set up when the program starts.
+#include "mesh/kinds/kglBuiltInMeshKinds.h"
+
 #include "mesh/kinds/LK_PointMesh.h"
 #include "mesh/kinds/LK_PolyMesh.h"
 #include "mesh/kinds/LK_TriMesh.h"

@@ -1,13 +1,16 @@
 // A plain object factory makes the texture mapping record and the texture inverse map: the
-// render library lends them when the program starts, with no test setting anything up.
+// render library lends them when the program starts, with no test setting anything up but the
+// read of the lending constant that keeps them in a program.
 #include <gtest/gtest.h>
 
+#include "render/factory/kglRenderFactories.h"
 #include "render/kglRend_TexMapInfo.h"
 #include "render/kglTexInverseMap.h"
 #include "scene/kglMain.h"
 
 TEST(RenderFactories, ObjectFactoryMakesAnInverseMapInItsConstructedState)
 {
+    ASSERT_TRUE(kglRenderFactoriesNamed);
     kglMain main;
     kglTexInverseMap* map = main.NewTexInverseMap();
     ASSERT_NE(map, nullptr);
@@ -18,6 +21,7 @@ TEST(RenderFactories, ObjectFactoryMakesAnInverseMapInItsConstructedState)
 
 TEST(RenderFactories, ObjectFactoryMakesAResetTextureMapping)
 {
+    ASSERT_TRUE(kglRenderFactoriesNamed);
     kglRend_TexMapInfo* info = kglGetMain()->NewTexMapInfo();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->imageSource, -1);

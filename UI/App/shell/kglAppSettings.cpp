@@ -14,6 +14,7 @@
 #include "core/kglSettings.h"
 #include "core/kglVersion.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/kglWorld.h"
 #include "UI/App/shell/kglSettingsValues.h"
 
 namespace {
@@ -190,4 +191,16 @@ void kglReadAppSettings(kglAppSettings& s, kglSnap& snap) {
     s.deleteWithoutAsking = ReadFlag(u"Misc", u"Delete_DoNotShowThisNextTime", false, file);
     s.dragAndTranslate = ReadFlag(u"Misc", u"DragAndTranslate", false, file);
     s.reverseMouseWheel = ReadFlag(u"Misc", u"ReverseMouseWheel", false, file);
+}
+
+void kglApplyAppSettings(const kglAppSettings& s, kglWorld& world)
+{
+    if (s.transparent)
+        world.displayFlags |= 0x80;
+    world.minFramesPerSecond = s.minFramesPerSecond;
+    world.textureSize = s.textureSize;
+    world.textureOptions = s.textureFlags;
+    world.arrowsOnCurves = s.arrowOnCurves;
+    world.isoparamsInCombinedMode = s.isoparamsInCombinedMode;
+    world.preHighlighting = s.preHighlighting;
 }

@@ -10,6 +10,7 @@
 #include "scene/kglTessInfo.h"
 
 class kglSnap;
+class kglWorld;
 
 // Deletes the user's settings file when "Maintenance" asks for a reset ("ResetUI" 1, or
 // "ForceUpdate" with a "WriteBuild" older than this build), creates its folder, and copies the
@@ -77,3 +78,7 @@ struct kglAppSettings {
 // exist, then reads every start-up value into settings and the snapping grids and steps into
 // snap. A value that does not parse leaves the field as it was.
 void kglReadAppSettings(kglAppSettings& settings, kglSnap& snap);
+
+// The start-up values the document world keeps: its transparency flag (set, never cleared),
+// frame rate, texture options and the three drawing switches.
+void kglApplyAppSettings(const kglAppSettings& settings, kglWorld& world);

@@ -1,8 +1,14 @@
 // The program's start of the libraries below the shell.
 #include "UI/App/wiring/AppWiring.h"
 
+#include "kgl_ps/factory/kglpsMainFactories.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "leaves/kglBuiltInLeaves.h"
+#include "mesh/kinds/kglBuiltInMeshKinds.h"
+#include "nurbs/kglNurbsData.h"
+#include "nurbs/kglNurbsFactories.h"
+#include "nurbs/tess/kglTessNamed.h"
+#include "render/factory/kglRenderFactories.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglApplication.h"
@@ -13,16 +19,15 @@
 #include "tools/curves/kglCurveTool.h"
 #include "tools/curves/kglCurveTools.h"
 
-// Each library names its built-in kinds and its entries of the object factory in a constant
-// initialiser; reading the constants here keeps them in the program.
-extern "C" const int kglBuiltInLeavesNamed;
-extern "C" const int kglBuiltInMeshKindsNamed;
-extern "C" const int kglPsFactoriesNamed;
-
 int AppStartLibraries(const AppServices& services)
 {
-    if (!(kglBuiltInLeavesNamed && kglBuiltInMeshKindsNamed && kglPsFactoriesNamed))
-        return 0;
+    // Each library names its built-in kinds, its entries of the object factory and its host
+    // services in a constant initialiser of a file nothing else refers to; reading the constants
+    // here is what keeps those files in the program.
+    for (int named : {kglBuiltInLeavesNamed, kglBuiltInMeshKindsNamed, kglPsFactoriesNamed, kglNurbsFactoriesNamed,
+                      kglNurbsDataServicesFilled, kglTessNamed, kglRenderFactoriesNamed})
+        if (!named)
+            return 0;
     kglSetApplication(services.application);
     kglSetLorix(services.display);
     if (services.texts)

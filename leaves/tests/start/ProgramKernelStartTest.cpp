@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "kgl_ps/factory/kglpsMainFactories.h"
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsSession.h"
@@ -26,6 +27,7 @@ constexpr int kSurfKind = 1;
 
 TEST(ProgramKernelStart, TheObjectFactoryMakesTheModelPartitionAndNurbsExportsLandInIt)
 {
+    ASSERT_TRUE(kglBuiltInLeavesNamed && kglPsFactoriesNamed);  // kept as the program keeps them
     kglInitLeafKernels(kglBuiltInLeafKernels());
     kglPluginHostLoad(kglPluginProc, 1, nullptr, nullptr);  // the bridge gets the host services
     kglMain* main = kglGetMain();

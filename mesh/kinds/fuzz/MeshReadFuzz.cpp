@@ -9,6 +9,7 @@
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/kglLKLD_TriMesh.h"
 #include "mesh/kglLKLD_TriMesh2.h"
+#include "mesh/kinds/kglBuiltInMeshKinds.h"
 #include "scene/kglLeafKernel.h"
 
 #include <cstdint>
@@ -17,7 +18,13 @@
 namespace {
 
 struct Harness {
-    Harness() { kglInitLeafKernels(kglBuiltInLeafKernels()); }
+    Harness()
+    {
+        // Read as the program's start reads it, which keeps the kinds' places in the target.
+        if (!kglBuiltInMeshKindsNamed)
+            abort();
+        kglInitLeafKernels(kglBuiltInLeafKernels());
+    }
     FuzzInputFile input{"input.bin"};
     FuzzInputFile output{"output.bin"};
 };

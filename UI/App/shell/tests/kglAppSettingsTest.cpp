@@ -6,6 +6,7 @@
 #include "UI/App/shell/testing/AppFolders.h"
 #include "core/kglSettings.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/kglWorld.h"
 
 namespace {
 
@@ -121,6 +122,26 @@ TEST_F(AppSettingsTest, ValuesThatDoNotParseKeepTheirDefaults) {
     EXPECT_EQ(settings.textureFlags, 0x2u);
     EXPECT_EQ(settings.curvatureMin, -2);
     EXPECT_EQ(settings.curvatureEnvironment.GetLength(), 259u);
+}
+
+TEST_F(AppSettingsTest, TheWorldTakesItsValuesAndTransparencyIsNeverCleared) {
+    Settings("[Tesselation]\nTransparent=1\n[Misc]\nMinFramesSec=12\nArrowOnCurves=0\n"
+             "[TexOpt]\nSize=512\nAntiAlias=1\n");
+    Read();
+    kglWorld world;
+    world.displayFlags = 0x4;
+    kglApplyAppSettings(settings, world);
+    EXPECT_EQ(world.displayFlags, 0x84u);
+    EXPECT_EQ(world.minFramesPerSecond, 12);
+    EXPECT_EQ(world.textureSize, 512);
+    EXPECT_EQ(world.textureOptions, 0x1u);
+    EXPECT_EQ(world.arrowsOnCurves, 0);
+    EXPECT_EQ(world.preHighlighting, 1);
+
+    Settings("[Tesselation]\nTransparent=0\n");
+    Read();
+    kglApplyAppSettings(settings, world);
+    EXPECT_EQ(world.displayFlags, 0x84u);
 }
 
 TEST_F(AppSettingsTest, AResetStartsAgainFromTheProgramsCopy) {

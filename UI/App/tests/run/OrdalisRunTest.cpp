@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr UINT kRegistryCount = WM_APP + 1;  // the control program's question
+constexpr UINT kRegistryCount = WM_APP + 1;  // the control program's questions
+constexpr UINT kMenuState = WM_APP + 3, kActiveView = WM_APP + 4;
 constexpr DWORD kStartMs = 60000;
 
 // Wide text as std::u16string: std::wstring assumes a 4-byte wchar_t, which winelib code lacks.
@@ -158,6 +159,14 @@ TEST(OrdalisRun, AnswersTheVersionWordAndHoldsEveryRegistry)
     EXPECT_EQ(SendMessageW(frame, 1026, other, 0), 0);
     GlobalDeleteAtom(other);
 
+    // Without a render window and a document, closing the render window, rendering again and
+    // the autosave timer do nothing and the program goes on answering.
+    EXPECT_EQ(SendMessageW(frame, 1128, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(frame, 1134, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(frame, WM_TIMER, 1, 0), 0);
+    EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+    EXPECT_EQ(SendMessageW(frame, 1130, 0, 0), 234884993);
+
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
 }
@@ -289,6 +298,146 @@ TEST(OrdalisRun, ThreeDMouseMotionReachesTheActiveViewScaledAndTheEngineIsRecord
 
     // The settings file of this environment, as the program names it.
     EXPECT_EQ(kglGetPrivateProfileInt(u"LXE", u"Engine", 0, kglGetFolder(KGL_FOLDER_SETTINGS)), 2);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// A message the program takes from its queue, handled once its state shows it or after a while.
+template <class Done>
+bool WaitUntil(Done done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        Sleep(10);
+    return done();
+}
+
+TEST(OrdalisRun, MenuStateFollowsThePickFilterTheHotKeysAndTheDocument)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    auto checked = [&](UINT id) { return (SendMessageW(frame, kMenuState, id, 0) & MF_CHECKED) != 0; };
+    auto greyed = [&](UINT id) { return (SendMessageW(frame, kMenuState, id, 0) & MF_GRAYED) != 0; };
+    EXPECT_TRUE(checked(40280));  // no pick filter
+    EXPECT_FALSE(checked(40272));
+    EXPECT_TRUE(greyed(40091));   // a new document has no file to save to
+    EXPECT_TRUE(greyed(40178));   // nothing selected
+    EXPECT_EQ(SendMessageW(frame, kMenuState, 12345, 0), -1);
+
+    SendMessageW(frame, WM_COMMAND, 40274, 0);
+    EXPECT_TRUE(checked(40274));
+    EXPECT_FALSE(checked(40280));
+
+    // Holding '1' picks curves only while it is down, over any filter.
+    PostMessageW(frame, WM_KEYDOWN, '1', 0);
+    EXPECT_TRUE(WaitUntil([&] { return checked(40272); }));
+    PostMessageW(frame, WM_KEYUP, '1', 0);
+    EXPECT_TRUE(WaitUntil([&] { return !checked(40272); }));
+    EXPECT_TRUE(checked(40274));
+
+    SendMessageW(frame, WM_COMMAND, 40280, 0);
+    EXPECT_TRUE(checked(40280));
+    EXPECT_FALSE(checked(40274));
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+BOOL CALLBACK LowestRightView(HWND window, LPARAM data)
+{
+    WCHAR name[64];
+    RECT r, best;
+    HWND& found = *reinterpret_cast<HWND*>(data);
+    if (!GetClassNameW(window, name, 64) || lstrcmpW(name, L"qmView3D") || !GetWindowRect(window, &r))
+        return TRUE;
+    if (!found || (GetWindowRect(found, &best) && r.left + r.top > best.left + best.top))
+        found = window;
+    return TRUE;
+}
+
+TEST(OrdalisRun, TheDigitizerArmConnectsOnTheFirstCommandAndIsSwitchedByTheNext)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    auto checked = [&] { return (SendMessageW(frame, kMenuState, 40052, 0) & MF_CHECKED) != 0; };
+    SendMessageW(frame, WM_COMMAND, 40052, 0);  // the simulated arm library of the test folder
+    EXPECT_FALSE(checked());
+    SendMessageW(frame, WM_COMMAND, 40052, 0);
+    EXPECT_TRUE(checked());
+    // An update whose reads succeed is taken without a box.
+    SendMessageW(frame, RegisterWindowMessageW(L"MscribeUpdate"), 0, 0);
+    EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+    SendMessageW(frame, WM_COMMAND, 40052, 0);
+    EXPECT_FALSE(checked());
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(OrdalisRun, ControlMakesTheViewUnderTheCursorActive)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(SendMessageW(frame, kActiveView, 0, 0), 0);
+    HWND fourth = nullptr;  // the views fill the client two by two
+    EnumChildWindows(frame, LowestRightView, LPARAM(&fourth));
+    ASSERT_NE(fourth, nullptr);
+    RECT r;
+    GetWindowRect(fourth, &r);
+    ASSERT_TRUE(SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    PostMessageW(frame, WM_KEYDOWN, VK_CONTROL, 0);
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(frame, kActiveView, 0, 0) == 3; }));
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(OrdalisRun, PanelsComeBackOntoTheDisplayWhenItChanges)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    // The material editor floats; it is moved far off the monitors.
+    HWND panel = FindWindowW(L"WndDockingView", nullptr);
+    ASSERT_NE(panel, nullptr);
+    SetWindowPos(panel, nullptr, 20000, 20000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(frame, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    RECT r;
+    GetWindowRect(panel, &r);
+    EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(OrdalisRun, TheEssentialsWindowHoldsTheFrameAndRemembersItsCheckBox)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(frame, WM_COMMAND, 281, 0);
+    HWND essentials = FindWindowW(L"QM_Essentials", nullptr);
+    ASSERT_NE(essentials, nullptr);
+    EXPECT_TRUE(IsWindowVisible(essentials));
+    EXPECT_FALSE(IsWindowEnabled(frame));
+    RECT client;
+    GetClientRect(essentials, &client);
+    EXPECT_EQ(client.right, 585);
+    EXPECT_EQ(client.bottom, 450);
+
+    HWND check = GetDlgItem(essentials, 100);
+    ASSERT_NE(check, nullptr);
+    SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(essentials, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(essentials));
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EXPECT_EQ(kglGetPrivateProfileInt(u"Misc", u"NoLoadEssentials", 0, kglGetFolder(KGL_FOLDER_SETTINGS)), 1);
 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);

@@ -9,6 +9,7 @@
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglApplication.h"
 #include "scene/kglGroup.h"
+#include "scene/kglHostService.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMain.h"
@@ -54,6 +55,9 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     const kglMainFactories& factories = kglGetMainFactories();
     EXPECT_NE(factories.newNURBS, nullptr);
     EXPECT_NE(factories.newTessExecutive, nullptr);
+    EXPECT_NE(factories.newLeafTess, nullptr);
+    EXPECT_NE(factories.newTexMapInfo, nullptr);
+    EXPECT_NE(kglHostService(KGL_HS_NURBS_DATA_RANGE), nullptr);
     EXPECT_NE(kglGetMain()->partition, 0);
     kglSetApplication(nullptr);
     kglSetLorix(nullptr);

@@ -1,0 +1,83 @@
+// The main frame's menu state, set each time a menu of the frame opens, and the pick filter that
+// the model menu chooses.
+#include "UI/App/App.h"
+#include "core/kglFileHelpers.h"
+#include "core/kglFolders.h"
+#include "core/kglSettings.h"
+#include "scene/draw/kglSnap.h"
+#include "scene/kglNode.h"
+
+namespace {
+
+constexpr int kPickFilterKinds[4] = {0, 1, 8, 9};
+constexpr UINT kPickFilterFirst = 40272, kPickFilterNone = 40280;
+
+void Enable(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
+void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+
+bool Shown(WndDockingView* view) { return view && view->window && IsWindowVisible(view->window); }
+
+bool HasText(const char16_t* key, const char16_t* file)
+{
+    char16_t text[2] = {};
+    return kglGetPrivateProfileString(u"Maintenance", key, u"", text, 2, file) > 0;
+}
+
+}  // namespace
+
+void WndFrame::OnInitMenu(HMENU menu)
+{
+    App& app = *theApp;
+    const bool selection = app.selection.GetCount() > 0;
+    for (UINT id : {40178, 40181, 40100, 40140, 40148, 40149, 40270, 40282, 40049, 40093})
+        Enable(menu, id, selection);
+    const bool inputIdle = !app.paramPage.IsBusy() && app.waitingControl < 0 && app.pointControl < 0 && !app.pendingObject;
+    Enable(menu, 40023, inputIdle && app.undo.CanUndo());
+    Enable(menu, 40024, inputIdle && app.undo.CanRedo());
+    Enable(menu, 40091, !app.currentPath.IsEmpty() && app.modified);
+    Enable(menu, 40050, app.currentNode && app.currentNode->IsGroup());
+
+    for (int i = 0; i < 4; ++i) {
+        bool on = false;
+        for (uint32_t k = 0; k < app.pickFilter.GetCount(); ++k)
+            on = on || app.pickFilter[k] == kPickFilterKinds[i];
+        Check(menu, kPickFilterFirst + i, on || (i < 2 && app.keysHeld[i]));
+    }
+    Check(menu, kPickFilterNone, app.pickFilter.GetCount() == 0);
+
+    const kglSnap& snap = *app.document.GetSnap();
+    for (int level = 0; level < 4; ++level)
+        Check(menu, 40131 + level, (snap.flags & 0x1) && snap.currentLevel == level);
+    const struct {
+        UINT id;
+        int32_t bit;
+    } snapItems[] = {{40135, 0x2},   {40136, 0x10},  {40137, 0x4},   {40138, 0x8},
+                     {40167, 0x20},  {40168, 0x40},  {40169, 0x80},  {40170, 0x100}};
+    for (const auto& item : snapItems)
+        Check(menu, item.id, snap.flags & item.bit);
+
+    WndDockingView* mainTools = dockingViews[VIEW_MAIN_TOOLS];
+    Check(menu, 50007, Shown(mainTools) && mainTools->content && GetWindow(mainTools->window, GW_CHILD) == mainTools->content);
+    Check(menu, 40040, Shown(dockingViews[VIEW_TOOLS1]));
+    Check(menu, 40130, Shown(dockingViews[VIEW_TOOLS2]));
+
+    const bool animation = app.document.GetAnimationMode() != 0;
+    const int shownFrame = GetActiveInnerFrame();
+    const bool modelMenu = GetInnerFrame(0) && menu == GetInnerFrame(0)->menu;
+    Check(menu, 40250, shownFrame == 0 && !(modelMenu && animation));
+    Check(menu, 767, modelMenu && shownFrame == 0 && animation);
+    Check(menu, 40251, shownFrame == 1);
+
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+    Enable(menu, 40302, HasText(u"UpdatesHostURL", settings) && HasText(u"UpdatesFileURL", settings) &&
+                            !kglFolderExists(kglGetFolder(KGL_FOLDER_SECURITY_2)));
+}
+
+// One kind of pick-filter item, or none.
+void WndFrame::SetPickFilter(UINT id)
+{
+    App& app = *theApp;
+    app.pickFilter.Clear();
+    if (id >= kPickFilterFirst && id < kPickFilterFirst + 4)
+        app.pickFilter.Append(kPickFilterKinds[id - kPickFilterFirst]);
+}
