@@ -209,13 +209,20 @@ public:
     // The control nets as quad meshes (nets of 3 points or fewer skipped, closed directions
     // closed); 0 with the mesh empty when memory runs out.
     virtual int BuildFromControlNets(kglLKLD_NurbsSurf* surf, const kglMatrix44* matrix);
+    // Each trimmed surface tessellated by the NURBS record, steps segments per span of its net
+    // and trimSteps per marked trim curve, with the texture coordinates of the surface's
+    // projection; added to what the mesh holds. Surfaces that cannot be tessellated are left
+    // out. 0 for no surface data or when memory runs out.
+    virtual int BuildFromNurbsTess(kglLKLD_NurbsSurf* surf, uint32_t steps, uint32_t trimSteps,
+                                   const kglMatrix44* matrix);
     // Each trimmed surface meshed by the numerics library within the (positive) tolerance, its
     // vertices given the parameters scaled to [0, 1] as texture coordinates; surfaces that
     // cannot be meshed are left out. 0 for no surfaces.
     virtual int BuildFromNurbsMesher(kglLKLD_NurbsSurf* surf, double tol, const kglMatrix44* matrix);
 
-    // Measures on triangles of the faces (the mesh itself is not cut). The volume is that
-    // enclosed by the faces as oriented, without sign.
+    // Measures on the triangles of a scratch copy cut by the display's tessellator (the mesh
+    // itself is not cut); faces that could not be cut count nothing. For the volume the copy is
+    // welded within 0.001 and oriented alike first; the result has no sign.
     virtual double GetArea();
     virtual double GetVolume();
     // Texture coordinates of the vertices of faces with 3 or 4 corners by the projection.
@@ -227,6 +234,10 @@ public:
     // The faces as kit polygons (moved by the matrix), sewn; ok becomes 1 when no side is left
     // unmatched. The caller deletes the result; null when the B-rep cannot be made.
     virtual IwPolyBrep* ToIwPolyBrep(int* ok, double tolerance, const kglMatrix44* matrix);
+    // The polygons of a run of the prepared executive, every polygon on points of its own and
+    // the surface parameters as texture coordinates; a nonzero mode asks the executive for its
+    // output type 1 instead of 0. 0 with the mesh empty when the run or the build fails.
+    virtual int BuildFromTessellation(kglTess_Executive* tessellator, int mode, const kglMatrix44* matrix);
 
     // Ring bookkeeping for the building and editing operations.
     void AddEdge(kglLKLD_PM_WEdge* e);

@@ -1,14 +1,22 @@
 // Helpers the polygon mesh's editing operations share: finding a face's corner at a vertex,
-// handing a wing over to another edge, the border mark of a vertex, and the random offsets.
+// handing a wing over to another edge, the border mark of a vertex, the random offsets, and the
+// triangulated copy that the measures and the decimation work on.
 #pragma once
 
 #include <cmath>
 
 #include "mesh/kglLKLD_PM_Records.h"
 
+class kglLKLD_PolyMesh;
+
 // The sides of the face at the vertex: in, by which a walk in direction 0 arrives, and out, by
 // which it leaves (the same edge at a dangling end); false when the vertex has no side on it.
 bool kglPMFindCorner(kglLKLD_PM_WFace* face, kglLKLD_PM_WVert* vert, kglLKLD_PM_WEdge** in, kglLKLD_PM_WEdge** out);
+
+// A copy of the mesh whose faces of more than three sides the display's tessellator has cut into
+// triangles, for the measures and the kit's decimation; false when the copy could not be made or
+// a face not cut.
+bool kglPMTriangulatedCopy(kglLKLD_PolyMesh& mesh, kglLKLD_PolyMesh& copy);
 
 // Every wing of the edge at the vertex that is from becomes to.
 void kglPMReplaceWing(kglLKLD_PM_WEdge* edge, kglLKLD_PM_WVert* at, kglLKLD_PM_WEdge* from, kglLKLD_PM_WEdge* to);

@@ -1,11 +1,17 @@
-// Polygon meshes from the surfaces of a NURBS surface leaf: each control net as a quad mesh, or
-// each trimmed surface meshed to a tolerance by the numerics library.
+// Polygon meshes from the surfaces of a NURBS surface leaf: each control net as a quad mesh, each
+// trimmed surface tessellated by the NURBS record at a step resolution, or meshed to a tolerance
+// by the numerics library.
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "nurbs/kglIwFaceBuilders.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNSurface.h"
+#include "nurbs/kglNURBS.h"
+#include "nurbs/kglSurfDescTrimData.h"
+#include "scene/kglTessInfo.h"
 
 namespace {
 
@@ -71,6 +77,67 @@ bool MeshSurface(kglLKLD_NurbsSurfDesc* desc, double tol, kglFastMesh<kglVector4
     return true;
 }
 
+// The record's texture coordinates per triangle corner made one per point, each point taking its
+// first corner's; none when the corners have none. False when memory runs out.
+bool PointTexCoords(const kglFastMesh<unsigned int>& indices, const kglFastMesh<kglVector2>& corners, uint32_t n,
+                    kglFastMesh<kglVector2>& out)
+{
+    if (corners.GetCount() != indices.GetCount())
+        return true;
+    kglFastMesh<unsigned char> set;
+    if (!out.SetCount(n, 1) || !set.SetCount(n, 1))
+        return false;
+    for (uint32_t k = 0; k < indices.GetCount(); ++k)
+        if (const uint32_t i = indices[k]; i < n && !set[i]) {
+            out[i] = corners[k];
+            set[i] = 1;
+        }
+    return true;
+}
+
+// The surface's trimmed tessellation by the NURBS record: points, triangles and the texture
+// coordinates of the projection (or of the parameters), one per point; false when it cannot be
+// tessellated.
+bool TessellateSurface(kglLKLD_NurbsSurfDesc* desc, kglTexInverseMap* projection, const kglTessInfo& rule,
+                       uint32_t trimSteps, kglFastMesh<kglVector4>& points, kglFastMesh<kglVector2>& tex,
+                       kglFastMesh<unsigned int>& indices, bool& outOfMemory)
+{
+    kglNURBS surface;
+    if (!surface.SetFromSurfDesc(desc, 1))
+        return false;
+    kglSurfDescTrimData trims;
+    if (!trims.Install(*desc, surface, 1, [=](const kglLKLD_NurbsCurveDesc&) { return trimSteps; })) {
+        outOfMemory = true;
+        return false;
+    }
+    surface.SetUSegments(rule.StepCount(desc->nPointsU));
+    surface.SetVSegments(rule.StepCount(desc->nPointsV));
+    surface.SetDrawFlags(0x30);
+    surface.pTexMapping = projection;
+    kglFastMesh<kglVector4> normals;
+    kglFastMesh<kglVector2> cornerTex;
+    surface.Prepare();
+    const int done = surface.TessellateTrimmed(&points, &indices, &normals, &cornerTex);
+    surface.Unprepare();
+    if (!done)
+        return false;
+    if (!PointTexCoords(indices, cornerTex, points.GetCount(), tex)) {
+        outOfMemory = true;
+        return false;
+    }
+    return true;
+}
+
+// The triangles built into the piece and moved into the mesh; false when they make no mesh.
+bool AddTrianglePiece(kglLKLD_PolyMesh& mesh, kglLKLD_PolyMesh& piece, kglFastMesh<kglVector4>& points,
+                      kglFastMesh<unsigned int>& indices, kglFastMesh<kglVector2>& tex, const kglMatrix44* matrix)
+{
+    if (!piece.BuildFromTriangles(&points, &indices, &tex, matrix))
+        return false;
+    mesh.bTexCoords |= piece.bTexCoords;
+    return mesh.Merge(&piece, 0, 1, nullptr) != 0;
+}
+
 }  // namespace
 
 int kglLKLD_PolyMesh::BuildFromControlNets(kglLKLD_NurbsSurf* surf, const kglMatrix44* matrix)
@@ -104,10 +171,31 @@ int kglLKLD_PolyMesh::BuildFromNurbsMesher(kglLKLD_NurbsSurf* surf, double tol, 
         kglFastMesh<kglVector2> tex;
         kglFastMesh<unsigned int> indices;
         kglLKLD_PolyMesh piece;
-        if (MeshSurface(desc, tol, points, tex, indices) && piece.BuildFromTriangles(&points, &indices, &tex, matrix)) {
-            bTexCoords |= piece.bTexCoords;
-            Merge(&piece, 0, 1, nullptr);
-        }
+        if (MeshSurface(desc, tol, points, tex, indices))
+            AddTrianglePiece(*this, piece, points, indices, tex, matrix);
+    }
+    MarkBuiltEdges();
+    return 1;
+}
+
+int kglLKLD_PolyMesh::BuildFromNurbsTess(kglLKLD_NurbsSurf* surf, uint32_t steps, uint32_t trimSteps,
+                                         const kglMatrix44* matrix)
+{
+    std::unique_ptr<kglLKLD_PolyMesh> scratch(new (std::nothrow) kglLKLD_PolyMesh);
+    if (!surf || !scratch)
+        return 0;
+    // Each span of the net gets the steps, with no upper bound.
+    const kglTessInfo rule(TESS_MODE_LINEAR, steps, 1, 0xFFFFFFFFu, 0.0);
+    bool outOfMemory = false;
+    for (kglLKLD_NurbsSurfDesc* desc : surf->mshpSurfs) {
+        // Points no triangle uses are left to the builder, which drops vertices without edges.
+        kglFastMesh<kglVector4> points;
+        kglFastMesh<kglVector2> tex;
+        kglFastMesh<unsigned int> indices;
+        if (TessellateSurface(desc, &surf->texInverseMap, rule, trimSteps, points, tex, indices, outOfMemory))
+            AddTrianglePiece(*this, *scratch, points, indices, tex, matrix);
+        if (outOfMemory)
+            return 0;
     }
     MarkBuiltEdges();
     return 1;

@@ -4,6 +4,7 @@
 
 #include "kits/gs/IwPolyBrep.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kglPolyMeshEdit.h"
 
 IwPolyBrep* kglLKLD_PolyMesh::ToIwPolyBrep(int* ok, double tolerance, const kglMatrix44* matrix)
 {
@@ -70,13 +71,17 @@ int kglLKLD_PolyMesh::Decimate(double ratio, int, int, int, int, int, int, int q
         return 0;
     if (!target->Copy(this, nullptr) || !(ratio >= 0.001))
         return 1;
+    // The kit decimates triangles, cut on a copy of their own, and the result is built aside,
+    // so that a failure anywhere leaves the target the plain copy it was.
+    kglLKLD_PolyMesh triangles;
+    if (!kglPMTriangulatedCopy(*this, triangles))
+        return 1;
     int sewn = 0;
-    IwPolyBrep* brep = target->ToIwPolyBrep(&sewn, 1e-12, nullptr);
+    IwPolyBrep* brep = triangles.ToIwPolyBrep(&sewn, 1e-12, nullptr);
     if (!brep)
         return 1;
     IwPolyDecimate decimate(brep, ratio, 0.0, 0, 30.0, 1.0, 1.0);
     const IwStatus status = quadric ? decimate.DoQuadricDecimation(nullptr, 1) : decimate.DoMeasuredDecimation();
-    // The result is built aside so that a failure leaves the target the copy it was.
     kglLKLD_PolyMesh reduced;
     if (status == IW_SUCCESS && reduced.BuildFromPolyBrep(brep)) {
         target->Clear();

@@ -2,50 +2,67 @@
 #include <cmath>
 
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kglPolyMeshEdit.h"
 #include "render/kglRend_TexMapInfo.h"
 
 namespace {
 
 kglVector4 Position(const kglLKLD_PM_WVert* v) { return {v->vPos[0], v->vPos[1], v->vPos[2], 1.0}; }
 
-// Calls fn(p0, p1, p2) on each triangle of a fan over every face's corners in walking order.
+// Calls fn(c, p, n) on every triangle: c the vertex where the edge of its first link meets the
+// next edge of the walk in direction 0, p and n their other ends. Triangles missing an edge or a
+// vertex are passed over.
 template <class Fn>
-void ForEachFanTriangle(kglLKLD_PolyMesh& mesh, Fn fn)
+void ForEachTriangle(kglLKLD_PolyMesh& mesh, Fn fn)
 {
-    kglFastMesh<kglLKLD_PM_WVert*> verts;
     kglRingForEach(mesh.pFaces, [&](kglLKLD_PM_WFace* f) {
-        if (!f->GetVerts(&verts, 0))
+        kglLKLD_PM_WEdge* e = f->nLinks == 3 && f->pLinks ? f->pLinks->pEdge : nullptr;
+        kglLKLD_PM_WEdge* next = e ? f->NextEdge(e, 0) : nullptr;
+        kglLKLD_PM_WVert* c = next ? e->CommonVert(next) : nullptr;
+        if (!c || !e->OtherVert(c) || !next->OtherVert(c))
             return;
-        for (uint32_t i = 1; i + 1 < verts.GetCount(); ++i)
-            fn(Position(verts[0]), Position(verts[i]), Position(verts[i + 1]));
+        fn(Position(c), Position(e->OtherVert(c)), Position(next->OtherVert(c)));
     });
 }
 
 }  // namespace
 
+bool kglPMTriangulatedCopy(kglLKLD_PolyMesh& mesh, kglLKLD_PolyMesh& copy)
+{
+    if (!copy.Copy(&mesh, nullptr))
+        return false;
+    kglFastMesh<kglLKLD_PM_WFace*> faces;
+    faces.nGrow = 8192;
+    bool listed = true;
+    kglRingForEach(copy.pFaces, [&](kglLKLD_PM_WFace* f) {
+        if (listed && f->nLinks > 3)
+            listed = faces.Append(f);
+    });
+    return listed && copy.SplitFaces(1, &faces);
+}
+
 double kglLKLD_PolyMesh::GetArea()
 {
-    // Per face the length of the summed fan cross products: the exact area of a flat polygon,
-    // convex or not.
+    kglLKLD_PolyMesh triangles;
+    kglPMTriangulatedCopy(*this, triangles);
     double area = 0.0;
-    kglFastMesh<kglLKLD_PM_WVert*> verts;
-    kglRingForEach(pFaces, [&](kglLKLD_PM_WFace* f) {
-        if (!f->GetVerts(&verts, 0) || verts.GetCount() < 3)
-            return;
-        kglVector4 sum{0, 0, 0, 1};
-        const kglVector4 c = Position(verts[0]);
-        for (uint32_t i = 1; i + 1 < verts.GetCount(); ++i)
-            sum += kglVec3Cross(Position(verts[i]) - c, Position(verts[i + 1]) - c);
-        area += 0.5 * std::sqrt(kglVec3LengthSq(sum));
+    ForEachTriangle(triangles, [&](const kglVector4& c, const kglVector4& a, const kglVector4& b) {
+        area += 0.5 * std::sqrt(kglVec3LengthSq(kglVec3Cross(a - c, b - c)));
     });
     return area;
 }
 
 double kglLKLD_PolyMesh::GetVolume()
 {
+    // Welded and oriented alike, the triangles of a closed surface each add the tetrahedron they
+    // span with the origin with the same sign.
+    kglLKLD_PolyMesh triangles;
+    kglPMTriangulatedCopy(*this, triangles);
+    triangles.WeldVerts(0.001, 1, nullptr);
+    triangles.UnifyOrientation();
     double volume = 0.0;
-    ForEachFanTriangle(*this, [&](const kglVector4& a, const kglVector4& b, const kglVector4& c) {
-        volume += kglVec3Dot(a, kglVec3Cross(b, c)) / 6.0;
+    ForEachTriangle(triangles, [&](const kglVector4& c, const kglVector4& p, const kglVector4& n) {
+        volume += kglVec3Dot(c, kglVec3Cross(n - c, p - c)) / 6.0;
     });
     return std::fabs(volume);
 }

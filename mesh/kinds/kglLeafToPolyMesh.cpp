@@ -105,8 +105,11 @@ kglLeaf* kglLeafToPolyMesh(kglLeaf* leaf, int32_t surfaceMethod, double toleranc
     }
     kglLKLD_PolyMesh* mesh = collector.newLeaf ? MeshOf(collector.newLeaf) : nullptr;
     const bool welded = mesh && (weldDistance <= 1e-7 || mesh->WeldVerts(weldDistance, 1, nullptr) == 1);
+    // The mesh keeps the angle, so that later point edits classify its edges by it again.
     kglFastMesh<kglLKLD_PM_WEdge*> edges;
-    if (!welded || !mesh->GetAllEdges(&edges) || mesh->ClassifyEdgesByAngle(smoothingAngle * kDegree, &edges) != 1) {
+    if (welded)
+        mesh->dSmoothAngle = smoothingAngle * kDegree;
+    if (!welded || !mesh->GetAllEdges(&edges) || mesh->ClassifyEdgesByAngle(mesh->dSmoothAngle, &edges) != 1) {
         Forget(collector.newLeaf);
         return nullptr;
     }

@@ -316,3 +316,80 @@ TEST(kglPolyMeshBuild, MeshedSurfacesStaySeparatePiecesWithParameterTextureCoord
     kglLKLD_NurbsSurf none;
     EXPECT_EQ(a.BuildFromNurbsMesher(&none, 0.01, nullptr), 0);
 }
+
+namespace {
+
+// A closed loop of straight marked (or unmarked) trim curves through the parameter points, joined
+// end to end.
+void TrimLoop(kglLKLD_NurbsSurfDesc& desc, const std::vector<kglVector2>& corners, int32_t flags)
+{
+    for (size_t k = 0; k < corners.size(); ++k) {
+        auto* trim = new kglLKLD_NurbsCurveDesc;
+        const kglVector2 a = corners[k], b = corners[(k + 1) % corners.size()];
+        trim->mshPoints.Append({a.x, a.y, 0, 1});
+        trim->mshPoints.Append({b.x, b.y, 0, 1});
+        for (double t : {0.0, 0.0, 1.0, 1.0})
+            trim->mshKnots.Append(t);
+        trim->nOrder = 2;
+        trim->nFlags = flags;
+        ASSERT_TRUE(desc.lkldTrims.Append(trim));
+    }
+    ASSERT_TRUE(desc.lkldTrims.FindJoins2D(1e-6, 1e-6));
+}
+
+}  // namespace
+
+// Each row: the surfaces (patches at x = 0, 1, ...), the steps, the trim loop and its flags; then
+// the counts and area of the tessellation.
+TEST(kglPolyMeshBuild, TessellatedSurfacesFollowTheirStepsAndMarkedTrims)
+{
+    const std::vector<kglVector2> middle{{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}};
+    struct Case {
+        const char* name;
+        int surfaces;
+        uint32_t steps;
+        int32_t trimFlags;  // -1: no trim loop
+        uint32_t vertices, faces;
+        double area;
+    } cases[] = {
+        {"one patch, 4 steps", 1, 4, -1, 25, 32, 1.0},
+        {"one patch, 1 step", 1, 1, -1, 4, 2, 1.0},
+        {"two patches stay apart", 2, 2, -1, 18, 16, 2.0},
+        {"marked loop keeps the middle", 1, 4, NURBS_DESC_CLOSING, 41, 40, 0.25},
+        {"unmarked loop is passed over", 1, 4, 0, 25, 32, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLKLD_NurbsSurf surf;
+        for (int k = 0; k < c.surfaces; ++k)
+            surf.mshpSurfs.Append(Patch(k));
+        if (c.trimFlags >= 0)
+            TrimLoop(*surf.mshpSurfs[0], middle, c.trimFlags);
+        kglLKLD_PolyMesh mesh;
+        ASSERT_EQ(mesh.BuildFromNurbsTess(&surf, c.steps, 8, nullptr), 1);
+        EXPECT_EQ(mesh.GetVertexCount(), c.vertices);
+        EXPECT_EQ(mesh.GetFaceCount(), c.faces);
+        EXPECT_NEAR(mesh.GetArea(), c.area, 1e-12);
+        EXPECT_EQ(mesh.bTexCoords, 1);
+        EXPECT_EQ(mesh.CheckConsistency(0), 1);
+        for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
+            EXPECT_NE(e->nFlags & (PM_EDGE_BORDER | PM_EDGE_SMOOTH), 0u);
+    }
+    kglLKLD_PolyMesh mesh;
+    EXPECT_EQ(mesh.BuildFromNurbsTess(nullptr, 4, 8, nullptr), 0);
+}
+
+TEST(kglPolyMeshBuild, TessellatedSurfacesAddToWhatTheMeshHolds)
+{
+    kglLKLD_NurbsSurf surf;
+    surf.mshpSurfs.Append(Patch(0));
+    kglLKLD_PolyMesh mesh;
+    kglTestUnitQuad(mesh);
+    kglMatrix44 up;
+    up.Translate({0, 0, 2, 1});
+    ASSERT_EQ(mesh.BuildFromNurbsTess(&surf, 1, 8, &up), 1);
+    EXPECT_EQ(mesh.GetFaceCount(), 3u);
+    EXPECT_EQ(mesh.GetVertexCount(), 8u);
+    EXPECT_EQ(kglTestVerts(mesh).back()->vPos[2], 2.0);
+    EXPECT_EQ(mesh.CheckConsistency(0), 1);
+}

@@ -3,11 +3,22 @@
 
 #include <vector>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "render/kglRend_TexMapInfo.h"
+#include "scene/draw/kglDrawHooks.h"
 
 namespace {
+
+// The measures and the decimation cut faces into triangles with the display's tessellator.
+class kglPolyMeshMeasures : public ::testing::Test
+{
+protected:
+    void SetUp() override { kglSetLorix(&display); }
+    void TearDown() override { kglSetLorix(nullptr); }
+    kglRecordingLorix display;
+};
 
 // An n x n grid of unit quads in the plane z = 0, built by the polygon builder.
 void Grid(kglLKLD_PolyMesh& mesh, unsigned n)
@@ -28,7 +39,7 @@ std::vector<double> Positions(kglLKLD_PolyMesh& mesh)
 
 }  // namespace
 
-TEST(kglPolyMeshMeasures, UnitCubeAndSquare)
+TEST_F(kglPolyMeshMeasures, UnitCubeAndSquare)
 {
     kglLKLD_PolyMesh cube, square;
     kglTestUnitCube(cube);
@@ -42,7 +53,30 @@ TEST(kglPolyMeshMeasures, UnitCubeAndSquare)
     EXPECT_NEAR(square.GetArea(), 1.0, 1e-12);
 }
 
-TEST(kglPolyMeshMeasures, AreaOfANonConvexFaceIsItsOwn)
+// A cube whose six sides stand on corners of their own: welded and oriented alike on the
+// scratch copy, it still encloses the unit volume, and the mesh itself is left as it was.
+TEST_F(kglPolyMeshMeasures, VolumeOfSidesOnCornersOfTheirOwn)
+{
+    const kglVector4 corner[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    std::vector<std::vector<int>> faces{{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                        {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    std::vector<kglVector4> points;
+    for (std::vector<int>& face : faces)
+        for (int& k : face) {
+            points.push_back(corner[k]);
+            k = int(points.size()) - 1;
+        }
+    kglLKLD_PolyMesh cube;
+    kglTestBuildPolyMesh(cube, points, faces);
+    EXPECT_NEAR(cube.GetVolume(), 1.0, 1e-12);
+    EXPECT_NEAR(cube.GetArea(), 6.0, 1e-12);
+    EXPECT_EQ(cube.GetVertexCount(), 24u);
+    EXPECT_EQ(cube.GetFaceCount(), 6u);
+    EXPECT_EQ(cube.GetEdgeCount(), 24u);
+    EXPECT_EQ(cube.CheckConsistency(0), 1);
+}
+
+TEST_F(kglPolyMeshMeasures, AreaOfANonConvexFaceIsItsOwn)
 {
     // An L of three unit squares as one face.
     kglLKLD_PolyMesh mesh;
@@ -50,7 +84,7 @@ TEST(kglPolyMeshMeasures, AreaOfANonConvexFaceIsItsOwn)
     EXPECT_NEAR(mesh.GetArea(), 3.0, 1e-12);
 }
 
-TEST(kglPolyMeshMeasures, TextureCoordinatesGoToTrianglesAndQuadsOnly)
+TEST_F(kglPolyMeshMeasures, TextureCoordinatesGoToTrianglesAndQuadsOnly)
 {
     kglRend_TexMapInfo planar;
     const std::vector<kglVector4> points{{1, 1, 0}, {2, 1, 0}, {2.5, 1.5, 0}, {2, 2, 0}, {1, 2, 0}};
@@ -69,7 +103,7 @@ TEST(kglPolyMeshMeasures, TextureCoordinatesGoToTrianglesAndQuadsOnly)
         EXPECT_NE(v->rgAttr[0] * v->rgAttr[1], 0.0);
 }
 
-TEST(kglPolyMeshMeasures, DecimateBelowTheThresholdCopies)
+TEST_F(kglPolyMeshMeasures, DecimateBelowTheThresholdCopies)
 {
     kglLKLD_PolyMesh source, target;
     kglTestUnitCube(source);
@@ -81,7 +115,7 @@ TEST(kglPolyMeshMeasures, DecimateBelowTheThresholdCopies)
     EXPECT_EQ(target.CheckConsistency(0), 1);
 }
 
-TEST(kglPolyMeshMeasures, DecimateRemovesTheRatioOfTriangles)
+TEST_F(kglPolyMeshMeasures, DecimateRemovesTheRatioOfTriangles)
 {
     kglLKLD_PolyMesh grid;
     Grid(grid, 20);  // 800 triangles once cut
@@ -95,7 +129,7 @@ TEST(kglPolyMeshMeasures, DecimateRemovesTheRatioOfTriangles)
     }
 }
 
-TEST(kglPolyMeshMeasures, AFailedKitStepLeavesTheTargetACopy)
+TEST_F(kglPolyMeshMeasures, AFailedKitStepLeavesTheTargetACopy)
 {
     kglLKLD_PolyMesh source, target;
     kglTestUnitCube(source);

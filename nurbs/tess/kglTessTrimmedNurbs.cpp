@@ -4,7 +4,6 @@
 #include "nurbs/tess/kglTessTrimmedNurbs.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "core/kglBBox.h"
 #include "core/kglPtrMesh.h"
@@ -13,7 +12,7 @@
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "nurbs/kglNURBS.h"
-#include "nurbs/kglNURBSTrimData.h"
+#include "nurbs/kglSurfDescTrimData.h"
 #include "scene/kglWorld.h"
 
 namespace {
@@ -73,60 +72,6 @@ bool ToleranceShading(kglLKLD_NurbsSurfDesc& piece, const kglTessInfo& shadedPre
     return true;
 }
 
-// The piece's net in a record: copied and closed when periodic, else borrowed.
-void LoadSurface(kglNURBS& s, kglLKLD_NurbsSurfDesc& piece) {
-    if (piece.nFlags & 3) {
-        s.Set(piece.mshPoints.GetItems(), piece.mshKnotsU.GetItems(), uint32_t(piece.nOrderU), piece.nPointsU,
-              piece.nPointsV, piece.mshKnotsV.GetItems(), uint32_t(piece.nOrderV));
-        if (piece.nFlags & 1) s.MakePeriodic(0);
-        if (piece.nFlags & 2) s.MakePeriodic(1);
-    } else {
-        s.Attach(&piece.mshPoints, &piece.mshKnotsU, uint32_t(piece.nOrderU), piece.nPointsV, &piece.mshKnotsV,
-                 uint32_t(piece.nOrderV));
-    }
-}
-
-// The piece's trim loops as trim data of the surface record, for as long as this lives.
-class PieceTrims {
-public:
-    // False when the trim curve records cannot be allocated.
-    bool Install(kglLKLD_NurbsSurfDesc& piece, kglNURBS& surface, const kglTessInfo& lines) {
-        kglLKLD_NurbsCurve& trims = piece.lkldTrims;
-        if (!trims.BuildLoops(&loops, 0) || loops.mshLoopSizes.GetCount() == 0) return true;
-        const uint32_t n = loops.mshLoopCurves.GetCount();
-        curves.reset(new (std::nothrow) kglNURBS[n]);
-        if (!curves) return false;
-        data.nLoops = loops.mshLoopSizes.GetCount();
-        data.pCurvesPerLoop = loops.mshLoopSizes.GetItems();
-        data.pLoopFlags = loops.mshLoopClosed.GetItems();
-        data.nCurves = n;
-        data.pCurves = curves.get();
-        data.pCurveFlags = loops.mshLoopReversed.GetItems();
-        data.nShrinkToTrims = piece.nFlags & 4;
-        const uint32_t netSide = std::max(piece.nPointsU, piece.nPointsV);
-        for (uint32_t e = 0; e < n; e++) {
-            kglLKLD_NurbsCurveDesc* desc = trims.GetDesc(int(loops.mshLoopCurves[e]));
-            if (!desc || desc->IsDegenerate(1e-6)) continue;
-            kglNURBS& c = curves[e];
-            if (desc->nFlags & NURBS_DESC_PERIODIC) {
-                c.Set(desc->mshPoints.GetItems(), desc->mshKnots.GetItems(), uint32_t(desc->nOrder),
-                      desc->mshPoints.GetCount(), 1, nullptr, 0);
-                c.MakePeriodic(0);
-            } else {
-                c.Attach(&desc->mshPoints, &desc->mshKnots, uint32_t(desc->nOrder), 1, nullptr, 0);
-            }
-            c.SetCurveSteps(kglTrimCurveSteps(*desc, surface, netSide, lines));
-        }
-        surface.SetTrimData(&data);
-        return true;
-    }
-
-private:
-    kglLKLD_NurbsCurveLoops loops;
-    std::unique_ptr<kglNURBS[]> curves;
-    kglNURBSTrimData data;
-};
-
 void Pass(kglNURBS& s, kglLX_PrimList* list, uint16_t layout = kglLX_PrimNormals) {
     AsyncTess_DC dc(list, layout);
     s.SetDrawCallback(&dc);
@@ -163,10 +108,14 @@ void kglTessTrimmedNurbs(kglLKLD_NurbsSurfDesc* desc, kglWorld* world, kglLX_Pri
         if (shadedDone && !wire) continue;
 
         kglNURBS surface;
-        LoadSurface(surface, *piece);
+        surface.SetFromSurfDesc(piece, 1);
         const uint32_t nu = piece->nPointsU + (piece->nFlags & 1), nv = piece->nPointsV + ((piece->nFlags >> 1) & 1);
-        PieceTrims trims;
-        if (!trims.Install(*piece, surface, lines)) return;  // out of memory: no later piece either
+        const uint32_t netSide = std::max(piece->nPointsU, piece->nPointsV);
+        kglSurfDescTrimData trims;
+        auto trimSteps = [&](const kglLKLD_NurbsCurveDesc& curve) {
+            return kglTrimCurveSteps(curve, surface, netSide, lines);
+        };
+        if (!trims.Install(*piece, surface, 0, trimSteps)) return;  // out of memory: no later piece either
         if (lines.mode == TESS_MODE_TOLERANCE) surface.pDrawingTolerance = &lines.tolerance;
         if (wire) {
             surface.SetDrawFlags(4);

@@ -202,7 +202,7 @@ TEST_F(LeafTessMesh, ConversionTakesSurfacesAndMeshesOnly)
 }
 
 // Each row: the source kind, triangulate, the weld distance and the smoothing angle (degrees),
-// then the new mesh's face sizes, vertex count and smooth edges.
+// then the new mesh's face sizes, vertex count and smooth edges, and the angle it keeps.
 TEST_F(LeafTessMesh, ConversionTable)
 {
     struct Case {
@@ -234,6 +234,8 @@ TEST_F(LeafTessMesh, ConversionTable)
         for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
             smooth += (e->nFlags & PM_EDGE_SMOOTH) ? 1 : 0;
         EXPECT_EQ(smooth, c.smooth) << c.name;
+        // The mesh keeps the angle for the edges its later point edits classify again.
+        EXPECT_EQ(mesh.dSmoothAngle, c.angle * 0.01745329251994) << c.name;
         // Same local matrix, points in the source's own coordinates.
         EXPECT_EQ(LocalMatrix(made.get()).m[13], 5) << c.name;
         EXPECT_EQ(mesh.pVerts->vPos[1], 0) << c.name;
