@@ -16,9 +16,9 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include "kits/pk/pk_budget.h"
 #include "kits/pk/pk_occt.h"
@@ -63,6 +63,30 @@ std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape,
             tags.push_back(tag);
     }
     return tags;
+}
+
+namespace {
+
+// Whether the edge is one of the face's: its loops hold nothing but edges, so two levels of
+// children are all there is to look at.
+bool Bounds(const TopoDS_Shape& face, const TopoDS_Shape& edge)
+{
+    for (TopoDS_Iterator loop(face); loop.More(); loop.Next())
+        for (TopoDS_Iterator e(loop.Value()); e.More(); e.Next())
+            if (e.Value().IsSame(edge))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<TopoDS_Shape> FacesAround(const TopTools_IndexedMapOfShape& faces, const TopoDS_Shape& edge)
+{
+    std::vector<TopoDS_Shape> around;
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (Bounds(faces(i), edge))
+            around.push_back(faces(i));
+    return around;
 }
 
 namespace {
@@ -638,12 +662,9 @@ PK_ERROR_code_t PK_EDGE_ask_faces(PK_EDGE_t edge, int* n, PK_FACE_t** faces)
     BodyData* b = BodyOf(edge, TopAbs_EDGE, &shape);
     if (!b)
         return Fail(name, PK_ERROR_wrong_class, edge);
-    TopTools_IndexedDataMapOfShapeListOfShape around;
-    TopExp::MapShapesAndUniqueAncestors(b->shape, TopAbs_EDGE, TopAbs_FACE, around);
     std::vector<PK_FACE_t> tags;
-    if (around.Contains(shape))
-        for (const TopoDS_Shape& face : around.FindFromKey(shape))
-            tags.push_back(TagIn(*b, kFace, face));
+    for (const TopoDS_Shape& face : FacesAround(b->maps[kFace], shape))
+        tags.push_back(TagIn(*b, kFace, face));
     return HandList(name, tags, n, faces);
 }
 
