@@ -426,11 +426,40 @@ bool BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK
 
 BodyData* Body(PK_BODY_t body) { return FindData<BodyData>(body, PK_CLASS_body); }
 
+namespace {
+
+// Adds the shape to its kind's map; false when it was there already, and with it every shape
+// below it (the same shape at the same place holds the same sub-shapes).
+bool Mapped(BodyData& b, const TopoDS_Shape& s)
+{
+    const int k = KindOf(s.ShapeType());
+    if (k < 0)
+        return true;
+    const int before = b.maps[k].Extent();
+    return b.maps[k].Add(s) > before;
+}
+
+}  // namespace
+
+// One walk in the order the engine's exploration of each kind meets its shapes, so that every map
+// comes out as TopExp::MapShapes makes it, without a walk of the whole shape per kind.
 void MapBody(BodyData& b)
 {
-    for (int k = 0; k < kKindCount; ++k) {
-        b.maps[k].Clear();
-        TopExp::MapShapes(b.shape, kKinds[k].type, b.maps[k]);
+    for (TopTools_IndexedMapOfShape& map : b.maps)
+        map.Clear();
+    if (!Mapped(b, b.shape))
+        return;
+    std::vector<TopoDS_Iterator> path{TopoDS_Iterator(b.shape)};
+    while (!path.empty()) {
+        TopoDS_Iterator& at = path.back();
+        if (!at.More()) {
+            path.pop_back();
+            continue;
+        }
+        const TopoDS_Shape child = at.Value();
+        at.Next();
+        if (Mapped(b, child))
+            path.emplace_back(child);
     }
 }
 
