@@ -1,7 +1,7 @@
-// Part files of a 186-face body: the kernel's save and receive, and the receive with the import
-// into surface leaves, each beside the engine writing and reading the same shape in its binary
-// form directly; the ratios of our processor time to the engine's, with the wall-clock ones
-// beside, close the run.
+// Part files of a 186-face body: the kernel's save and receive (of a file received before, and
+// of one it has not seen), and the receive with the import into surface leaves, each beside the
+// engine writing and reading the same shape in its binary form directly; the ratios of our
+// processor time to the engine's, with the wall-clock ones beside, close the run.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -73,6 +73,31 @@ void BM_Receive(benchmark::State& state)
 }
 BENCHMARK(BM_Receive)->Unit(benchmark::kMillisecond);
 
+// Each round receives a section the kernel has not seen: the body is turned a little and sent
+// again before it, outside the timing, so the shape's check runs every time.
+void BM_ReceiveFirstTime(benchmark::State& state)
+{
+    kglpsSession::Start(nullptr);
+    const int body = kglpsBenchBumpyBlock(kBumps);
+    const std::string key = Folder() + "ours.x_b";
+    const PK_VECTOR_t origin{{0, 0, 0}}, axis{{0, 0, 1}};
+    PK_TRANSF_t turn = 0;
+    PK_TRANSF_create_rotation(&origin, &axis, 1e-3, &turn);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PK_BODY_transform(body, turn, 1e-6);
+        PK_PART_transmit(1, &body, key.c_str(), &kBinary);
+        state.ResumeTiming();
+        int n = 0;
+        int* parts = nullptr;
+        PK_PART_receive(key.c_str(), &kReceive, &n, &parts);
+        PK_ENTITY_delete(n, parts);
+        PK_MEMORY_free(parts);
+    }
+    kglpsSession::Stop();
+}
+BENCHMARK(BM_ReceiveFirstTime)->Unit(benchmark::kMillisecond);
+
 void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostService(service)); }
 
 void BM_ReceiveAndImport(benchmark::State& state)
@@ -116,5 +141,6 @@ int main(int argc, char** argv)
     return kglBenchRunWithRatios(argc, argv,
                                  {{"BM_Save", "BM_AnchorWrite"},
                                   {"BM_Receive", "BM_AnchorRead"},
+                                  {"BM_ReceiveFirstTime", "BM_AnchorRead"},
                                   {"BM_ReceiveAndImport", "BM_AnchorRead"}});
 }

@@ -16,15 +16,18 @@
 class kglBenchRatios : public benchmark::ConsoleReporter {
 public:
     // The median of repetitions when there are several, else the one run.
+    // Runs are named by function and arguments: "BM_Facet/4".
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            const std::string name =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name)))
-                seconds[run.run_name.function_name] = {run.cpu_accumulated_time / double(run.iterations),
-                                                       run.real_accumulated_time / double(run.iterations)};
+            if (median || (run.run_type == Run::RT_Iteration && !medians.count(name)))
+                seconds[name] = {run.cpu_accumulated_time / double(run.iterations),
+                                 run.real_accumulated_time / double(run.iterations)};
             if (median)
-                medians.insert(run.run_name.function_name);
+                medians.insert(name);
         }
         ConsoleReporter::ReportRuns(runs);
     }

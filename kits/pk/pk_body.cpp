@@ -16,9 +16,9 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include "kits/pk/pk_budget.h"
 #include "kits/pk/pk_occt.h"
@@ -63,6 +63,30 @@ std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape,
             tags.push_back(tag);
     }
     return tags;
+}
+
+namespace {
+
+// Whether the edge is one of the face's: its loops hold nothing but edges, so two levels of
+// children are all there is to look at.
+bool Bounds(const TopoDS_Shape& face, const TopoDS_Shape& edge)
+{
+    for (TopoDS_Iterator loop(face); loop.More(); loop.Next())
+        for (TopoDS_Iterator e(loop.Value()); e.More(); e.Next())
+            if (e.Value().IsSame(edge))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<TopoDS_Shape> FacesAround(const TopTools_IndexedMapOfShape& faces, const TopoDS_Shape& edge)
+{
+    std::vector<TopoDS_Shape> around;
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (Bounds(faces(i), edge))
+            around.push_back(faces(i));
+    return around;
 }
 
 namespace {
@@ -402,11 +426,40 @@ bool BodyFaults(PK_BODY_t body, const PK_BODY_check_o_t& options, std::vector<PK
 
 BodyData* Body(PK_BODY_t body) { return FindData<BodyData>(body, PK_CLASS_body); }
 
+namespace {
+
+// Adds the shape to its kind's map; false when it was there already, and with it every shape
+// below it (the same shape at the same place holds the same sub-shapes).
+bool Mapped(BodyData& b, const TopoDS_Shape& s)
+{
+    const int k = KindOf(s.ShapeType());
+    if (k < 0)
+        return true;
+    const int before = b.maps[k].Extent();
+    return b.maps[k].Add(s) > before;
+}
+
+}  // namespace
+
+// One walk in the order the engine's exploration of each kind meets its shapes, so that every map
+// comes out as TopExp::MapShapes makes it, without a walk of the whole shape per kind.
 void MapBody(BodyData& b)
 {
-    for (int k = 0; k < kKindCount; ++k) {
-        b.maps[k].Clear();
-        TopExp::MapShapes(b.shape, kKinds[k].type, b.maps[k]);
+    for (TopTools_IndexedMapOfShape& map : b.maps)
+        map.Clear();
+    if (!Mapped(b, b.shape))
+        return;
+    std::vector<TopoDS_Iterator> path{TopoDS_Iterator(b.shape)};
+    while (!path.empty()) {
+        TopoDS_Iterator& at = path.back();
+        if (!at.More()) {
+            path.pop_back();
+            continue;
+        }
+        const TopoDS_Shape child = at.Value();
+        at.Next();
+        if (Mapped(b, child))
+            path.emplace_back(child);
     }
 }
 
@@ -638,12 +691,9 @@ PK_ERROR_code_t PK_EDGE_ask_faces(PK_EDGE_t edge, int* n, PK_FACE_t** faces)
     BodyData* b = BodyOf(edge, TopAbs_EDGE, &shape);
     if (!b)
         return Fail(name, PK_ERROR_wrong_class, edge);
-    TopTools_IndexedDataMapOfShapeListOfShape around;
-    TopExp::MapShapesAndUniqueAncestors(b->shape, TopAbs_EDGE, TopAbs_FACE, around);
     std::vector<PK_FACE_t> tags;
-    if (around.Contains(shape))
-        for (const TopoDS_Shape& face : around.FindFromKey(shape))
-            tags.push_back(TagIn(*b, kFace, face));
+    for (const TopoDS_Shape& face : FacesAround(b->maps[kFace], shape))
+        tags.push_back(TagIn(*b, kFace, face));
     return HandList(name, tags, n, faces);
 }
 

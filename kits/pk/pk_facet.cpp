@@ -176,6 +176,9 @@ double TrianglesAsked(const TopoDS_Face& face, double chord)
     if (!std::isfinite(du * dv))
         return HUGE_VAL;
     const BRepAdaptor_Surface surface(face);
+    // A plane does not bend, so no chord asks more of it than the fewest triangles.
+    if (surface.GetType() == GeomAbs_Plane)
+        return 0;
     BRepLProp_SLProps props(surface, 2, Precision::Confusion());
     double area = 0, curvature = 0;
     for (int i = 0; i < kSamples; ++i)

@@ -40,13 +40,9 @@ bool OrientedEdge(PK_EDGE_t edge, TopoDS_Edge& out, BodyData** body)
     BodyData* b = BodyOf(edge, TopAbs_EDGE, &s);
     if (!b)
         return false;
-    for (TopExp_Explorer ex(b->shape, TopAbs_EDGE); ex.More(); ex.Next())
-        if (ex.Current().IsSame(s)) {
-            out = TopoDS::Edge(ex.Current());
-            break;
-        }
-    if (out.IsNull())
-        out = TopoDS::Edge(s);
+    // The body's map keeps each edge as the exploration first meets it, turned as there.
+    const int at = b->maps[kEdge].FindIndex(s);
+    out = TopoDS::Edge(at ? b->maps[kEdge](at) : s);
     *body = b;
     return true;
 }
@@ -119,11 +115,9 @@ double Deviation(const TopoDS_Edge& e, const Handle(Geom_Curve)& curve)
 // Gives the edge a curve on every face of the shape it bounds.
 void AddPCurves(const TopoDS_Shape& shape, const TopoDS_Edge& edge, double tolerance)
 {
-    TopTools_IndexedDataMapOfShapeListOfShape faces;
-    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces);
-    if (!faces.Contains(edge))
-        return;
-    for (const TopoDS_Shape& f : faces.FindFromKey(edge))
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    for (const TopoDS_Shape& f : FacesAround(faces, edge))
         ShapeFix_Edge().FixAddPCurve(edge, TopoDS::Face(f), false, tolerance);
 }
 
@@ -140,9 +134,7 @@ PK_ERROR_code_t PK_EDGE_ask_type(PK_EDGE_t edge, PK_EDGE_type_t* type)
     BodyData* b = nullptr;
     if (!OrientedEdge(edge, e, &b))
         return Fail("PK_EDGE_ask_type", PK_ERROR_wrong_class, edge);
-    TopTools_IndexedDataMapOfShapeListOfShape faces;
-    TopExp::MapShapesAndUniqueAncestors(b->shape, TopAbs_EDGE, TopAbs_FACE, faces);
-    type->n_faces = faces.Contains(e) ? faces.FindFromKey(e).Extent() : 0;
+    type->n_faces = int(FacesAround(b->maps[kFace], e).size());
     type->is_ring = TopExp::FirstVertex(e).IsSame(TopExp::LastVertex(e));
     type->curve = BRep_Tool::Degenerated(e) || !BRep_Tool::IsGeometric(e) ? PK_EDGE_type_no_curve_c
                                                                           : PK_EDGE_type_curve_c;

@@ -138,6 +138,9 @@ PK_CURVE_t NewCurve(std::unique_ptr<CurveData> data);
 void Adopt(PK_BODY_t body, PK_ENTITY_t geometry, const Handle(Standard_Transient)& handle);
 // Tags of a body's topology of one kind below a shape, in exploration order, once each.
 std::vector<PK_ENTITY_t> TagsBelow(const BodyData& b, const TopoDS_Shape& shape, int kind);
+// Those of the faces (a shape's, mapped in exploration order) that the edge bounds: the engine's
+// list of unique ancestors for that one edge, without a map of every edge of the shape.
+std::vector<TopoDS_Shape> FacesAround(const TopTools_IndexedMapOfShape& faces, const TopoDS_Shape& edge);
 
 // Whether a B-surface's tangents turn across an interior knot line; whether a surface meets
 // itself across the ends of one direction with matching tangents; whether the session checks

@@ -10,6 +10,8 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
@@ -72,6 +74,55 @@ bool SoundRecords(const TopoDS_Shape& root)
     return true;
 }
 
+// The shape sections whose shapes passed the check lately, by their form and bytes: the same
+// bytes make the same shape, whose check comes out the same, so a part received again (a model
+// opened again, a part file read back) is not checked again. The newest are kept, within a
+// bound on the bytes held.
+struct CheckedSections {
+    static constexpr size_t kHeld = size_t(64) << 20;
+    std::mutex mutex;
+    std::unordered_set<std::string> keys;
+    std::deque<const std::string*> order;  // oldest first
+    size_t held = 0;
+};
+
+// Never destroyed, as the kernel's session: receives may run until the process ends.
+CheckedSections& Checked()
+{
+    static CheckedSections& checked = *new CheckedSections;
+    return checked;
+}
+
+std::string SectionKey(const std::string& bytes, StreamForm form)
+{
+    return (form == StreamForm::binary ? 'b' : 't') + bytes;
+}
+
+bool PassedBefore(const std::string& key)
+{
+    CheckedSections& c = Checked();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.keys.count(key) != 0;
+}
+
+void RememberPassed(std::string key)
+{
+    CheckedSections& c = Checked();
+    if (key.size() > c.kHeld)
+        return;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    while (!c.order.empty() && c.held + key.size() > c.kHeld) {
+        c.held -= c.order.front()->size();
+        c.keys.erase(*c.order.front());
+        c.order.pop_front();
+    }
+    const auto [at, added] = c.keys.insert(std::move(key));
+    if (added) {
+        c.held += at->size();
+        c.order.push_back(&*at);
+    }
+}
+
 }  // namespace
 
 TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form)
@@ -97,9 +148,16 @@ TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form)
     return shape;
 }
 
-bool CheckedShape(const TopoDS_Shape& shape)
+TopoDS_Shape ReadCheckedShape(const std::string& bytes, StreamForm form)
 {
-    return CheckWithinBounds(shape) && BRepCheck_Analyzer(shape, Standard_False).IsValid();
+    TopoDS_Shape shape = ReadShape(bytes, form);
+    std::string key = SectionKey(bytes, form);
+    if (shape.IsNull() || PassedBefore(key))
+        return shape;
+    if (!CheckWithinBounds(shape) || !BRepCheck_Analyzer(shape, Standard_False).IsValid())
+        return {};
+    RememberPassed(std::move(key));
+    return shape;
 }
 
 }  // namespace pk

@@ -472,8 +472,8 @@ bool DecodeParts(const std::string& stream, std::vector<PK_PART_t>& parts) {
     std::vector<TopoDS_Shape> shapes(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].kind != kBodyRecord) continue;
-        shapes[i] = ReadShape(records[i].shape, form);
-        if (shapes[i].IsNull() || !CheckedShape(shapes[i])) return false;
+        shapes[i] = ReadCheckedShape(records[i].shape, form);
+        if (shapes[i].IsNull()) return false;
     }
     std::vector<PK_PART_t> made;
     for (size_t i = 0; i < records.size(); ++i) {

@@ -168,9 +168,9 @@ inline bool SumHolds(const char* bytes, size_t n, uint64_t sum)
 // (no surface on a face, a tolerance or point that is not finite).
 bool WriteShape(const TopoDS_Shape& shape, StreamForm form, std::string& out);
 TopoDS_Shape ReadShape(const std::string& bytes, StreamForm form);
-// The engine's check of the shape's topology runs within the bound of its size and finds
-// nothing wrong.
-bool CheckedShape(const TopoDS_Shape& shape);
+// The shape of ReadShape when the engine's check of its topology also runs within the bound of
+// its size and finds nothing wrong; a null shape otherwise.
+TopoDS_Shape ReadCheckedShape(const std::string& bytes, StreamForm form);
 
 // The stream of the parts: bodies alone as the second version, with assemblies (their
 // instances, transforms and attributes, and every part they hold) as the third; false when the

@@ -2,6 +2,7 @@
 #include "kits/pk/bench/occt_anchor.h"
 
 #include <cmath>
+#include <vector>
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BinTools.hxx>
@@ -13,8 +14,11 @@
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Poly_Triangulation.hxx>
 #include <ShapeFix_Face.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -129,6 +133,57 @@ int SewTrimmedBicubics(int nu, int nv, double tolerance)
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(sew.SewedShape(), TopAbs_FACE, faces);
     return faces.Extent();
+}
+
+void MakeAndFreeBlock() { BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 2, 3).Shape(); }
+
+namespace {
+
+// The nodes, parameters and triangles of every face's mesh copied out, as a caller of the
+// engine takes them; the triangles.
+int ReadMeshes(const TopoDS_Shape& shape)
+{
+    std::vector<gp_Pnt> points;
+    std::vector<gp_Pnt2d> uv;
+    std::vector<int> corners;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        TopLoc_Location at;
+        Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), at);
+        if (mesh.IsNull())
+            continue;
+        const int first = int(points.size());
+        for (int i = 1; i <= mesh->NbNodes(); ++i) {
+            points.push_back(mesh->Node(i).Transformed(at.Transformation()));
+            if (mesh->HasUVNodes())
+                uv.push_back(mesh->UVNode(i));
+        }
+        for (int i = 1; i <= mesh->NbTriangles(); ++i) {
+            int a, b, c;
+            mesh->Triangle(i).Get(a, b, c);
+            corners.insert(corners.end(), {first + a - 1, first + b - 1, first + c - 1});
+        }
+    }
+    return int(corners.size() / 3);
+}
+
+void Mesh(const TopoDS_Shape& shape, double chord, double angle)
+{
+    BRepMesh_IncrementalMesh(shape, chord, false, angle, false);
+}
+
+}  // namespace
+
+int MeshCopyAndRead(const Shape* shape, double chord, double angle)
+{
+    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape->shape, false, false).Shape();
+    Mesh(copy, chord, angle);
+    return ReadMeshes(copy);
+}
+
+int MeshAndRead(Shape* shape, double chord, double angle)
+{
+    Mesh(shape->shape, chord, angle);
+    return ReadMeshes(shape->shape);
 }
 
 int ConvertAndSewFaces(const Shape* shape, double tolerance)

@@ -23,6 +23,16 @@ int SewTrimmedBicubics(int nu, int nv, double tolerance);
 // The height of that sheet at (x, y), for the same patches made through the kernel.
 double WavyHeight(double x, double y);
 
+// A bare block made as the engine makes it, and let go.
+void MakeAndFreeBlock();
+
+// A copy of the shape without meshes, meshed at the chord and angle as the kernel's faceting
+// meshes, and each face's nodes, parameters and triangles read out; the triangles.
+int MeshCopyAndRead(const Shape* shape, double chord, double angle);
+// The shape's mesher called at the chord and angle (it keeps a mesh that meets them), and each
+// face's nodes, parameters and triangles read out; the triangles.
+int MeshAndRead(Shape* shape, double chord, double angle);
+
 // Every face of the shape converted to B-surfaces by the engine, taken apart into single faces
 // and sewn back at the tolerance; the faces of the result.
 int ConvertAndSewFaces(const Shape* shape, double tolerance);

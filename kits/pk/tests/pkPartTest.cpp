@@ -419,6 +419,18 @@ TEST_F(PkPart, WiresTooLongToCheckWithinTheirBoundAreRefused) {
     EXPECT_EQ(List(PK_PARTITION_ask_bodies, partition).size(), bodies);
 }
 
+// The check's answer for a shape section is kept: the same bytes again are answered as the first
+// time, the accepted ones as whole bodies and the refused ones refused again.
+TEST_F(PkPart, ShapeSectionsReceivedAgainAreAnsweredAsTheFirstTime) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int accepted = pk_testing::PolygonSheet(400);
+        ASSERT_NE(accepted, 0);
+        EXPECT_EQ(Faces(accepted), 1);
+        EXPECT_EQ(pk_testing::PolygonSheet(4000), 0);
+    }
+}
+
 TEST_F(PkPart, PartFilesInBothFormsKeepShapesAndAttributes) {
     Labelled labels;
     const int body = Block(1, 2, 3);
