@@ -74,3 +74,9 @@ int AppFindFileFilterForSave(const char16_t* extension, int filterId)
     const int at = index < 0 ? -1 : positions.IndexOf(index, 0);
     return at < 0 ? -1 : at + 1;
 }
+
+int AppFilterId(int registryIndex)
+{
+    kglFileFilter* filter = kglGetFileFilter(registryIndex);
+    return filter ? int(filter->Do(FF_OP_FILTER_ID, 0, 0)) : -1;
+}

@@ -27,3 +27,6 @@ int AppFindFileFilter(const char16_t* extension, int filterId);
 // The same on the export side, as the 1-based position in the export list without the "all"
 // entries; -1 when none.
 int AppFindFileFilterForSave(const char16_t* extension, int filterId);
+
+// The id a recent-files entry keeps for the filter at the registry index, -1 for none.
+int AppFilterId(int registryIndex);

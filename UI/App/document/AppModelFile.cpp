@@ -7,6 +7,9 @@
 
 #include "core/kglFile.h"
 #include "core/kglFolders.h"
+#include "core/kglSettings.h"
+#include "leaves/kglDimensionStyle.h"
+#include "scene/kglMain.h"
 #include "core/kglStream.h"
 #include "scene/kglApplication.h"
 #include "scene/kglFileFilter.h"
@@ -39,6 +42,26 @@ kglString AppPathExtension(const char16_t* path)
     if (dot > slash)
         extension.Set(text.View().substr(size_t(dot) + 1));
     return extension;
+}
+
+void AppReadModelSettings(const char16_t* settingsFile)
+{
+    kglMain* main = kglGetMain();
+    const struct {
+        const char16_t* key;
+        const char16_t* fallback;
+        double* value;
+    } tolerances[] = {{u"3D", u"0.001", &main->tolerance},
+                      {u"Angular", u"1.0", &main->tolerance2},
+                      {u"Curvature", u"0.1", &main->tolerance3}};
+    for (const auto& t : tolerances) {
+        char16_t text[64];
+        kglGetPrivateProfileString(u"Tolerances", t.key, t.fallback, text, 64, settingsFile);
+        double value = 0;
+        if (sscanf(kglString(text).ToUtf8().c_str(), "%lf", &value) == 1)
+            *t.value = value;
+    }
+    kglDimStyle().ReadSettings(settingsFile);
 }
 
 kglFileFilter* AppModelFile::ChooseFilter(const char16_t* path, int position)

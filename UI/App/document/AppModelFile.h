@@ -41,16 +41,23 @@ public:
     kglString keptTemporary;
     AppModelFileTexts texts;
 
+    // A world without layers gets its first one; one without a current layer takes its first.
+    void EnsureCurrentLayer();
+
 private:
     // The filter for the path, with filterIndex updated; null when none fits.
     kglFileFilter* ChooseFilter(const char16_t* path, int position);
     void KeepErrorText(kglFileFilter* filter);
-    void EnsureCurrentLayer();
 
     kglApplication& app;
     AppRenderOptions& render;
     kglString errorText;  // lastError's own texts
 };
+
+// The model settings a new document starts with, from the settings file: the tolerances of
+// section "Tolerances" (a value that is not a number leaves the tolerance as it was) and the
+// dimension style.
+void AppReadModelSettings(const char16_t* settingsFile);
 
 // The extension behind the path's last '.', empty when there is none.
 kglString AppPathExtension(const char16_t* path);
