@@ -22,8 +22,8 @@ public:
     virtual void Clear() = 0;
     // Collects a node read from a file to be selected when the load ends.
     virtual void CollectNode(kglNode* node) = 0;
-    // Makes the collected nodes the selection.
-    virtual void SelectListed() = 0;
+    // Makes the collected nodes the selection; 0 when none was collected.
+    virtual int SelectListed() = 0;
     virtual kglNode* GetCurrentViewObject() = 0;
     virtual kglRenderSettings* GetRenderSettings(kglRenderSettings* out) = 0;
     // The colours at the top and bottom of the window that owns the device context.

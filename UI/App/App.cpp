@@ -60,6 +60,7 @@ App::App()
     mode = APP_MODE_INTERACTIVE;
     world = &document;
     undoStore = &undo;
+    undo.world = &document;
 }
 
 App::~App()
@@ -229,7 +230,7 @@ int App::ReadFileList(const WCHAR* path, kglStringList& list)
 int App::StartLibraries()
 {
     // The text and bitmap loaders came with the resource module.
-    return AppStartLibraries({this, &display, &document, &server, nullptr, nullptr, nullptr});
+    return AppStartLibraries({this, &display, &document, &server, &worldServer, nullptr, nullptr});
 }
 
 void App::ReadSettings()
@@ -341,29 +342,9 @@ void App::SaveSettings()
     // Values reach the settings file where they change; the close writes nothing.
 }
 
-int App::LoadFile(const char16_t*, int, int)
-{
-    lastError = nullptr;
-    return 0;
-}
-
-int App::SaveFile(const char16_t*, int)
-{
-    lastError = nullptr;
-    return 0;
-}
-
 void kglColorRefToVector4(COLORREF colour, kglVector4& out)
 {
     out = kglVector4(GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0, 1.0);
-}
-
-int App::SaveOutput(const AppOutputSpec& output)
-{
-    if (!output.Writable())
-        return 0;
-    kglDebugPrintf("no export filter writes %s\n", output.name.ToUtf8().c_str());
-    return 0;
 }
 
 int App::RegistryCount(int which)

@@ -9,12 +9,15 @@
 
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/App/App3DMouse.h"
+#include "UI/App/AppWorldServer.h"
 #include "UI/App/DigitizerArm.h"
 #include "UI/App/WndFrame.h"
 #include "UI/App/shell/LanguageResources.h"
 #include "UI/App/shell/UIColorSet.h"
 #include "UI/App/shell/kglAppSettings.h"
 #include "UI/App/cmdline/AppCommandLine.h"
+#include "UI/App/document/AppModelFile.h"
+#include "UI/App/document/AppRecentFiles.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/WindowLib/wlApp.h"
 #include "core/kglPtrMesh.h"
@@ -47,7 +50,11 @@ enum : UINT {
     APP_MSG_MENU_STATE = WM_APP + 3,
     // And the index of the active view among the four.
     APP_MSG_ACTIVE_VIEW = WM_APP + 4,
+    // And one fact of the document (AppDocumentFact in wparam).
+    APP_MSG_DOCUMENT_STATE = WM_APP + 5,
 };
+
+enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
 
 enum AppRegistry : int { APP_REG_LEAF_KINDS, APP_REG_TOOLS, APP_REG_FILTERS, APP_REG_RENDERERS, APP_REG_PARTITION };
 
@@ -97,17 +104,41 @@ public:
     void FitPositionToMonitor(HWND window, POINT& position) const;
     int LoadResourceModule();
     void LoadPlugins();
-    // Reads a model file into the document; 1 when it was read. Until documents load, every
-    // load fails and leaves lastError unset.
-    int LoadFile(const char16_t* path, int filterIndex, int mode);
-    // Writes the document to path through the filter at filterIndex of the dialog's list (0 the
-    // native file); 1 when it was written. Until documents save, every save fails.
-    int SaveFile(const char16_t* path, int filterIndex);
+    // --- The document (AppDocument.cpp) -----------------------------------------------------
+    // Paths are Windows paths. position is 1-based in the last filter list, 0 chooses by the
+    // extension. 1 when the file was read.
+    int LoadFile(const char16_t* path, int position, int mode);
+    intptr_t MergeFile(const char16_t* path, int position);
+    int SaveFile(const char16_t* path, int position);
+    // Marks the document modified and records an undo step; 0 (after telling the user) when the
+    // snapshot could not be written.
+    int PushUndo();
+    void AddRecentFile(const char16_t* path, int filterId);
+    void UpdateTitle() override;
+    // The New command's document: an empty world with its first layer, the seven standard
+    // cameras and the settings' tolerances. 1 when the user cancelled the save question.
+    int NewDocument(int closing);
+    void DeleteCameras();
+    // A fact of the document for the control program; APP_DOC_VIEW_CAMERA_ID + i is the node id
+    // of view i's camera (0 for none).
+    int DocumentState(int fact);
+    // Offers the newest snapshot of an undo folder no running instance owns; 1 when restored.
+    int OfferRecovery();
     void AddAboutText(const char16_t* text);
     // The application's state as the control program asks for it: counts of the registries.
     int RegistryCount(int which);
 
     kglWorld document;  // the model; the scene model reaches it as world
+    AppRenderOptions render = AppNewRenderOptions();
+    AppModelFile files{*this, render};
+    AppRecentFiles recentFiles;
+    kglString currentPath;  // of the document's file, empty for a new one
+    kglString shortName;
+    int32_t saveAsFilterIndex = 1;
+    int32_t mergeFilterIndex = 1;
+    int32_t keepPathOnNew = 0;  // Reload's New keeps the document's path
+    WorldServer worldServer;
+    UndoCallback_World undoCallback;
     kglUndoStore undo;
     uint32_t undoBudget = 0;  // as the store started, before a batch run switches it off
     kglLorix display;

@@ -219,7 +219,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (app->runMode == APP_RUN_RENDER_SERVER) {
         app->currentRenderer = nullptr;
     } else {
-        SendMessageW(app->frame.window, WM_COMMAND, kAppCommandNew, 1);
+        // A recovered model stands in for the start's new document.
+        if (app->runMode != APP_RUN_NORMAL || !app->OfferRecovery())
+            SendMessageW(app->frame.window, WM_COMMAND, kAppCommandNew, 1);
         if (app->loadMostRecent) {
             SendMessageW(app->frame.window, APP_MSG_LOAD_FILE, GlobalAddAtomW(L":LOADMRU"), 0);
         } else if (app->InputCount()) {

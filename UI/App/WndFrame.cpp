@@ -9,6 +9,7 @@
 #include "UI/App/App.h"
 #include "UI/App/WndEssentials.h"
 #include "UI/App/cmdline/AppRenderJob.h"
+#include "UI/App/document/AppFileFilters.h"
 #include "UI/Views/WndView3D.h"
 #include "UI/WindowLib/wlDock.h"
 #include "core/kglDebug.h"
@@ -306,14 +307,36 @@ LRESULT WndFrame::MenuState(UINT id)
     return LRESULT(int(GetMenuState(menu, id, MF_BYCOMMAND)));
 }
 
-// Models are read once documents can be loaded; until then every load reports its failure, so
-// that a batch run never saves an empty document and ends non-zero.
+// A model named by another instance, the entry or a batch run: a new document, then the file
+// read into it. A failed load leaves the new document and sets loadFailed, so that a batch run
+// never saves an empty document over an output.
 void WndFrame::OnLoadFile(ATOM atom, LPARAM)
 {
+    App& app = *theApp;
     kglString name = AtomName(atom);
     GlobalDeleteAtom(atom);
-    kglDebugPrintf("cannot load %s\n", name.ToUtf8().c_str());
-    theApp->loadFailed = 1;
+    if (name.CompareNoCase(kglString(u":LOADMRU")) == 0) {
+        if (!app.recentFiles.GetCount())
+            return;
+        name = app.recentFiles.paths.GetAt(0);
+    }
+    app.loadFailed = 1;
+    if (SendMessageW(window, WM_COMMAND, kAppCommandNew, 1))
+        return;
+    app.document.Reset();
+    app.undo.Clear();
+    if (!app.LoadFile(name.GetBuffer(), 0, 0)) {
+        kglDebugPrintf("cannot load %s\n", name.ToUtf8().c_str());
+        SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
+        return;
+    }
+    app.loadFailed = 0;
+    app.currentPath = name;
+    app.shortName.Set(name.View().substr(size_t(name.ReverseFindChar(u'\\') + 1)));
+    app.PushUndo();
+    app.modified = app.changed = 0;
+    app.AddRecentFile(name.GetBuffer(), AppFilterId(app.files.filterIndex));
+    app.UpdateTitle();
 }
 
 void WndFrame::AnswerJob(HWND client, const char16_t* error)
@@ -395,6 +418,9 @@ void WndFrame::OnClose()
 
 LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (OnDocumentCommand(wParam, lParam, result))
+        return result;
     const UINT id = LOWORD(wParam);
     if (id == kCommandExit) {
         PostMessageW(window, WM_CLOSE, 0, 0);
@@ -503,6 +529,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                SameFolder(AtomName(ATOM(wParam)), AppShellPath(theApp->undoStore->GetFolder()));
     case APP_MSG_REGISTRY_COUNT:
         return theApp->RegistryCount(int(wParam));
+    case APP_MSG_DOCUMENT_STATE:
+        return theApp->DocumentState(int(wParam));
     default:
         if (msg == theApp->armMessage && msg && theApp->armActive) {
             OnArmUpdate();
@@ -512,17 +540,4 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
     }
     return wlWndFrame::DefProc(hwnd, msg, wParam, lParam);
-}
-
-// The 3D views fill the client two by two until the layouts of the model client exist.
-LRESULT WndClient::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_SIZE && theApp->views3D.GetCount() == 4) {
-        const int w = LOWORD(lParam), h = HIWORD(lParam);
-        for (int i = 0; i < 4; ++i) {
-            const int x = (i % 2) * w / 2, y = (i / 2) * h / 2;
-            SetWindowPos(theApp->views3D[i]->window, nullptr, x + 1, y + 1, w / 2 - 2, h / 2 - 2, SWP_NOZORDER);
-        }
-    }
-    return wlWndClient::DefProc(hwnd, msg, wParam, lParam);
 }

@@ -5,6 +5,10 @@
 
 #include "UI/App/WndFrameWindows.h"
 
+// HTML Help's call; a test run replaces it.
+using AppHelpCall = HWND(WINAPI*)(HWND owner, const WCHAR* file, UINT command, DWORD_PTR data);
+extern AppHelpCall AppHelp;
+
 class WndFrame : public wlWndFrame {
 public:
     const WCHAR* GetClassName() override;
@@ -25,6 +29,9 @@ public:
     HWND animationPanel = nullptr;
 
 private:
+    // The document's commands and id ranges (WndFrameCommands.cpp); 1 when the id was one of
+    // them, with what the command answers.
+    int OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
     int OnCreate();
     void CreateDockingViews(wlWndInnerFrame* inner);
     void Create3DViews(HWND client);

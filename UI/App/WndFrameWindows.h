@@ -64,6 +64,9 @@ public:
 class WndClient : public wlWndClient {
 public:
     const WCHAR* GetClassName() override { return L"qmClient"; }
+    // An etched edge around the views.
+    void OnPaint(HDC dc, const RECT* rect) override;
+    // Places the four views by the view layout; a maximised view alone covers the client.
     LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 

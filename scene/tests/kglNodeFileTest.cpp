@@ -25,7 +25,7 @@ class CollectingServer final : public kglWorldServer {
 public:
     void Clear() override { nodes.clear(); }
     void CollectNode(kglNode* node) override { nodes.push_back(node); }
-    void SelectListed() override {}
+    int SelectListed() override { return 0; }
     kglNode* GetCurrentViewObject() override { return nullptr; }
     kglRenderSettings* GetRenderSettings(kglRenderSettings* out) override { return out; }
     void GetBackgroundColours(uintptr_t, kglVector4*, kglVector4*) override {}

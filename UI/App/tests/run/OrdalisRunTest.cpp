@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,210 @@ TEST(OrdalisRun, BatchRunThatCannotLoadSavesNothingLogsTheLoadAndEndsNonZero)
     EXPECT_EQ(lines.rfind("missing model.ord Loaded:\t", 0), 0u) << lines;
     EXPECT_EQ(lines.find("Saved"), std::string::npos);
     EXPECT_EQ(lines.substr(lines.size() - 3), "s\r\n");
+}
+
+// The document as the control program reads it (the program's private question).
+constexpr UINT kDocumentState = WM_APP + 5;
+enum { DOC_ROOT_CHILDREN, DOC_MODIFIED, DOC_CAMERAS, DOC_VIEW_CAMERA };
+
+struct DialogSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<DialogSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    WCHAR name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (process != search->process || lstrcmpW(name, L"#32770") || !IsWindowVisible(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A dialog or message box the program shows, or null after a while.
+HWND WaitForDialog(const OrdalisProcess& run)
+{
+    for (DWORD waited = 0; waited < kStartMs; waited += 100) {
+        DialogSearch search{run.process.dwProcessId, nullptr};
+        EnumWindows(FindDialog, LPARAM(&search));
+        if (search.found)
+            return search.found;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+// The text of a message box.
+std::u16string BoxText(HWND box)
+{
+    WCHAR text[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    return U(text);
+}
+
+std::u16string TempPath(const char16_t* name)
+{
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return U(temp) + name;
+}
+
+std::string FileStart(const std::u16string& path, DWORD n)
+{
+    HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes(n, '\0');
+    DWORD got = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        ReadFile(file, bytes.data(), n, &got, nullptr);
+        CloseHandle(file);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void Close(OrdalisProcess& run, HWND frame)
+{
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// New objects by kind, a model saved through the Save As dialog, converted by a batch run and
+// read back by the load message.
+TEST(OrdalisDocument, CommandsBuildAModelThatSavesConvertsAndLoads)
+{
+    const std::u16string saved = TempPath(u"ordalis-document.ord"), converted = TempPath(u"ordalis-converted.ord");
+    DeleteFileW(W(saved));
+    DeleteFileW(W(converted));
+    {
+        OrdalisProcess run(u"");
+        HWND frame = run.WaitForFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 0);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_CAMERAS, 0), 7);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 0);
+        const int shown[4] = {-1, -2, -3, -7};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_VIEW_CAMERA + i, 0), shown[i]) << i;
+
+        SendMessageW(frame, WM_COMMAND, MAKEWPARAM(10005, 100), 0);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 0);
+        SendMessageW(frame, WM_COMMAND, MAKEWPARAM(10005, 0), 0);
+        SendMessageW(frame, WM_COMMAND, MAKEWPARAM(10005, 101), 0);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 2);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 1);
+
+        // A new document has no path: Save asks for one.
+        PostMessageW(frame, WM_COMMAND, 40018, 0);
+        HWND dialog = WaitForDialog(run);
+        ASSERT_NE(dialog, nullptr);
+        SetDlgItemTextW(dialog, 0x47c, W(saved));  // the file name box
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 100 && SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0); ++i)
+            Sleep(50);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 0);
+        EXPECT_EQ(FileStart(saved, 24), "Varnoxilander model file");
+        // Only one recent file: its fourth entry does nothing.
+        SendMessageW(frame, WM_COMMAND, 16003, 0);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 2);
+        Close(run, frame);
+    }
+    {
+        OrdalisProcess batch(u"-input \"" + saved + u"\" -output \"" + converted + u"\" -shutdown");
+        ASSERT_TRUE(batch.started);
+        EXPECT_EQ(batch.ExitCode(), 0);
+        EXPECT_EQ(FileStart(converted, 24), "Varnoxilander model file");
+    }
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(frame, 1025, GlobalAddAtomW(W(converted)), 0);
+    EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 2);
+    EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 0);
+    Close(run, frame);
+}
+
+// A program killed with unsaved changes: the next start offers them back, restores them unsaved
+// and removes the folder, so the start after that asks nothing.
+TEST(OrdalisDocument, NextStartAfterAKillOffersTheModelBack)
+{
+    {
+        OrdalisProcess run(u"");
+        HWND frame = run.WaitForFrame();
+        ASSERT_NE(frame, nullptr);
+        SendMessageW(frame, WM_COMMAND, 10005, 0);
+        SendMessageW(frame, WM_COMMAND, 10005, 0);
+        ASSERT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 2);
+        TerminateProcess(run.process.hProcess, 9);
+        WaitForSingleObject(run.process.hProcess, kStartMs);
+    }
+    {
+        OrdalisProcess run(u"");
+        HWND box = WaitForDialog(run);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(Narrow(BoxText(box)), ResourceText(1388));
+        SendMessageW(box, WM_COMMAND, IDYES, 0);
+        HWND frame = run.WaitForFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 2);
+        EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 1);
+        Close(run, frame);
+    }
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 0);
+    Close(run, frame);
+}
+
+TEST(OrdalisDocument, HelpWithoutItsFileSaysWhichFileIsMissing)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(frame, WM_COMMAND, 40047, 0);
+    HWND box = WaitForDialog(run);
+    ASSERT_NE(box, nullptr);
+    const std::string text = Narrow(BoxText(box));
+    EXPECT_EQ(text.rfind(ResourceText(1615).substr(0, 14), 0), 0u) << text;
+    EXPECT_NE(text.find("Help\\Ordalis.chm"), std::string::npos) << text;
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    Close(run, frame);
+}
+
+struct ViewRects {
+    std::vector<RECT> visible;
+};
+
+BOOL CALLBACK CollectViews(HWND window, LPARAM data)
+{
+    WCHAR name[32];
+    RECT rect;
+    if (GetClassNameW(window, name, 32) && !lstrcmpW(name, L"qmView3D") && IsWindowVisible(window) &&
+        GetWindowRect(window, &rect))
+        reinterpret_cast<ViewRects*>(data)->visible.push_back(rect);
+    return TRUE;
+}
+
+// Layout 10: three columns of a third of the client each.
+TEST(OrdalisDocument, ViewLayoutFromTheSettingsPlacesThreeColumns)
+{
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+    kglWritePrivateProfileString(u"Windows", u"Layout", u"10", settings);
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    kglWritePrivateProfileString(u"Windows", u"Layout", nullptr, settings);
+    ASSERT_NE(frame, nullptr);
+    ViewRects views;
+    EnumChildWindows(frame, CollectViews, LPARAM(&views));
+    ASSERT_EQ(views.visible.size(), 3u);
+    const LONG width = views.visible[0].right - views.visible[0].left;
+    for (const RECT& r : views.visible)
+        EXPECT_LE(std::abs((r.right - r.left) - width), 1);
+    Close(run, frame);
 }
 
 }  // namespace
