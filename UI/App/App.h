@@ -55,6 +55,10 @@ public:
     int MessageBox(const char16_t* text, const char16_t* caption, uint32_t type) override;
     void RedrawViews(uintptr_t skip, int level, int force) override;
     void SetPrompt(const char16_t* text) override {}
+    // The modelling server's frame commands (tool finished, pick modes) reach the main frame.
+    void OnCommand(uint32_t command) override;
+    void PostCommand(uint32_t command) override;
+    int IsControlKeyDown() override;
 
     void SetModified() { modified = 1; }
     void MarkParamEdited() { paramEdited = 1; }

@@ -21,6 +21,8 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr UINT kCommandExit = 40002;
+constexpr UINT kCommandFinishTool = 40121;
+constexpr UINT kCommandPickMode0 = 50003, kCommandPickMode3 = 50006;
 constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353;
 
 const WCHAR* Text(uint32_t id) { return reinterpret_cast<const WCHAR*>(theApp->LoadStringCopy(id)); }
@@ -280,8 +282,17 @@ void WndFrame::OnClose()
 
 LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == kCommandExit) {
+    const UINT command = LOWORD(wParam);
+    if (command == kCommandExit) {
         PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (command == kCommandFinishTool) {
+        theApp->server.RunFinishCommand();
+        return 0;
+    }
+    if (command >= kCommandPickMode0 && command <= kCommandPickMode3) {
+        theApp->server.RunPickModeCommand(int(command - kCommandPickMode0));
         return 0;
     }
     return wlWndFrame::OnCommand(wParam, lParam);

@@ -262,6 +262,81 @@ TEST_F(ModelingServerTest, PickModeChangesGoThroughTheMainFrame) {
     EXPECT_EQ(server.modeChangeInProgress, 0);
 }
 
+// The page as the frame's commands see it: busy on request, recording the control messages.
+class FakePage final : public kglParamPage {
+public:
+    int IsBusy() override { return busy; }
+    void SendControlMessage(int index, uint32_t message, int) override { sent.emplace_back(index, message); }
+
+    int busy = 0;
+    std::vector<std::pair<int, uint32_t>> sent;
+};
+
+TEST_F(ModelingServerTest, PickModeCommandsNeedSomethingToWorkOnAndTellTheActiveTool) {
+    kglTestTool tool;
+    kglLeaf* leaf = AddLeaf(app.document.GetRootGroup());
+    FakePage page;
+    server.page = &page;
+    const struct {
+        int before, mode;
+        bool selected, active, busy;
+        int after;
+    } cases[] = {
+        {0, 1, false, false, false, 0}, {0, 1, false, true, false, 1}, {0, 2, false, true, false, 0},
+        {0, 2, true, false, false, 2},  {2, 3, false, false, false, 3}, {3, 0, true, true, true, 3},
+        {1, 0, false, true, false, 0},  {1, 9, true, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        app.pickMode = c.before;
+        app.selection.SetCount(0, 0);
+        if (c.selected) app.selection.Append(leaf);
+        server.activeTool = c.active ? &tool : nullptr;
+        page.busy = c.busy;
+        tool.log.clear();
+        server.RunPickModeCommand(c.mode);
+        EXPECT_EQ(app.pickMode, c.after) << c.before << " -> " << c.mode;
+        const bool told = c.active && c.after == c.mode;
+        ASSERT_EQ(tool.Count(MT_MSG_PICK_MODE_CHANGED), told ? 1 : 0) << c.before << " -> " << c.mode;
+        if (told) EXPECT_EQ(tool.log.back().a, c.mode);
+    }
+    server.activeTool = nullptr;
+}
+
+TEST_F(ModelingServerTest, FinishEndsTheWaitingInputElseStepsThePickMode) {
+    FakePage page;
+    server.page = &page;
+    kglMTParameter records[2]{};
+    records[1].isArray = 1;
+    server.params = records;
+    server.paramCount = 2;
+    app.selection.Append(AddLeaf(app.document.GetRootGroup()));
+    const struct {
+        int waiting, before, toolId;
+        bool placing;
+        uint32_t message;  // sent to the waiting control, 0 none
+        int after;
+    } cases[] = {
+        {0, 1, -1, false, 1031, 1}, {1, 0, -1, false, 1030, 0}, {0, 0, -1, true, 0, 0},
+        {-1, 2, -1, false, 0, 0},   {-1, 0, -1, false, 0, 1},   {-1, 0, 81, false, 0, 2},
+    };
+    kglLeaf pending;
+    for (const auto& c : cases) {
+        app.waitingControl = c.waiting;
+        app.pickMode = c.before;
+        app.pendingObject = c.placing ? &pending : nullptr;
+        server.activeToolId = c.toolId;
+        page.sent.clear();
+        server.RunFinishCommand();
+        EXPECT_EQ(app.pickMode, c.after) << c.waiting << " " << c.before;
+        if (c.message)
+            EXPECT_EQ(page.sent, (std::vector<std::pair<int, uint32_t>>{{c.waiting, c.message}}));
+        else
+            EXPECT_TRUE(page.sent.empty()) << c.waiting << " " << c.before;
+    }
+    app.pendingObject = nullptr;
+    server.page = nullptr;
+}
+
 // Hit records need the display object whose selection pass gave the pointers their names.
 class ModelingServerPickTest : public ModelingServerTest {
 protected:
