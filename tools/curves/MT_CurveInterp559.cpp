@@ -306,7 +306,7 @@ void MT_CurveInterp_559::EvaluateReference(int e, bool picked)
         }
         copy.SetCurveSteps(kStepsPerPoint * copy.GetPoints()->GetCount());
         copy.Prepare();
-        lengths.push_back(copy.GetLength());
+        lengths.push_back(copy.GetPolylineLength());
         copy.Unprepare();
         total += lengths.back();
         used++;
