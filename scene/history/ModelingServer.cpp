@@ -240,7 +240,8 @@ int ModelingServer::MessageBox(int toolId, const char16_t* text, int kind) {
     messageBoxOpen = 1;
     if (page) page->Enable(0);
     int pressed;
-    if (app.unattended) {
+    // Nobody is asked in batch runs, nor while a recompute runs inside a model's load.
+    if (app.unattended || (app.world && app.world->loading)) {
         pressed = kglUnattendedMessageBoxAnswer(kind) == MS_ANSWER_YES ? kWinIdYes : kWinIdOk;
     } else {
         int index = kglToolRegistryIndexOf(toolId);

@@ -428,8 +428,8 @@ void MT_NurbsCurve::EntriesChanged()
     server->RedrawViews();
 }
 
-// The new curve's separator goes in after the current curve's lines; the rest of the list
-// stays as it is, marks and the page's place in it included.
+// The new curve's separator goes in after the current curve's lines, every other line keeping
+// its place, so the page's list is not rebuilt under it.
 bool MT_NurbsCurve::NewCurve()
 {
     if (server->GetCurrentInputParam() == POINTS)

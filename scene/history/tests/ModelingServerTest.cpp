@@ -141,6 +141,18 @@ TEST_F(ModelingServerTest, MessageBoxesMapButtonsIconsAndAnswers) {
     EXPECT_EQ(app.boxes.size(), 4u);
 }
 
+// Tools recomputed while a model is read ask nobody: they get the answer a batch run gets.
+TEST_F(ModelingServerTest, MessageBoxesWhileTheDocumentLoadsShowNothing) {
+    app.pressed = 7;
+    app.document.loading = 1;
+    EXPECT_EQ(server.MessageBox(10, u"Edit a copy?", int(0x80020002u)), MS_ANSWER_YES);
+    EXPECT_EQ(server.MessageBox(10, u"Noted", 0x40000), MS_ANSWER_OK);
+    EXPECT_TRUE(app.boxes.empty());
+    app.document.loading = 0;
+    EXPECT_EQ(server.MessageBox(10, u"Edit a copy?", int(0x80020002u)), MS_ANSWER_NO);
+    EXPECT_EQ(app.boxes.size(), 1u);
+}
+
 TEST_F(ModelingServerTest, WorkPlaneOfAPendingObjectIsTheConstructionPlane) {
     kglLeaf* cplane = AddLeaf(app.document.GetRootGroup(), 10);
     cplane->matrix.m[13] = 4;
