@@ -125,7 +125,7 @@ public:
     // empty outputs and 1; when the points cannot be stored both outputs are emptied and 0.
     virtual int GetTrimPolygons(kglFastMesh<uint32_t>* loopSizes, kglFastMesh<kglVector2>* points, int flags);
     // Length of a prepared curve as the polyline through its curve steps; 0 when unprepared.
-    virtual double GetLength();
+    virtual double GetPolylineLength();
     // Unit normal of a prepared surface along dS/dv x dS/du; 0 when there is none.
     virtual int EvaluateNormal(double u, double v, kglVector4* normal);
     // Point and right-handed frame (tangent, normal towards the turn, binormal) of a prepared

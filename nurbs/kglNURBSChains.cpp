@@ -17,7 +17,7 @@ constexpr double kSameJoint = 0.01;
 double PolylineLength(kglNURBS& c) {
     c.SetCurveSteps(16 * c.GetNumU());
     c.Prepare();
-    const double length = c.GetLength();
+    const double length = c.GetPolylineLength();
     c.Unprepare();
     return length;
 }

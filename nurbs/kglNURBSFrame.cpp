@@ -124,7 +124,7 @@ int kglNURBS::EvaluateNormal(double u, double v, kglVector4* normal) {
     return kglVec3LengthSq(n) >= 0.5;
 }
 
-double kglNURBS::GetLength() {
+double kglNURBS::GetPolylineLength() {
     if (!bPrepared || IsSurface() || pPoints->GetCount() < 2 || pPoints->GetCount() < nUOrder) return 0;
     uint32_t hint = nUOrder - 1;
     kglVector4 p{0, 0, 0, 1}, q{0, 0, 0, 1};

@@ -17,7 +17,7 @@ constexpr kglVector4 kglColorFromRGB(uint32_t bgr)
 struct kglWorldColors
 {
     kglVector4 color5 = kglColorFromRGB(0xCDBEB4);  // default object colour
-    kglVector4 color6 = kglColorFromRGB(0x791279);
+    kglVector4 color6 = kglColorFromRGB(0x791279);   // joined curve ends
     kglVector4 color9 = kglColorFromRGB(0x008000);   // highlight
     kglVector4 color10 = kglColorFromRGB(0x00FFFF);  // selection
     kglVector4 color11 = kglColorFromRGB(0xFFFF00);

@@ -198,6 +198,21 @@ int App::MessageBox(const char16_t* text, const char16_t* caption, uint32_t type
                        type);
 }
 
+void App::OnCommand(uint32_t command)
+{
+    SendMessageW(frame.window, WM_COMMAND, command, 0);
+}
+
+void App::PostCommand(uint32_t command)
+{
+    PostMessageW(frame.window, WM_COMMAND, command, 0);
+}
+
+int App::IsControlKeyDown()
+{
+    return GetAsyncKeyState(VK_CONTROL) < 0;
+}
+
 void App::RedrawViews(uintptr_t skip, int, int)
 {
     for (uint32_t i = 0; i < views3D.GetCount(); ++i)

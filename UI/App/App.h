@@ -75,6 +75,10 @@ public:
     void SetPrompt(const char16_t* text) override {}
     int IsShiftKeyDown() override { return GetKeyState(VK_SHIFT) < 0; }
     void RepaintMainWindow() override { RedrawWindow(frame.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
+    // The modelling server's frame commands (tool finished, pick modes) reach the main frame.
+    void OnCommand(uint32_t command) override;
+    void PostCommand(uint32_t command) override;
+    int IsControlKeyDown() override;
 
     void SetModified() { modified = 1; }
     void MarkParamEdited() { paramEdited = 1; }

@@ -26,6 +26,7 @@ constexpr int kMenuMacro = 709;
 constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191, kCommandArm = 40052,
                kCommandFinishTool = 40121;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
+constexpr UINT kCommandPickMode0 = 50003, kCommandPickMode3 = 50006;
 constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353, kTextCannotSave = 1375, kTextCaption = 1322;
 
 // An atom's name, empty when the atom names nothing.
@@ -436,6 +437,14 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if ((id >= kCommandPickKind0 && id < kCommandPickKind0 + 4) || id == kCommandPickNone) {
         SetPickFilter(id);
+        return 0;
+    }
+    if (id == kCommandFinishTool) {
+        theApp->server.RunFinishCommand();
+        return 0;
+    }
+    if (id >= kCommandPickMode0 && id <= kCommandPickMode3) {
+        theApp->server.RunPickModeCommand(int(id - kCommandPickMode0));
         return 0;
     }
     return wlWndFrame::OnCommand(wParam, lParam);

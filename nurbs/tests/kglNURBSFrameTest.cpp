@@ -29,10 +29,10 @@ void SetPlane(kglNURBS& s) {
 TEST(kglNURBSFrame, LengthOfTheUnitCircleAsAPolyline) {
     kglNURBS n;
     SetUnitCircle(n, 100);
-    EXPECT_NEAR(n.GetLength(), 6.2821450584662735, 1e-9);
+    EXPECT_NEAR(n.GetPolylineLength(), 6.2821450584662735, 1e-9);
     n.Unprepare();
     SetUnitCircle(n, 1000);
-    EXPECT_NEAR(n.GetLength(), 6.283174903702914, 1e-9);
+    EXPECT_NEAR(n.GetPolylineLength(), 6.283174903702914, 1e-9);
 }
 
 TEST(kglNURBSFrame, LengthOfAStraightSegmentAndRefusals) {
@@ -41,13 +41,13 @@ TEST(kglNURBSFrame, LengthOfAStraightSegmentAndRefusals) {
         n.SetCurveSteps(steps);
         SetCurve(n, {{0, 0, 0, 1}, {1.5, 2, 0, 1}, {3, 4, 0, 1}}, {0, 0, 0, 1, 1, 1}, 3);
         n.Prepare();
-        EXPECT_NEAR(n.GetLength(), 5, 1e-12);
+        EXPECT_NEAR(n.GetPolylineLength(), 5, 1e-12);
     }
     // An unprepared record has no domain or step to walk: nothing is read.
     kglNURBS n, empty;
     SetCurve(n, {{0, 0, 0, 1}, {3, 4, 0, 1}}, {0, 0, 1, 1}, 2);
-    EXPECT_EQ(n.GetLength(), 0);
-    EXPECT_EQ(empty.GetLength(), 0);
+    EXPECT_EQ(n.GetPolylineLength(), 0);
+    EXPECT_EQ(empty.GetPolylineLength(), 0);
     kglVector4 p{7, 7, 7, 7};
     EXPECT_EQ(n.EvaluateFrame(0.5, &p, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(p.x, 7);
@@ -57,7 +57,7 @@ TEST(kglNURBSFrame, LengthOfAStraightSegmentAndRefusals) {
     SetBicubic(surface, false);
     surface.Prepare();
     ASSERT_EQ(surface.bPrepared, 1);
-    EXPECT_EQ(surface.GetLength(), 0);
+    EXPECT_EQ(surface.GetPolylineLength(), 0);
     EXPECT_EQ(surface.EvaluateFrame(0.5, &p, nullptr, nullptr, nullptr), 0);
     // A parameter that is no number, or no finite one, has no frame on a prepared curve.
     kglNURBS line;

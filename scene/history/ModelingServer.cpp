@@ -25,6 +25,7 @@ constexpr int32_t kMultiObjectPointEdit = 81;  // MT_MulObjPtEdit works in the w
 constexpr uint32_t kTextPlacePrompt = 1335;
 constexpr uint32_t kCommandToolFinished = 40121;
 constexpr uint32_t kCommandPickMode0 = 50003;
+constexpr uint32_t kControlListDone = 1030;
 constexpr uint32_t kControlInputDone = 1031;
 constexpr uint32_t kControlStartInput = 1034;
 constexpr uint32_t kKernelViewDirection = 77;
@@ -239,7 +240,8 @@ int ModelingServer::MessageBox(int toolId, const char16_t* text, int kind) {
     messageBoxOpen = 1;
     if (page) page->Enable(0);
     int pressed;
-    if (app.unattended) {
+    // Nobody is asked in batch runs, nor while a recompute runs inside a model's load.
+    if (app.unattended || (app.world && app.world->loading)) {
         pressed = kglUnattendedMessageBoxAnswer(kind) == MS_ANSWER_YES ? kWinIdYes : kWinIdOk;
     } else {
         int index = kglToolRegistryIndexOf(toolId);
@@ -412,4 +414,25 @@ void ModelingServer::SetHotSpot(const kglHitRecord* hit) {
     hotSpot.count = int32_t(n);
     hotSpot.names[0] = reinterpret_cast<uintptr_t>(hit->GetToolNode());
     for (uint32_t i = 1; i < n; i++) hotSpot.names[i] = hit->Name(i + 2);
+}
+
+void ModelingServer::RunPickModeCommand(int mode) {
+    if (mode < 0 || mode > 3 || PageBusy()) return;
+    const bool nothingSelected = app.selection.GetCount() == 0;
+    if ((mode == 1 && nothingSelected && !activeTool) || (mode == 2 && nothingSelected)) return;
+    app.pickMode = mode;
+    if (activeTool) activeTool->Send(MT_MSG_PICK_MODE_CHANGED, mode);
+    app.RedrawViews(0, 2, 0);
+}
+
+void ModelingServer::RunFinishCommand() {
+    if (app.pendingObject) return;
+    if (page && app.waitingControl >= 0) {
+        const kglMTParameter* param = ParamRecord(app.waitingControl);
+        page->SendControlMessage(app.waitingControl, param && param->isArray ? kControlListDone : kControlInputDone, 0);
+        app.RedrawViews(0, 0, 0);
+        return;
+    }
+    const int mode = GetPickMode();
+    RunPickModeCommand(mode == 1 || mode == 2 ? 0 : activeToolId == kMultiObjectPointEdit ? 2 : 1);
 }

@@ -81,6 +81,15 @@ public:
     // (for null, an object hit or a short record) nothing.
     void SetHotSpot(const kglHitRecord* hit);
 
+    // The main frame's pick-mode commands (modes 0 to 3), which the server's own mode requests
+    // and finish requests end in: nothing while the page is busy; points (1) need a selection or
+    // an active tool, control points (2) a selection. The active tool hears of the new mode.
+    void RunPickModeCommand(int mode);
+    // The main frame's finish-tool command: ends the waiting control's input (a list's input
+    // when its parameter takes a list); without one it leaves the point modes for objects and
+    // goes from objects to points (to control points for the multi-object point editor).
+    void RunFinishCommand();
+
     int32_t messageBoxOpen = 0;
     MTHotSpot hotSpot{};
     // Written by the parameter page when it starts and ends a tool.

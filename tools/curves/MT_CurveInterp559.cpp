@@ -262,6 +262,11 @@ void MT_CurveInterp_559::ActOnEnd(int e, int local)
 void MT_CurveInterp_559::Register(int e)
 {
     kglLeaf* reference = Reference(e);
+    // The tool's own curve, or a curve made from it, would have the curve follow itself.
+    if (reference && resultLeaf && (reference == resultLeaf || resultLeaf->DependsOn(reference))) {
+        params[BlockStart(e) + REFERENCE].value = nullptr;
+        reference = nullptr;
+    }
     inputs[e] = reference;
     if (registered[e] == reference)
         return;
@@ -306,7 +311,7 @@ void MT_CurveInterp_559::EvaluateReference(int e, bool picked)
         }
         copy.SetCurveSteps(kStepsPerPoint * copy.GetPoints()->GetCount());
         copy.Prepare();
-        lengths.push_back(copy.GetLength());
+        lengths.push_back(copy.GetPolylineLength());
         copy.Unprepare();
         total += lengths.back();
         used++;

@@ -144,15 +144,9 @@ intptr_t MT_NurbsCurve::Attach(kglModelingServer* attachServer)
         target = nullptr;
     bool fresh = false;
     if (target && target->producer) {
-        // A curve another tool made is edited as a copy, the original hidden.
-        if (Box(16631, kglEditToolAskStyle) != MS_ANSWER_YES)
+        target = kglEditableCopy(*server, this, target, 16631, false);
+        if (!target)
             return 0;
-        auto* copy = dynamic_cast<kglLeaf*>(target->Clone());
-        if (!copy)
-            return 0;
-        target->leafFlags |= LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
-        server->AddNode(copy, 0);
-        target = copy;
         fresh = true;
     }
     if (target) {
@@ -293,6 +287,15 @@ bool MT_NurbsCurve::IsPoint(uint32_t entry) const
     return entry < entries.GetCount() && entries[entry].index >= 0;
 }
 
+bool MT_NurbsCurve::IsJoinedEnd(uint32_t entry) const
+{
+    if (!IsPoint(entry))
+        return false;
+    const kglLKLD_NurbsCurveDesc* curve = entries[entry].curve;
+    const int32_t index = entries[entry].index, last = int32_t(curve->mshPoints.GetCount()) - 1;
+    return (index == 0 && curve->rgJoin[0].pCurve) || (index == last && curve->rgJoin[1].pCurve);
+}
+
 // The entry's position goes into its curve with the curve's weight; a shared end moves the
 // joined curve's end with it.
 bool MT_NurbsCurve::WritePoint(uint32_t entry)
@@ -425,38 +428,58 @@ void MT_NurbsCurve::EntriesChanged()
     server->RedrawViews();
 }
 
+// The new curve's separator goes in after the current curve's lines, every other line keeping
+// its place, so the page's list is not rebuilt under it.
 bool MT_NurbsCurve::NewCurve()
 {
+    if (server->GetCurrentInputParam() == POINTS)
+        server->FinishTool(1);
     const int32_t item = params[POINTS].currentIndex;
     kglLKLD_NurbsCurveDesc* from = IsPoint(uint32_t(item)) ? entries[uint32_t(item)].curve : nullptr;
     const int32_t fromIndex = from ? entries[uint32_t(item)].index : -1;
-    const bool fromSelected = from && entries[uint32_t(item)].mark;
-    for (kglLKLD_NurbsCurveDesc* curve : data->mshpCurves)
-        std::fill(curve->mshPointFlags.begin(), curve->mshPointFlags.end(), 0);
-    if (current->mshPointFlags.GetCount())
-        current->mshPointFlags[current->mshPointFlags.GetCount() - 1] = 1;
+    // Only the current curve's last point stays marked, so only that end can be continued.
+    auto clearFlags = [this] {
+        for (kglLKLD_NurbsCurveDesc* c : data->mshpCurves)
+            std::fill(c->mshPointFlags.begin(), c->mshPointFlags.end(), 0);
+    };
+    clearFlags();
+    if (const uint32_t n = current->mshPointFlags.GetCount())
+        current->mshPointFlags[n - 1] = 1;
+    const bool fromSelected = from && uint32_t(fromIndex) < from->mshPointFlags.GetCount() &&
+                              from->mshPointFlags[uint32_t(fromIndex)];
     auto* curve = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
     if (!curve)
         return false;
     curve->nOrder = current->nOrder;
-    if (from && from->mshPoints.GetCount() > 1 && fromSelected) {
-        const int end = fromIndex == 0 ? 0 : fromIndex == int32_t(from->mshPoints.GetCount()) - 1 ? 1 : -1;
-        if (end >= 0 && !from->rgJoin[end].pCurve) {
-            if (!curve->mshPoints.Append(from->EndPoint(end)) || !curve->mshPointFlags.Append(0)) {
-                leaf->SendKernel(LK_MSG_REMOVE_DESC, curve);
-                return false;
-            }
-            from->rgJoin[end].Set(curve, 0, 1);
-            curve->rgJoin[0].Set(from, end, 0);
-        }
-    }
-    for (kglLKLD_NurbsCurveDesc* c : data->mshpCurves)
-        std::fill(c->mshPointFlags.begin(), c->mshPointFlags.end(), 0);
-    MakeCurrent(curve);
-    RebuildEntries();
+    uint32_t at = entries.GetCount();
     for (uint32_t i = 0; i < entries.GetCount(); i++)
-        if (entries[i].curve == curve && entries[i].index < 0)
-            params[POINTS].currentIndex = int32_t(i);
+        if (entries[i].curve == current && entries[i].index < 0)
+            at = i + 1;
+    if (!points.Insert(at, {0, 0, 0, 1}) || !entries.Insert(at, {-1, curve, 0})) {
+        if (points.GetCount() > entries.GetCount())
+            points.Remove(at, 1);
+        leaf->SendKernel(LK_MSG_REMOVE_DESC, curve);
+        return false;
+    }
+    const int end = !from || from->mshPoints.GetCount() < 2 || !fromSelected ? -1
+                    : fromIndex == 0                                     ? 0
+                    : fromIndex == int32_t(from->mshPoints.GetCount()) - 1 ? 1
+                                                                           : -1;
+    if (end >= 0 && !from->rgJoin[end].pCurve) {
+        if (!curve->mshPoints.Append(from->EndPoint(end)) || !curve->mshPointFlags.Append(0)) {
+            points.Remove(at, 1);
+            entries.Remove(at, 1);
+            leaf->SendKernel(LK_MSG_REMOVE_DESC, curve);
+            return false;
+        }
+        from->rgJoin[end].Set(curve, 0, 1);
+        curve->rgJoin[0].Set(from, end, 0);
+    }
+    clearFlags();
+    for (NC_PointInfo& entry : entries)
+        entry.mark = 0;
+    MakeCurrent(curve);
+    params[POINTS].currentIndex = int32_t(at);
     server->RefreshParams(0, 0);
     server->ActivateParam(POINTS);
     current->nOrder = std::max(std::min(order, int32_t(current->mshPoints.GetCount())), 2);
@@ -614,13 +637,15 @@ void MT_NurbsCurve::UpdateControlStates()
 {
     if (!server)
         return;
-    const bool editing = server->IsPointEditing() != 0;
+    // Joins, knot insertion and weights act on marked points, which the user marks in the
+    // point pick mode.
+    const bool pointMode = server->GetPickMode() == 1;
     bool selected = false;
     for (const NC_PointInfo& entry : entries)
         selected = selected || (entry.index >= 0 && entry.mark);
     for (int index : {JOIN, SEPARATE, KNOT_COUNT, INSERT_KNOTS})
-        server->SetParamState(this, index, editing);
-    server->SetParamState(this, WEIGHT, editing && selected);
+        server->SetParamState(this, index, pointMode);
+    server->SetParamState(this, WEIGHT, pointMode && selected);
 }
 
 void MT_NurbsCurve::MakeCurrent(kglLKLD_NurbsCurveDesc* curve)
@@ -841,16 +866,26 @@ void MT_NurbsCurve::Draw()
         },
         [&] {
             world->BeginHighlight(1);
+            const float size = float(world->colors.overlayPointSize[1]);
+            auto point = [&](uint32_t i, const kglVector4& colour) {
+                d.VertexColor(colour);
+                d.BeginPrimitive(kglLX_Points, 1);
+                d.AddVertex(kglVector4{points[i].x, points[i].y, points[i].z, 1});
+                d.EndPrimitive();
+            };
             d.PushName(POINTS);
             d.PushName(0);
             for (uint32_t i = 0; i < entries.GetCount(); i++) {
                 if (!IsPoint(i))
                     continue;
                 d.LoadName(i);
-                d.VertexColor(entries[i].mark ? *world->GetColor10() : *world->GetColor11());
-                d.BeginPrimitive(kglLX_Points, 1);
-                d.AddVertex(kglVector4{points[i].x, points[i].y, points[i].z, 1});
-                d.EndPrimitive();
+                // A joined end shows as a larger dot in the join colour behind the point.
+                if (IsJoinedEnd(i)) {
+                    d.SetPointSize(size + 4);
+                    point(i, *world->GetColor6());
+                    d.SetPointSize(size);
+                }
+                point(i, entries[i].mark ? *world->GetColor10() : *world->GetColor11());
             }
             d.PopName();
             d.PopName();

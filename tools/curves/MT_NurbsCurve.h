@@ -84,6 +84,8 @@ private:
     void DeleteSelected();
     void SetMark(uint32_t entry, int32_t mark);
     bool IsPoint(uint32_t entry) const;
+    // A first or last point that another curve's end is joined to.
+    bool IsJoinedEnd(uint32_t entry) const;
     void Draw();
     int Box(uint32_t text, int kind);
     void Propagate(uint32_t message);

@@ -132,6 +132,7 @@ intptr_t MT_NurbsSurf::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         }
         case MT_MSG_ITEM_TEXT: return kglMsgArg(kglLoadString(16672));
         case MT_MSG_DRAW: Draw(a != 0); return 0;
+        case MT_MSG_HANDLE_PICKED: return a == NET_LINES && PickNetLine();
         default: return Select(message, a, b);
     }
 }
@@ -146,15 +147,9 @@ intptr_t MT_NurbsSurf::Attach(kglModelingServer* attachServer)
         return 0;
     bool copied = false;
     if (target->producer) {
-        if (server->MessageBox(int(kToolId), kglLoadString(16651), kglEditToolAskStyle) != MS_ANSWER_YES)
+        target = kglEditableCopy(*server, this, target, 16651, true);
+        if (!target)
             return 0;
-        auto* copy = dynamic_cast<kglLeaf*>(target->Clone());
-        if (!copy)
-            return 0;
-        target->leafFlags |= LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
-        server->NameNewObjectByTool(this, copy);
-        server->AddNode(copy, 0);
-        target = copy;
         copied = true;
     }
     auto* surfaces = reinterpret_cast<kglLKLD_NurbsSurf*>(target->SendKernel(LK_MSG_GET_DATA));
@@ -490,6 +485,9 @@ void MT_NurbsSurf::RemoveTrims()
     for (kglLKLD_NurbsSurfDesc* surface : data->mshpSurfs) {
         if (!leaf->SendKernel(LK_MSG_IS_DESC_SELECTED, surface) || surface->lkldTrims.mshpCurves.GetCount() == 0)
             continue;
+        // Whoever follows the leaf's entities hears of each trim before it goes.
+        for (kglLKLD_NurbsCurveDesc* trim : surface->lkldTrims.mshpCurves)
+            leaf->Send(NODE_MSG_NOTIFY, int32_t(WORLD_EVENT_ENTITY_REMOVED), leaf, trim, data->GetEntityIndex(trim));
         surface->lkldTrims.Clear();
         changed = true;
     }
@@ -604,6 +602,16 @@ void MT_NurbsSurf::ToggleNetLine(uint32_t surfaceIndex, int32_t line, bool ctrl)
     for (uint32_t i : line_entries)
         SetMark(i, mark);
     UpdateWeight();
+}
+
+// The hot spot names the picked line from the leaf on: leaf, parameter, surface, line.
+bool MT_NurbsSurf::PickNetLine()
+{
+    const MTHotSpot* spot = server ? server->GetHotSpot() : nullptr;
+    if (!spot || spot->count <= 3)
+        return false;
+    ToggleNetLine(uint32_t(spot->names[2]), int32_t(uint32_t(spot->names[3])), server->IsControlKeyDown() != 0);
+    return true;
 }
 
 void MT_NurbsSurf::SelectRange(uint32_t from, uint32_t to)

@@ -40,6 +40,8 @@ public:
     // whole line is marked when fewer than half of its points are, else unmarked; without Ctrl
     // every other mark goes first.
     void ToggleNetLine(uint32_t surfaceIndex, int32_t line, bool ctrl);
+    // The net line the page's pick names, toggled as above; false without one.
+    bool PickNetLine();
     // Whether the knots of the current surface in u (0) or v (1) are uniform.
     bool HasUniformKnots(int direction) const;
 

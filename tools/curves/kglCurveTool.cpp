@@ -259,6 +259,23 @@ void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVec
     d.EndPrimitive();
 }
 
+kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,
+                         bool named)
+{
+    const int toolId = int(tool->Send(MT_MSG_TOOL_ID));
+    if (server.MessageBox(toolId, kglLoadString(askText), kglEditToolAskStyle) != MS_ANSWER_YES)
+        return nullptr;
+    auto* copy = dynamic_cast<kglLeaf*>(original->Clone());
+    if (!copy)
+        return nullptr;
+    original->leafFlags |= LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
+    server.AddToolOutput(tool, original);
+    if (named)
+        server.NameNewObjectByTool(tool, copy);
+    server.AddNode(copy, 0);
+    return copy;
+}
+
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve)
 {
     if (!curve.mshPointFlags.SetCount(curve.mshPoints.GetCount(), 0))

@@ -133,6 +133,13 @@ inline kglVector4 kglUnitOrSame(kglVector4 a)
 // One cleared mark per control point of the curve; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 
+// What an edit tool works on when the current leaf was made by another tool: once the user
+// agrees (text asked under the edit tool's name), a copy outside the history joins the document
+// and the original is hidden and reported to the server as changed by the tool, so that
+// cancelling the tool can bring it back. Null on No or when no copy can be made.
+kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,
+                         bool named);
+
 // Private data of the model file ("ldat"): doubles written one by one; read back only when all
 // of them arrive and are finite, else out is left as it was and 0 answered.
 int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count);

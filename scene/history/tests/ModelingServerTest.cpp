@@ -59,11 +59,17 @@ public:
     kglLorix* display = nullptr;
 };
 
-// A page whose input loop runs on request.
+// The page as the server sees it: its input loop running and busy on request, recording the
+// control messages.
 class FakePage final : public kglParamPage {
 public:
     int IsInputLoopRunning() override { return running; }
+    int IsBusy() override { return busy; }
+    void SendControlMessage(int index, uint32_t message, int) override { sent.emplace_back(index, message); }
+
     int running = 0;
+    int busy = 0;
+    std::vector<std::pair<int, uint32_t>> sent;
 };
 
 void ExpectVector(const kglVector4& got, const kglVector4& want, const char* what) {
@@ -150,6 +156,18 @@ TEST_F(ModelingServerTest, MessageBoxesMapButtonsIconsAndAnswers) {
     EXPECT_EQ(server.MessageBox(10, u"Batch", 0x30003), MS_ANSWER_YES);
     EXPECT_EQ(server.MessageBox(10, u"Batch", 0x40000), MS_ANSWER_OK);
     EXPECT_EQ(app.boxes.size(), 4u);
+}
+
+// Tools recomputed while a model is read ask nobody: they get the answer a batch run gets.
+TEST_F(ModelingServerTest, MessageBoxesWhileTheDocumentLoadsShowNothing) {
+    app.pressed = 7;
+    app.document.loading = 1;
+    EXPECT_EQ(server.MessageBox(10, u"Edit a copy?", int(0x80020002u)), MS_ANSWER_YES);
+    EXPECT_EQ(server.MessageBox(10, u"Noted", 0x40000), MS_ANSWER_OK);
+    EXPECT_TRUE(app.boxes.empty());
+    app.document.loading = 0;
+    EXPECT_EQ(server.MessageBox(10, u"Edit a copy?", int(0x80020002u)), MS_ANSWER_NO);
+    EXPECT_EQ(app.boxes.size(), 1u);
 }
 
 TEST_F(ModelingServerTest, WorkPlaneOfAPendingObjectIsTheConstructionPlane) {
@@ -307,6 +325,71 @@ TEST_F(ModelingServerTest, LeavesHiddenByTheRunningToolAreShownAgainOnCancel) {
     EXPECT_EQ(hidden->leafFlags, uint32_t(LEAF_FLAG_BOX));
     EXPECT_EQ(early->leafFlags, hiddenBits | LEAF_FLAG_BOX);
     EXPECT_EQ(app.hiddenOriginals.GetCount(), 0u);
+}
+
+TEST_F(ModelingServerTest, PickModeCommandsNeedSomethingToWorkOnAndTellTheActiveTool) {
+    kglTestTool tool;
+    kglLeaf* leaf = AddLeaf(app.document.GetRootGroup());
+    FakePage page;
+    server.page = &page;
+    const struct {
+        int before, mode;
+        bool selected, active, busy;
+        int after;
+    } cases[] = {
+        {0, 1, false, false, false, 0}, {0, 1, false, true, false, 1}, {0, 2, false, true, false, 0},
+        {0, 2, true, false, false, 2},  {2, 3, false, false, false, 3}, {3, 0, true, true, true, 3},
+        {1, 0, false, true, false, 0},  {1, 9, true, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        app.pickMode = c.before;
+        app.selection.SetCount(0, 0);
+        if (c.selected) app.selection.Append(leaf);
+        server.activeTool = c.active ? &tool : nullptr;
+        page.busy = c.busy;
+        tool.log.clear();
+        server.RunPickModeCommand(c.mode);
+        EXPECT_EQ(app.pickMode, c.after) << c.before << " -> " << c.mode;
+        const bool told = c.active && c.after == c.mode;
+        ASSERT_EQ(tool.Count(MT_MSG_PICK_MODE_CHANGED), told ? 1 : 0) << c.before << " -> " << c.mode;
+        if (told) EXPECT_EQ(tool.log.back().a, c.mode);
+    }
+    server.activeTool = nullptr;
+}
+
+TEST_F(ModelingServerTest, FinishEndsTheWaitingInputElseStepsThePickMode) {
+    FakePage page;
+    server.page = &page;
+    kglMTParameter records[2]{};
+    records[1].isArray = 1;
+    server.params = records;
+    server.paramCount = 2;
+    app.selection.Append(AddLeaf(app.document.GetRootGroup()));
+    const struct {
+        int waiting, before, toolId;
+        bool placing;
+        uint32_t message;  // sent to the waiting control, 0 none
+        int after;
+    } cases[] = {
+        {0, 1, -1, false, 1031, 1}, {1, 0, -1, false, 1030, 0}, {0, 0, -1, true, 0, 0},
+        {-1, 2, -1, false, 0, 0},   {-1, 0, -1, false, 0, 1},   {-1, 0, 81, false, 0, 2},
+    };
+    kglLeaf pending;
+    for (const auto& c : cases) {
+        app.waitingControl = c.waiting;
+        app.pickMode = c.before;
+        app.pendingObject = c.placing ? &pending : nullptr;
+        server.activeToolId = c.toolId;
+        page.sent.clear();
+        server.RunFinishCommand();
+        EXPECT_EQ(app.pickMode, c.after) << c.waiting << " " << c.before;
+        if (c.message)
+            EXPECT_EQ(page.sent, (std::vector<std::pair<int, uint32_t>>{{c.waiting, c.message}}));
+        else
+            EXPECT_TRUE(page.sent.empty()) << c.waiting << " " << c.before;
+    }
+    app.pendingObject = nullptr;
+    server.page = nullptr;
 }
 
 // Hit records need the display object whose selection pass gave the pointers their names.

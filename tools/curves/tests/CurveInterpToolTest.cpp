@@ -319,6 +319,22 @@ TEST_F(CurveInterpReferenceTest, DeletingTheReferenceClearsItAndRecomputes)
     ExpectNear(Desc(tool).EndPoint(1), {10, 0, 0});
 }
 
+TEST_F(CurveInterpReferenceTest, ItsOwnCurveOrOneMadeFromItIsRefusedAsReference)
+{
+    kglLeaf* segment = Segment({0, 0, 0, 1}, {10, 0, 0, 1});
+    MT_CurveInterp_559* first = EndOn(segment, 1);
+    MT_CurveInterp_559* second = EndOn(first->resultLeaf, 1);
+    ASSERT_EQ(second->Reference(1), first->resultLeaf);
+    for (kglLeaf* refused : {first->resultLeaf, second->resultLeaf}) {
+        first->params[MT_CurveInterp_559::START + MT_CurveInterp_559::REFERENCE].value = refused;
+        first->Send(MT_MSG_CHANGED, MT_CurveInterp_559::START + MT_CurveInterp_559::REFERENCE);
+        EXPECT_EQ(first->Reference(0), nullptr);
+        EXPECT_EQ(first->inputNodes[0], nullptr);
+        EXPECT_EQ(refused->consumers.Find(first, 0), -1);
+    }
+    ExpectNear(first->ends[1].point, {10, 0, 0});
+}
+
 TEST_F(CurveInterpTest, PrivateDataRoundTripAndShortData)
 {
     auto* tool = Start<MT_CurveInterp_559>();

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "leaves/kglNurbsKernel.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeafKernel.h"
 #include "tools/curves/MT_CurveInterp.h"
@@ -143,12 +145,14 @@ TEST_F(NurbsCurveTest, ACurveAnotherToolMadeIsEditedAsACopyOnlyWhenTheUserAgrees
     server.boxAnswer = MS_ANSWER_NO;
     Attach(0);
     EXPECT_EQ(source->leafFlags & 3u, 0u);
+    EXPECT_TRUE(server.changedLeaves.empty());
     server.boxAnswer = MS_ANSWER_YES;
     MT_NurbsCurve* tool = Attach();
     ASSERT_NE(tool->leaf, nullptr);
     EXPECT_NE(tool->leaf, source);
     EXPECT_EQ(tool->leaf->producer, nullptr);
     EXPECT_EQ(source->leafFlags & 3u, 3u);
+    EXPECT_EQ(server.changedLeaves, std::vector<kglLeaf*>{source});
     EXPECT_EQ(tool->current->nOrder, 2);
 }
 
@@ -221,4 +225,87 @@ TEST_F(NurbsCurveTest, AFailedKnotRemovalLeavesTheCurveAsItWas)
     EXPECT_EQ(Knots(*tool->current), knots);
     EXPECT_EQ(tool->current->mshPoints.GetCount(), 5u);
     EXPECT_TRUE(std::isnan(tool->current->mshPoints[2].y));
+}
+
+TEST_F(NurbsCurveTest, ANewCurveEndsTheRunningPointInputAndListsItsSeparatorAfterTheCurrentCurve)
+{
+    MT_NurbsCurve* tool = Attach();
+    for (int i = 0; i < 3; i++)
+        Pick(tool, kDrawn[i]);
+    kglLKLD_NurbsCurveDesc* first = tool->current;
+    tool->params[MT_NurbsCurve::POINTS].currentIndex = 3;
+    tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::NEW_CURVE);
+    for (int i = 3; i < 5; i++)
+        Pick(tool, kDrawn[i]);
+    kglLKLD_NurbsCurveDesc* second = tool->current;
+    // Back on the first curve, a third curve's separator goes between the first two curves.
+    tool->params[MT_NurbsCurve::POINTS].currentIndex = 1;
+    tool->Send(MT_MSG_SELECT_ITEM, MT_NurbsCurve::POINTS);
+    ASSERT_EQ(tool->current, first);
+    server.inputParam = MT_NurbsCurve::POINTS;
+    tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::NEW_CURVE);
+    EXPECT_EQ(server.finishes, std::vector<int>{1});
+    kglLKLD_NurbsCurveDesc* third = tool->current;
+    ASSERT_NE(third, first);
+    ASSERT_NE(third, second);
+    const std::vector<std::pair<kglLKLD_NurbsCurveDesc*, int32_t>> expected = {
+        {first, 0}, {first, 1}, {first, 2}, {first, -1}, {third, -1}, {second, 0}, {second, 1}, {second, -1}};
+    std::vector<std::pair<kglLKLD_NurbsCurveDesc*, int32_t>> listed;
+    for (const NC_PointInfo& entry : tool->entries)
+        listed.emplace_back(entry.curve, entry.index);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(tool->params[MT_NurbsCurve::POINTS].currentIndex, 4);
+    EXPECT_EQ(tool->Send(MT_MSG_SELECTED_ITEM_COUNT), 0);
+}
+
+TEST_F(NurbsCurveTest, JoinsAndWeightsAreOfferedInThePointPickModeOnly)
+{
+    MT_NurbsCurve* tool = Attach();
+    for (int i = 0; i < 3; i++)
+        Pick(tool, kDrawn[i]);
+    tool->Send(MT_MSG_DESELECT_ALL_ITEMS, MT_NurbsCurve::POINTS);
+    const struct {
+        int pickMode;
+        bool marked;
+        int join, weight;
+    } cases[] = {{0, true, 0, 0}, {2, true, 0, 0}, {1, false, 1, 0}, {1, true, 1, 1}};
+    for (const auto& c : cases) {
+        server.pickMode = c.pickMode;
+        tool->Send(c.marked ? MT_MSG_SELECT_ALL_ITEMS : MT_MSG_DESELECT_ALL_ITEMS, MT_NurbsCurve::POINTS);
+        tool->Send(MT_MSG_PICK_MODE_CHANGED, c.pickMode);
+        for (int param : {MT_NurbsCurve::JOIN, MT_NurbsCurve::SEPARATE, MT_NurbsCurve::KNOT_COUNT,
+                          MT_NurbsCurve::INSERT_KNOTS})
+            EXPECT_EQ(server.states[param], c.join) << c.pickMode << " " << param;
+        EXPECT_EQ(server.states[MT_NurbsCurve::WEIGHT], c.weight) << c.pickMode << " " << c.marked;
+    }
+}
+
+TEST_F(NurbsCurveTest, AJoinedEndIsDrawnFirstLargerInTheJoinColour)
+{
+    MT_NurbsCurve* tool = Attach();
+    for (int i = 0; i < 3; i++)
+        Pick(tool, kDrawn[i]);
+    Select(tool, {2});
+    tool->Send(MT_MSG_CHANGED, MT_NurbsCurve::NEW_CURVE);
+    for (int i = 3; i < 5; i++)
+        Pick(tool, kDrawn[i]);
+    tool->Send(MT_MSG_DESELECT_ALL_ITEMS, MT_NurbsCurve::POINTS);
+    Select(tool, {0});
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    server.handles = 1;
+    tool->Send(MT_MSG_DRAW, 0);
+    kglSetLorix(nullptr);
+    // Entries: three points of the first curve, its separator, the second curve's two own points.
+    const kglVector4 join = *world.GetColor6(), marked = *world.GetColor10(), plain = *world.GetColor11();
+    const std::vector<std::pair<uintptr_t, kglVector4>> expected = {
+        {0, marked}, {1, plain}, {2, join}, {2, plain}, {4, plain}, {5, plain}};
+    std::vector<std::pair<uintptr_t, kglVector4>> drawn;
+    for (const auto& p : display.Primitives())
+        if (p.kind == kglLX_Points)
+            drawn.emplace_back(p.names.back(), p.colours.front());
+    EXPECT_EQ(drawn, expected);
+    const double size = world.colors.overlayPointSize[1];
+    const std::vector<double> sizes = display.StateValues(kglLX_StatePointSize);
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), size + 4), sizes.end());
 }

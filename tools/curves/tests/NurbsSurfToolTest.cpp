@@ -9,6 +9,7 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/testing/kglTestWorldLog.h"
 #include "tools/curves/MT_NurbsSurf.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
 
@@ -127,7 +128,9 @@ TEST_F(NurbsSurfTest, ANetLineIsMarkedWholeOrNotAtAll)
             tool->params[MT_NurbsSurf::POINTS].currentIndex = entry;
             tool->Send(MT_MSG_SELECT_ITEM, MT_NurbsSurf::POINTS);
         }
-        tool->ToggleNetLine(0, c.line, true);
+        server.control = 1;
+        server.hotSpot = {4, {uintptr_t(tool->leaf), MT_NurbsSurf::NET_LINES, 0, uint32_t(c.line)}};
+        EXPECT_EQ(tool->Send(MT_MSG_HANDLE_PICKED, MT_NurbsSurf::NET_LINES), 1);
         for (int k = 0; k < 4; k++) {
             const int entry = c.line >= 0 ? k * 4 + c.line : ~c.line * 4 + k;
             EXPECT_EQ(tool->Send(MT_MSG_IS_ITEM_SELECTED, MT_NurbsSurf::POINTS, entry), c.all) << c.line << " " << entry;
@@ -144,4 +147,62 @@ TEST_F(NurbsSurfTest, AFailedReductionLeavesTheSurfaceAsItWas)
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_NurbsSurf::REDUCE_KNOTS), 0);
     EXPECT_EQ(patch.mshPoints.GetCount(), count);
     EXPECT_TRUE(std::isnan(patch.mshPoints[5].x));
+}
+
+TEST_F(NurbsSurfTest, WithoutCtrlAPickedNetLineIsTheOnlyMarkedOne)
+{
+    Patch();
+    MT_NurbsSurf* tool = Attach();
+    tool->Send(MT_MSG_SELECT_ALL_ITEMS, MT_NurbsSurf::POINTS);
+    // The page's pick names too little to find a line: nothing changes.
+    server.hotSpot = {3, {uintptr_t(tool->leaf), MT_NurbsSurf::NET_LINES, 0}};
+    EXPECT_EQ(tool->Send(MT_MSG_HANDLE_PICKED, MT_NurbsSurf::NET_LINES), 0);
+    EXPECT_EQ(tool->Send(MT_MSG_SELECTED_ITEM_COUNT, MT_NurbsSurf::POINTS), 16);
+    server.hotSpot = {4, {uintptr_t(tool->leaf), MT_NurbsSurf::NET_LINES, 0, uint32_t(~2)}};
+    EXPECT_EQ(tool->Send(MT_MSG_HANDLE_PICKED, MT_NurbsSurf::NET_LINES), 1);
+    for (int entry = 0; entry < 16; entry++)
+        EXPECT_EQ(tool->Send(MT_MSG_IS_ITEM_SELECTED, MT_NurbsSurf::POINTS, entry), entry / 4 == 2) << entry;
+}
+
+TEST_F(NurbsSurfTest, ASurfaceAnotherToolMadeIsEditedAsACopyAndTheOriginalReported)
+{
+    Patch();
+    auto* source = static_cast<kglLeaf*>(server.GetCurrentNode());
+    kglModelingTool* maker = kglToolRegistryNewById(MT_NurbsSurf::kToolId);
+    tools.push_back(maker);
+    source->producer = maker;
+    server.boxAnswer = MS_ANSWER_NO;
+    auto* refused = static_cast<MT_NurbsSurf*>(kglToolRegistryNewById(MT_NurbsSurf::kToolId));
+    tools.push_back(refused);
+    EXPECT_EQ(refused->Send(MT_MSG_ATTACH, &server, 0), 0);
+    EXPECT_TRUE(server.changedLeaves.empty());
+    server.boxAnswer = MS_ANSWER_YES;
+    MT_NurbsSurf* tool = Attach();
+    ASSERT_NE(tool->leaf, nullptr);
+    EXPECT_NE(tool->leaf, source);
+    EXPECT_EQ(source->leafFlags & 3u, 3u);
+    EXPECT_EQ(server.changedLeaves, std::vector<kglLeaf*>{source});
+    source->producer = nullptr;
+}
+
+TEST_F(NurbsSurfTest, RemovingTrimsAnnouncesEachTrimBeforeItGoes)
+{
+    kglLKLD_NurbsSurfDesc& patch = Patch();
+    for (int i = 0; i < 2; i++) {
+        auto* trim = new kglLKLD_NurbsCurveDesc;
+        trim->mshPoints.Append({0.1, 0.1 + i * 0.5, 0, 1});
+        trim->mshPoints.Append({0.9, 0.1 + i * 0.5, 0, 1});
+        for (double k : {0.0, 0.0, 1.0, 1.0})
+            trim->mshKnots.Append(k);
+        trim->nOrder = 2;
+        patch.lkldTrims.Append(trim);
+    }
+    MT_NurbsSurf* tool = Attach();
+    std::vector<kglWorldEvent> expected;
+    for (int i = 0; i < 2; i++)
+        expected.push_back({WORLD_EVENT_ENTITY_REMOVED, tool->leaf, patch.lkldTrims.mshpCurves[uint32_t(i)], i + 1});
+    kglTestWorldLog log(&world);
+    tool->Send(MT_MSG_CHANGED, MT_NurbsSurf::REMOVE_TRIMS);
+    EXPECT_EQ(log.events, expected);
+    EXPECT_EQ(patch.lkldTrims.mshpCurves.GetCount(), 0u);
 }

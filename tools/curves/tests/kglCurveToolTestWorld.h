@@ -37,12 +37,24 @@ public:
         boxes.push_back(text ? text : u"");
         return boxAnswer >= 0 ? boxAnswer : kglHeadlessModelingServer::MessageBox(toolId, text, kind);
     }
+    int GetPickMode() override { return pickMode; }
+    void SetParamState(kglModelingTool*, int index, int state) override { states[index] = state; }
+    void AddToolOutput(kglModelingTool*, kglLeaf* leaf) override { changedLeaves.push_back(leaf); }
+    void FinishTool(int post) override { finishes.push_back(post); }
+    MTHotSpot* GetHotSpot() override { return &hotSpot; }
+    int IsControlKeyDown() override { return control; }
 
     int inputParam = -1;  // the parameter the input loop asks for, -1 no loop
     int refreshes = 0;
     int handles = 0;  // the page runs the tool, so it draws its handles
     std::vector<std::u16string> boxes;  // the texts of the message boxes shown
     int boxAnswer = -1;                 // the user's answer; -1 the unattended one
+    int pickMode = 0;
+    std::map<int, int> states;            // the last enable state given to each control
+    std::vector<kglLeaf*> changedLeaves;  // reported as changed by the running tool
+    std::vector<int> finishes;            // the post flags of the page's input ends asked for
+    MTHotSpot hotSpot{};                  // the handle the page's last pick names
+    int control = 0;
 };
 
 inline const char16_t* kglCurveTestTexts(uint32_t id)
