@@ -182,9 +182,6 @@ public:
     HWND focusAfterClick = nullptr;
     int32_t modified = 0;
     int32_t changed = 0;
-    kglString currentPath;   // the document's file, empty for a new document
-    int32_t filterIndex = 0;  // the file filter the document was read with, 0 the native file
-    std::vector<int> openFilterIds;  // the filters of the file dialog's list
     int32_t macroRecording = 0;
     int32_t macroPlaying = 0;
     int32_t demoRunning = 0;

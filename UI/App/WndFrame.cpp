@@ -205,9 +205,9 @@ int WndFrame::OnCreate()
 void WndFrame::OnAutosave()
 {
     App& app = *theApp;
-    if (app.macroPlaying || app.currentPath.IsEmpty() || !app.settings.autosave || app.filterIndex != 0)
+    if (app.macroPlaying || app.currentPath.IsEmpty() || !app.settings.autosave || app.files.filterIndex != 0)
         return;
-    app.openFilterIds.clear();
+    app.files.filterPositions.SetCount(0, 0);
     if (app.SaveFile(app.currentPath.GetBuffer(), 0)) {
         app.modified = app.changed = 0;
         return;
