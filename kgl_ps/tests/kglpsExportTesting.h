@@ -4,7 +4,6 @@
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/tests/kglpsTestSession.h"
 #include "scene/kglGroup.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 #include "scene/kglLeafKernel.h"
@@ -56,9 +55,9 @@ protected:
     kglLeaf* AddPointMesh(std::initializer_list<kglVector4> points, kglGroup* group = nullptr)
     {
         kglLeaf* leaf = AddLeaf(9, group);
-        auto* data = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
+        auto* list = reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST));
         for (kglVector4 p : points)
-            data->mshPointList.Append(p);
+            list->Append(p);
         return leaf;
     }
     static std::vector<kglVector4> Vertices(int body)

@@ -4,7 +4,6 @@
 
 #include "core/tests/DebugLogCapture.h"
 #include "scene/kglGroup.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"
@@ -101,8 +100,8 @@ protected:
     }
     std::vector<kglVector4> Points(uint32_t child) {
         auto* leaf = dynamic_cast<kglLeaf*>(world.GetRootGroup()->children[child]);
-        auto* data = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
-        return std::vector<kglVector4>(data->mshPointList.begin(), data->mshPointList.end());
+        auto* list = reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST));
+        return std::vector<kglVector4>(list->begin(), list->end());
     }
 
     kglWorld world;
