@@ -10,6 +10,7 @@
 #include "kgl_ps/kglpsUtils.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglLeafPointList.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ int kglpsExport::ExportPointMesh(kglLeaf* leaf, std::vector<int>* bodies)
     kglMatrix44 matrix;
     if (!leaf || !bodies || KindOf(leaf) != kKindPointMesh || !GetLeafMtx(leaf, &matrix))
         return 0;
-    auto* list = reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST));
+    kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
     if (!list)
         return 1;
     const kglFastMesh<kglVector4>& points = *list;

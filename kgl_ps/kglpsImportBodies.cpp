@@ -10,6 +10,7 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglLeafPointList.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ int kglpsImport::ImportPointsBody(const int& body, kglNode* node, const kglMatri
     bool made = false;
     kglLeaf* leaf = TargetLeaf(node, kglpsPointMeshKind, !vertices.empty(), &made);
     if (const std::optional<int> answer = EarlyAnswer(node, leaf, !vertices.empty())) return *answer;
-    auto* list = reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST));
+    kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
     kglFastMesh<kglVector4> points;
     // A body without a point leaves the leaf's points as they are.
     if (!list || !ConvertVertices(vertices, &points) || (points.GetCount() && !list->Assign(points))) {

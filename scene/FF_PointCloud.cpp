@@ -7,6 +7,7 @@
 #include "scene/kglGroup.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldServer.h"
@@ -174,7 +175,7 @@ int FF_PointCloud::Import(kglGroup* root, kglStream* stream) {
     kglFastMesh<kglVector4> points;
     bool read = ReadPoints(*world, stream, points);
     kglLeaf* leaf = read && points.GetCount() ? kglNewLeafByKind(kKindPointMesh) : nullptr;
-    auto* list = leaf ? reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST)) : nullptr;
+    kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
     if (!list || !list->SetFrom(points.GetItems(), points.GetCount())) {
         delete leaf;
         world->NotifyEvent(2, 0, 0);

@@ -5,6 +5,7 @@
 #include "kgl_ps/tests/kglpsTestSession.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 #include "scene/kglWorld.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/testing/kglTestLeafKinds.h"
@@ -55,7 +56,7 @@ protected:
     kglLeaf* AddPointMesh(std::initializer_list<kglVector4> points, kglGroup* group = nullptr)
     {
         kglLeaf* leaf = AddLeaf(9, group);
-        auto* list = reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST));
+        kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
         for (kglVector4 p : points)
             list->Append(p);
         return leaf;

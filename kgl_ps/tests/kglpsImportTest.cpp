@@ -18,15 +18,11 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNSurface.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 
 namespace {
 
 using Testing = kglpsImportTesting;
-
-kglFastMesh<kglVector4>* PointList(kglLeaf* leaf)
-{
-    return reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST));
-}
 
 // A planar sheet over [0, 1]² with a square hole [0.3, 0.7]²: a bilinear B-surface trimmed by two
 // closed polylines in its parameter plane.
@@ -491,7 +487,7 @@ TEST_F(kglpsImportTest, BodiesGoIntoLeavesOfTheirKind)
     Testing::SetScale(importer, 9, 0);  // centimetres
     ASSERT_EQ(Testing::ImportBody(importer, minimum[0], Root()), 1);
     ASSERT_EQ(Children(Root()).size(), 2u);
-    auto* points = PointList(static_cast<kglLeaf*>(Children(Root())[1]));
+    auto* points = kglLeafPointList(static_cast<kglLeaf*>(Children(Root())[1]));
     ASSERT_EQ(points->GetCount(), 4u);
     EXPECT_NEAR((*points)[3].x + (*points)[2].x, 500, 1e-9);
     EXPECT_NEAR((*points)[0].y, 50, 1e-9);
@@ -603,7 +599,7 @@ TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
     *desc->GetFlags() = 4;
 
     kglLeaf* cloud = AddLeaf(world, 9, u"Marks", kglVector4(0, 0, 1, 1));
-    for (const kglVector4& p : corners) PointList(cloud)->Append(p);
+    for (const kglVector4& p : corners) kglLeafPointList(cloud)->Append(p);
 
     const std::string file = (folder / "model.x_t").string();
     {
@@ -653,7 +649,7 @@ TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
     EXPECT_TRUE(loops.mshLoopClosed[0]);
     // The face comes back as its surface over the face's own box: the trimmed square's corner.
     EXPECT_NEAR(LargestCoordinate(byKind[1]), 27, 1e-9);
-    auto* marks = PointList(byKind[9]);
+    auto* marks = kglLeafPointList(byKind[9]);
     ASSERT_EQ(marks->GetCount(), 4u);
     double sum = 0;
     for (uint32_t i = 0; i < 4; ++i) sum += (*marks)[i].x + (*marks)[i].y + (*marks)[i].z;

@@ -72,6 +72,7 @@ int LK_PolyMesh::Draw()
     kglLorix& d = *display;
     const int32_t mode = world->drawState.renderMode;
     const int32_t overlay = world->drawState.cameraLines;
+    UpdateTexture(*world, d);
     if (world->displayFlags & DRAW_PICKING) {
         if (Shaded(mode))
             ExecuteUnnamed(d, data.pFaceBlock);
@@ -79,7 +80,6 @@ int LK_PolyMesh::Draw()
             ExecuteUnnamed(d, data.pEdgeBlock);
         return 1;
     }
-    UpdateTexture(*world, d);
     const bool selected = pLeaf->flags & NODE_FLAG_SELECTED;
     const bool faces = Shaded(mode);
     const bool edges = mode == RENDER_WIRE || (overlay & 1) || selected || (pLeaf->leafFlags & LEAF_FLAG_MODIFIED);
@@ -125,7 +125,8 @@ void LK_PolyMesh::UpdateTexture(const kglWorld& world, kglLorix& display)
     kglRend_TexMapInfo info;
     if (kglRenewLeafTexture(*pLeaf, world, display, info, data.texMap, data.pTexture)) {
         const double* c = info.factors;
-        mapColour = info.imageSource == kglTexMapPlainColour ? kglVector4{c[0], c[1], c[2], c[3]} : kglVector4{1, 1, 1, 1};
+        mapColour = info.imageSource == kglTexMapPlainColour ? kglVector4{c[0], c[1], c[2], c[3]}
+                                                             : kglVector4{1, 1, 1, 1};
     }
     data.nDirty &= ~PM_MESH_DIRTY_TEXTURE;
 }

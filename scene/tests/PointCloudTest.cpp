@@ -5,6 +5,7 @@
 #include "core/tests/DebugLogCapture.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestPointMesh.h"
@@ -100,7 +101,7 @@ protected:
     }
     std::vector<kglVector4> Points(uint32_t child) {
         auto* leaf = dynamic_cast<kglLeaf*>(world.GetRootGroup()->children[child]);
-        auto* list = reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST));
+        kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
         return std::vector<kglVector4>(list->begin(), list->end());
     }
 
