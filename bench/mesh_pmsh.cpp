@@ -1,6 +1,7 @@
 // Writing and reading a polygon mesh of 500,000 quads as its "pmsh" chunk (inside an "ldat"
 // chunk, as the leaf kernel saves it), each beside its anchor in the same iteration: a POSIX
-// write and read of the same bytes. Ratios and throughputs come from thread processor time.
+// write and read of the same bytes. Ratios and throughputs come from thread processor time, with
+// the wall-clock ratios beside them.
 //
 //   bench_mesh_pmsh --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/kglBenchClock.h"
@@ -91,28 +92,28 @@ void BM_PmshWriteRead(benchmark::State& state)
     if (!WriteMesh(mesh, ours))
         state.SkipWithError("write failed");
     std::vector<char> bytes = Slurp(ours), buffer(bytes.size());
-    double write = 0, read = 0, anchorWrite = 0, anchorRead = 0;
+    kglBenchTime write, read, anchorWrite, anchorRead;
     for (auto _ : state) {
         unlink(ours.c_str());
         unlink(anchor.c_str());
-        write += Seconds([&] { WriteMesh(mesh, ours); });
-        anchorWrite += Seconds([&] { PosixWrite(anchor, bytes); });
+        write += Timed([&] { WriteMesh(mesh, ours); });
+        anchorWrite += Timed([&] { PosixWrite(anchor, bytes); });
         kglLKLD_PolyMesh loaded;
-        read += Seconds([&] {
+        read += Timed([&] {
             if (!ReadMesh(loaded, ours))
                 std::abort();
         });
-        anchorRead += Seconds([&] { PosixRead(anchor, buffer); });
+        anchorRead += Timed([&] { PosixRead(anchor, buffer); });
         benchmark::DoNotOptimize(buffer.data());
         if (loaded.nFaces != uint32_t(kQuads))
             std::abort();
     }
     const double mb = double(bytes.size()) / 1e6 * double(state.iterations());
     state.counters["MB"] = double(bytes.size()) / 1e6;
-    state.counters["write_MB_s"] = mb / write;
-    state.counters["read_MB_s"] = mb / read;
-    state.counters["write_ratio"] = write / anchorWrite;
-    state.counters["read_ratio"] = read / anchorRead;
+    state.counters["write_MB_s"] = mb / write.cpu;
+    state.counters["read_MB_s"] = mb / read.cpu;
+    kglBenchRatio(state, "write_ratio", write, anchorWrite);
+    kglBenchRatio(state, "read_ratio", read, anchorRead);
     unlink(ours.c_str());
     unlink(anchor.c_str());
 }

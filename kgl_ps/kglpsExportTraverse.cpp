@@ -8,9 +8,9 @@
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsUnitTable.h"
 #include "kgl_ps/kglpsUtils.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglLeafPointList.h"
 
 namespace {
 
@@ -152,10 +152,10 @@ int kglpsExport::ExportPointMesh(kglLeaf* leaf, std::vector<int>* bodies)
     kglMatrix44 matrix;
     if (!leaf || !bodies || KindOf(leaf) != kKindPointMesh || !GetLeafMtx(leaf, &matrix))
         return 0;
-    auto* data = LeafData<kglLKLD_PointMesh>(leaf);
-    if (!data)
+    kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
+    if (!list)
         return 1;
-    const kglFastMesh<kglVector4>& points = *data->GetPoints();
+    const kglFastMesh<kglVector4>& points = *list;
     int body = 0, region = 0, failed = 0;
     for (unsigned i = 0; i < points.nCount && !failed; ++i) {
         kglVector4 at = points.pItems[i];

@@ -8,9 +8,9 @@
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglLeafPointList.h"
 
 namespace {
 
@@ -113,8 +113,10 @@ int kglpsImport::ImportPointsBody(const int& body, kglNode* node, const kglMatri
     bool made = false;
     kglLeaf* leaf = TargetLeaf(node, kglpsPointMeshKind, !vertices.empty(), &made);
     if (const std::optional<int> answer = EarlyAnswer(node, leaf, !vertices.empty())) return *answer;
-    auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
-    if (!mesh || !ConvertVertices(vertices, mesh)) {
+    kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
+    kglFastMesh<kglVector4> points;
+    // A body without a point leaves the leaf's points as they are.
+    if (!list || !ConvertVertices(vertices, &points) || (points.GetCount() && !list->Assign(points))) {
         if (made) leaf->Send(NODE_MSG_DELETE);
         return 0;
     }
@@ -123,13 +125,6 @@ int kglpsImport::ImportPointsBody(const int& body, kglNode* node, const kglMatri
 }
 
 int kglpsImport::ImportGenBody(const int&, kglNode*, const kglMatrix44*) { return 1; }
-
-int kglpsImport::ConvertVertices(const std::vector<int>& vertices, kglLKLD_PointMesh* mesh) {
-    if (!mesh) return 0;
-    kglFastMesh<kglVector4> points;
-    ConvertVertices(vertices, &points);
-    return points.GetCount() == 0 || mesh->GetPoints()->Assign(points) ? 1 : 0;
-}
 
 int kglpsImport::ConvertVertices(const std::vector<int>& vertices, kglFastMesh<kglVector4>* points) {
     if (!points) return 0;

@@ -23,7 +23,6 @@ class kglGroup;
 class kglLeaf;
 class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
-class kglLKLD_PointMesh;
 class kglNode;
 class kglWorld;
 
@@ -95,7 +94,6 @@ private:
     int ImportCurvesBody(const int& body, kglNode* node, const kglMatrix44* matrix);
     int ImportPointsBody(const int& body, kglNode* node, const kglMatrix44* matrix);
     int ImportGenBody(const int& body, kglNode* node, const kglMatrix44* matrix);
-    int ConvertVertices(const std::vector<int>& vertices, kglLKLD_PointMesh* mesh);
     int ConvertVertices(const std::vector<int>& vertices, kglFastMesh<kglVector4>* points);
     int ConvertVertex(const int& vertex, kglVector4* point);
     // The leaf a body goes into: the node when it is a leaf of the kind, else a new leaf of the

@@ -46,20 +46,6 @@ bool InList(const kglFastMesh<kglLeaf*>& list, kglLeaf* leaf) { return list.Find
 
 bool Selected(kglLeaf* leaf) { return (leaf->flags & NODE_FLAG_SELECTED) != 0; }
 
-// The leaf is an input of a selected object: one of the tools using it made a selected leaf.
-bool IsInputOfSelected(kglLeaf* leaf)
-{
-    if (Selected(leaf))
-        return false;
-    for (uint32_t i = 0; i < leaf->consumers.GetCount(); i++) {
-        kglModelingTool* tool = leaf->consumers[i];
-        kglLeaf* result = tool ? tool->resultLeaf : nullptr;
-        if (result && Selected(result))
-            return true;
-    }
-    return false;
-}
-
 // The lists of one kind of entity of a solid-kernel part: tags and display lists side by side,
 // only as far as both go and only where both are set.
 template <class Visit>
@@ -133,7 +119,7 @@ intptr_t DrawCurves(kglLeaf* leaf, kglLKLD_NurbsCurve& data, uint32_t flags)
             }
         return 1;
     }
-    const kglVector4 colour = IsInputOfSelected(leaf) ? s2 : s0;
+    const kglVector4 colour = kglIsInputOfSelected(leaf) ? s2 : s0;
     const bool sel = Selected(leaf), viaParent = !sel && leaf->GetMsg28() != 0;
     auto record = [&](kglLKLD_NurbsCurveDesc* curve, kglLX_DisplayList* list) {
         kglAsyncDraw* r = kglAddLeafRecord(*world, BATCH_LINES, leaf, colour);
@@ -356,7 +342,7 @@ class SurfaceBatcher {
 public:
     SurfaceBatcher(kglLeaf* leaf, kglLKLD_NurbsSurf& data, kglWorld& world, kglLorix& d)
         : leaf(leaf), data(data), world(world), d(d), mode(world.drawState.renderMode),
-          renderFlags(world.drawState.cameraLines), sel(Selected(leaf)), inp(IsInputOfSelected(leaf)),
+          renderFlags(world.drawState.cameraLines), sel(Selected(leaf)), inp(kglIsInputOfSelected(leaf)),
           viaParent(!sel && leaf->GetMsg28() != 0), inChain(leaf->GetMsg28() != 0)
     {
         leaf->GetDrawColors(colours.c0, colours.c1, colours.c2);

@@ -4,17 +4,14 @@
 #include "leaves/kglNurbsPageDraw.h"
 
 #include <cmath>
-#include <cstring>
 #include <memory>
-#include <vector>
 
-#include "core/kglMem.h"
 #include "kits/gs/IwBrep.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglNCurve.h"
 #include "scene/kglDrawGDIInfo.h"
-#include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPageDraw.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 #include "leaves/kglNurbsKernel.h"
@@ -25,8 +22,6 @@ namespace {
 
 // Twips of an inch: one device step is this over the device's pixels per inch.
 constexpr double kTwips = 1440;
-
-using Polylines = std::vector<int32_t>;
 
 struct DeviceSteps {
     double step;   // the tessellation tolerance in device units
@@ -44,7 +39,7 @@ DeviceSteps StepsOf(kglDrawGDIInfo& info)
 
 // One curve made non-rational, mapped to device units and tessellated there, appended as a
 // polyline; nothing for a curve that cannot be.
-void AppendPolyline(kglNCurve& curve, kglDrawGDIInfo& info, const DeviceSteps& steps, Polylines& out)
+void AppendPolyline(kglNCurve& curve, kglDrawGDIInfo& info, const DeviceSteps& steps, kglPagePolylines& out)
 {
     if (curve.IsRational() && !curve.Approximate(0.1 * steps.model))
         return;
@@ -68,76 +63,6 @@ void AppendPolyline(kglNCurve& curve, kglDrawGDIInfo& info, const DeviceSteps& s
     }
 }
 
-void DrawPolylines(kglPageCanvas& canvas, const int32_t* p, size_t n)
-{
-    for (size_t at = 0; at < n;) {
-        const int32_t count = p[at++];
-        if (count < 1 || at + 2 * size_t(count) > n)
-            return;
-        canvas.MoveTo(p[at], p[at + 1]);
-        for (int32_t k = 1; k < count; k++)
-            canvas.LineTo(p[at + 2 * k], p[at + 2 * k + 1]);
-        at += 2 * size_t(count);
-    }
-}
-
-// The cached polylines of the view, null when there are none or the view's mapping changed
-// (the stale record is dropped).
-const kglGDIPolylineCache* FindCache(kglLeaf* leaf, const kglDrawGDIInfo& info)
-{
-    auto* cache = reinterpret_cast<kglGDIPolylineCache*>(leaf->Send(NODE_MSG_FIND_CACHED, info.cacheKey));
-    if (cache && std::memcmp(cache->viewState, info.viewState, sizeof info.viewState) != 0) {
-        leaf->Send(NODE_MSG_REMOVE_CACHED, info.cacheKey);
-        cache = nullptr;
-    }
-    return cache;
-}
-
-void AttachCache(kglLeaf* leaf, const kglDrawGDIInfo& info, const Polylines& lines)
-{
-    const size_t size = offsetof(kglGDIPolylineCache, polylines) + lines.size() * sizeof(int32_t);
-    auto* cache = static_cast<kglGDIPolylineCache*>(kglMemAlloc(size));
-    if (!cache)
-        return;
-    cache->header.id = info.cacheKey;
-    std::memcpy(cache->viewState, info.viewState, sizeof cache->viewState);
-    cache->nInts = uint32_t(lines.size());
-    std::memcpy(cache->polylines, lines.data(), lines.size() * sizeof(int32_t));
-    if (!leaf->Send(NODE_MSG_SET_CACHED, &cache->header))
-        kglMemRelease(cache);
-}
-
-uint32_t Colorref(const kglVector4& c)
-{
-    auto byte = [](double v) { return uint32_t(int(v * 255)) & 0xFF; };
-    return byte(c.x) | byte(c.y) << 8 | byte(c.z) << 16;
-}
-
-// The pen, the cache and the drawing around the polylines `compute` appends.
-template <class Compute>
-intptr_t DrawOnPage(kglLeaf* leaf, kglDrawGDIInfo* info, bool layerNeedsSwitch, Compute compute)
-{
-    if (!leaf || !leaf->GetWorld() || !info || !info->canvas)
-        return 0;
-    kglPageCanvas& canvas = *info->canvas;
-    const bool byLayer = info->useObjectColor && leaf->layer && (!layerNeedsSwitch || leaf->colorByLayer);
-    const kglGdiObject pen = canvas.CreatePen(info->lineWidth, Colorref(byLayer ? leaf->layer->color : info->lineColor));
-    const kglGdiObject previous = canvas.SelectObject(pen);
-    const kglGDIPolylineCache* cache = info->noCache ? nullptr : FindCache(leaf, *info);
-    if (cache) {
-        DrawPolylines(canvas, cache->polylines, cache->nInts);
-    } else {
-        Polylines lines;
-        compute(*info, StepsOf(*info), lines);
-        DrawPolylines(canvas, lines.data(), lines.size());
-        if (!info->noCache)
-            AttachCache(leaf, *info, lines);
-    }
-    canvas.SelectObject(previous);
-    canvas.DeleteObject(pen);
-    return 1;
-}
-
 double DocumentTolerance()
 {
     kglMain* main = kglGetMain();
@@ -148,7 +73,8 @@ double DocumentTolerance()
 
 intptr_t kglDrawCurvesOnPage(kglLeaf* leaf, kglLKLD_NurbsCurve& data, kglDrawGDIInfo* info)
 {
-    return DrawOnPage(leaf, info, true, [&](kglDrawGDIInfo& page, const DeviceSteps& steps, Polylines& lines) {
+    return kglDrawLeafOnPage(leaf, info, true, [&](kglPagePolylines& lines) {
+        const DeviceSteps steps = StepsOf(*info);
         for (uint32_t i = 0; i < data.mshpCurves.GetCount(); i++) {
             kglLKLD_NurbsCurveDesc& desc = *data.mshpCurves[i];
             if (!desc.IsValid(0))
@@ -158,14 +84,15 @@ intptr_t kglDrawCurvesOnPage(kglLeaf* leaf, kglLKLD_NurbsCurve& data, kglDrawGDI
             kglNCurve curve;
             if (curve.Set(points->GetItems(), points->GetCount(), desc.mshKnots.GetItems(), uint32_t(desc.nOrder),
                           desc.nFlags & NURBS_DESC_PERIODIC))
-                AppendPolyline(curve, page, steps, lines);
+                AppendPolyline(curve, *info, steps, lines);
         }
     });
 }
 
 intptr_t kglDrawSurfacesOnPage(kglLeaf* leaf, kglDrawGDIInfo* info)
 {
-    return DrawOnPage(leaf, info, false, [&](kglDrawGDIInfo& page, const DeviceSteps& steps, Polylines& lines) {
+    return kglDrawLeafOnPage(leaf, info, false, [&](kglPagePolylines& lines) {
+        const DeviceSteps steps = StepsOf(*info);
         std::unique_ptr<IwBrep> brep(reinterpret_cast<IwBrep*>(leaf->SendKernel(LK_MSG_GET_IW_BREP, 0)));
         if (!brep)
             return;
@@ -174,7 +101,7 @@ intptr_t kglDrawSurfacesOnPage(kglLeaf* leaf, kglDrawGDIInfo* info)
         IwTA<IwCurve*> silhouettes, edges;
         const IwStatus status = kglCollectSilhouettes(brep.get(), 100 * DocumentTolerance(), IwVector3d(d.x, d.y, d.z),
                                                       world.pageOutlineSwitch == 1, silhouettes, edges,
-                                                      page.silhouetteMode);
+                                                      info->silhouetteMode);
         for (const IwTA<IwCurve*>* list : {&silhouettes, &edges})
             for (ULONG i = 0; i < list->GetSize(); i++) {
                 auto* spline = (*list)[i] && (*list)[i]->IsKindOf(IwBSplineCurve_TYPE)
@@ -182,7 +109,7 @@ intptr_t kglDrawSurfacesOnPage(kglLeaf* leaf, kglDrawGDIInfo* info)
                 kglNCurve curve;
                 if (status == IW_SUCCESS && spline && spline->GetGwNurbPointer() &&
                     curve.SetFromNLibCurve(*spline->GetGwNurbPointer()))
-                    AppendPolyline(curve, page, steps, lines);
+                    AppendPolyline(curve, *info, steps, lines);
             }
         kglDeleteIwTAItems(silhouettes);
         kglDeleteIwTAItems(edges);

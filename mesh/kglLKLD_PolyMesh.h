@@ -18,7 +18,10 @@ class IwPolyBrep;
 
 // Bits of the mesh's nDirty word.
 enum : uint32_t {
-    PM_MESH_DIRTY_BBOX = 0x2,  // also: the texture must be rebuilt
+    PM_MESH_DIRTY_BBOX = 0x2,
+    // The renderer's texture is to be asked for again. A bit of its own: a box query must not
+    // take the texture's turn, nor a texture rebuild leave the box stale.
+    PM_MESH_DIRTY_TEXTURE = 0x4,
     PM_MESH_DIRTY_CENTER = 0x8,
     PM_MESH_DIRTY_FACE_BLOCK = 0x10,
     PM_MESH_DIRTY_EDGE_BLOCK = 0x80,

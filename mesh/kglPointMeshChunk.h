@@ -2,7 +2,7 @@
 // and its flag word.
 #pragma once
 
-#include "scene/kglLKLD_PointMesh.h"
+#include "mesh/kglLKLD_PointMesh.h"
 
 struct kglStream;
 

@@ -5,9 +5,9 @@
 #include "core/kglStream.h"
 #include "scene/kglFFError.h"
 #include "scene/kglGroup.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldServer.h"
@@ -175,9 +175,8 @@ int FF_PointCloud::Import(kglGroup* root, kglStream* stream) {
     kglFastMesh<kglVector4> points;
     bool read = ReadPoints(*world, stream, points);
     kglLeaf* leaf = read && points.GetCount() ? kglNewLeafByKind(kKindPointMesh) : nullptr;
-    auto* data =
-        leaf ? reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA)) : nullptr;
-    if (!data || !data->GetPoints()->SetFrom(points.GetItems(), points.GetCount())) {
+    kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
+    if (!list || !list->SetFrom(points.GetItems(), points.GetCount())) {
         delete leaf;
         world->NotifyEvent(2, 0, 0);
         kglFFErrorReport();

@@ -1,8 +1,10 @@
 // The leaf-kind registry: one prototype kernel per kind, the built-in kinds first, and the
-// creation of kernels and leaves by table index or kind id.
+// creation of kernels and leaves by table index or kind id; and the point list of the kinds that
+// keep one.
 #include "scene/kglLeafKernel.h"
 
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 
 namespace {
 
@@ -100,4 +102,9 @@ kglLeaf* kglNewLeafByKind(int kind)
 kglLeaf* kglNewLeafByIndex(int index)
 {
     return NewLeafWithKernel(kglCreateKernelByIndex(index));
+}
+
+kglFastMesh<kglVector4>* kglLeafPointList(kglLeaf* leaf)
+{
+    return leaf ? reinterpret_cast<kglFastMesh<kglVector4>*>(leaf->SendKernel(LK_MSG_GET_POINT_LIST)) : nullptr;
 }

@@ -58,6 +58,9 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_GET_ZEBRA_DIR = 96,    // camera: non-zero shows the column stripes
     LK_MSG_SETUP_CAMERA = 101,  // camera: flags (kglCameraSetupFlag); sets up the projection
     LK_MSG_DRAW_HIT = 111,      // const kglHitRecord*: draw the leaf highlighted for the hit
+    // Kinds that keep their points in one list (the point mesh): its kglFastMesh<kglVector4>*,
+    // for the point-cloud import and the kernel bridge, which sit below the kinds' data classes.
+    LK_MSG_GET_POINT_LIST = 114,
 };
 
 enum kglLeafClass : int32_t {

@@ -4,8 +4,8 @@
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/tests/kglpsTestSession.h"
 #include "scene/kglGroup.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 #include "scene/kglWorld.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/testing/kglTestLeafKinds.h"
@@ -56,9 +56,9 @@ protected:
     kglLeaf* AddPointMesh(std::initializer_list<kglVector4> points, kglGroup* group = nullptr)
     {
         kglLeaf* leaf = AddLeaf(9, group);
-        auto* data = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
+        kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
         for (kglVector4 p : points)
-            data->mshPointList.Append(p);
+            list->Append(p);
         return leaf;
     }
     static std::vector<kglVector4> Vertices(int body)

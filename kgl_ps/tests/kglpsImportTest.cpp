@@ -17,8 +17,8 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNSurface.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 
 namespace {
 
@@ -487,10 +487,10 @@ TEST_F(kglpsImportTest, BodiesGoIntoLeavesOfTheirKind)
     Testing::SetScale(importer, 9, 0);  // centimetres
     ASSERT_EQ(Testing::ImportBody(importer, minimum[0], Root()), 1);
     ASSERT_EQ(Children(Root()).size(), 2u);
-    auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(static_cast<kglLeaf*>(Children(Root())[1])->SendKernel(LK_MSG_GET_DATA));
-    ASSERT_EQ(mesh->GetPoints()->GetCount(), 4u);
-    EXPECT_NEAR((*mesh->GetPoints())[3].x + (*mesh->GetPoints())[2].x, 500, 1e-9);
-    EXPECT_NEAR((*mesh->GetPoints())[0].y, 50, 1e-9);
+    auto* points = kglLeafPointList(static_cast<kglLeaf*>(Children(Root())[1]));
+    ASSERT_EQ(points->GetCount(), 4u);
+    EXPECT_NEAR((*points)[3].x + (*points)[2].x, 500, 1e-9);
+    EXPECT_NEAR((*points)[0].y, 50, 1e-9);
 }
 
 TEST_F(kglpsImportTest, PartsTurnFromYUpToZUp)
@@ -599,8 +599,7 @@ TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
     *desc->GetFlags() = 4;
 
     kglLeaf* cloud = AddLeaf(world, 9, u"Marks", kglVector4(0, 0, 1, 1));
-    auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(cloud->SendKernel(LK_MSG_GET_DATA));
-    for (const kglVector4& p : corners) mesh->GetPoints()->Append(p);
+    for (const kglVector4& p : corners) kglLeafPointList(cloud)->Append(p);
 
     const std::string file = (folder / "model.x_t").string();
     {
@@ -650,10 +649,10 @@ TEST_F(kglpsImportTest, AModelInMillimetresComesBackFromItsPartFile)
     EXPECT_TRUE(loops.mshLoopClosed[0]);
     // The face comes back as its surface over the face's own box: the trimmed square's corner.
     EXPECT_NEAR(LargestCoordinate(byKind[1]), 27, 1e-9);
-    auto* marks = reinterpret_cast<kglLKLD_PointMesh*>(byKind[9]->SendKernel(LK_MSG_GET_DATA));
-    ASSERT_EQ(marks->GetPoints()->GetCount(), 4u);
+    auto* marks = kglLeafPointList(byKind[9]);
+    ASSERT_EQ(marks->GetCount(), 4u);
     double sum = 0;
-    for (uint32_t i = 0; i < 4; ++i) sum += (*marks->GetPoints())[i].x + (*marks->GetPoints())[i].y + (*marks->GetPoints())[i].z;
+    for (uint32_t i = 0; i < 4; ++i) sum += (*marks)[i].x + (*marks)[i].y + (*marks)[i].z;
     EXPECT_NEAR(sum, 10 + 30 + 35, 1e-9);
 }
 

@@ -5,40 +5,15 @@
 #include "kglTestBitmap.h"
 #include "kits/img/kglImage.h"
 #include "render/kglRend_TexMapInfo.h"
+#include "render/testing/kglTestTextureRenderer.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/kglApplication.h"
-#include "scene/kglRenderer.h"
 #include "leaves/LK_NurbsSurf.h"
 #include "leaves/tests/kglLeafKindFixture.h"
 
 namespace {
 
 constexpr int kSurfKind = 1;
-constexpr int kRendererId = 42;
-
-// A renderer whose material texture is the record it was given, with the answer it was given.
-class TextureRenderer final : public kglRenderer {
-public:
-    intptr_t MessageProc(uint32_t message, intptr_t a, intptr_t b) override
-    {
-        if (message == RENDERER_MSG_ID)
-            return kRendererId;
-        if (message != RENDERER_MSG_TEXTURE_MAP)
-            return 0;
-        asked++;
-        shaders = reinterpret_cast<kglShaderList*>(a);
-        auto* info = reinterpret_cast<kglRend_TexMapInfo*>(b);
-        const int32_t size = info->word;
-        *info = texture;
-        info->word = size;
-        return answer;
-    }
-
-    kglRend_TexMapInfo texture;
-    intptr_t answer = 1;
-    int asked = 0;
-    kglShaderList* shaders = nullptr;
-};
 
 class NurbsSurfTextureTest : public kglLeafKindTest {
 protected:
@@ -55,9 +30,7 @@ protected:
         renderer.texture.fileName = picture;
         world.drawState.renderMode = RENDER_SHADED;
         leaf = AddLeaf(kSurfKind);
-        kglLeaf_RendererData material;
-        material.rendererId = kRendererId;
-        leaf->rendererData.Append(material);
+        kglTestTextureRenderer::AddMaterial(*leaf);
     }
     void TearDown() override
     {
@@ -74,7 +47,7 @@ protected:
     kglTestFolder folder;
     kglString picture;
     kglImage image;
-    TextureRenderer renderer;
+    kglTestTextureRenderer renderer;
     kglLeaf* leaf = nullptr;
 };
 

@@ -34,6 +34,7 @@ intptr_t LK_PointMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         return count;
     }
     case LK_MSG_GET_DATA: return kglMsgArg(&data);
+    case LK_MSG_GET_POINT_LIST: return kglMsgArg(&points);
     case LK_MSG_GET_KIND: return kglPointMeshKind;
     case LK_MSG_DEFAULT_NAME: return kglMsgArg(kglMeshDefaultName(pLeaf, kglPointMeshKind, "PointMesh #%d"));
     case 17:
@@ -133,7 +134,7 @@ int LK_PointMesh::Draw()
         return 1;
     if (pLeaf->GetMsg28())
         record->selected = 1;
-    else if (pLeaf->flags & NODE_FLAG_HIGHLIGHTED)
+    else if (kglIsInputOfSelected(pLeaf))
         record->color = input;
     return 1;
 }

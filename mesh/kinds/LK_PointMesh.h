@@ -2,7 +2,7 @@
 // flag words, saved as one "ldat" chunk of float points.
 #pragma once
 
-#include "scene/kglLKLD_PointMesh.h"
+#include "mesh/kglLKLD_PointMesh.h"
 #include "scene/kglLeafKernel.h"
 
 class kglLorix;

@@ -2,11 +2,15 @@
 // the point-editing code reach its vertices, and draws it in views and on pages.
 #pragma once
 
+#include <optional>
+
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "scene/kglLeafKernel.h"
 
 struct kglDrawGDIInfo;
 class kglHitRecord;
+class kglLorix;
+class kglWorld;
 
 inline constexpr int32_t kglPolyMeshKind = 8;
 
@@ -16,6 +20,9 @@ public:
 
     kglLKLD_PolyMesh data;
     kglLeaf* pLeaf = nullptr;
+    // The faces' colour in the per-object material views while the renderer's texture map
+    // gives one: white under an image, the map's own colour for a plain-colour map.
+    std::optional<kglVector4> mapColour;
 
 private:
     intptr_t Clone();
@@ -29,6 +36,7 @@ private:
     void ClassifyEdgesAt(kglLKLD_PM_WVert* v);
     // Drawing, in LK_PolyMeshDraw.cpp.
     int Draw();
+    void UpdateTexture(const kglWorld& world, kglLorix& display);
     int DrawHit(const kglHitRecord* hit);
     int DrawPage(kglDrawGDIInfo* info);
 };

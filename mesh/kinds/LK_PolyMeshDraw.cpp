@@ -1,17 +1,21 @@
-// The polygon-mesh kind's drawing: display blocks rebuilt when the mesh's cache bits ask,
-// records for the world's batches, the picking pass, the highlight of a pick, and page output
-// of the sharp edges, border edges and silhouettes.
+// The polygon-mesh kind's drawing: display blocks rebuilt when the mesh's cache bits ask, the
+// renderer's texture, records for the world's batches, the picking pass, the highlight of a
+// pick, and page output of the sharp edges, border edges and silhouettes, each edge a two-point
+// polyline of the page record kept per page view.
 #include "KGL_Lorix/kglLorix.h"
 #include "mesh/kinds/LK_PolyMesh.h"
 #include "mesh/kinds/kglMeshBatch.h"
 #include "mesh/kinds/kglPolyMeshDraw.h"
+#include "render/kglLeafTexture.h"
+#include "render/kglRend_TexMapInfo.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
 #include "scene/draw/kglLeafRecord.h"
+#include "scene/kglApplication.h"
 #include "scene/kglDrawGDIInfo.h"
-#include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPageDraw.h"
 #include "scene/kglWorld.h"
 
 namespace {
@@ -47,20 +51,14 @@ kglAsyncDraw* Queue(kglWorld& world, kglBatchList list, kglLeaf* leaf, const kgl
     return record;
 }
 
-uint32_t Colorref(const kglVector4& c)
-{
-    auto byte = [](double v) { return uint32_t(int(v * 255)) & 0xFF; };
-    return byte(c.x) | byte(c.y) << 8 | byte(c.z) << 16;
-}
-
 // The device point of a vertex on the page, truncated.
-void DevicePoint(kglDrawGDIInfo& info, kglLKLD_PM_WVert* v, int* x, int* y)
+void AppendDevicePoint(kglDrawGDIInfo& info, kglLKLD_PM_WVert* v, kglPagePolylines& lines)
 {
     kglVector4 p;
     v->GetPos(&p);
     info.TransformPoints(&p, &p, 1);
-    *x = int(p.x);
-    *y = int(p.y);
+    lines.push_back(int32_t(p.x));
+    lines.push_back(int32_t(p.y));
 }
 
 }  // namespace
@@ -74,6 +72,7 @@ int LK_PolyMesh::Draw()
     kglLorix& d = *display;
     const int32_t mode = world->drawState.renderMode;
     const int32_t overlay = world->drawState.cameraLines;
+    UpdateTexture(*world, d);
     if (world->displayFlags & DRAW_PICKING) {
         if (Shaded(mode))
             ExecuteUnnamed(d, data.pFaceBlock);
@@ -98,6 +97,8 @@ int LK_PolyMesh::Draw()
     kglVector4 object, selectedColour, third, edge, selectedEdge, input;
     pLeaf->GetDrawColors(object, selectedColour, third);
     pLeaf->GetShadedColors(mode, object, edge, selectedEdge, input);
+    if (mode == RENDER_MATERIALS && mapColour)
+        object = *mapColour;
     if (faces && data.pFaceBlock)
         if (kglAsyncDraw* r = Queue(*world, BATCH_SHADED, pLeaf, selected ? selectedColour : object, data.pFaceBlock))
             r->texture = data.pTexture;
@@ -108,11 +109,26 @@ int LK_PolyMesh::Draw()
                     r->selected = 1;
                 else
                     r->color = selectedEdge;
-            } else if (pLeaf->flags & NODE_FLAG_HIGHLIGHTED) {
+            } else if (kglIsInputOfSelected(pLeaf)) {
                 r->color = input;
             }
         }
     return 1;
+}
+
+void LK_PolyMesh::UpdateTexture(const kglWorld& world, kglLorix& display)
+{
+    if (!kglGetApplication()->currentRenderer || world.drawState.renderMode != RENDER_MATERIALS ||
+        !(data.nDirty & PM_MESH_DIRTY_TEXTURE))
+        return;
+    mapColour.reset();
+    kglRend_TexMapInfo info;
+    if (kglRenewLeafTexture(*pLeaf, world, display, info, data.texMap, data.pTexture)) {
+        const double* c = info.factors;
+        mapColour = info.imageSource == kglTexMapPlainColour ? kglVector4{c[0], c[1], c[2], c[3]}
+                                                             : kglVector4{1, 1, 1, 1};
+    }
+    data.nDirty &= ~PM_MESH_DIRTY_TEXTURE;
 }
 
 int LK_PolyMesh::DrawHit(const kglHitRecord* hit)
@@ -127,30 +143,21 @@ int LK_PolyMesh::DrawHit(const kglHitRecord* hit)
 
 int LK_PolyMesh::DrawPage(kglDrawGDIInfo* info)
 {
-    kglWorld* world = pLeaf ? pLeaf->GetWorld() : nullptr;
-    if (!world || !info || !info->canvas)
-        return 0;
-    kglPageCanvas& canvas = *info->canvas;
-    const bool byLayer = info->useObjectColor && pLeaf->colorByLayer && pLeaf->layer;
-    const kglGdiObject pen = canvas.CreatePen(info->lineWidth, Colorref(byLayer ? pLeaf->layer->color : info->lineColor));
-    const kglGdiObject previous = canvas.SelectObject(pen);
-    const kglVector4& view = world->pageOutlineDirections[world->pageOutlineSwitch ? 0 : 1];
-    kglRingForEach(data.pEdges, [&](kglLKLD_PM_WEdge* e) {
-        // A smooth edge between two faces shows only where the surface turns away from the view.
-        if (e->HasBothFaces() && (e->nFlags & PM_EDGE_SMOOTH)) {
-            kglVector4 n1, n2;
-            e->pLeftFace->GetNormal(&n1);
-            e->pRightFace->GetNormal(&n2);
-            if (kglVec3Dot(n1, view) * kglVec3Dot(n2, view) > 0.0)
-                return;
-        }
-        int x0, y0, x1, y1;
-        DevicePoint(*info, e->pHeadVert, &x0, &y0);
-        DevicePoint(*info, e->pTailVert, &x1, &y1);
-        canvas.MoveTo(x0, y0);
-        canvas.LineTo(x1, y1);
-    });
-    canvas.SelectObject(previous);
-    canvas.DeleteObject(pen);
-    return 1;
+    return int(kglDrawLeafOnPage(pLeaf, info, true, [&](kglPagePolylines& lines) {
+        const kglWorld& world = *pLeaf->GetWorld();
+        const kglVector4& view = world.pageOutlineDirections[world.pageOutlineSwitch ? 0 : 1];
+        kglRingForEach(data.pEdges, [&](kglLKLD_PM_WEdge* e) {
+            // A smooth edge between two faces shows only where the surface turns away from the view.
+            if (e->HasBothFaces() && (e->nFlags & PM_EDGE_SMOOTH)) {
+                kglVector4 n1, n2;
+                e->pLeftFace->GetNormal(&n1);
+                e->pRightFace->GetNormal(&n2);
+                if (kglVec3Dot(n1, view) * kglVec3Dot(n2, view) > 0.0)
+                    return;
+            }
+            lines.push_back(2);
+            AppendDevicePoint(*info, e->pHeadVert, lines);
+            AppendDevicePoint(*info, e->pTailVert, lines);
+        });
+    }));
 }

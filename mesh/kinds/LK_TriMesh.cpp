@@ -16,6 +16,7 @@ intptr_t LK_TriMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
         return 0;
     case LK_MSG_CLONE: return kglMeshClone(*this);
     case LK_MSG_RESET: data.Clear(); return 1;
+    case LK_MSG_DRAW: return Draw();
     case LK_MSG_SAVE:
         return kglMeshSaveLdat(reinterpret_cast<kglStream*>(a), [&](kglStream* s) { return data.Write(s); });
     case LK_MSG_LOAD:

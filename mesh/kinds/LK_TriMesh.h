@@ -1,4 +1,5 @@
-// The triangle-mesh kind: a leaf kernel around one triangle mesh, saved in its "ldat" chunk.
+// The triangle-mesh kind: a leaf kernel around one triangle mesh, saved in its "ldat" chunk and
+// drawn at once.
 #pragma once
 
 #include "mesh/kglLKLD_TriMesh.h"
@@ -14,6 +15,7 @@ public:
     kglLeaf* pLeaf = nullptr;
 
 private:
+    int Draw();
     int GetSelected(kglFastMesh<kglVector4*>* points);
     int SelectedCount() const;
 };

@@ -1,9 +1,12 @@
-// The second triangle-mesh kind's messages.
+// The second triangle-mesh kind's messages, its drawing and the renderer's texture.
 #include "mesh/kinds/LK_TriMesh2.h"
 
 #include "mesh/kinds/kglMeshBatch.h"
 #include "mesh/kinds/kglMeshKernel.h"
 #include "KGL_Lorix/kglLorix.h"
+#include "render/kglLeafTexture.h"
+#include "render/kglRend_TexMapInfo.h"
+#include "scene/kglApplication.h"
 #include "scene/draw/kglDisplayState.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglLeafRecord.h"
@@ -64,6 +67,16 @@ void LK_TriMesh2::DrawTriangles(kglLorix& display, bool withNormals)
         display.DrawVA(kglLX_Triangles, data.mshCoords.GetItems(), normals, nullptr, data.VertexCount());
 }
 
+void LK_TriMesh2::UpdateTexture(const kglWorld& world, kglLorix& display)
+{
+    if (!kglGetApplication()->currentRenderer || world.drawState.renderMode != RENDER_MATERIALS ||
+        !(data.nDirty & TRIMESH2_DIRTY_TEXTURE))
+        return;
+    kglRend_TexMapInfo info;
+    kglRenewLeafTexture(*pLeaf, world, display, info, data.texMap, data.hTexture);
+    data.nDirty &= ~TRIMESH2_DIRTY_TEXTURE;
+}
+
 int LK_TriMesh2::Draw()
 {
     kglWorld* world;
@@ -72,6 +85,7 @@ int LK_TriMesh2::Draw()
         return *answer;
     // Drawn straight away only while picking; otherwise the world draws the record.
     display->PushNamePtr(nullptr);
+    UpdateTexture(*world, *display);
     if (world->displayFlags & DRAW_PICKING) {
         DrawTriangles(*display, false);
     } else {

@@ -6,6 +6,7 @@
 #include "scene/kglLeafKernel.h"
 
 class kglLorix;
+class kglWorld;
 
 inline constexpr int32_t kglTriMesh2Kind = 15;
 
@@ -18,5 +19,6 @@ public:
 
 private:
     int Draw();
+    void UpdateTexture(const kglWorld& world, kglLorix& display);
     void DrawTriangles(kglLorix& display, bool withNormals);
 };

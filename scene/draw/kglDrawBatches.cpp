@@ -9,11 +9,9 @@
 
 namespace {
 
-// Polygon stipples of ghosted leaves and of consumed leaves not shown as such; line stipples
-// of the same two and of the modified outline.
-constexpr unsigned char kGhostStipple[8] = {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00};
+// Polygon and line stipples of consumed leaves not shown as such, and the line stipple of the
+// modified outline.
 constexpr unsigned char kConsumedStipple[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-constexpr unsigned char kGhostLineStipple = 17;
 constexpr unsigned char kConsumedLineStipple = 51;
 constexpr unsigned char kModifiedLineStipple = 15;
 
@@ -34,7 +32,7 @@ const unsigned char* PolygonStipple(uint32_t leafFlags)
 {
     const unsigned char* pattern = nullptr;
     if (leafFlags & LEAF_FLAG_GHOSTED)
-        pattern = kGhostStipple;
+        pattern = kglGhostStipple;
     if ((leafFlags & LEAF_FLAG_CONSUMED) && !(leafFlags & LEAF_FLAG_SHOWN_CONSUMED))
         pattern = kConsumedStipple;
     return pattern;
@@ -45,7 +43,7 @@ unsigned char LineStipple(const kglLeaf& leaf, uint32_t displayFlags)
     unsigned char pattern = 0;
     if ((leaf.leafFlags & LEAF_FLAG_GHOSTED) ||
         ((displayFlags & DRAW_SURFACES_ONLY) && !kglIsSurfaceKind(leaf.kindId)))
-        pattern = kGhostLineStipple;
+        pattern = kglGhostLineStipple;
     if (leaf.leafFlags & LEAF_FLAG_CONSUMED)
         pattern = kConsumedLineStipple;
     return pattern;

@@ -17,6 +17,10 @@
 class kglLeaf;
 class kglLorix;
 
+// The polygon and line stipples of ghosted leaves.
+inline constexpr unsigned char kglGhostStipple[8] = {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00};
+inline constexpr unsigned char kglGhostLineStipple = 17;
+
 // One piece of leaf geometry (kglWorld::AsyncDraw), held by value in its list for one frame.
 struct kglAsyncDraw {
     kglLeaf* leaf = nullptr;

@@ -1,6 +1,7 @@
-// Batch records of single leaves.
+// Batch records of single leaves, and the input highlight.
 #include "scene/draw/kglLeafRecord.h"
 
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
@@ -13,4 +14,14 @@ kglAsyncDraw* kglAddLeafRecord(kglWorld& world, kglBatchList list, kglLeaf* leaf
     leaf->GetGlobalMatrix(&record->transform, 1);
     record->color = colour;
     return record;
+}
+
+bool kglIsInputOfSelected(const kglLeaf* leaf)
+{
+    if (leaf->flags & NODE_FLAG_SELECTED)
+        return false;
+    for (kglModelingTool* tool : leaf->consumers)
+        if (tool && tool->resultLeaf && (tool->resultLeaf->flags & NODE_FLAG_SELECTED))
+            return true;
+    return false;
 }

@@ -1,7 +1,8 @@
 // The point-mesh kind for tests.
 #include "scene/testing/kglTestPointMesh.h"
 
-#include "scene/kglLKLD_PointMesh.h"
+#include "core/kglFastMesh.h"
+#include "core/kglVector.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/testing/kglTestLeafKinds.h"
@@ -17,8 +18,8 @@ public:
                 return 0;
             case LK_MSG_CLONE:
                 return kglMsgArg(new PointMeshKernel);
-            case LK_MSG_GET_DATA:
-                return kglMsgArg(&data);
+            case LK_MSG_GET_POINT_LIST:
+                return kglMsgArg(&points);
             case LK_MSG_GET_KIND:
                 return 9;
             case LK_MSG_GET_CLASS:
@@ -29,7 +30,7 @@ public:
                 return DefaultProc(message, a, b);
         }
     }
-    kglLKLD_PointMesh data;
+    kglFastMesh<kglVector4> points;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A point-mesh kind for tests of the point-cloud importer: its kernel holds the point-mesh data
-// the importer fills.
+// A point-mesh kind for tests of the point-cloud importer and the kernel bridge: its kernel holds
+// the point list they fill and read.
 #pragma once
 
 class kglLeafKernel;

@@ -4,8 +4,8 @@
 
 #include "core/tests/DebugLogCapture.h"
 #include "scene/kglGroup.h"
-#include "scene/kglLKLD_PointMesh.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestPointMesh.h"
@@ -101,8 +101,8 @@ protected:
     }
     std::vector<kglVector4> Points(uint32_t child) {
         auto* leaf = dynamic_cast<kglLeaf*>(world.GetRootGroup()->children[child]);
-        auto* data = reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
-        return std::vector<kglVector4>(data->mshPointList.begin(), data->mshPointList.end());
+        kglFastMesh<kglVector4>* list = kglLeafPointList(leaf);
+        return std::vector<kglVector4>(list->begin(), list->end());
     }
 
     kglWorld world;

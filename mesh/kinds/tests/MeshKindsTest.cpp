@@ -18,6 +18,7 @@
 #include "scene/FF_Native.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafPointList.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldSave.h"
 #include "scene/tests/StreamFile.h"
@@ -199,6 +200,8 @@ TEST_F(MeshKinds, PointMeshSelectionLivesInThePoints)
 {
     kglLeaf* leaf = Add(kglPointMeshKind);
     auto& points = DataOf<kglLKLD_PointMesh>(leaf).mshPointList;
+    // The list the point-cloud import and the kernel bridge fill and read.
+    EXPECT_EQ(kglLeafPointList(leaf), &points);
     for (double x : {0.0, 1.0, 2.0}) {
         kglVector4 p{x, 0, 0};
         kglSetPointFlags(p, 0x10);

@@ -1,5 +1,5 @@
 // Copying a point set.
-#include "scene/kglLKLD_PointMesh.h"
+#include "mesh/kglLKLD_PointMesh.h"
 
 int kglLKLD_PointMesh::Copy(const kglLKLD_PointMesh& other) {
     Clear();
