@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kCurveKind = 0;
 
 class CurvatureCombTest : public kglLeafKindTest {
 protected:

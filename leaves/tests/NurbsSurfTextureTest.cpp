@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kSurfKind = 1;
 constexpr int kRendererId = 42;
 
 // A renderer whose material texture is the record it was given, with the answer it was given.
