@@ -34,10 +34,11 @@ endfunction()
 
 # Test programs' own sources only call into the libraries and check answers: they compile
 # without optimisation (the optimiser's time on the assertion macros buys nothing, while the
-# libraries under test keep the tree's flags), and GoogleTest is parsed once per tree: every
-# program takes the header the test entry precompiles (core/CMakeLists.txt).
+# libraries under test keep the tree's flags), in unity batches like the libraries (most of a
+# test file's cost is parsing the headers it shares with its neighbours), and GoogleTest is
+# parsed once per tree: every program takes the header the test entry precompiles
+# (core/CMakeLists.txt).
 function(ordalis_test_compile_options name)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE -O0)
   if(NOT ARGV1 STREQUAL "NO_PCH")
     target_precompile_headers(${name} REUSE_FROM kgl_test_main)

@@ -20,7 +20,6 @@ namespace {
 
 char16_t curveName[64];  // the default name last handed out
 constexpr int32_t kCurveKind = 0;
-constexpr intptr_t kInvalidateCombOnly = 4;
 
 // Shared by every curve kernel: a name stays valid until the next one is asked for.
 
@@ -242,7 +241,7 @@ intptr_t LK_NurbsCurve::CreateDesc(intptr_t what) const
 intptr_t LK_NurbsCurve::InvalidateMsg(kglLKLD_NurbsCurveDesc* curve, intptr_t flags)
 {
     lkldData.mshEdgeMids.Clear();
-    int32_t drawState = (flags & kInvalidateCombOnly) ? 2 : -1;
+    int32_t drawState = (flags & LK_INVALIDATE_COMB_ONLY) ? 2 : -1;
     for (kglLKLD_NurbsCurveDesc* c : Curves()) {
         if (curve && c != curve)
             continue;

@@ -24,6 +24,11 @@ class kglNURBS;
 // The interface base of the numerics curve; it carries no data.
 class kglNCurveBase {};
 
+// The knot clean-up that ends every curve and surface edit (RemoveKnots' tolerance and snapping
+// step), shared so a curve and a surface edited together clean up alike.
+constexpr double kglKnotCleanTolerance = 1e-9;
+constexpr double kglKnotCleanStep = 1e-7;
+
 class kglNCurve : public kglNCurveBase, public gwNLib::curve {
 public:
     kglNCurve();

@@ -9,15 +9,8 @@
 #include "core/kglMem.h"
 #include "nurbs/kglNCurve.h"
 
-namespace {
-
-constexpr double kCleanTolerance = 1e-9;
-constexpr double kCleanStep = 1e-7;
-
-}  // namespace
-
 void kglNCurve::CleanKnots() {
-    RemoveKnots(kCleanTolerance, kCleanStep);
+    RemoveKnots(kglKnotCleanTolerance, kglKnotCleanStep);
 }
 
 int kglNCurve::RemoveKnots(double tol, double step) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr double kCleanTolerance = 1e-9;
-constexpr double kCleanStep = 1e-7;
-
 // The values of the interior knots between the end runs of a knot vector that occur once; a
 // knot of higher multiplicity is never offered for removal.
 bool SingleInteriorKnots(const gwNLib::knotvector* k, int deg, kglFastMesh<double>& out) {
@@ -31,7 +28,7 @@ bool SingleInteriorKnots(const gwNLib::knotvector* k, int deg, kglFastMesh<doubl
 }  // namespace
 
 void kglNSurface::CleanKnots() {
-    RemoveKnots(kCleanTolerance, kCleanStep);
+    RemoveKnots(kglKnotCleanTolerance, kglKnotCleanStep);
 }
 
 int kglNSurface::RemoveKnots(double tol, double step) {

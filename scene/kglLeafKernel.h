@@ -73,6 +73,7 @@ enum kglLeafClass : int32_t {
 
 // Flags of LK_MSG_INVALIDATE for the NURBS kinds.
 enum kglLeafInvalidateFlag : intptr_t {
+    LK_INVALIDATE_COMB_ONLY = 4,    // only the curvature comb is stale
     LK_INVALIDATE_KEEP_BODIES = 8,  // the kernel bodies still match the points
 };
 

@@ -27,7 +27,7 @@ constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecor
                kCommandFinishTool = 40121;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
 constexpr UINT kCommandPickMode0 = 50003, kCommandPickMode3 = 50006;
-constexpr uint32_t kTextCannotOpen = 1481, kTextCannotRead = 1353, kTextCannotSave = 1375, kTextCaption = 1322;
+constexpr uint32_t kTextCannotOpen = 1481;
 
 // An atom's name, empty when the atom names nothing.
 kglString AtomName(ATOM atom)
@@ -214,7 +214,7 @@ void WndFrame::OnAutosave()
     }
     if (app.lastError == reinterpret_cast<const char16_t*>(-1))
         return;
-    app.MessageBox(app.lastError ? app.lastError : app.LoadStringCopy(kTextCannotSave), app.LoadStringCopy(kTextCaption),
+    app.MessageBox(app.lastError ? app.lastError : app.LoadStringCopy(kFrameTextCannotSave), app.LoadStringCopy(kFrameTextCaption),
                    MB_ICONWARNING);
 }
 
@@ -378,7 +378,7 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
         SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
         const char16_t* error = app.lastError == reinterpret_cast<const char16_t*>(-1) ? u"Error reading file."
                                 : app.lastError ? app.lastError
-                                                : app.LoadStringCopy(kTextCannotRead);
+                                                : app.LoadStringCopy(kFrameTextCannotRead);
         return AnswerJob(client, error);
     }
     app.undo.Clear();

@@ -9,6 +9,9 @@
 using AppHelpCall = HWND(WINAPI*)(HWND owner, const WCHAR* file, UINT command, DWORD_PTR data);
 extern AppHelpCall AppHelp;
 
+// Texts of the boxes that both the frame's messages and its document commands show.
+constexpr uint32_t kFrameTextCaption = 1322, kFrameTextCannotRead = 1353, kFrameTextCannotSave = 1375;
+
 class WndFrame : public wlWndFrame {
 public:
     const WCHAR* GetClassName() override;

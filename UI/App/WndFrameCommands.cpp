@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kDocCaption = 1322, kDocCannotRead = 1353, kTextCannotSave = 1375, kTextReload = 1376,
-                   kTextSaveAs = 1645, kTextExport = 1646, kTextAllFiles = 1650, kTextAllSupported = 1651,
-                   kTextNoHelp = 1615, kTextRecentMissing = 1671;
+constexpr uint32_t kTextReload = 1376, kTextSaveAs = 1645, kTextExport = 1646, kTextAllFiles = 1650,
+                   kTextAllSupported = 1651, kTextNoHelp = 1615, kTextRecentMissing = 1671;
 constexpr UINT kOpenFlags = 0x881824 & ~OFN_ENABLEHOOK, kSaveFlags = 0x880026 & ~OFN_ENABLEHOOK;
 constexpr int kFileBuffer = 512, kTitleBuffer = 80;
 constexpr uint32_t kNewLeafFirst = 10000;
@@ -42,7 +41,7 @@ void Warn(const char16_t* fallback)
     App& app = *theApp;
     if (app.lastError == reinterpret_cast<const char16_t*>(-1))
         return;
-    app.MessageBox(app.lastError ? app.lastError : fallback, DocText(kDocCaption), MB_ICONEXCLAMATION);
+    app.MessageBox(app.lastError ? app.lastError : fallback, DocText(kFrameTextCaption), MB_ICONEXCLAMATION);
 }
 
 // One use of the frame's file dialog record.
@@ -94,7 +93,7 @@ void AfterFailedLoad(App& app, HWND frame)
     app.modified = 0;
     SetDocumentPath(app, u"", u"");
     SendMessageW(frame, WM_COMMAND, CMD_NEW, 1);
-    Warn(DocText(kDocCannotRead));
+    Warn(DocText(kFrameTextCannotRead));
     SendMessageW(frame, WM_COMMAND, CMD_NEW, 1);
 }
 
@@ -146,7 +145,7 @@ void Merge(HWND frame)
             app.PushUndo();
             app.mergeFilterIndex = int32_t(dialog.dialog.nFilterIndex);
         } else
-            Warn(DocText(kDocCannotRead));
+            Warn(DocText(kFrameTextCannotRead));
         app.files.filterIndex = documentFilter;
     }
     app.files.filterPositions.SetCount(0, 0);
@@ -172,7 +171,7 @@ void SaveAs(HWND frame)
                 app.AddRecentFile(dialog.Path(), AppFilterId(0));
             }
         } else
-            Warn(DocText(kTextCannotSave));
+            Warn(DocText(kFrameTextCannotSave));
     }
     app.files.filterPositions.SetCount(0, 0);
 }
@@ -186,7 +185,7 @@ void Save(HWND frame)
     if (app.SaveFile(app.currentPath.GetBuffer(), 0))
         app.modified = app.changed = 0;
     else
-        Warn(DocText(kTextCannotSave));
+        Warn(DocText(kFrameTextCannotSave));
 }
 
 // The name of an object as a file name: every character but letters, digits, '-' and '_'
@@ -214,7 +213,7 @@ void Export(HWND frame)
         const int32_t documentFilter = app.files.filterIndex;
         app.document.saveFlags |= WORLD_SAVE_SELECTED_ONLY;
         if (!app.SaveFile(dialog.Path(), int(dialog.dialog.nFilterIndex)))
-            Warn(DocText(kTextCannotSave));
+            Warn(DocText(kFrameTextCannotSave));
         app.document.saveFlags &= ~WORLD_SAVE_SELECTED_ONLY;
         app.files.filterIndex = documentFilter;
     }
@@ -224,7 +223,7 @@ void Export(HWND frame)
 void Reload(HWND frame)
 {
     App& app = *theApp;
-    if (!app.unattended && app.MessageBox(DocText(kTextReload), DocText(kDocCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!app.unattended && app.MessageBox(DocText(kTextReload), DocText(kFrameTextCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const kglString path = app.currentPath, title = app.shortName;
     const int32_t filter = app.files.filterIndex;
@@ -245,7 +244,7 @@ void Reload(HWND frame)
         app.modified = 0;
         SetDocumentPath(app, u"", u"");
         SendMessageW(frame, WM_COMMAND, CMD_NEW, 1);
-        Warn(DocText(kDocCannotRead));
+        Warn(DocText(kFrameTextCannotRead));
     }
 }
 
@@ -301,7 +300,7 @@ void Help(HWND frame, UINT command)
     const kglString path = AppShellPath(file);
     if (!found) {
         const std::u16string text = kglFormatWide(DocText(kTextNoHelp), path.GetBuffer());
-        app.MessageBox(text.c_str(), DocText(kDocCaption), MB_OK);
+        app.MessageBox(text.c_str(), DocText(kFrameTextCaption), MB_OK);
         return;
     }
     constexpr UINT kDisplay = 0, kContext = 15;
@@ -337,7 +336,7 @@ void OpenRecent(HWND frame, uint32_t n)
     const kglString path(app.recentFiles.paths.GetAt(n));
     const int32_t storedId = app.recentFiles.filterIds[n];
     if (GetFileAttributesW(reinterpret_cast<const WCHAR*>(path.GetBuffer())) == INVALID_FILE_ATTRIBUTES) {
-        app.MessageBox(DocText(kTextRecentMissing), DocText(kDocCaption), MB_ICONEXCLAMATION);
+        app.MessageBox(DocText(kTextRecentMissing), DocText(kFrameTextCaption), MB_ICONEXCLAMATION);
         return;
     }
     if (SendMessageW(frame, WM_COMMAND, CMD_NEW, 1))
@@ -405,7 +404,7 @@ int WndFrame::OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result)
         Paste();
         break;
     case CMD_ABOUT:
-        app.MessageBox(app.aboutText.GetBuffer() ? app.aboutText.GetBuffer() : u"", DocText(kDocCaption), MB_OK);
+        app.MessageBox(app.aboutText.GetBuffer() ? app.aboutText.GetBuffer() : u"", DocText(kFrameTextCaption), MB_OK);
         break;
     case CMD_CONTEXT_HELP:
     case CMD_HELP:

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kCurveKind = 0;
 
 class CurvatureCombTest : public kglLeafKindTest {
 protected:
@@ -106,7 +105,7 @@ TEST_F(CurvatureCombTest, AScaleChangeBoxesTheTipsAgainWithoutSampling)
     arc.UpdateComb(&world, leaf, 0);
     EXPECT_EQ(arc.mshCombValues[0], 0);
     EXPECT_NEAR(arc.bbComb.vMax.y, 3, 1e-12);
-    leaf->SendKernel(LK_MSG_INVALIDATE, &arc, 4);  // the comb alone goes stale
+    leaf->SendKernel(LK_MSG_INVALIDATE, &arc, LK_INVALIDATE_COMB_ONLY);
     arc.UpdateComb(&world, leaf, 0);
     EXPECT_NEAR(arc.mshCombValues[0], 0.5, 1e-12);
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kCurveKind = 0;
 
 kglLKLD_NurbsCurveDesc* NewLine(kglVector4 a, kglVector4 b) { return kglNewTestCurve({a, b}, {0, 0, 1, 1}, 2); }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kSurfKind = 1;
 // The inner control points of the 4 x 4 net (u runs fastest), the ones
 // kglTestKernelSession::BicubicSheet raises.
 constexpr uint32_t kInnerPoints[] = {5, 6, 9, 10};

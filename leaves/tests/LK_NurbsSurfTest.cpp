@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kSurfPlace = 3;
-constexpr int kSurfKind = 1;
 
 // A surface with n straight trims (open pieces of a square's border).
 kglLKLD_NurbsSurfDesc* TrimmedSurface(int trims)

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kCurveKind = 0;
-constexpr int kSurfKind = 1;
 
 kglFeatureID IdOf(int entity)
 {

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kCurveKind = 0, kSurfKind = 1;
 
 // Stand-ins for display lists: only their addresses travel.
 int listTags[4];

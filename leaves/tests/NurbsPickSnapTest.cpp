@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kCurveKind = 0, kSurfKind = 1;
 
 using Points = kglFastMesh<kglVector4>;
 

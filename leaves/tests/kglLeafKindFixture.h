@@ -16,6 +16,9 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 
+// The NURBS leaf kinds' numbers in the registry the fixtures fill.
+constexpr int kCurveKind = 0, kSurfKind = 1;
+
 class kglPixelDisplay final : public kglRecordingLorix {
 public:
     static constexpr unsigned Width = 1000, Height = 800;

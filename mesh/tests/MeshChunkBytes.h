@@ -13,6 +13,9 @@ inline void Put16(Bytes& b, uint16_t v)
     b.push_back(uint8_t(v >> 8));
 }
 
+// Overwrites the 32-bit field at byte at, to damage a written chunk in place.
+inline void Patch32(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
 inline void PutFloat(Bytes& b, float v)
 {
     uint32_t bits;

@@ -38,7 +38,6 @@ int Load(const Bytes& payload, kglLKLD_TriMesh2& mesh)
     return ReadInLdat(payload, [&](kglStream* s, uint32_t size) { return mesh.Read(s, size); });
 }
 
-void Patch32(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
 
 }  // namespace
 

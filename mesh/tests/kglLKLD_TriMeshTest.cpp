@@ -50,8 +50,6 @@ Bytes Save(kglLKLD_TriMesh& mesh)
     return Written([&](kglStream* s) { return mesh.Write(s); });
 }
 
-void Patch32(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
-
 }  // namespace
 
 TEST(kglLKLD_TriMesh, SquareChunkHoldsTheArraysAsTheyLie)

@@ -54,8 +54,6 @@ Bytes UnitQuadChunk()
     return b;
 }
 
-void Patch32(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
-
 }  // namespace
 
 TEST(kglPolyMeshChunk, UnitQuadIsWrittenByteForByte)

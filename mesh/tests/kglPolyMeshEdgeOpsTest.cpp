@@ -2,14 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "mesh/testing/kglTestPolyMeshes.h"
+#include "mesh/tests/ExpectWholeMesh.h"
 
 namespace {
-
-void ExpectWhole(kglLKLD_PolyMesh& mesh)
-{
-    EXPECT_EQ(mesh.CheckConsistency(0), 1);
-    EXPECT_EQ(mesh.CheckFaces(), 1);
-}
 
 // A flat grid of n by n unit quads; vertex i + (n + 1) j sits at (i, j).
 void Grid(kglLKLD_PolyMesh& mesh, int n)

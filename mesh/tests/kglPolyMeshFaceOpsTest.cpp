@@ -5,14 +5,9 @@
 #include <cmath>
 
 #include "mesh/testing/kglTestPolyMeshes.h"
+#include "mesh/tests/ExpectWholeMesh.h"
 
 namespace {
-
-void ExpectWhole(kglLKLD_PolyMesh& mesh)
-{
-    EXPECT_EQ(mesh.CheckConsistency(0), 1);
-    EXPECT_EQ(mesh.CheckFaces(), 1);
-}
 
 std::vector<kglVector4> RegularPolygon(int n)
 {

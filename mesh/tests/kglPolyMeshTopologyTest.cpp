@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "mesh/testing/kglTestPolyMeshes.h"
+#include "mesh/tests/ExpectWholeMesh.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ struct Counts {
 };
 
 Counts CountsOf(kglLKLD_PolyMesh& m) { return {m.nVertices, m.nEdges, m.nFaces}; }
-
-void ExpectWhole(kglLKLD_PolyMesh& mesh)
-{
-    EXPECT_EQ(mesh.CheckConsistency(0), 1);
-    EXPECT_EQ(mesh.CheckFaces(), 1);
-}
 
 kglVector4 Pos(kglLKLD_PM_WVert* v) { return {v->vPos[0], v->vPos[1], v->vPos[2]}; }
 

@@ -6,14 +6,9 @@
 #include <limits>
 
 #include "mesh/testing/kglTestPolyMeshes.h"
+#include "mesh/tests/ExpectWholeMesh.h"
 
 namespace {
-
-void ExpectWhole(kglLKLD_PolyMesh& mesh)
-{
-    EXPECT_EQ(mesh.CheckConsistency(0), 1);
-    EXPECT_EQ(mesh.CheckFaces(), 1);
-}
 
 uint32_t InnerEdgeCount(kglLKLD_PolyMesh& mesh)
 {

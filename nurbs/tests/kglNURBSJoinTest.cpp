@@ -8,10 +8,6 @@ namespace {
 std::vector<double> Knots(const kglFastMesh<double>* k) {
     return {k->begin(), k->end()};
 }
-std::vector<kglVector4> Points(kglNURBS& n) {
-    return {n.GetPoints()->begin(), n.GetPoints()->end()};
-}
-
 void SetQuadratic(kglNURBS& n, std::vector<kglVector4> p) {
     SetCurve(n, p, {0, 0, 0, 1, 1, 1}, 3);
 }

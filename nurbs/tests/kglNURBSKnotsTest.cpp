@@ -14,9 +14,6 @@ const double kR2 = std::sqrt(2.0), kS = std::sqrt(0.5);
 std::vector<double> Knots(kglNURBS& n) {
     return {n.GetUKnots()->begin(), n.GetUKnots()->end()};
 }
-std::vector<kglVector4> Points(kglNURBS& n) {
-    return {n.GetPoints()->begin(), n.GetPoints()->end()};
-}
 void ExpectPoints(kglNURBS& n, const std::vector<kglVector4>& want, double tol = 1e-12) {
     auto got = Points(n);
     ASSERT_EQ(got.size(), want.size());

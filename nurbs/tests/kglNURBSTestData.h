@@ -46,6 +46,10 @@ inline std::vector<kglVector4> FivePoints() {
 }
 
 // The curve at t, through a prepared record.
+inline std::vector<kglVector4> Points(kglNURBS& n) {
+    return {n.GetPoints()->begin(), n.GetPoints()->end()};
+}
+
 inline kglVector4 At(kglNURBS& n, double t) {
     n.Prepare();
     kglVector4 p{};

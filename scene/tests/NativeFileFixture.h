@@ -14,6 +14,7 @@
 #include "scene/kglWorld.h"
 #include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestTool.h"
+#include "scene/tests/ChunkBytes.h"
 #include "scene/tests/StreamFile.h"
 
 #include <gtest/gtest.h>
@@ -201,13 +202,6 @@ inline Bytes Int32s(std::initializer_list<int32_t> values) {
     Bytes b;
     for (int32_t v : values) Put32(b, uint32_t(v));
     return b;
-}
-
-inline Bytes Chunk(const char (&id)[5], const Bytes& payload) {
-    Bytes b;
-    PutId(b, id);
-    Put32(b, uint32_t(payload.size()));
-    return b + payload;
 }
 
 inline Bytes ModelFile(const Bytes& children) {

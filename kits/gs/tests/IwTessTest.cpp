@@ -28,7 +28,7 @@ public:
     int tests = 0;
 };
 
-IwStatus Line(double t, IwPoint3d& p, IwVector3d& d) {
+IwStatus StraightLine(double t, IwPoint3d& p, IwVector3d& d) {
     p = {t, 0, 0};
     d = {1, 0, 0};
     return IW_SUCCESS;
@@ -39,7 +39,7 @@ IwStatus Line(double t, IwPoint3d& p, IwVector3d& d) {
 TEST(IwTess, SteppingTakesAcceptedStepsEndsIncluded) {
     FixedVerdictDriver driver(0);
     IwTA<double> params;
-    ASSERT_EQ(driver.TessellateCurve(Line, IwExtent1d(1, 3), params), IW_SUCCESS);
+    ASSERT_EQ(driver.TessellateCurve(StraightLine, IwExtent1d(1, 3), params), IW_SUCCESS);
     ASSERT_EQ(params.GetSize(), 5u);
     EXPECT_EQ(params[0], 1.0);
     EXPECT_DOUBLE_EQ(params[2], 2.0);
@@ -50,7 +50,7 @@ TEST(IwTess, SteppingTakesAcceptedStepsEndsIncluded) {
 TEST(IwTess, SteppingEndsWhenNoStepIsGoodEnough) {
     FixedVerdictDriver driver(1);
     IwTA<double> params;
-    ASSERT_EQ(driver.TessellateCurve(Line, IwExtent1d(0, 1e-6), params), IW_SUCCESS);
+    ASSERT_EQ(driver.TessellateCurve(StraightLine, IwExtent1d(0, 1e-6), params), IW_SUCCESS);
     EXPECT_EQ(params[params.GetSize() - 1], 1e-6);
     EXPECT_LE(params.GetSize(), 10001u);
     for (ULONG i = 1; i < params.GetSize(); i++) EXPECT_GT(params[i], params[i - 1]);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/tests/nlTestPoints.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ struct Result {
         return d[k];
     }
 };
-
-double Gap(const gwNLib::point& a, const gwNLib::point& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 
 TEST(nlApproxFunction, HelixWithinToleranceWithItsEndTangents) {
     for (double tol : {1e-3, 1e-6}) {

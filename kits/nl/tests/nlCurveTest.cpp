@@ -8,6 +8,7 @@
 
 #include "kits/nl/gwNLib.h"
 #include "kits/nl/nlCurveWork.h"
+#include "kits/nl/tests/nlTestPoints.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ using gwNLib::hpoint;
 using gwNLib::NL_W0;
 
 // A curve record in its own context.
-struct Record {
+struct CurveRecord {
     gwNLib::context ctx;
     gwNLib::curve c{};
-    Record(std::vector<hpoint> pts, std::vector<double> knots, int degree) {
+    CurveRecord(std::vector<hpoint> pts, std::vector<double> knots, int degree) {
         kglNLibInit(&ctx);
         c.pol = S_getpol(int32_t(pts.size()) - 1, &ctx);
         c.knt = S_getknt(int32_t(knots.size()) - 1, &ctx);
@@ -26,7 +27,7 @@ struct Record {
         std::copy(pts.begin(), pts.end(), c.pol->Pw);
         std::copy(knots.begin(), knots.end(), c.knt->U);
     }
-    ~Record() { kglNLibExit(&ctx); }
+    ~CurveRecord() { kglNLibExit(&ctx); }
     gwNLib::point At(double t, short side = 2) const {
         gwNLib::point p{};
         N_curevn(&c, t, side, &p);
@@ -34,24 +35,20 @@ struct Record {
     }
 };
 
-double Gap(const gwNLib::point& a, const gwNLib::point& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 const double r = std::sqrt(0.5);
 
-Record QuarterCircle() {
-    return Record({{1, 0, 0, 1}, {r, r, 0, r}, {0, 1, 0, 1}}, {0, 0, 0, 1, 1, 1}, 2);
+CurveRecord QuarterCircle() {
+    return CurveRecord({{1, 0, 0, 1}, {r, r, 0, r}, {0, 1, 0, 1}}, {0, 0, 0, 1, 1, 1}, 2);
 }
 
-Record Cubic() {
-    return Record({{0, 0, 0, NL_W0}, {1, 2, 0, NL_W0}, {2, 2, 1, NL_W0}, {3, 0, 1, NL_W0}, {4, -1, 0, NL_W0},
+CurveRecord Cubic() {
+    return CurveRecord({{0, 0, 0, NL_W0}, {1, 2, 0, NL_W0}, {2, 2, 1, NL_W0}, {3, 0, 1, NL_W0}, {4, -1, 0, NL_W0},
                    {5, 1, 2, NL_W0}, {6, 0, 0, NL_W0}},
                   {0, 0, 0, 0, 1, 1, 2, 4, 4, 4, 4}, 3);
 }
 
 TEST(nlCurve, CheckAndEmptyRecords) {
-    Record q = QuarterCircle();
+    CurveRecord q = QuarterCircle();
     EXPECT_EQ(N_igscsk(&q.c), 0);
     q.c.knt->U[4] = 0.5;
     EXPECT_NE(N_igscsk(&q.c), 0);
@@ -65,7 +62,7 @@ TEST(nlCurve, CheckAndEmptyRecords) {
 
 TEST(nlCurve, EvaluationSidesAndRationalDerivatives) {
     // A polyline with a corner at the knot 1: the side decides which span's tangent comes out.
-    Record line({{0, 0, 0, NL_W0}, {1, 1, 0, NL_W0}, {3, 1, 0, NL_W0}}, {0, 0, 1, 2, 2}, 1);
+    CurveRecord line({{0, 0, 0, NL_W0}, {1, 1, 0, NL_W0}, {3, 1, 0, NL_W0}}, {0, 0, 1, 2, 2}, 1);
     gwNLib::vector d[2];
     ASSERT_EQ(N_curder(&line.c, 1, 1, 1, d), 0);
     EXPECT_DOUBLE_EQ(d[1].x, 1);
@@ -76,7 +73,7 @@ TEST(nlCurve, EvaluationSidesAndRationalDerivatives) {
     ASSERT_EQ(N_curder(&line.c, 2, 2, 1, d), 0);  // none above the end: from below
     EXPECT_DOUBLE_EQ(d[1].x, 2);
 
-    Record q = QuarterCircle();
+    CurveRecord q = QuarterCircle();
     for (double t : {0.0, 0.3, 0.5, 1.0}) {
         gwNLib::vector e[3];
         ASSERT_EQ(N_curder(&q.c, t, 1, 2, e), 0);
@@ -100,7 +97,7 @@ TEST(nlCurve, DerivativesWithoutWeightsAreThoseOfWeightOne) {
         std::vector<double> knots(size_t(degree + 1), 0.0);
         for (int k = 1; k < 5 - degree; k++) knots.push_back(k);
         knots.insert(knots.end(), size_t(degree + 1), double(5 - degree));
-        Record a(bare, knots, degree), b(weighted, knots, degree);
+        CurveRecord a(bare, knots, degree), b(weighted, knots, degree);
         for (double t = 0; t <= 5 - degree; t += 0.25)
             for (short side : {1, 2}) {
                 gwNLib::vector u[3], w[3];
@@ -116,7 +113,7 @@ TEST(nlCurve, DerivativesWithoutWeightsAreThoseOfWeightOne) {
 }
 
 TEST(nlCurve, BoxAndLength) {
-    Record q = QuarterCircle();
+    CurveRecord q = QuarterCircle();
     double box[6];
     ASSERT_EQ(N_curbox(&q.c, box), 0);
     EXPECT_DOUBLE_EQ(box[0], 0);
@@ -130,7 +127,7 @@ TEST(nlCurve, BoxAndLength) {
 }
 
 TEST(nlCurve, SegmentOfAnUnclampedCurveKeepsTheShape) {
-    Record u({{0, 0, 0, NL_W0}, {1, 2, 0, NL_W0}, {3, 2, 0, NL_W0}, {4, 0, 0, NL_W0}}, {0, 1, 2, 3, 4, 5, 6}, 2);
+    CurveRecord u({{0, 0, 0, NL_W0}, {1, 2, 0, NL_W0}, {3, 2, 0, NL_W0}, {4, 0, 0, NL_W0}}, {0, 1, 2, 3, 4, 5, 6}, 2);
     gwNLib::curve piece;
     ASSERT_EQ(N_toocsg(&u.c, 2, 4, &piece, &u.ctx), 0);
     EXPECT_EQ(std::vector<double>(piece.knt->U, piece.knt->U + 7), (std::vector<double>{2, 2, 2, 3, 4, 4, 4}));
@@ -145,7 +142,7 @@ TEST(nlCurve, SegmentOfAnUnclampedCurveKeepsTheShape) {
 }
 
 TEST(nlCurve, RefineRemoveElevateAndReverse) {
-    Record c = Cubic();
+    CurveRecord c = Cubic();
     const double x[3] = {0.5, 2.5, 3};
     gwNLib::curve refined, cleaned, raised, reversed;
     ASSERT_EQ(N_toocrf(&c.c, x, 3, &refined, &c.ctx), 0);
@@ -173,11 +170,11 @@ TEST(nlCurve, RefineRemoveElevateAndReverse) {
 
 // Each order of evaluation answers the lower orders with the same bits as the higher ones.
 TEST(nlCurve, EveryDerivativeOrderAgreesToTheBit) {
-    Record line({{0, 0, 0, NL_W0}, {1, 2, 0, NL_W0}, {3, 1, 1, NL_W0}}, {0, 0, 1, 2, 2}, 1);
-    Record quintic({{0, 0, 0, 1}, {1, 2, 0, 2}, {2, 2, 1, 0.5}, {3, 0, 1, 1}, {4, -1, 0, 3}, {5, 1, 2, 1}, {6, 0, 0, 1}},
+    CurveRecord line({{0, 0, 0, NL_W0}, {1, 2, 0, NL_W0}, {3, 1, 1, NL_W0}}, {0, 0, 1, 2, 2}, 1);
+    CurveRecord quintic({{0, 0, 0, 1}, {1, 2, 0, 2}, {2, 2, 1, 0.5}, {3, 0, 1, 1}, {4, -1, 0, 3}, {5, 1, 2, 1}, {6, 0, 0, 1}},
                    {0, 0, 0, 0, 0, 0, 1.5, 2, 2, 2, 2, 2, 2}, 5);
-    Record records[] = {QuarterCircle(), Cubic()};
-    for (const Record* c : {&line, &quintic, &records[0], &records[1]}) {
+    CurveRecord records[] = {QuarterCircle(), Cubic()};
+    for (const CurveRecord* c : {&line, &quintic, &records[0], &records[1]}) {
         const double* U = c->c.knt->U;
         const double a = U[c->c.p], b = U[c->c.pol->n + 1];
         for (int i = 0; i <= 40; i++)
@@ -198,7 +195,7 @@ TEST(nlCurve, EveryDerivativeOrderAgreesToTheBit) {
 TEST(nlCurve, RefinementEqualsInsertingOneValueAtATime) {
     struct Case {
         const char* what;
-        Record record;
+        CurveRecord record;
         std::vector<double> values;  // rising
     };
     std::vector<double> many;
@@ -230,7 +227,7 @@ TEST(nlCurve, RefinementEqualsInsertingOneValueAtATime) {
 }
 
 TEST(nlCurve, ApproximationIsWithinTheTolerance) {
-    Record q = QuarterCircle();
+    CurveRecord q = QuarterCircle();
     gwNLib::curve approx;
     ASSERT_EQ(N_appgca(&q.c, 1e-4, 3, 3, 1, &approx, &q.ctx), 0);
     EXPECT_LE(approx.p, 3);

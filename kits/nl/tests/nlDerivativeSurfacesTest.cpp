@@ -12,11 +12,7 @@ namespace {
 using gwNLib::hpoint;
 using gwNLib::NL_W0;
 
-struct Context {
-    gwNLib::context ctx;
-    Context() { kglNLibInit(&ctx); }
-    ~Context() { kglNLibExit(&ctx); }
-};
+using Context = kglNLibScope;
 
 // A record over the points (i over u, j over v) with clamped knots.
 gwNLib::surface Surface(Context& c, const std::vector<std::vector<hpoint>>& net, std::vector<double> u,

@@ -7,25 +7,18 @@
 #include <vector>
 
 #include "kits/nl/gwNLib.h"
+#include "kits/nl/tests/nlTestPoints.h"
 
 namespace {
 
 using gwNLib::point;
 
-struct Context {
-    gwNLib::context ctx;
-    Context() { kglNLibInit(&ctx); }
-    ~Context() { kglNLibExit(&ctx); }
-};
+using Context = kglNLibScope;
 
 point At(const gwNLib::curve& c, double t, int order = 0) {
     gwNLib::vector d[3];
     N_curder(&c, t, 2, order, d);
     return d[order];
-}
-
-double Gap(const point& a, const point& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
 std::vector<point> Helix(int count) {

@@ -13,10 +13,10 @@ using gwNLib::hpoint;
 using gwNLib::NL_W0;
 
 // A biquadratic record over 3 x 4 points with an inner v knot; weights when asked.
-struct Record {
+struct SurfaceRecord {
     gwNLib::context ctx;
     gwNLib::surface s{};
-    explicit Record(bool rational) {
+    explicit SurfaceRecord(bool rational) {
         kglNLibInit(&ctx);
         s.net = S_getnet(2, 3, &ctx);
         s.knu = S_getknt(5, &ctx);
@@ -32,7 +32,7 @@ struct Record {
                 s.net->Pw[i][j] = rational ? hpoint{w * h.x, w * h.y, w * h.z, w} : hpoint{h.x, h.y, h.z, NL_W0};
             }
     }
-    ~Record() { kglNLibExit(&ctx); }
+    ~SurfaceRecord() { kglNLibExit(&ctx); }
     gwNLib::point At(double u, double v) const {
         gwNLib::point p{};
         EXPECT_EQ(N_surevn(&s, u, v, 2, 2, &p), 0);
@@ -42,7 +42,7 @@ struct Record {
 
 TEST(nlSurface, DerivativeTableMatchesDifferenceQuotients) {
     for (bool rational : {false, true}) {
-        Record r(rational);
+        SurfaceRecord r(rational);
         gwNLib::vector rows[3][3];
         gwNLib::vector* table[3] = {rows[0], rows[1], rows[2]};
         const double u = 0.37, v = 0.61, h = 1e-5;
@@ -64,7 +64,7 @@ TEST(nlSurface, DerivativeTableMatchesDifferenceQuotients) {
 TEST(nlSurface, EveryDerivativeOrderAgreesToTheBit) {
     auto same = [](const gwNLib::vector& a, const gwNLib::vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
     for (bool rational : {false, true}) {
-        Record r(rational);
+        SurfaceRecord r(rational);
         for (double u : {0.0, 0.2, 0.5, 1.0})
             for (double v : {0.0, 0.4, 0.7, 1.0})
                 for (short side : {1, 2}) {
@@ -83,7 +83,7 @@ TEST(nlSurface, EveryDerivativeOrderAgreesToTheBit) {
 }
 
 TEST(nlSurface, BadRecordsAreRefused) {
-    Record r(false);
+    SurfaceRecord r(false);
     EXPECT_EQ(N_igsssk(&r.s), 0);
     gwNLib::point p;
     EXPECT_NE(N_surevn(&r.s, NAN, 0.5, 2, 2, &p), 0);
@@ -99,7 +99,7 @@ TEST(nlSurface, BadRecordsAreRefused) {
 }
 
 TEST(nlSurface, BoxHoldsTheCartesianNet) {
-    Record r(true);
+    SurfaceRecord r(true);
     double box[6];
     ASSERT_EQ(N_surbox(&r.s, box), 0);
     EXPECT_DOUBLE_EQ(box[0], 0);
@@ -108,7 +108,7 @@ TEST(nlSurface, BoxHoldsTheCartesianNet) {
 }
 
 TEST(nlSurface, KnotToolsKeepTheShape) {
-    Record a(true), b(true);
+    SurfaceRecord a(true), b(true);
     const double x[2] = {0.25, 0.7};
     ASSERT_EQ(N_toosrf(&a.s, x, 2, 1, &a.s, &a.ctx), 0);
     ASSERT_EQ(N_toosrf(&a.s, x, 2, 2, &a.s, &a.ctx), 0);

@@ -343,7 +343,7 @@ TEST_F(LeafTessTest, SurfaceThroughTheKit)
 }
 
 // A straight polyline description through the points along x at the given heights.
-kglLKLD_NurbsCurveDesc* Polyline(std::initializer_list<double> xs, double y)
+kglLKLD_NurbsCurveDesc* PolylineCurve(std::initializer_list<double> xs, double y)
 {
     auto* desc = new kglLKLD_NurbsCurveDesc;
     for (double x : xs)
@@ -361,8 +361,8 @@ kglLKLD_NurbsCurveDesc* Polyline(std::initializer_list<double> xs, double y)
 TEST_F(LeafTessTest, CurvesJoinIntoOnePolyline)
 {
     kglTestNurbsLeaf curve(kglTestNurbsCurveKind);
-    curve.Kernel()->curves.Append(Polyline({0, 1, 2}, 0));
-    curve.Kernel()->curves.Append(Polyline({0, 1, 2, 3}, 1));
+    curve.Kernel()->curves.Append(PolylineCurve({0, 1, 2}, 0));
+    curve.Kernel()->curves.Append(PolylineCurve({0, 1, 2, 3}, 1));
     ASSERT_EQ(Run(curve.leaf, LEAFTESS_INDEXED | LEAFTESS_LOCAL_COORDS), LEAFTESS_OK);
     const size_t n = cb.vertices.size();
     ASSERT_GE(n, 4u);  // a straight curve needs no more than its ends
@@ -382,7 +382,7 @@ TEST_F(LeafTessTest, CurvesJoinIntoOnePolyline)
 TEST_F(LeafTessTest, DegenerateCurveGivesNothing)
 {
     kglTestNurbsLeaf curve(kglTestNurbsCurveKind);
-    curve.Kernel()->curves.Append(Polyline({1}, 0));
+    curve.Kernel()->curves.Append(PolylineCurve({1}, 0));
     EXPECT_EQ(Run(curve.leaf, LEAFTESS_INDEXED), LEAFTESS_OK);
     EXPECT_EQ(cb.calls, (std::vector<char>{'B', 'E'}));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "UI/WindowLib/calc/wlGeometry.h"
+#include "UI/WindowLib/calc/tests/CalcTestText.h"
 #include "UI/WindowLib/calc/wlGradientCalc.h"
 #include "UI/WindowLib/calc/wlHotKeyCalc.h"
 #include "UI/WindowLib/calc/wlNumberText.h"
@@ -78,12 +79,6 @@ TEST(wlHotKeys, ModifiersAsSeenByTheKey) {
     EXPECT_EQ(wlHotKeyModifiers(s, true, true, false), wlModShift | wlModCtrl);
     EXPECT_EQ(wlHotKeyModifiers(alt, false, false, true), 0);
     EXPECT_EQ(wlHotKeyModifiers(shift, true, false, false), 0);
-}
-
-std::string Narrow(const char16_t* s) {
-    std::string out;
-    for (; *s; s++) out += char(*s);
-    return out;
 }
 
 TEST(wlNumbers, IntegersReadLikeTheCLibrary) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "UI/WindowLib/calc/wlNumEditCalc.h"
+#include "UI/WindowLib/calc/tests/CalcTestText.h"
 #include "UI/WindowLib/calc/wlSliderCalc.h"
 #include "UI/WindowLib/calc/wlTabsCalc.h"
 
@@ -67,12 +68,6 @@ TEST(wlSliderCalc, KnobAndDrag) {
     EXPECT_EQ(r.value, 1);
     EXPECT_EQ(wlSliderDrag(&r, -10, 17), 0);
     EXPECT_EQ(r.value, 1);
-}
-
-std::string Narrow(const char16_t* s) {
-    std::string out;
-    for (; *s; s++) out += char(*s);
-    return out;
 }
 
 std::string Float(double v, int precision = 0) {
