@@ -8,13 +8,6 @@
 
 namespace {
 
-wlRect RectIn(HWND hwnd, HWND parent) {
-    wlRect r;
-    GetWindowRect(hwnd, wlAsRect(&r));
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 wlRect ScreenRect(HWND hwnd) {
     wlRect r;
     GetWindowRect(hwnd, wlAsRect(&r));

@@ -14,13 +14,6 @@ public:
     int reserve = 0;
 };
 
-wlRect RectIn(HWND hwnd, HWND parent) {
-    wlRect r;
-    GetWindowRect(hwnd, wlAsRect(&r));
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 void SetThickness(wlWndDock* bar, int t) {
     bool across = wlIsHorizontalBar(bar->side);
     SetWindowPos(bar->window, nullptr, 0, 0, across ? 10 : t, across ? t : 10,

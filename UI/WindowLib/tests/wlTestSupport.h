@@ -4,6 +4,7 @@
 
 #include "UI/testing/wine_gtest.h"
 #include "UI/WindowLib/wlWin32.h"
+#include "UI/WindowLib/wlWindow.h"
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,14 @@ public:
     HGDIOBJ old;
     uint32_t* bits = nullptr;
 };
+
+// A window's rectangle in its parent's client coordinates.
+inline wlRect RectIn(HWND hwnd, HWND parent) {
+    wlRect r;
+    GetWindowRect(hwnd, wlAsRect(&r));
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
 
 inline HINSTANCE wlTestModule() {
     return GetModuleHandleW(nullptr);

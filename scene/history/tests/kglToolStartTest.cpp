@@ -21,7 +21,7 @@ constexpr int kKeyFrameToolId = 213;  // starts in animation mode too
 constexpr int kCurveEditToolId = 0;   // an editing tool of the world
 constexpr int kPlaneToolId = 111;     // a new instance every start
 
-const char16_t* Texts(uint32_t id)
+const char16_t* StartTexts(uint32_t id)
 {
     static const std::map<uint32_t, const char16_t*> texts = {{1593, u"Leave the animation mode with %s."},
                                                               {1322, u"Ordalis"}};
@@ -67,7 +67,7 @@ class ToolStartTest : public ::testing::Test {
 protected:
     ToolStartTest()
     {
-        kglSetTextLoader(Texts);
+        kglSetTextLoader(StartTexts);
         app.world = &world;
         app.currentNode = &current;
     }
