@@ -345,14 +345,15 @@ TEST(OrdalisRun, MenuStateFollowsThePickFilterTheHotKeysAndTheDocument)
     EXPECT_EQ(run.ExitCode(), 0);
 }
 
-BOOL CALLBACK LowestRightView(HWND window, LPARAM data)
+BOOL CALLBACK TopLeftView(HWND window, LPARAM data)
 {
     WCHAR name[64];
     RECT r, best;
     HWND& found = *reinterpret_cast<HWND*>(data);
-    if (!GetClassNameW(window, name, 64) || lstrcmpW(name, L"qmView3D") || !GetWindowRect(window, &r))
+    if (!GetClassNameW(window, name, 64) || lstrcmpW(name, L"qmView3D") || !IsWindowVisible(window) ||
+        !GetWindowRect(window, &r))
         return TRUE;
-    if (!found || (GetWindowRect(found, &best) && r.left + r.top > best.left + best.top))
+    if (!found || (GetWindowRect(found, &best) && r.left + r.top < best.left + best.top))
         found = window;
     return TRUE;
 }
@@ -383,14 +384,14 @@ TEST(OrdalisRun, ControlMakesTheViewUnderTheCursorActive)
     HWND frame = run.WaitForFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(SendMessageW(frame, kActiveView, 0, 0), 0);
-    HWND fourth = nullptr;  // the views fill the client two by two
-    EnumChildWindows(frame, LowestRightView, LPARAM(&fourth));
-    ASSERT_NE(fourth, nullptr);
+    HWND third = nullptr;  // the default layout puts the first view bottom right, the third top left
+    EnumChildWindows(frame, TopLeftView, LPARAM(&third));
+    ASSERT_NE(third, nullptr);
     RECT r;
-    GetWindowRect(fourth, &r);
+    GetWindowRect(third, &r);
     ASSERT_TRUE(SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     PostMessageW(frame, WM_KEYDOWN, VK_CONTROL, 0);
-    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(frame, kActiveView, 0, 0) == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(frame, kActiveView, 0, 0) == 2; }));
 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
