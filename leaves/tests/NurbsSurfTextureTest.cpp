@@ -13,32 +13,6 @@
 
 namespace {
 
-constexpr int kRendererId = 42;
-
-// A renderer whose material texture is the record it was given, with the answer it was given.
-class TextureRenderer final : public kglRenderer {
-public:
-    intptr_t MessageProc(uint32_t message, intptr_t a, intptr_t b) override
-    {
-        if (message == RENDERER_MSG_ID)
-            return kRendererId;
-        if (message != RENDERER_MSG_TEXTURE_MAP)
-            return 0;
-        asked++;
-        shaders = reinterpret_cast<kglShaderList*>(a);
-        auto* info = reinterpret_cast<kglRend_TexMapInfo*>(b);
-        const int32_t size = info->word;
-        *info = texture;
-        info->word = size;
-        return answer;
-    }
-
-    kglRend_TexMapInfo texture;
-    intptr_t answer = 1;
-    int asked = 0;
-    kglShaderList* shaders = nullptr;
-};
-
 class NurbsSurfTextureTest : public kglLeafKindTest {
 protected:
     void SetUp() override
