@@ -28,7 +28,9 @@ function(ordalis_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest kgl_test_main GTest::gmock)
   ordalis_test_compile_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Value-parameterized cases are named by their index: a case record's printed value shows its
+  # bytes, pointers included, so the names would change from one build to the next.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;${ORDALIS_TEST_GL_ENV}")
 endfunction()
 
