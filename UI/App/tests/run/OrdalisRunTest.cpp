@@ -144,6 +144,27 @@ TEST(OrdalisRun, StartsWithFrameMenuPanelsAndViewsAndExitsWithCodeZero)
     EXPECT_EQ(FindWindowW(L"Ordalis90", nullptr), nullptr);
 }
 
+// How many of the undo folders in the programs' temporary folder the program answers as its own.
+int OwnedUndoFolders(HWND frame)
+{
+    const std::u16string temp = DosPath("TMPDIR");
+    const std::u16string folder = temp.empty() || temp.back() == u'\\' ? temp : temp + u"\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(W(folder + u"ord*-{*}"), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int owned = 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        ATOM atom = GlobalAddAtomW(W(folder + U(found.cFileName) + u"\\"));
+        owned += int(SendMessageW(frame, 1026, atom, 0));
+        GlobalDeleteAtom(atom);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return owned;
+}
+
 TEST(OrdalisRun, AnswersTheVersionWordAndHoldsEveryRegistry)
 {
     OrdalisProcess run(u"");
@@ -159,6 +180,8 @@ TEST(OrdalisRun, AnswersTheVersionWordAndHoldsEveryRegistry)
     ATOM other = GlobalAddAtomW(L"C:\\not\\this\\instance\\");
     EXPECT_EQ(SendMessageW(frame, 1026, other, 0), 0);
     GlobalDeleteAtom(other);
+    // Of the undo folders in the temporary folder, the program owns exactly one: its own.
+    EXPECT_EQ(OwnedUndoFolders(frame), 1);
 
     // Without a render window and a document, closing the render window, rendering again and
     // the autosave timer do nothing and the program goes on answering.
@@ -598,6 +621,10 @@ TEST(OrdalisDocument, CommandsBuildAModelThatSavesConvertsAndLoads)
     SendMessageW(frame, 1025, GlobalAddAtomW(W(converted)), 0);
     EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 2);
     EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 0);
+    // A render job naming a camera the model does not have is answered without a box.
+    RenderClient client;
+    EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-camera.ini", "[RENDER]\nInput=" + Narrow(converted) + "\nCamera=99\n")),
+              (std::vector<std::string>{"accepted", "finished: Camera not found."}));
     Close(run, frame);
 }
 
