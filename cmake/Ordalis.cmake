@@ -41,7 +41,9 @@ endfunction()
 # parsed once per tree: every program takes the header the test entry precompiles
 # (core/CMakeLists.txt).
 function(ordalis_test_compile_options name)
-  target_compile_options(${name} PRIVATE -O0)
+  # In a batch the test files count as included headers, so GCC would flag every test fixture
+  # kept in a file's anonymous namespace.
+  target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
   if(NOT ARGV1 STREQUAL "NO_PCH")
     target_precompile_headers(${name} REUSE_FROM kgl_test_main)
   endif()
