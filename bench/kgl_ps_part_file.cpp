@@ -37,6 +37,16 @@ const PK_PART_transmit_o_t kBinary{3, PK_transmit_format_binary_c, PK_LOGICAL_tr
 const PK_PART_receive_o_t kReceive{6, PK_transmit_format_binary_c, PK_LOGICAL_false, PK_receive_native_c, {},
                                    PK_receive_check_c};
 
+// One receive of the part at key, whose bodies are deleted again.
+void ReceiveAndDelete(const std::string& key)
+{
+    int n = 0;
+    int* parts = nullptr;
+    PK_PART_receive(key.c_str(), &kReceive, &n, &parts);
+    PK_ENTITY_delete(n, parts);
+    PK_MEMORY_free(parts);
+}
+
 void BM_Save(benchmark::State& state)
 {
     kglpsSession::Start(nullptr);
@@ -63,11 +73,7 @@ void BM_Receive(benchmark::State& state)
     const std::string key = Folder() + "ours.x_b";
     PK_PART_transmit(1, &body, key.c_str(), &kBinary);
     for (auto _ : state) {
-        int n = 0;
-        int* parts = nullptr;
-        PK_PART_receive(key.c_str(), &kReceive, &n, &parts);
-        PK_ENTITY_delete(n, parts);
-        PK_MEMORY_free(parts);
+        ReceiveAndDelete(key);
     }
     kglpsSession::Stop();
 }
@@ -88,11 +94,7 @@ void BM_ReceiveFirstTime(benchmark::State& state)
         PK_BODY_transform(body, turn, 1e-6);
         PK_PART_transmit(1, &body, key.c_str(), &kBinary);
         state.ResumeTiming();
-        int n = 0;
-        int* parts = nullptr;
-        PK_PART_receive(key.c_str(), &kReceive, &n, &parts);
-        PK_ENTITY_delete(n, parts);
-        PK_MEMORY_free(parts);
+        ReceiveAndDelete(key);
     }
     kglpsSession::Stop();
 }
