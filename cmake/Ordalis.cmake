@@ -28,10 +28,30 @@ function(ordalis_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest kgl_test_main GTest::gmock)
   ordalis_test_compile_options(${name})
-  # Value-parameterized cases are named by their index: a case record's printed value shows its
-  # bytes, pointers included, so the names would change from one build to the next.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;${ORDALIS_TEST_GL_ENV}")
+  set(environment "ORDALIS_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;${ORDALIS_TEST_GL_ENV}")
+  if(ORDALIS_SANITIZE)
+    ordalis_test_shards(${name} "${environment}")
+  else()
+    # Value-parameterized cases are named by their index: a case record's printed value shows its
+    # bytes, pointers included, so the names would change from one build to the next.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+endfunction()
+
+# A sanitized test program takes one to two seconds to start (relocating its large image and
+# mapping the shadow memory), more than most of its cases take to run: a ctest test per case
+# spent nine tenths of that tree's test time starting processes. There every program runs its
+# cases in a few GoogleTest shards instead, so the long programs still spread over the cores,
+# and a failure names its cases in the shard's output. The full tree keeps a ctest test per case.
+set(ORDALIS_TEST_SHARDS 3)
+function(ordalis_test_shards name environment)
+  math(EXPR last "${ORDALIS_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}/${shard} PROPERTIES ENVIRONMENT
+      "${environment};GTEST_TOTAL_SHARDS=${ORDALIS_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # Test programs' own sources only call into the libraries and check answers: they compile
