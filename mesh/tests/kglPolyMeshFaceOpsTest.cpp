@@ -209,10 +209,11 @@ TEST(kglPolyMeshFaceOps, UnifyOrientationTurnsAFaceBuiltApart)
         ExpectWhole(mesh);
         EXPECT_EQ(mesh.GetVertexCount(), c.verts);
         EXPECT_EQ(mesh.GetFaceCount(), c.sizes.size());
+        if (!c.flat)
+            continue;
         kglVector4 n;
         for (kglLKLD_PM_WFace* f : kglTestFaces(mesh))
-            if (c.flat)
-                EXPECT_NEAR(f->GetNormal(&n)->z, 1.0, 1e-12);
+            EXPECT_NEAR(f->GetNormal(&n)->z, 1.0, 1e-12);
     }
 }
 
