@@ -2,9 +2,12 @@
 // and the operations that turn faces round.
 #include "mesh/kglLKLD_PolyMesh.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/kglDebug.h"
+#include "mesh/kglPolyMeshEdit.h"
 
 namespace {
 
@@ -50,6 +53,112 @@ template <class T>
 long long Number(const T* record)
 {
     return record ? static_cast<long long>(record->uTag) : -1;
+}
+
+// A border edge of one piece of the mesh (the faces one flood fill reaches), keyed by its ends'
+// positions in ascending order; forward when the piece walks it from the lower end to the higher.
+struct PieceBorder {
+    std::array<double, 6> ends;
+    uintptr_t piece;
+    bool forward;
+};
+
+// Two pieces whose borders lie on each other along an edge, and whether one of them must turn
+// round for both to walk that edge in opposite directions.
+struct PieceMeeting {
+    uintptr_t piece, other;
+    bool turn;
+};
+
+// The border edges of the pieces numbered in the faces' uTag, those with both ends at one point
+// or at a non-finite one left out. held[p] is set for a piece that shares an edge with another:
+// only a broken walk round a face splits faces joined by an edge into two pieces.
+std::vector<PieceBorder> PieceBorders(kglLKLD_PolyMesh& mesh, std::vector<char>& held)
+{
+    std::vector<PieceBorder> borders;
+    kglRingForEach(mesh.pEdges, [&](kglLKLD_PM_WEdge* e) {
+        if (e->HasBothFaces()) {
+            if (e->pLeftFace->uTag != e->pRightFace->uTag)
+                held[e->pLeftFace->uTag] = held[e->pRightFace->uTag] = 1;
+            return;
+        }
+        kglLKLD_PM_WFace* f = e->pLeftFace ? e->pLeftFace : e->pRightFace;
+        if (!f || !f->uTag)
+            return;
+        // The left face walks its edge from the tail to the head.
+        kglVector4 from, to;
+        (f == e->pLeftFace ? e->pTailVert : e->pHeadVert)->GetPos(&from);
+        (f == e->pLeftFace ? e->pHeadVert : e->pTailVert)->GetPos(&to);
+        const std::array<double, 3> a{from.x, from.y, from.z}, b{to.x, to.y, to.z};
+        if (!kglPMFinite(from) || !kglPMFinite(to) || a == b)
+            return;
+        const bool forward = a < b;
+        const std::array<double, 3>& lo = forward ? a : b;
+        const std::array<double, 3>& hi = forward ? b : a;
+        borders.push_back({{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]}, f->uTag, forward});
+    });
+    return borders;
+}
+
+// Where exactly two border edges of different pieces lie on each other, in both directions,
+// sorted by the first piece. Three or more on one edge (faces built apart because the edge had
+// two already) tell nothing of how the pieces should turn.
+std::vector<PieceMeeting> PieceMeetings(std::vector<PieceBorder>& borders)
+{
+    std::sort(borders.begin(), borders.end(), [](const PieceBorder& a, const PieceBorder& b) { return a.ends < b.ends; });
+    std::vector<PieceMeeting> meetings;
+    for (size_t i = 0, j = 0; i < borders.size(); i = j) {
+        for (j = i + 1; j < borders.size() && borders[j].ends == borders[i].ends; ++j) {
+        }
+        if (j - i != 2 || borders[i].piece == borders[i + 1].piece)
+            continue;
+        const PieceBorder& a = borders[i];
+        const PieceBorder& b = borders[i + 1];
+        meetings.push_back({a.piece, b.piece, a.forward == b.forward});
+        meetings.push_back({b.piece, a.piece, a.forward == b.forward});
+    }
+    std::sort(meetings.begin(), meetings.end(),
+              [](const PieceMeeting& a, const PieceMeeting& b) { return a.piece < b.piece; });
+    return meetings;
+}
+
+// The polygon builder keeps a face that walks an edge the same way as its neighbour apart on
+// copies of its corners (joined, it would break the walk round the face), so the flood fill
+// cannot reach it. The pieces are turned to agree where their borders lie on each other,
+// spreading from the first piece of each group; a piece that meets one already settled the
+// other way keeps the turn it was given first.
+void TurnPiecesAlike(kglLKLD_PolyMesh& mesh, uintptr_t pieces)
+{
+    std::vector<char> held(pieces + 1, 0);
+    std::vector<PieceBorder> borders = PieceBorders(mesh, held);
+    const std::vector<PieceMeeting> meetings = PieceMeetings(borders);
+    if (meetings.empty())
+        return;
+    std::vector<signed char> turned(pieces + 1, -1);
+    std::vector<uintptr_t> queue;
+    for (uintptr_t p = 1; p <= pieces; ++p) {
+        if (turned[p] >= 0)
+            continue;
+        turned[p] = 0;
+        queue.assign(1, p);
+        while (!queue.empty()) {
+            const uintptr_t q = queue.back();
+            queue.pop_back();
+            auto [first, last] = std::equal_range(meetings.begin(), meetings.end(), PieceMeeting{q, 0, false},
+                                                  [](const PieceMeeting& a, const PieceMeeting& b) { return a.piece < b.piece; });
+            for (auto m = first; m != last; ++m) {
+                if (turned[m->other] >= 0)
+                    continue;
+                turned[m->other] = held[m->other] ? 0 : turned[q] ^ m->turn;
+                queue.push_back(m->other);
+            }
+        }
+    }
+    kglRingForEach(mesh.pEdges, [&](kglLKLD_PM_WEdge* e) {
+        const kglLKLD_PM_WFace* f = e->pLeftFace ? e->pLeftFace : e->pRightFace;
+        if (f && turned[f->uTag] == 1)
+            e->SwapSides();
+    });
 }
 
 const char* const kBanner = "----------------------------------------\n";
@@ -222,18 +331,16 @@ int kglLKLD_PolyMesh::UnifyOrientation()
     NumberFaces(0, 0);
     NumberEdges(0, 0);
     std::vector<kglLKLD_PM_FaceScanNode> stack;
-    for (;;) {
-        kglLKLD_PM_WFace* seed = nullptr;
-        kglRingForEach(pFaces, [&](kglLKLD_PM_WFace* f) {
-            if (!seed && !f->uTag && f->nLinks >= 3 && f->pLinks)
-                seed = f;
-        });
-        if (!seed)
-            break;
+    uintptr_t pieces = 0;
+    // The seeds are taken in ring order: every face before the current one is either reached
+    // already or cannot start a walk, so one pass over the ring finds them all.
+    kglRingForEach(pFaces, [&](kglLKLD_PM_WFace* seed) {
+        if (seed->uTag || seed->nLinks < 3 || !seed->pLinks)
+            return;
         // Each face is walked once from the side it was entered by; every side met for the
         // first time is made to agree with the one before it, which carries the orientation
         // into the face across.
-        seed->uTag = 1;
+        seed->uTag = ++pieces;
         stack.push_back({seed, seed->pLinks->pEdge, 0});
         while (!stack.empty()) {
             kglLKLD_PM_FaceScanNode& node = stack.back();
@@ -253,11 +360,13 @@ int kglLKLD_PolyMesh::UnifyOrientation()
                 r->SwapSides();
             kglLKLD_PM_WFace* across = r->OtherFace(f);
             if (across && !across->uTag) {
-                across->uTag = 1;
+                across->uTag = f->uTag;
                 stack.push_back({across, r, 0});
             }
         }
-    }
+    });
+    if (pieces > 1)
+        TurnPiecesAlike(*this, pieces);
     InvalidateAll();
     return 1;
 }

@@ -177,6 +177,46 @@ TEST(kglPolyMeshFaceOps, UnifyOrientationTurnsAFaceWalkedTheOtherWay)
     EXPECT_NEAR(kglVec3Dot(n0, n1), 1.0, 1e-12);
 }
 
+// The polygon builder keeps a face that walks a shared edge the same way as its neighbour apart
+// on copies of its corners; the orientation turns it where its border lies on the neighbour's.
+// Faces built apart round an edge that has two already turn nothing and break no walk.
+TEST(kglPolyMeshFaceOps, UnifyOrientationTurnsAFaceBuiltApart)
+{
+    const struct {
+        const char* name;
+        std::vector<kglVector4> points;
+        std::vector<unsigned int> indices, sizes;
+        uint32_t verts;
+        bool flat;  // every face in the plane z = 0, so all normals must agree
+    } cases[] = {
+        {"same walk over the shared edge", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+         {0, 1, 2, 3, 1, 2, 5, 4}, {4, 4}, 8, true},
+        {"four faces on one edge",
+         {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -1, 0}, {0.5, 0, 1}, {0.5, 0, -1}},
+         {0, 1, 2, 1, 0, 3, 0, 1, 4, 1, 0, 5}, {3, 3, 3, 3}, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglFastMesh<kglVector4> points;
+        kglFastMesh<unsigned int> indices, sizes;
+        points.SetFrom(c.points.data(), uint32_t(c.points.size()));
+        indices.SetFrom(c.indices.data(), uint32_t(c.indices.size()));
+        sizes.SetFrom(c.sizes.data(), uint32_t(c.sizes.size()));
+        kglLKLD_PolyMesh mesh;
+        ASSERT_EQ(mesh.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
+        ASSERT_EQ(mesh.GetVertexCount(), c.verts);
+        ASSERT_EQ(mesh.UnifyOrientation(), 1);
+        ExpectWhole(mesh);
+        EXPECT_EQ(mesh.GetVertexCount(), c.verts);
+        EXPECT_EQ(mesh.GetFaceCount(), c.sizes.size());
+        if (!c.flat)
+            continue;
+        kglVector4 n;
+        for (kglLKLD_PM_WFace* f : kglTestFaces(mesh))
+            EXPECT_NEAR(f->GetNormal(&n)->z, 1.0, 1e-12);
+    }
+}
+
 TEST(kglPolyMeshFaceOps, InsetOffsetsOfAUnitSquareRunAlongTheBisectors)
 {
     kglLKLD_PolyMesh mesh;

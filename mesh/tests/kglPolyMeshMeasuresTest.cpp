@@ -53,27 +53,39 @@ TEST_F(kglPolyMeshMeasures, UnitCubeAndSquare)
     EXPECT_NEAR(square.GetArea(), 1.0, 1e-12);
 }
 
-// A cube whose six sides stand on corners of their own: welded and oriented alike on the
-// scratch copy, it still encloses the unit volume, and the mesh itself is left as it was.
+// Cubes whose six sides stand on corners of their own: welded and oriented alike on the scratch
+// copy, they still enclose the unit volume, and the mesh itself is left as it was. A side walked
+// the other way stays apart from its neighbours in the weld's rebuild and is turned there.
 TEST_F(kglPolyMeshMeasures, VolumeOfSidesOnCornersOfTheirOwn)
 {
     const kglVector4 corner[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    std::vector<std::vector<int>> faces{{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                                        {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
-    std::vector<kglVector4> points;
-    for (std::vector<int>& face : faces)
-        for (int& k : face) {
-            points.push_back(corner[k]);
-            k = int(points.size()) - 1;
-        }
-    kglLKLD_PolyMesh cube;
-    kglTestBuildPolyMesh(cube, points, faces);
-    EXPECT_NEAR(cube.GetVolume(), 1.0, 1e-12);
-    EXPECT_NEAR(cube.GetArea(), 6.0, 1e-12);
-    EXPECT_EQ(cube.GetVertexCount(), 24u);
-    EXPECT_EQ(cube.GetFaceCount(), 6u);
-    EXPECT_EQ(cube.GetEdgeCount(), 24u);
-    EXPECT_EQ(cube.CheckConsistency(0), 1);
+    const struct {
+        const char* name;
+        std::vector<std::vector<int>> faces;
+    } cases[] = {
+        {"every side outward", {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}}},
+        {"the top turned", {{0, 3, 2, 1}, {7, 6, 5, 4}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}}},
+        {"the turned side first", {{5, 6, 2, 1}, {0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}}},
+        {"two neighbouring sides turned", {{0, 3, 2, 1}, {7, 6, 5, 4}, {0, 1, 5, 4}, {6, 7, 3, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int>> faces = c.faces;
+        std::vector<kglVector4> points;
+        for (std::vector<int>& face : faces)
+            for (int& k : face) {
+                points.push_back(corner[k]);
+                k = int(points.size()) - 1;
+            }
+        kglLKLD_PolyMesh cube;
+        kglTestBuildPolyMesh(cube, points, faces);
+        EXPECT_NEAR(cube.GetVolume(), 1.0, 1e-12);
+        EXPECT_NEAR(cube.GetArea(), 6.0, 1e-12);
+        EXPECT_EQ(cube.GetVertexCount(), 24u);
+        EXPECT_EQ(cube.GetFaceCount(), 6u);
+        EXPECT_EQ(cube.GetEdgeCount(), 24u);
+        EXPECT_EQ(cube.CheckConsistency(0), 1);
+    }
 }
 
 TEST_F(kglPolyMeshMeasures, AreaOfANonConvexFaceIsItsOwn)
