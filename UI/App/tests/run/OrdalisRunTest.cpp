@@ -628,6 +628,29 @@ TEST(OrdalisDocument, CommandsBuildAModelThatSavesConvertsAndLoads)
     Close(run, frame);
 }
 
+// Save As through the real dialog: its hook makes the name end in the chosen type's extension,
+// here the native one after an extension no type knows, and the model is saved under that name.
+TEST(OrdalisDocument, SaveAsDialogMakesTheNameEndInTheChosenType)
+{
+    const std::u16string typed = TempPath(u"ordalis-typed.abc"), saved = typed + u".ord";
+    DeleteFileW(W(typed));
+    DeleteFileW(W(saved));
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(frame, WM_COMMAND, 10005, 0);
+    PostMessageW(frame, WM_COMMAND, 40019, 0);
+    if (HWND dialog = WaitForDialog(run)) {
+        SetDlgItemTextW(dialog, 0x47c, W(typed));
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+    for (int i = 0; i < 100 && SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0); ++i)
+        Sleep(50);
+    EXPECT_EQ(FileStart(saved, 24), "Varnoxilander model file");
+    EXPECT_EQ(GetFileAttributesW(W(typed)), INVALID_FILE_ATTRIBUTES);
+    Close(run, frame);
+}
+
 // A program killed with unsaved changes: the next start offers them back, restores them unsaved
 // and removes the folder, so the start after that asks nothing.
 TEST(OrdalisDocument, NextStartAfterAKillOffersTheModelBack)
