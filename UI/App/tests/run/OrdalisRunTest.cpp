@@ -364,6 +364,20 @@ TEST(OrdalisRun, MenuStateFollowsThePickFilterTheHotKeysAndTheDocument)
     EXPECT_TRUE(checked(40280));
     EXPECT_FALSE(checked(40274));
 
+    // The switches: 3D snapping starts on (the settings' default), the other two off; each
+    // command turns its own over.
+    const struct {
+        UINT id;
+        bool atStart;
+    } switches[] = {{40174, true}, {40175, false}, {40143, false}};
+    for (const auto& s : switches) {
+        EXPECT_EQ(checked(s.id), s.atStart) << s.id;
+        SendMessageW(frame, WM_COMMAND, s.id, 0);
+        EXPECT_EQ(checked(s.id), !s.atStart) << s.id;
+    }
+    for (const auto& s : switches)
+        EXPECT_EQ(checked(s.id), !s.atStart) << s.id;
+
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
 }
