@@ -46,6 +46,11 @@ struct Harness {
         tolerances[2] = main->tolerance3;
         dims = kglDimStyle();
     }
+    ~Harness()
+    {
+        for (kglLeaf* camera : app.cameras)
+            camera->Delete();
+    }
 
     // Each input starts from the same document.
     void Reset()
