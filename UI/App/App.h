@@ -179,6 +179,10 @@ public:
     int32_t snapRebuildPending = 0;
     int32_t snapsSuspended = 0;
     int32_t suspendedSnapFlags = 0;
+    // The switches beside the 3D snapping one of the settings: the second snap switch and the
+    // view-object switch, which the frame's commands toggle.
+    int32_t secondSnap = 0;
+    int32_t viewObjectSwitch = 0;
     HWND focusAfterClick = nullptr;
     int32_t modified = 0;
     int32_t changed = 0;

@@ -23,8 +23,9 @@ void CentreOnOwner(HWND dialog)
     SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The typed name made to end in the chosen filter's first extension, written back; on OK also
-// into the dialog record's buffers.
+// The typed name made to end in the chosen filter's first extension, written back; on OK the
+// full path the dialog put in the record's buffer (the typed name may be relative to the folder
+// shown) likewise, with its title.
 void FollowType(HWND dialog, OPENFILENAMEW& record, bool ok)
 {
     const auto& filters = *reinterpret_cast<const std::vector<int>*>(record.lCustData);
@@ -39,8 +40,10 @@ void FollowType(HWND dialog, OPENFILENAMEW& record, bool ok)
     const std::vector<std::u16string> known = kglExportExtensions(filters);
     WCHAR typed[kNameSize] = {};
     GetDlgItemTextW(dialog, kFileNameBox, typed, kNameSize);
+    const bool dialogPath = ok && record.lpstrFile && record.nMaxFile && record.lpstrFile[0];
+    const WCHAR* base = dialogPath ? record.lpstrFile : typed;
     const std::u16string name =
-        kglNameWithExtension(reinterpret_cast<const char16_t*>(typed), extension, &known).substr(0, kNameSize - 1);
+        kglNameWithExtension(reinterpret_cast<const char16_t*>(base), extension, &known).substr(0, kNameSize - 1);
     const WCHAR* text = reinterpret_cast<const WCHAR*>(name.c_str());
     SetDlgItemTextW(dialog, kFileNameBox, text);
     if (ok && record.lpstrFile && record.nMaxFile)

@@ -431,6 +431,8 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         OnArmCommand();
         return 0;
     }
+    if (ToggleSwitch(id))
+        return 0;
     if (id == kCommandEssentials) {
         WndEssentials::Open(window);
         return 0;

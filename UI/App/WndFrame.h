@@ -54,5 +54,7 @@ private:
     void OnMacroMenu();
     void OnInitMenu(HMENU menu);
     void SetPickFilter(UINT id);
+    // The switches of the snap and view-object commands; 1 when the id was one of them.
+    int ToggleSwitch(UINT id);
     LRESULT MenuState(UINT id);
 };

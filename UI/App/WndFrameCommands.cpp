@@ -7,8 +7,10 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <vector>
 
 #include "UI/App/App.h"
+#include "UI/App/AppFileDialogs.h"
 #include "UI/App/document/AppFileFilters.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglFileHelpers.h"
@@ -21,7 +23,7 @@ namespace {
 
 constexpr uint32_t kTextReload = 1376, kTextSaveAs = 1645, kTextExport = 1646, kTextAllFiles = 1650,
                    kTextAllSupported = 1651, kTextNoHelp = 1615, kTextRecentMissing = 1671;
-constexpr UINT kOpenFlags = 0x881824 & ~OFN_ENABLEHOOK, kSaveFlags = 0x880026 & ~OFN_ENABLEHOOK;
+constexpr UINT kOpenFlags = 0x881824, kSaveFlags = 0x880026;
 constexpr int kFileBuffer = 512, kTitleBuffer = 80;
 constexpr uint32_t kNewLeafFirst = 10000;
 constexpr const char16_t* kWhatsNewTopic = u"::/whats_new_in_ordalis.htm";
@@ -63,12 +65,28 @@ struct FileDialog {
     {
         lstrcpynW(file, reinterpret_cast<const WCHAR*>(text), kFileBuffer);
     }
+    // Open dialogs open centred on the frame.
+    void ForOpen()
+    {
+        dialog.Flags = kOpenFlags;
+        dialog.lpfnHook = AppCentringHook;
+    }
+    // Save dialogs also keep the name's extension following the chosen type of the filters at
+    // the dialog's positions.
+    void ForSave(const kglFastMesh<int32_t>& positions)
+    {
+        types.assign(positions.begin(), positions.end());
+        dialog.Flags = kSaveFlags;
+        dialog.lpfnHook = AppSaveAsHook;
+        dialog.lCustData = LPARAM(&types);
+    }
     // The dialog's filter entries 1 and 2 (all supported, native) choose by extension.
     int LoadPosition() const { return dialog.nFilterIndex <= 2 ? 0 : int(dialog.nFilterIndex) - 2; }
 
     OPENFILENAMEW dialog = {};
     WCHAR file[kFileBuffer] = {};
     WCHAR title[kTitleBuffer] = {};
+    std::vector<int> types;
 };
 
 std::u16string ImportFilters(App& app)
@@ -112,7 +130,7 @@ void Open(HWND frame, bool plain)
     app.document.Reset();
     const std::u16string filters = ImportFilters(app);
     FileDialog dialog(frame, filters, 1);
-    dialog.dialog.Flags = kOpenFlags;
+    dialog.ForOpen();
     if (!GetOpenFileNameW(&dialog.dialog)) {
         app.modified = 0;
         SendMessageW(frame, WM_COMMAND, CMD_NEW, 1);
@@ -137,7 +155,7 @@ void Merge(HWND frame)
     App& app = *theApp;
     const std::u16string filters = ImportFilters(app);
     FileDialog dialog(frame, filters, app.mergeFilterIndex);
-    dialog.dialog.Flags = kOpenFlags;
+    dialog.ForOpen();
     if (GetOpenFileNameW(&dialog.dialog)) {
         const int32_t documentFilter = app.files.filterIndex;
         app.document.loadFlags = 0;
@@ -158,7 +176,7 @@ void SaveAs(HWND frame)
     const std::u16string filters = ExportFilters(app);
     FileDialog dialog(frame, filters, app.saveAsFilterIndex);
     dialog.SetFile(app.currentPath.GetBuffer() ? app.currentPath.GetBuffer() : u"");
-    dialog.dialog.Flags = kSaveFlags;
+    dialog.ForSave(app.files.filterPositions);
     dialog.dialog.lpstrDefExt = L"ord";
     dialog.dialog.lpstrTitle = reinterpret_cast<const WCHAR*>(DocText(kTextSaveAs));
     if (GetSaveFileNameW(&dialog.dialog)) {
@@ -207,7 +225,7 @@ void Export(HWND frame)
     const std::u16string filters = ExportFilters(app);
     FileDialog dialog(frame, filters, 1);
     dialog.SetFile(FileNameOf(app.selection[0]->name).c_str());
-    dialog.dialog.Flags = kSaveFlags;
+    dialog.ForSave(app.files.filterPositions);
     dialog.dialog.lpstrTitle = reinterpret_cast<const WCHAR*>(DocText(kTextExport));
     if (GetSaveFileNameW(&dialog.dialog)) {
         const int32_t documentFilter = app.files.filterIndex;

@@ -1,9 +1,10 @@
-// The main frame's menu state, set each time a menu of the frame opens, and the pick filter that
-// the model menu chooses.
+// The main frame's menu state, set each time a menu of the frame opens, with the pick filter and
+// the application switches that the model menu chooses.
 #include "UI/App/App.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
+#include "UI/Views/WndView3D.h"
 #include "scene/draw/kglSnap.h"
 #include "scene/kglNode.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kPickFilterKinds[4] = {0, 1, 8, 9};
 constexpr UINT kPickFilterFirst = 40272, kPickFilterNone = 40280;
+constexpr UINT kSnap3D = 40174, kSecondSnap = 40175, kViewObjectSwitch = 40143;
 
 void Enable(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
@@ -56,6 +58,10 @@ void WndFrame::OnInitMenu(HMENU menu)
     for (const auto& item : snapItems)
         Check(menu, item.id, snap.flags & item.bit);
 
+    Check(menu, kSnap3D, app.settings.snap3D);
+    Check(menu, kSecondSnap, app.secondSnap);
+    Check(menu, kViewObjectSwitch, app.viewObjectSwitch);
+
     WndDockingView* mainTools = dockingViews[VIEW_MAIN_TOOLS];
     Check(menu, 50007, Shown(mainTools) && mainTools->content && GetWindow(mainTools->window, GW_CHILD) == mainTools->content);
     Check(menu, 40040, Shown(dockingViews[VIEW_TOOLS1]));
@@ -80,4 +86,26 @@ void WndFrame::SetPickFilter(UINT id)
     app.pickFilter.Clear();
     if (id >= kPickFilterFirst && id < kPickFilterFirst + 4)
         app.pickFilter.Append(kPickFilterKinds[id - kPickFilterFirst]);
+}
+
+int WndFrame::ToggleSwitch(UINT id)
+{
+    App& app = *theApp;
+    switch (id) {
+    case kSnap3D:
+        app.settings.snap3D = !app.settings.snap3D;
+        return 1;
+    case kSecondSnap:
+        app.secondSnap = !app.secondSnap;
+        return 1;
+    case kViewObjectSwitch:
+        app.viewObjectSwitch = !app.viewObjectSwitch;
+        // The views that share the active view's object show the switch's effect at once.
+        if (app.viewObjectSwitch && app.activeView)
+            for (WndView3D* view : app.views3D)
+                if (view->appView.viewObject == app.activeView->appView.viewObject)
+                    InvalidateRect(view->window, nullptr, FALSE);
+        return 1;
+    }
+    return 0;
 }

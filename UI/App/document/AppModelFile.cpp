@@ -113,6 +113,8 @@ int AppModelFile::Load(const char16_t* path, int position, uint32_t flags)
     const uintptr_t argument = stream ? uintptr_t(stream) : uintptr_t(path);
     const int imported = filter->Do(FF_OP_IMPORT, uintptr_t(world.GetRootGroup()), argument) != 0;
     world.loading = 0;
+    // Every leaf settles what the read left of its data, whatever the read got to.
+    world.GetRootGroup()->Validate();
     if (!imported) {
         KeepErrorText(filter);
         kglStreamClose(stream);

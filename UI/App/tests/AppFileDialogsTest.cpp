@@ -74,6 +74,12 @@ TEST(AppFileDialogs, TheSaveAsNameFollowsTheChosenType)
     EXPECT_EQ(save.Choose("C:\\models\\wheel", 2, CDN_FILEOK), "C:\\models\\wheel.x_t");
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(file)), u"C:\\models\\wheel.x_t");
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title)), u"wheel.x_t");
+    // On OK the dialog has put the full path of a name typed without its folder in the record:
+    // that path is the one that follows the type.
+    lstrcpynW(file, L"C:\\models\\gear.ord", 64);
+    save.Choose("gear.ord", 2, CDN_FILEOK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(file)), u"C:\\models\\gear.x_t");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title)), u"gear.x_t");
 
     // Other notifications are not the hook's.
     OFNOTIFYW other = {};

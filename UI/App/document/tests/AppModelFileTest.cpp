@@ -410,3 +410,21 @@ TEST_F(AppModelFileTest, MergeTakesTheRenderPresetOnly)
     EXPECT_EQ(Tolerances(), (std::array<double, 3>{0.001, 1.0, 0.01}));
     EXPECT_EQ(Kernel(app.cameras[1])->payload, 0);
 }
+
+TEST_F(AppModelFileTest, EveryLoadedLeafIsValidatedOnce)
+{
+    kglGroup* group = kglGetMain()->NewGroup();
+    world.GetRootGroup()->AddChild(group);
+    group->AddChild(kglNewLeafByKind(kglTestKind));
+    world.GetRootGroup()->AddChild(kglNewLeafByKind(kglTestKind));
+    ASSERT_TRUE(file.Save(Wide("v.ord").c_str(), 0));
+    world.Reset();
+
+    ASSERT_EQ(file.Load(Wide("v.ord").c_str(), 0, 0), 1);
+    kglGroup* root = world.GetRootGroup();
+    ASSERT_EQ(root->children.GetCount(), 2u);
+    auto* loadedGroup = static_cast<kglGroup*>(root->children[0]);
+    ASSERT_EQ(loadedGroup->children.GetCount(), 1u);
+    for (kglNode* node : {loadedGroup->children[0], root->children[1]})
+        EXPECT_EQ(Kernel(static_cast<kglLeaf*>(node))->Count(LK_MSG_VALIDATE), 1);
+}

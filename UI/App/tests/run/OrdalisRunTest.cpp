@@ -364,6 +364,20 @@ TEST(OrdalisRun, MenuStateFollowsThePickFilterTheHotKeysAndTheDocument)
     EXPECT_TRUE(checked(40280));
     EXPECT_FALSE(checked(40274));
 
+    // The switches: 3D snapping starts on (the settings' default), the other two off; each
+    // command turns its own over.
+    const struct {
+        UINT id;
+        bool atStart;
+    } switches[] = {{40174, true}, {40175, false}, {40143, false}};
+    for (const auto& s : switches) {
+        EXPECT_EQ(checked(s.id), s.atStart) << s.id;
+        SendMessageW(frame, WM_COMMAND, s.id, 0);
+        EXPECT_EQ(checked(s.id), !s.atStart) << s.id;
+    }
+    for (const auto& s : switches)
+        EXPECT_EQ(checked(s.id), !s.atStart) << s.id;
+
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
 }
@@ -625,6 +639,29 @@ TEST(OrdalisDocument, CommandsBuildAModelThatSavesConvertsAndLoads)
     RenderClient client;
     EXPECT_EQ(client.Run(frame, WriteTempFile(u"job-camera.ini", "[RENDER]\nInput=" + Narrow(converted) + "\nCamera=99\n")),
               (std::vector<std::string>{"accepted", "finished: Camera not found."}));
+    Close(run, frame);
+}
+
+// Save As through the real dialog: its hook makes the name end in the chosen type's extension,
+// here the native one after an extension no type knows, and the model is saved under that name.
+TEST(OrdalisDocument, SaveAsDialogMakesTheNameEndInTheChosenType)
+{
+    const std::u16string typed = TempPath(u"ordalis-typed.abc"), saved = typed + u".ord";
+    DeleteFileW(W(typed));
+    DeleteFileW(W(saved));
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(frame, WM_COMMAND, 10005, 0);
+    PostMessageW(frame, WM_COMMAND, 40019, 0);
+    if (HWND dialog = WaitForDialog(run)) {
+        SetDlgItemTextW(dialog, 0x47c, W(typed));
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+    for (int i = 0; i < 100 && SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0); ++i)
+        Sleep(50);
+    EXPECT_EQ(FileStart(saved, 24), "Varnoxilander model file");
+    EXPECT_EQ(GetFileAttributesW(W(typed)), INVALID_FILE_ATTRIBUTES);
     Close(run, frame);
 }
 
