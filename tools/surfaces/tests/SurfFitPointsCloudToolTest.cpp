@@ -6,10 +6,13 @@
 #include <cmath>
 #include <functional>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kinds/kglBuiltInMeshKinds.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNSurface.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglHistory.h"
 #include "scene/kglGroup.h"
 #include "leaves/kglNurbsKernel.h"
@@ -248,6 +251,73 @@ TEST_F(SurfFitTest, TheSurfaceFollowsItsCloudThroughTheHistoryAndEmptiesWhenItGo
     EXPECT_EQ(tool->params[Tool::CLOUD].value, nullptr);
     EXPECT_EQ(tool->slots[0], nullptr);
     EXPECT_EQ(Surface(tool), nullptr);
+}
+
+TEST_F(SurfFitTest, FourBoundariesHoldTheEdgesAndThePointsBeyondThemAreDropped)
+{
+    auto plane = [](double x, double y) { return 0.5 * x + 0.25 * y + 1; };
+    kglLeaf* cloud = Cloud(11, -0.2, 1.2, plane);
+    Tool* tool = StartWith(cloud);
+    // Straight cubics along the unit square's sides; the top one runs backwards.
+    auto side = [&](double x0, double y0, double x1, double y1) {
+        std::vector<kglVector4> points;
+        for (int k = 0; k <= 3; k++) {
+            const double x = x0 + (x1 - x0) * k / 3, y = y0 + (y1 - y0) * k / 3;
+            points.push_back({x, y, plane(x, y), 1});
+        }
+        return Curve(points);
+    };
+    tool->params[Tool::B0].value = side(0, 0, 1, 0);
+    tool->params[Tool::B1].value = side(1, 0, 1, 1);
+    tool->params[Tool::B2].value = side(1, 1, 0, 1);
+    kglLeaf* left = side(0, 0, 0, 1);
+    tool->params[Tool::B3].value = left;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, -1), 1);
+    EXPECT_EQ(tool->allFour, 1);
+    kglNSurface surface;
+    ASSERT_TRUE(surface.SetFromSurfDesc(Surface(tool)));
+    EXPECT_EQ(surface.net->n, 3);
+    const double corners[][4] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 1, 1, 1}, {0.5, 0, 0.5, 0}, {0.3, 0.7, 0.3, 0.7}};
+    for (const auto& c : corners) {
+        double at[3];
+        surface.Evaluate(c[0], c[1], at, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ExpectNear({at[0], at[1], at[2], 1}, {c[2], c[3], plane(c[2], c[3]), 1});
+    }
+
+    delete left;
+    EXPECT_EQ(tool->params[Tool::B3].value, nullptr);
+    EXPECT_EQ(tool->allFour, 0);
+    EXPECT_NE(Surface(tool), nullptr);
+}
+
+TEST_F(SurfFitTest, TheFrameHandlesAreDrawnNamedAndAnsweredWhileThePageRunsTheTool)
+{
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    Tool* tool = StartWith(Cloud(6, 0, 1, [](double x, double y) { return x * y; }));
+    server.handles = 1;
+    EXPECT_EQ(tool->Send(MT_MSG_DRAW), 0);
+    std::vector<std::vector<uintptr_t>> names;
+    for (const auto& p : display.Primitives())
+        names.push_back(p.names);
+    auto handle = [tool](uintptr_t param) {
+        return std::vector<uintptr_t>{1, reinterpret_cast<uintptr_t>(tool), reinterpret_cast<uintptr_t>(tool->resultLeaf), param, 0};
+    };
+    const std::vector<std::vector<uintptr_t>> expected{{}, {}, handle(Tool::ORIGIN), handle(Tool::U_HANDLE), handle(Tool::V_HANDLE)};
+    EXPECT_EQ(names, expected);
+    for (const auto& [param, answer, position] :
+         {std::tuple{Tool::U_HANDLE, 1, tool->uHandle}, {Tool::V_HANDLE, 1, tool->vHandle}, {Tool::ORIGIN, 0, kglVector4{9, 9, 9, 1}}}) {
+        const uint32_t words[] = {4, 0, 0, 1, 0, 0, uint32_t(param)};
+        kglHitRecord hit(words, display);
+        kglVector4 at{9, 9, 9, 1};
+        EXPECT_EQ(tool->Send(MT_MSG_GET_POINT, &hit, &at), answer) << param;
+        ExpectNear(at, position);
+    }
+    server.handles = 0;
+    display.ClearRecords();
+    EXPECT_EQ(tool->Send(MT_MSG_DRAW), 0);
+    EXPECT_TRUE(display.Primitives().empty());
+    kglSetLorix(nullptr);
 }
 
 }  // namespace
