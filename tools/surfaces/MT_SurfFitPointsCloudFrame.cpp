@@ -21,8 +21,9 @@ constexpr double kTurnTolerance = 0.00001;
 // Turns (degrees) at which the bounding rectangle is measured first, and the brackets beyond them.
 constexpr double kTurns[] = {0, 15, 35, 53, 75, 98};
 constexpr double kBelowTurns = -10, kAboveTurns = 108;
-// An extent this small in u or v has no parameters to spread.
-constexpr double kLeastExtent = 1e-7;
+// An extent in u or v this small, or this small a share of the other, counts as none: the
+// points then lie along a line (up to the rounding of the frame's turn).
+constexpr double kLeastExtent = 1e-7, kLeastShare = 1e-6;
 
 point Pt(const kglVector4& v)
 {
@@ -161,16 +162,15 @@ bool UseUserFrame(std::vector<point>& P, const kglVector4& origin, kglVector4& u
     return true;
 }
 
-// Scales the values onto [0, 1], the largest capped at 1; false without extent.
-bool Spread(double* t, size_t count)
+// The extent of the values; each is then scaled onto [0, 1], the largest capped at 1.
+double Spread(double* t, size_t count)
 {
     const auto [low, high] = std::minmax_element(t, t + count);
     const double t0 = *low, extent = *high - *low;
-    if (!(extent > kLeastExtent))
-        return false;
-    for (size_t i = 0; i < count; i++)
-        t[i] = std::min((t[i] - t0) / extent, 1.0);
-    return true;
+    if (extent > 0)
+        for (size_t i = 0; i < count; i++)
+            t[i] = std::min((t[i] - t0) / extent, 1.0);
+    return extent;
 }
 
 }  // namespace
@@ -205,5 +205,6 @@ bool kglFitParameters(const std::vector<point>& points, bool userFrame, kglVecto
         pv[i] = y[1] / lu[1][1];
         pu[i] = (y[0] - lu[0][1] * pv[i]) / lu[0][0];
     }
-    return Spread(pu, P.size()) && Spread(pv, P.size());
+    const double uExtent = Spread(pu, P.size()), vExtent = Spread(pv, P.size());
+    return std::min(uExtent, vExtent) > std::max(kLeastExtent, kLeastShare * std::max(uExtent, vExtent));
 }

@@ -186,6 +186,15 @@ TEST_F(SurfFitTest, ABoundaryDictatesItsCountDuringTheFitAndTheUsersCountComesBa
     EXPECT_EQ(server.states[Tool::U_COUNT], 1);
 }
 
+// Moves every point of the tool's cloud onto the x axis and recomputes.
+intptr_t OnOneLine(Tool* t, int index)
+{
+    auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(static_cast<kglLeaf*>(t->params[Tool::CLOUD].value)->SendKernel(LK_MSG_GET_DATA));
+    for (kglVector4& p : mesh->mshPointList)
+        p.y = p.z = 0;
+    return t->Send(MT_MSG_CHANGED, index);
+}
+
 TEST_F(SurfFitTest, FramesAndCloudsThatGiveNoParametersLeaveTheResultEmpty)
 {
     const struct {
@@ -203,13 +212,8 @@ TEST_F(SurfFitTest, FramesAndCloudsThatGiveNoParametersLeaveTheResultEmpty)
                  ->mshPointList.Clear();
              return t->Send(MT_MSG_CHANGED, Tool::CLOUD);
          }},
-        {"a cloud on one line",
-         [](Tool* t) {
-             auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(static_cast<kglLeaf*>(t->params[Tool::CLOUD].value)->SendKernel(LK_MSG_GET_DATA));
-             for (kglVector4& p : mesh->mshPointList)
-                 p.y = p.z = 0;
-             return t->Send(MT_MSG_CHANGED, Tool::CLOUD);
-         }},
+        {"a cloud on one line, in a frame of its own", [](Tool* t) { return OnOneLine(t, Tool::CLOUD); }},
+        {"a cloud on one line, in the frame kept", [](Tool* t) { return OnOneLine(t, -1); }},
         {"a boundary that is not a curve",
          [this](Tool* t) {
              t->params[Tool::B1].value = Cloud(3, 0, 1, [](double, double) { return 0.0; });
