@@ -324,4 +324,31 @@ TEST_F(SurfFitTest, TheFrameHandlesAreDrawnNamedAndAnsweredWhileThePageRunsTheTo
     kglSetLorix(nullptr);
 }
 
+TEST_F(SurfFitTest, AModelReadBackFitsTheSameSurfaceInTheFrameItKept)
+{
+    Tool* tool = StartWith(Cloud(9, 0, 2, [](double x, double y) { return std::sin(x) * y; }));
+    tool->uCount = 5;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Tool::U_COUNT), 1);
+    ASSERT_EQ(SaveAndLoad(), 1);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    auto* read = dynamic_cast<Tool*>(back.history[0]);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->params[Tool::CLOUD].value, nullptr);
+    EXPECT_EQ(read->Send(MT_MSG_CHANGED, -1), 1);
+    EXPECT_EQ(read->uCount, 5);
+    ASSERT_NE(Surface(read), nullptr);
+    kglNSurface mine, theirs;
+    ASSERT_TRUE(mine.SetFromSurfDesc(Surface(tool)));
+    ASSERT_TRUE(theirs.SetFromSurfDesc(Surface(read)));
+    // The file keeps a cloud's coordinates as floats, which the fit carries on a little (the
+    // more where the frame's rectangle holds no points).
+    for (double u : {0.25, 0.5, 0.75})
+        for (double v : {0.25, 0.5, 0.75}) {
+            kglVector4 a{0, 0, 0, 1}, b{0, 0, 0, 1};
+            mine.Evaluate(u, v, &a.x, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            theirs.Evaluate(u, v, &b.x, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            ExpectNear(a, b, 1e-5);
+        }
+}
+
 }  // namespace
