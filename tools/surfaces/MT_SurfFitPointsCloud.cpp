@@ -41,8 +41,8 @@ constexpr int kSlotParams[MT_SurfFitPointsCloud::kInputCount] = {
     MT_SurfFitPointsCloud::CLOUD, MT_SurfFitPointsCloud::B0, MT_SurfFitPointsCloud::B1, MT_SurfFitPointsCloud::B2,
     MT_SurfFitPointsCloud::B3};
 
-kglLeafFilter pointMeshes[1] = {{0, kPointMeshKind, 0}};
-kglLeafFilter curves[1] = {{0, kCurveKind, 0}};
+kglLeafFilter pointMeshFilter[1] = {{0, kPointMeshKind, 0}};
+kglLeafFilter curveFilter[1] = {{0, kCurveKind, 0}};
 
 void SetObjectParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglLeafFilter* filter)
 {
@@ -74,7 +74,10 @@ struct FitBoundaries {
     std::array<gwNLib::curve, 4> records{};
     std::array<gwNLib::curve*, 4> given{};
 
-    kglNURBS* const* Curves() const { return reinterpret_cast<kglNURBS* const*>(curves.data()); }
+    std::array<kglNURBS*, 4> Curves() const
+    {
+        return {curves[0].get(), curves[1].get(), curves[2].get(), curves[3].get()};
+    }
     bool Any(int a, int b) const { return given[size_t(a)] || given[size_t(b)]; }
     // The count and degree of the first given of two boundaries.
     void Take(int a, int b, int32_t& count, int& degree) const
@@ -93,7 +96,7 @@ MT_SurfFitPointsCloud::MT_SurfFitPointsCloud()
     static const char16_t* secondTexts[2];
     firstTexts[0] = kglLoadString(15450), firstTexts[1] = kglLoadString(15451);
     secondTexts[0] = kglLoadString(15452), secondTexts[1] = kglLoadString(15453);
-    SetObjectParam(params[CLOUD], 15454, MTP_FLAG_INPUT, pointMeshes);
+    SetObjectParam(params[CLOUD], 15454, MTP_FLAG_INPUT, pointMeshFilter);
     params[CLOUD].prompt = kglLoadString(15455);
     kglSetIntParam(params[U_COUNT], 15456, &uCount, 2, 100);
     params[U_COUNT].prompt = kglLoadString(15457);
@@ -102,7 +105,7 @@ MT_SurfFitPointsCloud::MT_SurfFitPointsCloud()
     kglSetChoiceParam(params[FIRST_OPTION], 15460, firstOption, firstTexts);
     kglSetChoiceParam(params[SECOND_OPTION], 15461, secondOption, secondTexts);
     for (int k = B0; k <= B3; k++)
-        SetObjectParam(params[k], 15462 + uint32_t(k - B0), 0, curves);
+        SetObjectParam(params[k], 15462 + uint32_t(k - B0), 0, curveFilter);
     kglVector4* frame[] = {&origin, &uDirection, &vDirection, &uHandle, &vHandle};
     for (int k = ORIGIN; k <= V_HANDLE; k++)
         kglSetPointParam(params[k], 15466 + uint32_t(k - ORIGIN), MTP_FLAG_HIDDEN, frame[k - ORIGIN]);
@@ -259,10 +262,10 @@ intptr_t MT_SurfFitPointsCloud::Recompute(uint32_t message, int index)
         TakeMarkedHandle(vHandle, toResult);
     allFour = bounds.curves[0] && bounds.curves[1] && bounds.curves[2] && bounds.curves[3];
     bool frameFromCurves = false;
-    if (allFour)
-        kglFitOrientLoop(bounds.Curves());
+    if (const std::array<kglNURBS*, 4> curves = bounds.Curves(); allFour)
+        kglFitOrientLoop(curves.data());
     else
-        frameFromCurves = kglFitFrameFromBoundaries(bounds.Curves(), origin, uDirection, vDirection);
+        frameFromCurves = kglFitFrameFromBoundaries(curves.data(), origin, uDirection, vDirection);
 
     kglNLibScope numerics;
     for (size_t k = 0; k < 4; k++) {

@@ -16,6 +16,7 @@
 #include "scene/history/kglHistory.h"
 #include "scene/kglGroup.h"
 #include "leaves/kglNurbsKernel.h"
+#include "scene/kglLeafFilter.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/testing/kglTestTool.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
@@ -349,6 +350,43 @@ TEST_F(SurfFitTest, AModelReadBackFitsTheSameSurfaceInTheFrameItKept)
             theirs.Evaluate(u, v, &b.x, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
             ExpectNear(a, b, 1e-5);
         }
+}
+
+TEST_F(SurfFitTest, TheToolsAnswersAndParameterRecordsAreThoseOfItsClass)
+{
+    kglLeaf* cloud = Cloud(5, 0, 1, [](double x, double y) { return x - y; });
+    cloud->matrix.Translate({1, 2, 3, 1});
+    Tool* tool = StartWith(cloud);
+    const struct {
+        uint32_t message;
+        intptr_t answer;
+    } answers[] = {{MT_MSG_KIND, 1},
+                   {MT_MSG_CODE_21, 1},
+                   {MT_MSG_NAME, kglMsgArg(kglLoadString(15471))},
+                   {MT_MSG_GROUP, kglMsgArg(kglLoadString(8006))},
+                   {MT_MSG_START_MODE, 2},
+                   {MT_MSG_TOOL_ID, 113},
+                   {MT_MSG_COPY_MATRIX, 1}};
+    for (const auto& a : answers)
+        EXPECT_EQ(tool->Send(a.message), a.answer) << a.message;
+    EXPECT_EQ(*world.GetAuxMatrix(), cloud->matrix);
+    kglMTParamArray records;
+    ASSERT_EQ(tool->Send(MT_MSG_PARAMETERS, &records), 1);
+    ASSERT_EQ(records.count, 14);
+    EXPECT_EQ(records.items[Tool::CLOUD].flags, uint32_t(MTP_FLAG_INPUT));
+    EXPECT_EQ(records.items[Tool::CLOUD].filters[0].kind, 9);
+    for (int k = Tool::B0; k <= Tool::B3; k++)
+        EXPECT_EQ(records.items[k].filters[0].kind, 0) << k;
+    for (int k = Tool::ORIGIN; k <= Tool::V_HANDLE; k++)
+        EXPECT_EQ(records.items[k].flags, uint32_t(MTP_FLAG_HIDDEN)) << k;
+    EXPECT_EQ(records.items[Tool::U_COUNT].lowerOn, 1);
+    EXPECT_EQ(records.items[Tool::U_COUNT].lowerInt, 2);
+    EXPECT_EQ(records.items[Tool::U_COUNT].upperOn, 0);
+    EXPECT_EQ(records.items[Tool::U_COUNT].upperInt, 100);
+    EXPECT_EQ(tool->inputCount, 5u);
+    EXPECT_EQ(tool->inputNodes[0], cloud);
+    EXPECT_EQ(tool->Send(MT_MSG_END), 1);
+    EXPECT_EQ(tool->running, 0);
 }
 
 }  // namespace
