@@ -3,14 +3,17 @@
 // moves or goes away under the tool.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kinds/kglBuiltInMeshKinds.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNSurface.h"
+#include "nurbs/kglNURBS.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglHistory.h"
@@ -318,8 +321,12 @@ TEST_F(SurfFitTest, TheFrameHandlesAreDrawnNamedAndAnsweredWhileThePageRunsTheTo
         EXPECT_EQ(tool->Send(MT_MSG_GET_POINT, &hit, &at), answer) << param;
         ExpectNear(at, position);
     }
-    server.handles = 0;
+    // With four boundaries the frame is theirs: the handles are due but not drawn.
+    tool->allFour = 1;
     display.ClearRecords();
+    EXPECT_EQ(tool->Send(MT_MSG_DRAW), 1);
+    EXPECT_TRUE(display.Primitives().empty());
+    server.handles = 0;
     EXPECT_EQ(tool->Send(MT_MSG_DRAW), 0);
     EXPECT_TRUE(display.Primitives().empty());
     kglSetLorix(nullptr);
@@ -387,6 +394,48 @@ TEST_F(SurfFitTest, TheToolsAnswersAndParameterRecordsAreThoseOfItsClass)
     EXPECT_EQ(tool->inputNodes[0], cloud);
     EXPECT_EQ(tool->Send(MT_MSG_END), 1);
     EXPECT_EQ(tool->running, 0);
+}
+
+// A straight boundary from a to b.
+std::unique_ptr<kglNURBS> Straight(kglVector4 a, kglVector4 b)
+{
+    auto line = std::make_unique<kglNURBS>();
+    const kglVector4 points[2] = {a, b};
+    const double knots[4] = {0, 0, 1, 1};
+    EXPECT_TRUE(line->Set(points, knots, 2, 2, 1, nullptr, 0));
+    return line;
+}
+
+TEST_F(SurfFitTest, BoundariesFixTheFrameTheyAgreeOnAndRunAlongIt)
+{
+    const kglVector4 o{0, 0, 0, 1}, x{1, 0, 0, 1}, y{0, 1, 0, 1}, xy{1, 1, 0, 1};
+    const struct {
+        const char* name;
+        std::array<std::pair<kglVector4, kglVector4>, 4> given;  // a missing boundary from o to o
+        bool fixed;
+        kglVector4 origin, u, v;
+    } cases[] = {
+        // B0 drawn backwards meets B1 at its start: B0 is turned, and the frame with it.
+        {"B0 backwards and B1", {{{x, o}, {x, xy}, {o, o}, {o, o}}}, true, o, x, xy},
+        {"B1 and B2 backwards", {{{o, o}, {x, xy}, {xy, y}, {o, o}}}, true, o, x, {0, 1, 0, 1}},
+        {"B3 alone", {{{o, o}, {o, o}, {o, o}, {o, y}}}, false, {5, 5, 5, 1}, {0, 0, 0, 1}, y},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::unique_ptr<kglNURBS>, 4> made;
+        std::array<kglNURBS*, 4> b{};
+        for (size_t k = 0; k < 4; k++)
+            if (!(c.given[k].first == o && c.given[k].second == o))
+                made[k] = Straight(c.given[k].first, c.given[k].second), b[k] = made[k].get();
+        kglVector4 origin{5, 5, 5, 1}, u{0, 0, 0, 1}, v{0, 0, 0, 1};
+        EXPECT_EQ(kglFitFrameFromBoundaries(b.data(), origin, u, v), c.fixed);
+        ExpectNear(origin, c.origin);
+        ExpectNear(u, c.u);
+        ExpectNear(v, c.v);
+        if (b[0]) {
+            ExpectNear((*b[0]->GetPoints())[0], origin);
+        }
+    }
 }
 
 }  // namespace
