@@ -88,6 +88,43 @@ struct FitBoundaries {
     }
 };
 
+// The boundaries as numerics records, thinned within the tolerance; opposite ones made
+// compatible, the second's knots taken for both. False when one cannot be made.
+bool MakeRecords(FitBoundaries& bounds, double tolerance, gwNLib::context* ctx)
+{
+    for (size_t k = 0; k < 4; k++) {
+        if (!bounds.curves[k])
+            continue;
+        gwNLib::curve& record = bounds.records[k];
+        if (!kglFitBoundaryRecord(*bounds.curves[k], record, ctx) || N_toocra(&record, tolerance, &record, ctx) != gwNLib::NL_OK)
+            return false;
+        bounds.given[k] = &record;
+        bounds.curves[k].reset();
+    }
+    for (auto [a, b] : {std::pair<size_t, size_t>{0, 2}, {1, 3}}) {
+        if (!bounds.given[a] || !bounds.given[b])
+            continue;
+        gwNLib::curve pair[2] = {*bounds.given[a], *bounds.given[b]};
+        if (N_toocco(pair, 1, ctx) != gwNLib::NL_OK)
+            return false;
+        bounds.records[a] = pair[0], bounds.records[b] = pair[1];
+        std::copy_n(pair[1].knt->U, pair[1].knt->m + 1, pair[0].knt->U);
+    }
+    return true;
+}
+
+// Drops the points the classification puts beyond the boundaries (class 2), with their
+// parameters.
+void DropOutside(std::vector<gwNLib::point>& points, std::vector<double>& pu, std::vector<double>& pv, int32_t last,
+                 const int32_t* listed, const int32_t* classes)
+{
+    for (int32_t k = last; k >= 0; k--)
+        if (classes[k] == 2) {
+            const auto at = ptrdiff_t(listed[k]);
+            points.erase(points.begin() + at), pu.erase(pu.begin() + at), pv.erase(pv.begin() + at);
+        }
+}
+
 }  // namespace
 
 MT_SurfFitPointsCloud::MT_SurfFitPointsCloud()
@@ -226,10 +263,8 @@ void MT_SurfFitPointsCloud::ApplyHandles(int index, kglVector4& normal)
     lastAcross = kglVec3Cross(normal, uDirection);
 }
 
-intptr_t MT_SurfFitPointsCloud::Recompute(uint32_t message, int index)
+kglLeaf* MT_SurfFitPointsCloud::PlacedCloud(int index)
 {
-    if (!server || !resultLeaf)
-        return 0;
     for (int k = 0; k < kInputCount; k++)
         if (index == -1 || index == kSlotParams[k])
             Register(k);
@@ -243,10 +278,26 @@ intptr_t MT_SurfFitPointsCloud::Recompute(uint32_t message, int index)
     }
     resultLeaf->SendKernel(LK_MSG_RESET);
     if (!cloud || cloud->kindId != kPointMeshKind)
-        return 0;
+        return nullptr;
     for (int k = B0; k <= B3; k++)
         if (params[k].value && (!Input(k) || Input(k)->kindId != kCurveKind))
-            return 0;
+            return nullptr;
+    return cloud;
+}
+
+void MT_SurfFitPointsCloud::EnableCount(int param, bool fromCurves)
+{
+    params[param].flags = fromCurves ? params[param].flags | MTP_FLAG_DISABLED : params[param].flags & ~MTP_FLAG_DISABLED;
+    server->SetParamState(this, param, !fromCurves);
+}
+
+intptr_t MT_SurfFitPointsCloud::Recompute(uint32_t message, int index)
+{
+    if (!server || !resultLeaf)
+        return 0;
+    kglLeaf* cloud = PlacedCloud(index);
+    if (!cloud)
+        return 0;
     kglMatrix44 toResult;
     resultLeaf->GetGlobalMatrix(&toResult, 0);
     toResult.InvertInPlace();
@@ -266,27 +317,9 @@ intptr_t MT_SurfFitPointsCloud::Recompute(uint32_t message, int index)
         kglFitOrientLoop(curves.data());
     else
         frameFromCurves = kglFitFrameFromBoundaries(curves.data(), origin, uDirection, vDirection);
-
     kglNLibScope numerics;
-    for (size_t k = 0; k < 4; k++) {
-        if (!bounds.curves[k])
-            continue;
-        gwNLib::curve& record = bounds.records[k];
-        if (!kglFitBoundaryRecord(*bounds.curves[k], record, &numerics.ctx) ||
-            N_toocra(&record, tolerance, &record, &numerics.ctx) != gwNLib::NL_OK)
-            return 0;
-        bounds.given[k] = &record;
-        bounds.curves[k].reset();
-    }
-    for (auto [a, b] : {std::pair<size_t, size_t>{0, 2}, {1, 3}}) {
-        if (!bounds.given[a] || !bounds.given[b])
-            continue;
-        gwNLib::curve pair[2] = {*bounds.given[a], *bounds.given[b]};
-        if (N_toocco(pair, 1, &numerics.ctx) != gwNLib::NL_OK)
-            return 0;
-        bounds.records[a] = pair[0], bounds.records[b] = pair[1];
-        std::copy_n(pair[1].knt->U, pair[1].knt->m + 1, pair[0].knt->U);
-    }
+    if (!MakeRecords(bounds, tolerance, &numerics.ctx))
+        return 0;
 
     auto* mesh = reinterpret_cast<kglLKLD_PointMesh*>(cloud->SendKernel(LK_MSG_GET_DATA));
     const kglFastMesh<kglVector4>* cloudPoints = mesh ? mesh->GetPoints() : nullptr;
@@ -306,35 +339,30 @@ intptr_t MT_SurfFitPointsCloud::Recompute(uint32_t message, int index)
         uCount = kDefaultCount;
     if (vCount == 0)
         vCount = kDefaultCount;
-
     kglVector4 normal;
     ApplyHandles(index, normal);
-    std::vector<double> pu(points.size()), pv(points.size());
-    kglNSurface surface;
 
     const bool uFromCurves = bounds.Any(0, 2), vFromCurves = bounds.Any(1, 3);
-    for (auto [param, fromCurves] : {std::pair{U_COUNT, uFromCurves}, std::pair{V_COUNT, vFromCurves}}) {
-        params[param].flags = fromCurves ? params[param].flags | MTP_FLAG_DISABLED : params[param].flags & ~MTP_FLAG_DISABLED;
-        server->SetParamState(this, param, !fromCurves);
-    }
+    EnableCount(U_COUNT, uFromCurves);
+    EnableCount(V_COUNT, vFromCurves);
     const int q4 = secondOption[0] ? 2 : 1;
     const int q3 = firstOption[0] ? 1 : 2;
     const bool userFrame = IsFrameParam(index) || index == -1 || frameFromCurves;
+    // A count a boundary dictates goes back to the user's after the fit.
     const int32_t su = uFromCurves ? uCount : 0, sv = vFromCurves ? vCount : 0;
     auto restoreCounts = [&] {
         uCount = su ? su : uCount;
         vCount = sv ? sv : vCount;
     };
 
-    kglVector4 across = lastAcross;
+    std::vector<double> pu(points.size()), pv(points.size());
+    bool parametrised;
     if (!allFour) {
-        if (!kglFitParameters(points, userFrame, origin, uDirection, across, normal, pu.data(), pv.data())) {
-            restoreCounts();
-            return 0;
-        }
+        kglVector4 across = lastAcross;
+        parametrised = kglFitParameters(points, userFrame, origin, uDirection, across, normal, pu.data(), pv.data());
         bounds.Take(0, 2, uCount, uDegree);
         bounds.Take(1, 3, vCount, vDegree);
-        if (!IsFrameParam(index) && index != -1) {
+        if (parametrised && !IsFrameParam(index) && index != -1) {
             uDirection = kglUnitOrSame(uDirection), vDirection = kglUnitOrSame(across);
             uHandle = origin + handleLength * uDirection;
             vHandle = origin + handleLength * vDirection;
@@ -342,32 +370,30 @@ intptr_t MT_SurfFitPointsCloud::Recompute(uint32_t message, int index)
         }
     } else {
         int32_t last = -1, *listed = nullptr, *classes = nullptr;
-        if (N_fitrp2(points.data(), int32_t(points.size()) - 1, bounds.given.data(), pu.data(), pv.data(), &last,
-                     &listed, &classes, &numerics.ctx) != gwNLib::NL_OK) {
-            restoreCounts();
-            return 0;
-        }
-        for (int32_t k = last; k >= 0; k--)
-            if (classes[k] == 2) {
-                const auto at = ptrdiff_t(listed[k]);
-                points.erase(points.begin() + at), pu.erase(pu.begin() + at), pv.erase(pv.begin() + at);
-            }
+        parametrised = N_fitrp2(points.data(), int32_t(points.size()) - 1, bounds.given.data(), pu.data(), pv.data(),
+                                &last, &listed, &classes, &numerics.ctx) == gwNLib::NL_OK;
+        if (parametrised)
+            DropOutside(points, pu, pv, last, listed, classes);
         bounds.Take(0, 0, uCount, uDegree);
         bounds.Take(1, 1, vCount, vDegree);
         while (int64_t(points.size()) < int64_t(uCount + 1) * (vCount + 1))
             uCount--, vCount--;
     }
-    const short fitted = points.empty() || uCount < 1 || vCount < 1
-                             ? gwNLib::NL_FAIL
-                             : N_fitsr1(points.data(), nullptr, pu.data(), pv.data(), int32_t(points.size()) - 1,
-                                        bounds.given.data(), nullptr, uCount, vCount, uDegree, vDegree, 0, nullptr, q4,
-                                        q3, 1, 0, &surface, &surface.ctx);
+    kglNSurface surface;
+    const bool fitted = parametrised && !points.empty() && uCount >= 1 && vCount >= 1 &&
+                        N_fitsr1(points.data(), nullptr, pu.data(), pv.data(), int32_t(points.size()) - 1,
+                                 bounds.given.data(), nullptr, uCount, vCount, uDegree, vDegree, 0, nullptr, q4, q3, 1, 0,
+                                 &surface, &surface.ctx) == gwNLib::NL_OK;
     restoreCounts();
-    if (fitted != gwNLib::NL_OK)
+    if (!fitted)
         return 0;
     server->RefreshParam(this, U_COUNT, 0);
     server->RefreshParam(this, V_COUNT, 0);
+    return WriteSurface(surface, message);
+}
 
+intptr_t MT_SurfFitPointsCloud::WriteSurface(kglNSurface& surface, uint32_t message)
+{
     auto* desc = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(resultLeaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
     if (!desc) {
         resultLeaf->SendKernel(LK_MSG_RESET);

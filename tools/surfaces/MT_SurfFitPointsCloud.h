@@ -15,6 +15,7 @@
 
 class kglLeaf;
 class kglModelingServer;
+class kglNSurface;
 class kglNURBS;
 class kglNode;
 
@@ -64,6 +65,13 @@ private:
 
     intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);
     intptr_t Recompute(uint32_t message, int index);
+    // Follows the inputs the change names, places the result like the cloud and empties it; the
+    // cloud when it and every boundary given are of their kinds, else null.
+    kglLeaf* PlacedCloud(int index);
+    // Disabled (and flagged) while boundaries dictate the count.
+    void EnableCount(int param, bool fromCurves);
+    // The fitted surface into the result leaf, passed down the history.
+    intptr_t WriteSurface(kglNSurface& surface, uint32_t message);
     // Follows parameter k's node into its slot and the node's list of users.
     void Register(int k);
     void InputDeleted(kglNode* node);
