@@ -280,6 +280,10 @@ short N_fitsr1(const point* Q, const double* w, const double* u, const double* v
     for (int32_t i = 0; i <= n; i++)
         if (!FinitePoint(Q[i]) || !std::isfinite(u[i]) || !std::isfinite(v[i]) || (w && !(w[i] >= 0)))
             return nlFail("N_fitsr1", NL_ERR_FLOAT);
+    // The net's size is checked before anything of that size is made.
+    if (int64_t(uLast) + 1 > kMostNetPoints || int64_t(vLast) + 1 > kMostNetPoints ||
+        (int64_t(uLast) + 1) * (int64_t(vLast) + 1) > kMostNetPoints)
+        return nlFail("N_fitsr1");
     const curve* none[4] = {nullptr, nullptr, nullptr, nullptr};
     const curve* const* edges = b ? b : none;
     FitAxis U{std::min(p, int(uLast)), uLast, {}}, V{std::min(q, int(vLast)), vLast, {}};
@@ -287,7 +291,7 @@ short N_fitsr1(const point* Q, const double* w, const double* u, const double* v
     V.U = AxisKnots(edges[1], edges[3], v, n, V.p, vLast, knotMode);
     const int32_t nu = uLast + 1, nv = vLast + 1;
     BandNormals normals(nu, nv, std::max(U.p, 2), std::max(V.p, 2));
-    if (int64_t(nu) * nv > kMostNetPoints || !normals.Allocate()) return nlFail("N_fitsr1");
+    if (!normals.Allocate()) return nlFail("N_fitsr1");
     if (!HoldEdge(edges[0], U, true, 0, normals) || !HoldEdge(edges[2], U, true, vLast, normals) ||
         !HoldEdge(edges[3], V, false, 0, normals) || !HoldEdge(edges[1], V, false, uLast, normals))
         return nlFail("N_fitsr1", NL_ERR_FLOAT);

@@ -3,6 +3,7 @@
 // inside a patch of four boundaries.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -137,6 +138,7 @@ TEST(nlFitSurface, InputThatDecidesNoSurfaceFails) {
         {"points on one parameter line", [&] { return Fit(line, nullptr, 3, 3, 1, 2, s, scope.ctx); }},
         {"a coordinate not a number", [&] { return Fit(bad, nullptr, 3, 3, 1, 2, s, scope.ctx); }},
         {"a net too large", [&] { return Fit(good, nullptr, 300, 300, 1, 2, s, scope.ctx); }},
+        {"a count beyond any net", [&] { return Fit(good, nullptr, INT32_MAX, 3, 1, 2, s, scope.ctx); }},
         {"a fairing the library lacks", [&] { return Fit(good, nullptr, 3, 3, 3, 2, s, scope.ctx); }},
         {"no point", [&] {
              return N_fitsr1(good.Q.data(), nullptr, good.u.data(), good.v.data(), -1, nullptr, nullptr, 3, 3, 3, 3, 0,

@@ -218,6 +218,11 @@ TEST_F(SurfFitTest, FramesAndCloudsThatGiveNoParametersLeaveTheResultEmpty)
          }},
         {"a cloud on one line, in a frame of its own", [](Tool* t) { return OnOneLine(t, Tool::CLOUD); }},
         {"a cloud on one line, in the frame kept", [](Tool* t) { return OnOneLine(t, -1); }},
+        {"a count no net can have",
+         [](Tool* t) {
+             t->uCount = 2000000000;
+             return t->Send(MT_MSG_CHANGED, Tool::U_COUNT);
+         }},
         {"a boundary that is not a curve",
          [this](Tool* t) {
              t->params[Tool::B1].value = Cloud(3, 0, 1, [](double, double) { return 0.0; });
