@@ -5,7 +5,7 @@ ORDALIS_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   wine wine64 libwine-dev xvfb imagemagick
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev
-  libpng-dev libjpeg-dev
+  libpng-dev libjpeg-dev libeigen3-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev
   libfreetype-dev libfontconfig-dev fonts-liberation

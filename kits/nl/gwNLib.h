@@ -416,3 +416,29 @@ short M_ludcmp(double** a, int32_t n, int32_t* index, double* d);
 using nl_function = short (*)(double x, double* fx);
 short M_minfun(double a, double b, double c, double fb, nl_function f, double tol, int method,
                double* x, double* fx);
+
+// Surfaces fitted to scattered points. N_fitsr1: the least-squares surface of degrees p and q
+// with (uLast + 1) x (vLast + 1) control points through the points Q[0..n] at the parameters
+// (u[i], v[i]) in [0, 1], each squared distance weighted by w[i] (w null: all 1); a degree above
+// its last index is lowered to it. Edges held by boundary records b[0..3] (b null, or a null
+// entry: none), each over its own domain mapped onto [0, 1]: b[0] the net's first row (v = 0)
+// and b[2] its last (v = 1), both running in u; b[3] the first column (u = 0) and b[1] the last
+// (u = 1), both running in v; rows take the shared corners. A boundary of the net's degree and
+// count in its direction gives that direction its knots (b[0] before b[2], b[1] before b[3]) and
+// is held exactly; any other is approximated by the edge. The other directions get uniform knots
+// (knotMode 2) or knots that follow the spread of the parameters (knotMode 1). fairing 1 fits by
+// least squares alone, the bending of the net deciding only what the points leave free;
+// fairing 2 adds a light fairing of the net. The switches flags, extra, closed and report take
+// only the values the callers pass (0, null, 1, 0). The record is allocated in ctx; nets of more
+// than 65536 points are refused.
+short N_fitsr1(const gwNLib::point* Q, const double* w, const double* u, const double* v, int32_t n,
+               gwNLib::curve* const* b, const void* reserved, int32_t uLast, int32_t vLast, int p, int q,
+               int flags, const void* extra, int fairing, int knotMode, int closed, int report,
+               gwNLib::surface* out, gwNLib::context* ctx);
+// N_fitrp2: the parameters (u[i], v[i]) of the points Q[0..n] in the patch bounded by the four
+// records b[0..3] (laid out as for N_fitsr1 and meeting at the corners): those of the nearest
+// point of the boundaries' bilinearly blended patch. A class per point goes into a list made in
+// ctx: *last is its last index, (*index)[k] a point and (*classes)[k] its class: 0 inside the
+// patch, 1 on its border, 2 beyond it (its parameters then clamped to the border).
+short N_fitrp2(const gwNLib::point* Q, int32_t n, gwNLib::curve* const* b, double* u, double* v,
+               int32_t* last, int32_t** index, int32_t** classes, gwNLib::context* ctx);

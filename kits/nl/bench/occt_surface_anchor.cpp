@@ -11,6 +11,7 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -227,6 +228,20 @@ double CentroidDeviation(const Surface* surface, const Face* face) {
         centroids.insert(centroids.end(), {c.X(), c.Y(), c.Z()});
     }
     return FarthestDistance(surface, centroids.data(), t->NbTriangles());
+}
+
+Surface* FitGrid(const double* xyz, int nu, int nv, int degree, double tol, int poles[2]) {
+    TColgp_Array2OfPnt points(1, nu, 1, nv);
+    for (int j = 0; j < nv; j++)
+        for (int i = 0; i < nu; i++) {
+            const double* p = xyz + 3 * (i + j * nu);
+            points(i + 1, j + 1) = gp_Pnt(p[0], p[1], p[2]);
+        }
+    GeomAPI_PointsToBSplineSurface fit(points, degree, degree, GeomAbs_C2, tol);
+    if (!fit.IsDone()) return nullptr;
+    auto* made = new Surface{fit.Surface()};
+    poles[0] = made->s->NbUPoles(), poles[1] = made->s->NbVPoles();
+    return made;
 }
 
 }  // namespace nl_anchor

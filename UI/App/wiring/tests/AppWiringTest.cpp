@@ -51,6 +51,7 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     }
     EXPECT_GT(kglToolRegistryCount(), 1);
     EXPECT_GE(kglToolRegistryIndexOf(kglToolRegistryToolId(0)), 0);
+    EXPECT_GE(kglToolRegistryIndexOf(113), 0);  // the point-cloud surface
 
     const kglMainFactories& factories = kglGetMainFactories();
     EXPECT_NE(factories.newNURBS, nullptr);
