@@ -697,7 +697,13 @@ void Keep(const FacetRequest& request, Tables&& tables)
 
 }  // namespace
 
-void ForgetFacets() { ++geometryEdits; }
+void ChangedInPlace(PK_ENTITY_t geometry)
+{
+    // Free geometry is in no body's faces: only a body takes it in, and then owns it.
+    const Entity* e = Find(geometry);
+    if (e && e->owner)
+        ++geometryEdits;
+}
 
 }  // namespace pk
 

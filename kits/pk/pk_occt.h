@@ -118,9 +118,9 @@ BodyData* ShapeOf(PK_TOPOL_t topol, TopoDS_Shape& shape);
 // The tag of a sub-shape of the kind within its body, 0 when it is not one of the body's.
 PK_ENTITY_t TagIn(const BodyData& b, int kind, const TopoDS_Shape& s);
 
-// Every kept faceting is made again: a curve or surface changed in place, not through a new
-// shape of its body.
-void ForgetFacets();
+// The curve or surface changed in place, not through a new shape of a body: when a body holds it,
+// every kept faceting is made again.
+void ChangedInPlace(PK_ENTITY_t geometry);
 
 // Geometry faults of a curve or surface (collapsed spans, curves crossing themselves),
 // reported on entity.
