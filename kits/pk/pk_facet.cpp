@@ -47,6 +47,8 @@ namespace {
 
 // Beyond this many triangles the facet width is not honoured further.
 constexpr double kMaxTriangles = 4e6;
+// The most fins of tables kept for a request again: about 64 MB of tables.
+constexpr size_t kMostKeptFins = 2'000'000;
 
 // The finest chord against the size of what is faceted, the most triangles the faces may ask
 // of the chord, and the mesher's work (its polls of the user break, about one per node, and
@@ -448,8 +450,10 @@ void DropDegenerateTriangles(FaceMesh& m)
     }
 }
 
-// The facet tables being built, one vector per kind.
-struct Tables {
+}  // namespace
+
+// The facet tables being built, one vector per kind. Kept with bodies, so not of this file alone.
+struct FacetTables {
     std::vector<int> facetFin, stripFin, finFin, finData, dataPoint, stripFace, finEdge;
     std::vector<double> points, normals, params;
     // Directed facet edge (from node, to node) -> fin.
@@ -524,6 +528,8 @@ struct Tables {
     }
 };
 
+namespace {
+
 // The mesher's deflection: the smallest of the chord and plane tolerances that are set, as each
 // bounds how far a facet may stray from its surface; 0 when none is set or one is no distance.
 double Deflection(const PK_TOPOL_facet_mesh_2_o_t& control)
@@ -552,7 +558,7 @@ Out Table(PK_TOKEN_t kind, const std::vector<T>& v, size_t perRow)
     return {kind, v.data(), v.size() / perRow, perRow * sizeof(T)};
 }
 
-PK_ERROR_code_t Emit(const Tables& t, const PK_TOPOL_facet_table_o_t& choice, PK_TOPOL_facet_2_r_t* result)
+PK_ERROR_code_t Emit(const FacetTables& t, const PK_TOPOL_facet_table_o_t& choice, PK_TOPOL_facet_2_r_t* result)
 {
     const Out all[] = {
         Table(PK_TOPOL_fctab_facet_fin, t.facetFin, 2),   Table(PK_TOPOL_fctab_strip_fin, t.stripFin, 2),
@@ -591,7 +597,7 @@ struct FacetRequest {
 };
 
 // The facet tables of the request; false when the mesher cannot mesh its faces within bounds.
-bool MakeTables(const FacetRequest& request, Tables& tables)
+bool MakeTables(const FacetRequest& request, FacetTables& tables)
 {
     // Meshed together, so that faces meeting at an edge share its points.
     BRep_Builder builder;
@@ -648,7 +654,7 @@ struct FacetCache {
     unsigned edits;
     std::vector<PK_FACE_t> faces;
     TopoDS_Shape shape;
-    Tables tables;
+    FacetTables tables;
 };
 
 namespace {
@@ -672,7 +678,7 @@ std::vector<PK_FACE_t> FaceTags(const FacetRequest& request)
 }
 
 // The tables kept for this very request, or null.
-const Tables* KeptTables(const FacetRequest& request)
+const FacetTables* KeptTables(const FacetRequest& request)
 {
     const BodyData* b = OneBody(request);
     const FacetCache* kept = b ? b->facets.get() : nullptr;
@@ -682,11 +688,12 @@ const Tables* KeptTables(const FacetRequest& request)
     return &kept->tables;
 }
 
-// Tables of faces of one body are kept with the body, without the lookups that built them.
-void Keep(const FacetRequest& request, Tables&& tables)
+// Tables of faces of one body are kept with the body, without the lookups that built them; the
+// largest are not, as they would hold memory beside the caller's own copy for long.
+void Keep(const FacetRequest& request, FacetTables&& tables)
 {
     BodyData* b = const_cast<BodyData*>(OneBody(request));
-    if (!b)
+    if (!b || tables.finData.size() > kMostKeptFins)
         return;
     tables.halfEdges.clear();
     tables.edgeFins.clear();
@@ -853,9 +860,9 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const P
     }
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
         const FacetRequest request{chord, angle, width, std::move(faces)};
-        if (const Tables* kept = KeptTables(request))
+        if (const FacetTables* kept = KeptTables(request))
             return Emit(*kept, options->choice, result);
-        Tables tables;
+        FacetTables tables;
         if (!MakeTables(request, tables))
             return Fail(name, PK_ERROR_geometry_failed);
         const PK_ERROR_code_t code = Emit(tables, options->choice, result);
