@@ -3,6 +3,7 @@
 // parameters and the model edges of boundary fins).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -643,7 +644,7 @@ bool MakeTables(const FacetRequest& request, FacetTables& tables)
 
 // Counts the in-place changes of curves and surfaces: a kept faceting made before the last one
 // is not used again.
-unsigned geometryEdits = 0;
+uint64_t geometryEdits = 0;
 
 }  // namespace
 
@@ -651,7 +652,7 @@ unsigned geometryEdits = 0;
 // (held, so that no later shape can take its place) at the same tolerances give the same tables.
 struct FacetCache {
     double chord, angle, width;
-    unsigned edits;
+    uint64_t edits;
     std::vector<PK_FACE_t> faces;
     TopoDS_Shape shape;
     FacetTables tables;
