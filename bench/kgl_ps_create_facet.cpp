@@ -1,6 +1,6 @@
 // Entity creation and faceting through the kernel, each beside the engine's own calls for the same
 // work: a bare block made and deleted; slabs of 2 x 2, 4 x 4 and 6 x 6 bumps (26, 86 and 186
-// faces) faceted into tables fresh, and again once meshed at the same tolerances. The ratios of
+// faces) faceted into tables fresh, and again once faceted at the same tolerances. The ratios of
 // our processor time to the engine's, with the wall-clock ones beside, close the run.
 #include <benchmark/benchmark.h>
 
@@ -51,7 +51,8 @@ int Facet(int body, const PK_TOPOL_facet_2_o_t& options)
 }
 
 // The body faceted once before the timing when meshed is asked: the kernel's second request at
-// the same tolerances beside the engine's mesher finding its mesh in place.
+// the same tolerances beside the engine's mesher finding its mesh in place. A fresh request
+// facets a copy never faceted, made and deleted outside the timing, as the engine meshes a copy.
 void Facets(benchmark::State& state, bool meshed)
 {
     kglpsSession::Start(nullptr);
@@ -59,7 +60,20 @@ void Facets(benchmark::State& state, bool meshed)
     const PK_TOPOL_facet_2_o_t options = FacetOptions();
     if (meshed)
         Facet(body, options);
-    for (auto _ : state) state.counters["tables"] = Facet(body, options);
+    for (auto _ : state) {
+        int faceted = body;
+        if (!meshed) {
+            state.PauseTiming();
+            PK_ENTITY_copy(body, &faceted);
+            state.ResumeTiming();
+        }
+        state.counters["tables"] = Facet(faceted, options);
+        if (!meshed) {
+            state.PauseTiming();
+            PK_ENTITY_delete(1, &faceted);
+            state.ResumeTiming();
+        }
+    }
     kglpsSession::Stop();
 }
 

@@ -1,6 +1,7 @@
 // Part files of a 186-face body: the kernel's save and receive (of a file received before, and
 // of one it has not seen), and the receive with the import into surface leaves, each beside the
-// engine writing and reading the same shape in its binary form directly; the ratios of our
+// engine writing and reading the same shape in its binary form directly (the import also beside
+// the engine reading it and making its faces B-surfaces); the ratios of our
 // processor time to the engine's, with the wall-clock ones beside, close the run.
 #include <benchmark/benchmark.h>
 
@@ -136,6 +137,17 @@ void BM_AnchorRead(benchmark::State& state)
 }
 BENCHMARK(BM_AnchorRead)->Unit(benchmark::kMillisecond);
 
+// The engine's side of the import: the file read and its faces made B-surfaces.
+void BM_AnchorReadAndConvert(benchmark::State& state)
+{
+    pk_anchor::Shape* made = pk_anchor::MakeBumpyBlock(kBumps);
+    const std::string path = Folder() + "engine.bin";
+    pk_anchor::WriteBinary(made, path.c_str());
+    pk_anchor::Free(made);
+    for (auto _ : state) state.counters["faces"] = pk_anchor::ReadAndConvertFaces(path.c_str());
+}
+BENCHMARK(BM_AnchorReadAndConvert)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -144,5 +156,6 @@ int main(int argc, char** argv)
                                  {{"BM_Save", "BM_AnchorWrite"},
                                   {"BM_Receive", "BM_AnchorRead"},
                                   {"BM_ReceiveFirstTime", "BM_AnchorRead"},
-                                  {"BM_ReceiveAndImport", "BM_AnchorRead"}});
+                                  {"BM_ReceiveAndImport", "BM_AnchorRead"},
+                                  {"BM_ReceiveAndImport", "BM_AnchorReadAndConvert"}});
 }

@@ -254,6 +254,7 @@ PK_ERROR_code_t PK_BCURVE_clamp_knots(PK_BCURVE_t bcurve, const PK_BCURVE_clamp_
         if (!b3.IsNull() && b3->IsPeriodic()) b3->SetNotPeriodic();
         if (!b2.IsNull() && b2->IsPeriodic()) b2->SetNotPeriodic();
         c->periodic = PK_LOGICAL_false;
+        ChangedInPlace(bcurve);
         return PK_ERROR_no_errors;
     });
 }
@@ -288,6 +289,7 @@ PK_ERROR_code_t PK_BSURF_clamp_knots(PK_BSURF_t bsurf, const PK_BCURVE_clamp_kno
         if (b->IsUPeriodic()) b->SetUNotPeriodic();
         if (b->IsVPeriodic()) b->SetVNotPeriodic();
         s->uPeriodic = s->vPeriodic = PK_LOGICAL_false;
+        ChangedInPlace(bsurf);
         return PK_ERROR_no_errors;
     });
 }

@@ -3,6 +3,7 @@
 // parameters and the model edges of boundary fins).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -47,6 +48,8 @@ namespace {
 
 // Beyond this many triangles the facet width is not honoured further.
 constexpr double kMaxTriangles = 4e6;
+// The most fins of tables kept for a request again: about 64 MB of tables.
+constexpr size_t kMostKeptFins = 2'000'000;
 
 // The finest chord against the size of what is faceted, the most triangles the faces may ask
 // of the chord, and the mesher's work (its polls of the user break, about one per node, and
@@ -448,8 +451,10 @@ void DropDegenerateTriangles(FaceMesh& m)
     }
 }
 
-// The facet tables being built, one vector per kind.
-struct Tables {
+}  // namespace
+
+// The facet tables being built, one vector per kind. Kept with bodies, so not of this file alone.
+struct FacetTables {
     std::vector<int> facetFin, stripFin, finFin, finData, dataPoint, stripFace, finEdge;
     std::vector<double> points, normals, params;
     // Directed facet edge (from node, to node) -> fin.
@@ -524,6 +529,8 @@ struct Tables {
     }
 };
 
+namespace {
+
 // The mesher's deflection: the smallest of the chord and plane tolerances that are set, as each
 // bounds how far a facet may stray from its surface; 0 when none is set or one is no distance.
 double Deflection(const PK_TOPOL_facet_mesh_2_o_t& control)
@@ -552,7 +559,7 @@ Out Table(PK_TOKEN_t kind, const std::vector<T>& v, size_t perRow)
     return {kind, v.data(), v.size() / perRow, perRow * sizeof(T)};
 }
 
-PK_ERROR_code_t Emit(const Tables& t, const PK_TOPOL_facet_table_o_t& choice, PK_TOPOL_facet_2_r_t* result)
+PK_ERROR_code_t Emit(const FacetTables& t, const PK_TOPOL_facet_table_o_t& choice, PK_TOPOL_facet_2_r_t* result)
 {
     const Out all[] = {
         Table(PK_TOPOL_fctab_facet_fin, t.facetFin, 2),   Table(PK_TOPOL_fctab_strip_fin, t.stripFin, 2),
@@ -584,7 +591,128 @@ PK_ERROR_code_t Emit(const Tables& t, const PK_TOPOL_facet_table_o_t& choice, PK
     return PK_ERROR_no_errors;
 }
 
+// What a faceting is asked of: the tolerances, and the faces with the bodies that name their edges.
+struct FacetRequest {
+    double chord, angle, width;
+    std::vector<std::pair<const BodyData*, PK_FACE_t>> faces;
+};
+
+// The facet tables of the request; false when the mesher cannot mesh its faces within bounds.
+bool MakeTables(const FacetRequest& request, FacetTables& tables)
+{
+    // Meshed together, so that faces meeting at an edge share its points.
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const auto& [b, tag] : request.faces) {
+        TopoDS_Shape shape;
+        BodyOf(tag, &shape);
+        builder.Add(all, shape);
+    }
+    // A copy without the meshes the bodies carry (received, or left by an earlier request)
+    // is meshed, so that every request gets the mesh its own tolerances ask for.
+    const TopoDS_Shape meshed = BRepBuilderAPI_Copy(all, false, false).Shape();
+    if (!MeshWithinBounds(meshed, request.chord, request.angle))
+        return false;
+    std::vector<FaceMesh> meshes;
+    double longest = 0, triangles = 0;
+    TopExp_Explorer copies(meshed, TopAbs_FACE);
+    for (const auto& [b, tag] : request.faces) {
+        TopoDS_Shape shape;
+        BodyOf(tag, &shape);
+        FaceMesh m;
+        m.tag = tag;
+        m.face = TopoDS::Face(copies.Current());
+        copies.Next();
+        if (!ReadFace(*b, TopoDS::Face(shape), m.face, m))
+            continue;
+        longest = std::max(longest, LongestSide(m));
+        triangles += double(m.triangles.size());
+        meshes.push_back(std::move(m));
+    }
+    // One cut count for all faces keeps the sides of shared edges matched across faces.
+    int cuts = request.width > 0 ? int(std::ceil(longest / request.width)) : 1;
+    while (cuts > 1 && triangles * cuts * cuts > kMaxTriangles)
+        --cuts;
+    for (FaceMesh& m : meshes) {
+        Split(m, cuts);
+        DropDegenerateTriangles(m);
+        tables.Add(m);
+    }
+    return true;
+}
+
+// Counts the in-place changes of curves and surfaces: a kept faceting made before the last one
+// is not used again.
+uint64_t geometryEdits = 0;
+
 }  // namespace
+
+// A body's last faceting, with what it was made of: the same faces of the body in the same shape
+// (held, so that no later shape can take its place) at the same tolerances give the same tables.
+struct FacetCache {
+    double chord, angle, width;
+    uint64_t edits;
+    std::vector<PK_FACE_t> faces;
+    TopoDS_Shape shape;
+    FacetTables tables;
+};
+
+namespace {
+
+// The one body all the request's faces lie in, or null.
+const BodyData* OneBody(const FacetRequest& request)
+{
+    const BodyData* body = request.faces.empty() ? nullptr : request.faces.front().first;
+    for (const auto& [b, tag] : request.faces)
+        if (b != body)
+            return nullptr;
+    return body;
+}
+
+std::vector<PK_FACE_t> FaceTags(const FacetRequest& request)
+{
+    std::vector<PK_FACE_t> tags;
+    for (const auto& [b, tag] : request.faces)
+        tags.push_back(tag);
+    return tags;
+}
+
+// The tables kept for this very request, or null.
+const FacetTables* KeptTables(const FacetRequest& request)
+{
+    const BodyData* b = OneBody(request);
+    const FacetCache* kept = b ? b->facets.get() : nullptr;
+    if (!kept || kept->edits != geometryEdits || !kept->shape.IsEqual(b->shape) || kept->chord != request.chord ||
+        kept->angle != request.angle || kept->width != request.width || kept->faces != FaceTags(request))
+        return nullptr;
+    return &kept->tables;
+}
+
+// Tables of faces of one body are kept with the body, without the lookups that built them; the
+// largest are not, as they would hold memory beside the caller's own copy for long.
+void Keep(const FacetRequest& request, FacetTables&& tables)
+{
+    BodyData* b = const_cast<BodyData*>(OneBody(request));
+    if (!b || tables.finData.size() > kMostKeptFins)
+        return;
+    tables.halfEdges.clear();
+    tables.edgeFins.clear();
+    b->facets = std::make_shared<const FacetCache>(FacetCache{request.chord, request.angle, request.width,
+                                                              geometryEdits, FaceTags(request), b->shape,
+                                                              std::move(tables)});
+}
+
+}  // namespace
+
+void ChangedInPlace(PK_ENTITY_t geometry)
+{
+    // Free geometry is in no body's faces: only a body takes it in, and then owns it.
+    const Entity* e = Find(geometry);
+    if (e && e->owner)
+        ++geometryEdits;
+}
+
 }  // namespace pk
 
 using namespace pk;
@@ -732,47 +860,15 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_topols, const PK_TOPOL_t* topols, const P
         faces.emplace_back(b, topols[i]);
     }
     return Guard(name, PK_ERROR_geometry_failed, [&]() -> PK_ERROR_code_t {
-        // Meshed together, so that faces meeting at an edge share its points.
-        BRep_Builder builder;
-        TopoDS_Compound all;
-        builder.MakeCompound(all);
-        for (const auto& [b, tag] : faces) {
-            TopoDS_Shape shape;
-            BodyOf(tag, &shape);
-            builder.Add(all, shape);
-        }
-        // A copy without the meshes the bodies carry (received, or left by an earlier request)
-        // is meshed, so that every request gets the mesh its own tolerances ask for.
-        const TopoDS_Shape meshed = BRepBuilderAPI_Copy(all, false, false).Shape();
-        if (!MeshWithinBounds(meshed, chord, angle))
+        const FacetRequest request{chord, angle, width, std::move(faces)};
+        if (const FacetTables* kept = KeptTables(request))
+            return Emit(*kept, options->choice, result);
+        FacetTables tables;
+        if (!MakeTables(request, tables))
             return Fail(name, PK_ERROR_geometry_failed);
-        std::vector<FaceMesh> meshes;
-        double longest = 0, triangles = 0;
-        TopExp_Explorer copies(meshed, TopAbs_FACE);
-        for (const auto& [b, tag] : faces) {
-            TopoDS_Shape shape;
-            BodyOf(tag, &shape);
-            FaceMesh m;
-            m.tag = tag;
-            m.face = TopoDS::Face(copies.Current());
-            copies.Next();
-            if (!ReadFace(*b, TopoDS::Face(shape), m.face, m))
-                continue;
-            longest = std::max(longest, LongestSide(m));
-            triangles += double(m.triangles.size());
-            meshes.push_back(std::move(m));
-        }
-        // One cut count for all faces keeps the sides of shared edges matched across faces.
-        int cuts = width > 0 ? int(std::ceil(longest / width)) : 1;
-        while (cuts > 1 && triangles * cuts * cuts > kMaxTriangles)
-            --cuts;
-        Tables tables;
-        for (FaceMesh& m : meshes) {
-            Split(m, cuts);
-            DropDegenerateTriangles(m);
-            tables.Add(m);
-        }
-        return Emit(tables, options->choice, result);
+        const PK_ERROR_code_t code = Emit(tables, options->choice, result);
+        Keep(request, std::move(tables));
+        return code;
     });
 }
 

@@ -72,6 +72,8 @@ inline constexpr int kVertex = KindOf(PK_CLASS_vertex);
 // tolerance the caller mends the face within.
 inline constexpr double kCurves3dPrecision = 1e-7;
 
+struct FacetCache;
+
 // A body's shape and its sub-shapes in TopExp::MapShapes order with their tags; curves and
 // surfaces of its edges and faces get tags when first asked.
 struct BodyData : Payload {
@@ -79,6 +81,9 @@ struct BodyData : Payload {
     TopTools_IndexedMapOfShape maps[kKindCount];
     std::vector<PK_ENTITY_t> tags[kKindCount];
     std::map<const Standard_Transient*, PK_ENTITY_t> geometry;
+    // The last facet tables of the body's faces, answered again to the same request while the
+    // body keeps the shape they were made of.
+    std::shared_ptr<const FacetCache> facets;
 };
 
 struct TopolData : Payload {
@@ -112,6 +117,10 @@ BodyData* BodyOf(PK_ENTITY_t topol, TopAbs_ShapeEnum type, TopoDS_Shape* shape);
 BodyData* ShapeOf(PK_TOPOL_t topol, TopoDS_Shape& shape);
 // The tag of a sub-shape of the kind within its body, 0 when it is not one of the body's.
 PK_ENTITY_t TagIn(const BodyData& b, int kind, const TopoDS_Shape& s);
+
+// The curve or surface changed in place, not through a new shape of a body: when a body holds it,
+// every kept faceting is made again.
+void ChangedInPlace(PK_ENTITY_t geometry);
 
 // Geometry faults of a curve or surface (collapsed spans, curves crossing themselves),
 // reported on entity.

@@ -92,6 +92,14 @@ Shape* ReadBinary(const char* path)
     return shape;
 }
 
+int ReadAndConvertFaces(const char* path)
+{
+    TopoDS_Shape shape;
+    BinTools::Read(shape, path);
+    Shape converted{BRepBuilderAPI_NurbsConvert(shape, true).Shape()};
+    return FaceCount(&converted);
+}
+
 double WavyHeight(double x, double y) { return 0.2 * std::sin(0.7 * x) * std::cos(0.9 * y); }
 
 int SewTrimmedBicubics(int nu, int nv, double tolerance)

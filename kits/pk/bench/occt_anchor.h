@@ -15,6 +15,9 @@ void Free(Shape* shape);
 // The shape written to and read from a file in the engine's binary form.
 bool WriteBinary(const Shape* shape, const char* path);
 Shape* ReadBinary(const char* path);
+// The shape read so, and every face converted to B-surfaces by the engine, as the import puts
+// each face out as a B-surface with its trims; the faces.
+int ReadAndConvertFaces(const char* path);
 
 // A grid of nu x nv bicubic patches of one wavy sheet, each trimmed by the square boundary of
 // its parameter domain (four degree-1 B-spline trims, as the kernel receives its trims), made as

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -284,6 +285,59 @@ TEST_F(PkFacet, EachRequestGetsTheMeshOfItsOwnTolerances)
         EXPECT_EQ(FacetsOf(received, 0.01, 0).reals[PK_TOPOL_fctab_point_vec], first.reals[PK_TOPOL_fctab_point_vec])
             << meshedAt;
     }
+}
+
+// A body faceted before each edit is faceted after it as a twin made by the same edits and never
+// faceted is; gone back to a mark, as it was faceted there: nothing kept from a faceting outlives
+// an edit.
+TEST_F(PkFacet, FacetingAfterEveryEditIsThatOfABodyNeverFaceted)
+{
+    // Face and edge tags become their places in the body's lists, so that the twins compare.
+    const auto placedFacetsOf = [](int body) {
+        Facets t = FacetsOf(body, 0.01, 0);
+        const std::vector<int> faces = List(PK_BODY_ask_faces, body), edges = List(PK_BODY_ask_edges, body);
+        const auto place = [](const std::vector<int>& list, int tag) {
+            return int(std::find(list.begin(), list.end(), tag) - list.begin());
+        };
+        for (int& face : t.ints[PK_TOPOL_fctab_strip_face])
+            face = place(faces, face);
+        std::vector<int>& finEdge = t.ints[PK_TOPOL_fctab_fin_edge];
+        for (size_t i = 1; i < finEdge.size(); i += 2)
+            finEdge[i] = place(edges, finEdge[i]);
+        return t;
+    };
+    const std::function<PK_ERROR_code_t(int)> edits[] = {
+        [](int target) {
+            const int tool = Block(1, 1, 1, 0.5, 0.5, 1.5);
+            const PK_BODY_boolean_o_t options{1, PK_boolean_unite_c, 0};
+            return PK_BODY_boolean_2(target, 1, &tool, &options, nullptr);
+        },
+        [](int target) {
+            int transf = 0;
+            PK_TRANSF_create_equal_scale(0.5, &transf);
+            return PK_BODY_transform(target, transf, 1e-6);
+        },
+    };
+    const int body = Block(2, 2, 2);
+    const Facets first = placedFacetsOf(body);
+    int partition = 0, mark = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        const Facets before = placedFacetsOf(body);
+        ASSERT_EQ(edits[i](body), 0) << i;
+        const int twin = Block(2, 2, 2);
+        for (size_t j = 0; j <= i; ++j)
+            ASSERT_EQ(edits[j](twin), 0) << i;
+        const Facets after = placedFacetsOf(body), fresh = placedFacetsOf(twin);
+        EXPECT_NE(after.reals, before.reals) << i;
+        EXPECT_EQ(after.ints, fresh.ints) << i;
+        EXPECT_EQ(after.reals, fresh.reals) << i;
+    }
+    ASSERT_EQ(PK_PMARK_goto(mark), 0);
+    const Facets back = placedFacetsOf(body);
+    EXPECT_EQ(back.ints, first.ints);
+    EXPECT_EQ(back.reals, first.reals);
 }
 
 // The bicubic sheet (u, v, z) over the unit square, z raised by 0.5 at its four inner control
