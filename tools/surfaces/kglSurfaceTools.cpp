@@ -1,0 +1,20 @@
+// The factories of the surface construction tools, by tool id.
+#include "tools/surfaces/kglSurfaceTools.h"
+
+#include "scene/history/kglToolRegistry.h"
+#include "tools/surfaces/MT_SurfPlane.h"
+
+namespace {
+
+template <class Tool>
+kglModelingTool* NewSurfaceTool(uint32_t, int)
+{
+    return new Tool;
+}
+
+}  // namespace
+
+void kglSetSurfaceToolFactories()
+{
+    kglToolRegistrySetFactory(MT_SurfPlane::kToolId, NewSurfaceTool<MT_SurfPlane>);
+}
