@@ -31,6 +31,14 @@ void kglSurfaceTool::EmptyLeaf()
     surface = nullptr;
 }
 
+bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface)
+{
+    if (!surface.mshPointFlags.SetCount(surface.mshPoints.GetCount(), 0))
+        return false;
+    std::fill(surface.mshPointFlags.begin(), surface.mshPointFlags.end(), 0);
+    return true;
+}
+
 bool kglSetClampedKnots(kglFastMesh<double>& knots, uint32_t count, uint32_t order)
 {
     if (!knots.SetCount(count + order, 0))
@@ -45,9 +53,8 @@ bool kglSetClampedNet(kglLKLD_NurbsSurfDesc& surface, uint32_t orderU, uint32_t 
                       uint32_t countV)
 {
     if (!kglSetClampedKnots(surface.mshKnotsU, countU, orderU) || !kglSetClampedKnots(surface.mshKnotsV, countV, orderV) ||
-        !surface.mshPointFlags.SetCount(countU * countV, 0))
+        !kglClearPointFlags(surface))
         return false;
-    std::fill(surface.mshPointFlags.begin(), surface.mshPointFlags.end(), 0);
     surface.nOrderU = int32_t(orderU);
     surface.nOrderV = int32_t(orderV);
     surface.nPointsU = countU;

@@ -27,6 +27,9 @@ protected:
     void EmptyLeaf();
 };
 
+// One cleared mark per control point of the surface; false when the list cannot be sized.
+bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface);
+
 // count + order knots running 0 (order times), 1, 2, ..., count - order, then count - order + 1
 // (order times); false when the list cannot be sized.
 bool kglSetClampedKnots(kglFastMesh<double>& knots, uint32_t count, uint32_t order);

@@ -2,6 +2,7 @@
 #include "tools/surfaces/kglSurfaceTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 
 namespace {
@@ -17,4 +18,5 @@ kglModelingTool* NewSurfaceTool(uint32_t, int)
 void kglSetSurfaceToolFactories()
 {
     kglToolRegistrySetFactory(MT_SurfPlane::kToolId, NewSurfaceTool<MT_SurfPlane>);
+    kglToolRegistrySetFactory(MT_SurfDisc::kToolId, NewSurfaceTool<MT_SurfDisc>);
 }
