@@ -298,10 +298,16 @@ int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count)
     return 1;
 }
 
+bool kglChunkHolds(const kglStream* stream, uint64_t bytes)
+{
+    const uint32_t limit = kglStreamGetLimit(stream);
+    return stream && (limit == KGL_STREAM_NO_LIMIT || kglStreamTell(stream) + bytes <= limit);
+}
+
 int kglReadToolDoubles(kglStream* stream, double* out, uint32_t count)
 {
     kglFastMesh<double> read;
-    if (!read.SetCount(count, 1))
+    if (!kglChunkHolds(stream, 8ull * count) || !read.SetCount(count, 1))
         return 0;
     for (double& value : read)
         if (!kglStreamReadDouble(stream, &value) || !std::isfinite(value))

@@ -151,6 +151,10 @@ bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,
                          bool named);
 
+// Whether the open chunk still holds that many bytes: a read past the chunk's end answers 1 and
+// reads nothing, so private data checks before it reads.
+bool kglChunkHolds(const kglStream* stream, uint64_t bytes);
+
 // Private data of the model file ("ldat"): doubles written one by one; read back only when all
 // of them arrive and are finite, else out is left as it was and 0 answered.
 int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count);

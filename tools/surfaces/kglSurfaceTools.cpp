@@ -2,6 +2,7 @@
 #include "tools/surfaces/kglSurfaceTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 
@@ -19,4 +20,5 @@ void kglSetSurfaceToolFactories()
 {
     kglToolRegistrySetFactory(MT_SurfPlane::kToolId, NewSurfaceTool<MT_SurfPlane>);
     kglToolRegistrySetFactory(MT_SurfDisc::kToolId, NewSurfaceTool<MT_SurfDisc>);
+    kglToolRegistrySetFactory(MT_HeightField::kToolId, NewSurfaceTool<MT_HeightField>);
 }
