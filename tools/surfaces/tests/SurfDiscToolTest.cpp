@@ -110,6 +110,28 @@ TEST_F(DiscTest, TheSavedDiscFrameMovesTheSurfaceWhenLoaded)
     EXPECT_EQ(cut.frame, kglMatrix44());
 }
 
+// Inside a model file a read past the chunk's end reads nothing and answers 1: a disc frame cut
+// short there must not load as zeros.
+TEST_F(DiscTest, AFrameCutShortByItsChunkIsRefused)
+{
+    const std::u16string path = kglWide(folder / "chunk");
+    kglStream* out = kglStreamOpen(path.c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
+    kglChunk written(kglChunkId("ldat"));
+    ASSERT_EQ(written.BeginWrite(out), 1);
+    const double values[15] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1};
+    ASSERT_EQ(kglWriteToolDoubles(out, values, 15), 1);
+    ASSERT_EQ(written.EndWrite(out), 1);
+    kglStreamClose(out);
+
+    MT_SurfDisc cut;
+    kglStream* in = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+    kglChunk read;
+    ASSERT_EQ(read.BeginRead(in), 1);
+    EXPECT_EQ(cut.Send(MT_MSG_LOAD_DATA, in), 0);
+    kglStreamClose(in);
+    EXPECT_EQ(cut.frame, kglMatrix44());
+}
+
 TEST_F(DiscTest, PlaceholdersDescribeThemselvesAndRefuseToStart)
 {
     MT_SurfHyper* hyper = new MT_SurfHyper;
