@@ -87,6 +87,13 @@ private:
     kglFastMesh<uint64_t> sums;
 };
 
+// A sample count from sizes, truncated; sizes a file made unusable give a count the limits
+// raise again.
+int32_t CountFrom(double value)
+{
+    return std::isfinite(value) ? int32_t(std::clamp(value, -1e9, 1e9)) : 0;
+}
+
 // The window of half size r about the pixel p, cut to the picture's n pixels.
 std::pair<int32_t, int32_t> Window(double p, int32_t r, int32_t n)
 {
@@ -171,7 +178,7 @@ bool MT_HeightField::LoadPicture()
     if (HasPicture()) {
         length = width * picture.height / picture.width;
         corner.y = length;
-        samplesV = int32_t(std::clamp(samplesU * (length / width), -1e9, 1e9));
+        samplesV = CountFrom(samplesU * (length / width));
     }
     builtWidth = width;
     builtLength = length;
@@ -217,11 +224,11 @@ void MT_HeightField::FollowLinkedValues(int index)
     const double w = picture.width, h = picture.height;
     auto gridFromU = [&] {
         if (shaped && options[KEEP_GRID_SHAPE])
-            samplesV = int32_t(std::clamp(samplesU * length / width, -1e9, 1e9));
+            samplesV = CountFrom(samplesU * length / width);
     };
     auto gridFromV = [&] {
         if (shaped && options[KEEP_GRID_SHAPE])
-            samplesU = int32_t(std::clamp(samplesV * width / length, -1e9, 1e9));
+            samplesU = CountFrom(samplesV * width / length);
     };
     switch (index) {
         case CORNER:

@@ -2,6 +2,7 @@
 // into the surface, the handles' drawing and the disc frame of the model file.
 #include "tools/surfaces/MT_SurfDisc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "KGL_Lorix/kglLorix.h"
@@ -17,6 +18,7 @@ constexpr double kDegToRad = 0.01745329251994, kRadToDeg = 57.29577951308;
 // The angle handles sit this far from the axis whatever the radii.
 constexpr double kAngleHandleDistance = 1.2;
 constexpr uint32_t kArcSteps = 64;
+constexpr int32_t kFewestSegments = 3, kMostSegments = 1000;
 
 const kglCurveToolClass discClass{MT_SurfDisc::kToolId, kDiscNameText, kglPrimitivesSubgroupText, "icoSurfDisc", 0,
                                   MT_SurfDisc::kToolId, 1, true, true, true, 0, kglCurveToolSurfaceKind,
@@ -126,7 +128,8 @@ kglRebuild MT_SurfDisc::Spin()
     const kglVector4 ends[2] = {{inner, 0, 0, 1}, {outer, 0, 0, 1}};
     static const double knots[4] = {0, 0, 1, 1};
     kglNURBS profile;
-    if (!profile.Set(ends, knots, 2, 2, 1, nullptr, 0)) {
+    const bool usable = std::isfinite(inner) && std::isfinite(outer) && std::isfinite(start) && std::isfinite(end);
+    if (!usable || !profile.Set(ends, knots, 2, 2, 1, nullptr, 0)) {
         s->Clear();
         return kglRebuild::Refused;
     }
@@ -134,7 +137,9 @@ kglRebuild MT_SurfDisc::Spin()
     disc.Attach(&s->mshPoints, &s->mshKnotsU, uint32_t(s->nOrderU), s->nPointsV, &s->mshKnotsV, uint32_t(s->nOrderV));
     const bool fullTurn = std::fmod(start, 360) == std::fmod(end, 360);
     const kglVector4 axis[2] = {{0, 0, 0, 1}, {0, 0, 1, 1}};
-    disc.Spin(&axis[0], &axis[1], &profile, start, end, representation[0] ? 0 : uint32_t(segments), fullTurn);
+    // A count a file brings is held within what the page allows before anything is allocated.
+    const int32_t count = std::clamp(segments, kFewestSegments, kMostSegments);
+    disc.Spin(&axis[0], &axis[1], &profile, start, end, representation[0] ? 0 : uint32_t(count), fullTurn);
     s->nFlags = fullTurn ? NURBS_DESC_PERIODIC_U : 0;
     frame.TransformPointsInPlace(s->mshPoints.begin(), s->mshPoints.GetCount());
     s->nOrderU = int32_t(disc.GetUOrder());

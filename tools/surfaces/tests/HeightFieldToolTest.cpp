@@ -309,6 +309,30 @@ TEST_F(HeightFieldTest, ShortPrivateDataChangesNothing)
     EXPECT_EQ(MT_HeightField::reloadMark, 0);
 }
 
+TEST_F(HeightFieldTest, CountsAndFiltersFromAFileAreHeldBeforeSampling)
+{
+    WritePNG(Texture("held.png"), 5, 3, Grey({60, 90, 140, 190, 240}));
+    auto* tool = WithPicture(u"held.png");
+    tool->options[MT_HeightField::FILTER_FROM_SPACING] = 0;
+    tool->options[MT_HeightField::KEEP_GRID_SHAPE] = 0;
+    tool->samplesU = 2000000000;
+    tool->samplesV = -7;
+    tool->filterX = 2000000000;
+    tool->filterY = -3;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_HeightField::SAMPLES_U), 1);
+    EXPECT_EQ(tool->samplesU, 1000);
+    EXPECT_EQ(tool->samplesV, 2);
+    EXPECT_EQ(tool->filterX, kglImage::MaxSide);
+    EXPECT_EQ(tool->filterY, 0);
+    // A filter wider than the picture takes every column: one mean height all along.
+    for (const kglVector4& p : Surface(tool).mshPoints)
+        EXPECT_NEAR(p.z, (144 - 60) / 180.0, 1e-12);
+    tool->width = std::nan("");
+    tool->options[MT_HeightField::KEEP_GRID_SHAPE] = 1;
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_HeightField::SAMPLES_U), 1);
+    EXPECT_EQ(tool->samplesV, 2);
+}
+
 TEST_F(HeightFieldTest, ATriangleMeshLeafGetsTheSamplesAsAMesh)
 {
     WritePNG(Texture("mesh.png"), 5, 3, Grey({60, 90, 140, 190, 240}));

@@ -110,6 +110,19 @@ TEST_F(DiscTest, TheSavedDiscFrameMovesTheSurfaceWhenLoaded)
     EXPECT_EQ(cut.frame, kglMatrix44());
 }
 
+TEST_F(DiscTest, ValuesAFileCannotBuildFromLeaveAnEmptyDisc)
+{
+    auto* disc = Start<MT_SurfDisc>();
+    disc->segments = 2000000000;
+    EXPECT_EQ(disc->Send(MT_MSG_CHANGED, -1), 1);
+    EXPECT_EQ(Surface(disc).nPointsU, 1000u);
+    disc->end = std::nan("");
+    EXPECT_EQ(disc->Send(MT_MSG_CHANGED, -1), 0);
+    EXPECT_EQ(Surface(disc).mshPoints.GetCount(), 0u);
+    EXPECT_EQ(Change(disc, disc->end, 180.0, MT_SurfDisc::END), 1);
+    EXPECT_GT(Surface(disc).mshPoints.GetCount(), 0u);
+}
+
 // Inside a model file a read past the chunk's end reads nothing and answers 1: a disc frame cut
 // short there must not load as zeros.
 TEST_F(DiscTest, AFrameCutShortByItsChunkIsRefused)
