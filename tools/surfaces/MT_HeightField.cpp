@@ -296,10 +296,7 @@ kglRebuild MT_HeightField::Build(int index)
         resultLeaf->SendKernel(LK_MSG_RESET);
         kglFastMesh<kglVector4> points;
         const uint32_t nu = HasPicture() ? uint32_t(samplesU) : 2, nv = HasPicture() ? uint32_t(samplesV) : 2;
-        const bool built = HasPicture() ? Sample(points, nu, nv)
-                                        : points.SetCount(4, 0) &&
-                                              (points[0] = {0, length, 0, 1}, points[1] = {width, length, 0, 1},
-                                               points[2] = {0, 0, 0, 1}, points[3] = {width, 0, 0, 1}, true);
+        const bool built = HasPicture() ? Sample(points, nu, nv) : FlatCorners(points);
         kglLKLD_TriMesh* mesh = Mesh();
         if (!built || !(mesh ? kglGridToTriMesh(*mesh, points, nu, nv) : WriteSurface(points, nu, nv))) {
             resultLeaf->SendKernel(LK_MSG_RESET);
@@ -353,6 +350,17 @@ bool MT_HeightField::WriteSurface(const kglFastMesh<kglVector4>& points, uint32_
         return false;
     std::copy(points.begin(), points.end(), surface->mshPoints.begin());
     return kglSetClampedNet(*surface, nu < 3 ? 2 : 3, nv < 3 ? 2 : 3, nu, nv);
+}
+
+bool MT_HeightField::FlatCorners(kglFastMesh<kglVector4>& points) const
+{
+    if (!points.SetCount(4, 0))
+        return false;
+    points[0] = {0, length, 0, 1};
+    points[1] = {width, length, 0, 1};
+    points[2] = {0, 0, 0, 1};
+    points[3] = {width, 0, 0, 1};
+    return true;
 }
 
 void MT_HeightField::Rescale(int index, kglFastMesh<kglVector4>& points) const

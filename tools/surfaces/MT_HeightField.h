@@ -67,6 +67,8 @@ private:
     kglRebuild Build(int index);
     // The samples row by row, u fastest; false when memory fails.
     bool Sample(kglFastMesh<kglVector4>& points, uint32_t nu, uint32_t nv) const;
+    // The rectangle's corners without a picture: the far row first, as a 2 x 2 grid.
+    bool FlatCorners(kglFastMesh<kglVector4>& points) const;
     bool WriteSurface(const kglFastMesh<kglVector4>& points, uint32_t nu, uint32_t nv);
     void Rescale(int index, kglFastMesh<kglVector4>& points) const;
     // The points of the result, or null when the leaf holds none.

@@ -78,10 +78,10 @@ MT_SurfDisc::MT_SurfDisc() : kglSurfaceTool(discClass, params, PARAM_COUNT)
     kglSetIntParam(params[SEGMENTS], 15567, &segments, 3, 16);
 }
 
-kglVector4& MT_SurfDisc::Handle(int param)
+int MT_SurfDisc::HandleSlot(int param)
 {
     static constexpr int kSlot[4] = {3, 2, 0, 1};  // outer, inner, start, end in member order
-    return handles[kSlot[param - OUTER_HANDLE]];
+    return kSlot[param - OUTER_HANDLE];
 }
 
 kglRebuild MT_SurfDisc::Rebuild(int index)
@@ -157,7 +157,7 @@ bool MT_SurfDisc::HandlePosition(int param, int, kglVector4& position) const
 {
     if (param < OUTER_HANDLE || param > END_HANDLE)
         return false;
-    position = const_cast<MT_SurfDisc*>(this)->Handle(param);
+    position = handles[HandleSlot(param)];
     return true;
 }
 

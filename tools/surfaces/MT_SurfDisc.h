@@ -33,7 +33,9 @@ private:
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 
-    kglVector4& Handle(int param);
+    // The member behind a handle parameter.
+    static int HandleSlot(int param);
+    kglVector4& Handle(int param) { return handles[HandleSlot(param)]; }
     // Reads the radius or angle of a dragged handle, or puts the handle back on its value.
     void FollowHandles(int index);
     kglRebuild Spin();
