@@ -8,6 +8,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
+#include "nurbs/kglNURBSDrawCallback.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
@@ -36,10 +37,14 @@ bool AngleOf(const kglVector4& p, double& degrees)
     return true;
 }
 
+// The arc drawn into the display the handles go to.
 void DrawArc(kglLorix& d, int param, double from, double to, double radius)
 {
     kglHandleName name(d, param);
+    kglNURBS_DrawCallback toDisplay;
+    toDisplay.SetDisplay(&d);
     kglNURBS arc;
+    arc.SetDrawCallback(&toDisplay);
     if (!arc.SetArc(from, to, radius, 0, 0))
         return;
     arc.SetCurveSteps(kArcSteps);
