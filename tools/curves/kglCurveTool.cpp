@@ -22,23 +22,23 @@
 
 namespace {
 
-constexpr uint32_t kCurvesGroupText = 8002;
 constexpr int32_t kStartEachTime = 2;
 constexpr int32_t kMostPoints = 1000;
 
-// The leaf's first description, made when it has none.
-kglLKLD_NurbsCurveDesc* FirstDesc(kglLeaf* leaf)
+}  // namespace
+
+void* kglFirstDesc(kglLeaf& leaf, bool* made)
 {
-    auto get = [leaf] { return reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_GET_DESC, 0)); };
-    kglLKLD_NurbsCurveDesc* first = get();
+    auto get = [&leaf] { return reinterpret_cast<void*>(leaf.SendKernel(LK_MSG_GET_DESC, 0)); };
+    void* first = get();
+    if (made)
+        *made = !first;
     if (!first) {
-        leaf->SendKernel(LK_MSG_NEW_DESC, nullptr);
+        leaf.SendKernel(LK_MSG_NEW_DESC, nullptr);
         first = get();
     }
     return first;
 }
-
-}  // namespace
 
 kglCurveTool::kglCurveTool(const kglCurveToolClass& toolClass, kglMTParameter* params, int32_t paramCount)
     : toolClass(toolClass), params(params), paramCount(paramCount)
@@ -49,7 +49,7 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 {
     MessageHook(this, message, a, b);
     switch (message) {
-        case MT_MSG_KIND: return MT_KIND_CURVE;
+        case MT_MSG_KIND: return toolClass.kind;
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(toolClass.nameText));
         case MT_MSG_ATTACH:
             return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
@@ -60,7 +60,7 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             return 1;
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));
-        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kCurvesGroupText));
+        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(toolClass.groupText));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(Clone()));
         case MT_MSG_START_MODE: return kStartEachTime;
         case MT_MSG_SUBGROUP:
@@ -90,10 +90,10 @@ intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
     server = attachServer;
     if (!server)
         return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolCurveKind);
+    kglLeaf* leaf = given ? given : kglNewLeafByKind(toolClass.leafKind);
     if (!leaf)
         return 0;
-    if (toolClass.descAtAttach && !(desc = FirstDesc(leaf))) {
+    if (toolClass.descAtAttach && !TakeFirstDesc(*leaf)) {
         if (!given)
             leaf->Delete();
         return 0;
@@ -125,6 +125,12 @@ void kglCurveTool::Introduce(kglLeaf* leaf)
         PlaceInView();
     else
         leaf->matrix.SetIdentity();
+}
+
+bool kglCurveTool::TakeFirstDesc(kglLeaf& leaf)
+{
+    desc = static_cast<kglLKLD_NurbsCurveDesc*>(kglFirstDesc(leaf));
+    return desc != nullptr;
 }
 
 intptr_t kglCurveTool::Changed(uint32_t message, int index)
@@ -292,10 +298,16 @@ int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count)
     return 1;
 }
 
+bool kglChunkHolds(const kglStream* stream, uint64_t bytes)
+{
+    const uint32_t limit = kglStreamGetLimit(stream);
+    return stream && (limit == KGL_STREAM_NO_LIMIT || kglStreamTell(stream) + bytes <= limit);
+}
+
 int kglReadToolDoubles(kglStream* stream, double* out, uint32_t count)
 {
     kglFastMesh<double> read;
-    if (!read.SetCount(count, 1))
+    if (!kglChunkHolds(stream, 8ull * count) || !read.SetCount(count, 1))
         return 0;
     for (double& value : read)
         if (!kglStreamReadDouble(stream, &value) || !std::isfinite(value))

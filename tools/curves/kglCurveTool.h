@@ -8,6 +8,7 @@
 
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
+#include "scene/history/kglMTMessage.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 
@@ -41,6 +42,9 @@ struct kglCurveToolClass {
     bool descAtAttach;       // the tool keeps the leaf's first description from attach on
     bool placesInView;       // MT_MSG_BOUNDING_BOX puts the leaf back into the view frame
     uint32_t descNameText;   // the entity name of a new leaf's curve; 0: none
+    int32_t leafKind = kglCurveToolCurveKind;  // the kind of leaf attach makes
+    int32_t kind = MT_KIND_CURVE;              // the MT_MSG_KIND answer
+    uint32_t groupText = 8002;                 // the menu group
 };
 
 // What a rebuild did: the recompute answers 1 for the first two and passes only a rebuilt
@@ -76,6 +80,9 @@ protected:
     virtual void LeafMade() {}
     // The tool's point list, which the frame hands the point-editing messages; null without.
     virtual kglPointEditing* EditablePoints() { return nullptr; }
+    // For a tool that keeps the leaf's first description from attach on: takes it, making one
+    // when the leaf has none; false when the leaf cannot give one.
+    virtual bool TakeFirstDesc(kglLeaf& leaf);
 
     // Empties the result leaf and gives it one new description, kept in desc; false when the
     // leaf cannot make one.
@@ -130,6 +137,10 @@ inline kglVector4 kglUnitOrSame(kglVector4 a)
     return a;
 }
 
+// The leaf's first description, a curve or a surface by the leaf's kind, made when the leaf has
+// none (made tells which); null when the leaf cannot make one.
+void* kglFirstDesc(kglLeaf& leaf, bool* made = nullptr);
+
 // One cleared mark per control point of the curve; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 
@@ -139,6 +150,10 @@ bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 // cancelling the tool can bring it back. Null on No or when no copy can be made.
 kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,
                          bool named);
+
+// Whether the open chunk still holds that many bytes: a read past the chunk's end answers 1 and
+// reads nothing, so private data checks before it reads.
+bool kglChunkHolds(const kglStream* stream, uint64_t bytes);
 
 // Private data of the model file ("ldat"): doubles written one by one; read back only when all
 // of them arrive and are finite, else out is left as it was and 0 answered.

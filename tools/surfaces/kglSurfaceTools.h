@@ -1,9 +1,6 @@
-// The program's entry names the surface tools' factories with the curve tools', before the
-// registry is built:
-//   kglSetCurveToolFactories();
-//   kglSetSurfaceToolFactories();
-//   kglToolRegistryInit();
+// The program's entry names the surface tools' factories beside the curve tools', before the
+// registry is built.
 #pragma once
 
-// Names the factory of every surface construction tool by its tool id.
+// Names the factory of every surface construction tool that has a place in the registry.
 void kglSetSurfaceToolFactories();

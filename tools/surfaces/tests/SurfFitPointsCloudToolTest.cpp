@@ -21,7 +21,6 @@
 #include "leaves/kglNurbsKernel.h"
 #include "scene/kglLeafFilter.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/testing/kglTestTool.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
 #include "tools/surfaces/kglSurfaceTools.h"
@@ -109,26 +108,6 @@ protected:
 
     intptr_t picked = -1;
 };
-
-TEST_F(SurfFitTest, TheProgramsRegistrationPutsTheToolInItsPlace)
-{
-    for (uint32_t id = 0; id < 1024; id++)
-        if (id != Tool::kToolId)
-            kglToolRegistrySetFactory(id, [](uint32_t toolId, int) -> kglModelingTool* { return new kglTestTool(int32_t(toolId)); });
-    kglSetCurveToolFactories();
-    kglSetSurfaceToolFactories();
-    kglToolRegistryInit();
-    EXPECT_EQ(kglToolRegistryIndexOf(int(Tool::kToolId)), 201);
-    kglModelingTool* tool = kglToolRegistryCreate(201);
-    ASSERT_NE(dynamic_cast<Tool*>(tool), nullptr);
-    EXPECT_EQ(tool->Send(MT_MSG_KIND), 1);
-    EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 2);
-    EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), 113);
-    tool->Release();
-    kglToolRegistryFree();
-    for (uint32_t id = 0; id < 1024; id++)
-        kglToolRegistrySetFactory(id, nullptr);
-}
 
 TEST_F(SurfFitTest, CloudsABicubicHoldsAreFittedExactlyOnAFiveByFiveCubicNet)
 {

@@ -51,6 +51,15 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     }
     EXPECT_GT(kglToolRegistryCount(), 1);
     EXPECT_GE(kglToolRegistryIndexOf(kglToolRegistryToolId(0)), 0);
+    // The surface tools in their order (the places between them fill as tools are written); the
+    // two placeholder surface tools have none.
+    const int plane = kglToolRegistryIndexOf(29), disc = kglToolRegistryIndexOf(30), relief = kglToolRegistryIndexOf(73);
+    EXPECT_GE(plane, 0);
+    EXPECT_EQ(disc, plane + 1);
+    EXPECT_GT(relief, disc);
+    EXPECT_EQ(kglToolRegistrySend(relief, MT_MSG_TOOL_ID), 73);
+    EXPECT_EQ(kglToolRegistryIndexOf(32), -1);
+    EXPECT_EQ(kglToolRegistryIndexOf(33), -1);
     EXPECT_GE(kglToolRegistryIndexOf(113), 0);  // the point-cloud surface
 
     const kglMainFactories& factories = kglGetMainFactories();

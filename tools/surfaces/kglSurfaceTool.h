@@ -1,0 +1,40 @@
+// What the surface construction tools add to the construction tool frame: the surface of the
+// result leaf that a tool keeps from attach on, and the net shapes they write.
+#pragma once
+
+#include "tools/curves/kglCurveTool.h"
+
+class kglLKLD_NurbsSurfDesc;
+
+// The menu group of the surface tools and the sub-menu of the planar ones.
+inline constexpr uint32_t kglSurfacesGroupText = 8003, kglPrimitivesSubgroupText = 9082;
+// The most control points a surface tool builds in one direction, whatever a file asks for.
+inline constexpr uint32_t kglMostNetPoints = 1000;
+
+class kglSurfaceTool : public kglCurveTool {
+public:
+    // The result leaf's surface while the tool holds one.
+    kglLKLD_NurbsSurfDesc* surface = nullptr;
+
+protected:
+    using kglCurveTool::kglCurveTool;
+
+    // A surface made here is named after the tool; an existing one keeps its name.
+    bool TakeFirstDesc(kglLeaf& leaf) override;
+    // The surface again after the leaf was emptied; null when the leaf cannot give one.
+    kglLKLD_NurbsSurfDesc* Surface();
+    // Empties the result leaf; the surface is taken anew by the next Surface().
+    void EmptyLeaf();
+};
+
+// One cleared mark per control point of the surface; false when the list cannot be sized.
+bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface);
+
+// count + order knots running 0 (order times), 1, 2, ..., count - order, then count - order + 1
+// (order times); false when the list cannot be sized.
+bool kglSetClampedKnots(kglFastMesh<double>& knots, uint32_t count, uint32_t order);
+
+// Orders, counts and a cleared point mark per control point of the surface, with clamped
+// whole-number knots both ways; false when a list cannot be sized.
+bool kglSetClampedNet(kglLKLD_NurbsSurfDesc& surface, uint32_t orderU, uint32_t orderV, uint32_t countU,
+                      uint32_t countV);

@@ -1,0 +1,77 @@
+// The surface tools' handles as the views see them: named (1, tool, leaf, parameter, item) in
+// the order the tools draw them, feedback without names, nothing while the page runs another
+// tool.
+#include "KGL_Lorix/kglRecordingLorix.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "tools/surfaces/MT_HeightField.h"
+#include "tools/surfaces/MT_SurfDisc.h"
+#include "tools/surfaces/MT_SurfPlane.h"
+#include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
+
+namespace {
+
+class SurfaceToolDrawTest : public SurfaceToolTest {
+protected:
+    void SetUp() override
+    {
+        SurfaceToolTest::SetUp();
+        kglSetLorix(&display);
+        server.handles = 1;
+    }
+    void TearDown() override
+    {
+        kglSetLorix(nullptr);
+        SurfaceToolTest::TearDown();
+    }
+
+    // The names of every primitive the tool draws.
+    std::vector<std::vector<uintptr_t>> DrawnNames(kglModelingTool* tool)
+    {
+        display.ClearRecords();
+        EXPECT_EQ(tool->Send(MT_MSG_DRAW, 1), 0);
+        std::vector<std::vector<uintptr_t>> names;
+        for (const auto& p : display.Primitives())
+            names.push_back(p.names);
+        return names;
+    }
+
+    static std::vector<uintptr_t> Handle(kglModelingTool* tool, uintptr_t param)
+    {
+        return {1, reinterpret_cast<uintptr_t>(tool), reinterpret_cast<uintptr_t>(tool->resultLeaf), param, 0};
+    }
+
+    kglRecordingLorix display;
+};
+
+TEST_F(SurfaceToolDrawTest, PlaneCornersThenEdges)
+{
+    auto* plane = Start<MT_SurfPlane>();
+    std::vector<std::vector<uintptr_t>> expected;
+    for (uintptr_t param = MT_SurfPlane::C0; param <= MT_SurfPlane::H23; param++)
+        expected.push_back(Handle(plane, param));
+    EXPECT_EQ(DrawnNames(plane), expected);
+    server.handles = 0;
+    EXPECT_TRUE(DrawnNames(plane).empty());
+}
+
+TEST_F(SurfaceToolDrawTest, DiscArcsThenAngleRays)
+{
+    auto* disc = Start<MT_SurfDisc>();
+    std::vector<std::vector<uintptr_t>> names;
+    for (const auto& drawn : DrawnNames(disc))
+        if (names.empty() || names.back() != drawn)
+            names.push_back(drawn);
+    std::vector<std::vector<uintptr_t>> expected;
+    for (uintptr_t param = MT_SurfDisc::OUTER_HANDLE; param <= MT_SurfDisc::END_HANDLE; param++)
+        expected.push_back(Handle(disc, param));
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(SurfaceToolDrawTest, HeightFieldBoxThenCorner)
+{
+    auto* relief = Start<MT_HeightField>();
+    const std::vector<std::vector<uintptr_t>> expected = {{}, {}, {}, Handle(relief, MT_HeightField::CORNER)};
+    EXPECT_EQ(DrawnNames(relief), expected);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// The surface tools' places in the registry the program's registration builds, every other
+// built-in tool stood in for so that the table's places are all filled, and the answers they
+// share there.
+#include "scene/testing/kglTestTool.h"
+#include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
+
+namespace {
+
+struct Place {
+    int place;
+    int toolId;
+    const char16_t* group;
+};
+const Place surfacePlaces[] = {{108, 29, u"Surfaces"}, {109, 30, u"Surfaces"}, {176, 73, u"Surfaces"},
+                                 {201, 113, u"Surfaces"}};
+
+kglModelingTool* StandIn(uint32_t toolId, int)
+{
+    return new kglTestTool(int32_t(toolId));
+}
+
+class FullRegistry : public SurfaceToolTest {
+protected:
+    void SetUp() override
+    {
+        for (uint32_t id = 0; id < 1024; id++)
+            kglToolRegistrySetFactory(id, StandIn);
+        SurfaceToolTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SurfaceToolTest::TearDown();
+        for (uint32_t id = 0; id < 1024; id++)
+            kglToolRegistrySetFactory(id, nullptr);
+    }
+};
+
+TEST_F(FullRegistry, TheProgramsRegistrationPutsTheSurfaceToolsInTheirPlaces)
+{
+    for (const Place& p : surfacePlaces) {
+        SCOPED_TRACE(p.toolId);
+        EXPECT_EQ(kglToolRegistryIndexOf(p.toolId), p.place);
+        kglModelingTool* tool = kglToolRegistryCreate(p.place);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(dynamic_cast<kglTestTool*>(tool), nullptr);
+        EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), p.toolId);
+        EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 2);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_GROUP))), p.group);
+        tool->Release();
+    }
+    for (int placeholder : {32, 33})
+        EXPECT_EQ(kglToolRegistryIndexOf(placeholder), -1);
+}
+
+}  // namespace
