@@ -29,32 +29,16 @@ const kglCurveToolClass circleClass{3, 16127, 9009, "icoCircle", kCircleNameText
 const kglCurveToolClass circle3pClass{4, 16140, 9009, "icoCircle3p", kCircleNameText, 3, 0, false, true, true, 0};
 const kglCurveToolClass circleDiamClass{183, 17424, 9009, "icoCircleDiam", kCircleNameText, 3, 1, true, true, true, 0};
 
-// The handle carried into the circle plane.
-kglVector4 InCirclePlane(const kglVector4& handle, const kglMatrix44& frame)
-{
-    kglMatrix44 inverse;
-    frame.Invert(inverse);
-    kglVector4 p = handle;
-    inverse.TransformPointsInPlace(&p, 1);
-    return p;
-}
-
-// The angle of a handle measured from the frame's x axis towards its y axis, 0 to 360; a handle
-// on the centre keeps the angle.
 double HandleAngle(const kglVector4& handle, const kglMatrix44& frame, double keep)
 {
-    kglVector4 p = InCirclePlane(handle, frame);
-    double length = std::hypot(p.x, p.y);
-    if (!(length > 1e-7))
-        return keep;
-    double angle = std::acos(std::clamp(p.x / length, -1.0, 1.0)) * kglRadToDeg;
-    return p.y < 0 ? 360 - angle : angle;
+    kglVector4 p = kglInFrame(handle, frame);
+    return kglPlaneAngle(p.x, p.y, keep);
 }
 
 // The diameter tool's rule: a start handle on the x axis means 0, an end handle there 360.
 double DiameterHandleAngle(const kglVector4& handle, const kglMatrix44& frame, bool isEnd)
 {
-    kglVector4 p = InCirclePlane(handle, frame);
+    kglVector4 p = kglInFrame(handle, frame);
     double angle = std::atan2(p.y, p.x) * kglRadToDeg;
     if (isEnd ? angle <= 0 : angle < 0)
         angle += 360;
@@ -71,7 +55,30 @@ void SetAngleParams(kglMTParameter* p, uint32_t startText, double* start, double
 
 }  // namespace
 
+kglVector4 kglInFrame(const kglVector4& point, const kglMatrix44& frame)
+{
+    kglMatrix44 inverse;
+    frame.Invert(inverse);
+    kglVector4 p = point;
+    inverse.TransformPointsInPlace(&p, 1);
+    return p;
+}
+
+double kglPlaneAngle(double x, double y, double keep)
+{
+    double length = std::hypot(x, y);
+    if (!(length > 1e-7))
+        return keep;
+    double angle = std::acos(std::clamp(x / length, -1.0, 1.0)) * kglRadToDeg;
+    return y < 0 ? 360 - angle : angle;
+}
+
 void kglCircleTool::ArcIntoDesc()
+{
+    EllipseIntoDesc(radius, radius);
+}
+
+void kglCircleTool::EllipseIntoDesc(double xRadius, double yRadius)
 {
     double s = start, e = end;
     bool closed = std::fmod(s, 360) == std::fmod(e, 360);
@@ -81,7 +88,7 @@ void kglCircleTool::ArcIntoDesc()
     uint32_t count = representation[0] ? 0 : uint32_t(std::clamp(pointCount, 0, kMostArcPoints));
     kglNURBS arc;
     arc.Attach(&desc->mshPoints, &desc->mshKnots, 3, 1, nullptr, 0);
-    if (!std::isfinite(radius) || !arc.SetArc(s, e, radius, count, closed) ||
+    if (!std::isfinite(xRadius) || !std::isfinite(yRadius) || !arc.SetArcEx(s, e, xRadius, yRadius, count, closed) ||
         !kglClearPointFlags(*desc)) {
         desc->Clear();
         return;
@@ -165,7 +172,7 @@ kglRebuild MT_Circle::Rebuild(int index)
         CapCount(pointCount);
     TakeHandleAngle(index, START_HANDLE, END_HANDLE);
     if (index == RADIUS_HANDLE) {
-        kglVector4 p = InCirclePlane(radiusHandle, frame);
+        kglVector4 p = kglInFrame(radiusHandle, frame);
         radius = std::hypot(p.x, p.y);
     }
     PlaceAngleHandles(index, START_HANDLE, END_HANDLE);

@@ -7,6 +7,12 @@
 #include "core/kglMatrix44.h"
 #include "tools/curves/kglCurveTool.h"
 
+// The point carried by the inverse of the frame.
+kglVector4 kglInFrame(const kglVector4& point, const kglMatrix44& frame);
+// The angle of (x, y) from the x axis towards the y axis, 0 to 360 degrees; keep for a point on
+// the origin.
+double kglPlaneAngle(double x, double y, double keep);
+
 // What the three tools share: angles, radius, representation and the arc built from them.
 class kglCircleTool : public kglCurveTool {
 public:
@@ -27,6 +33,8 @@ protected:
     // The arc from start to end about the origin, carried by the circle frame, into desc; an
     // arc that cannot be built (a non-finite value) leaves desc empty.
     void ArcIntoDesc();
+    // The same for the ellipse with these semi-axes along the frame's x and y axes.
+    void EllipseIntoDesc(double xRadius, double yRadius);
     // The angle handles back on the circle: at the given distance from the centre, by the frame.
     kglVector4 OnCircle(double angle, double distance) const;
     // MT_Circle's and MT_Circle3p's angle handles, by their parameter indices: a moved one gives

@@ -4,6 +4,7 @@
 // the model file, and cloning. Each tool adds its parameters and its rebuild.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/kglFastMesh.h"
@@ -128,6 +129,12 @@ inline kglVector4 kglUnitOrSame(kglVector4 a)
 {
     a.Normalize();
     return a;
+}
+
+// Whether x, y and z are all finite.
+inline bool kglFinite3(const kglVector4& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // One cleared mark per control point of the curve; false when the list cannot be sized.

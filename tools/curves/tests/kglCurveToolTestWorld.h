@@ -18,7 +18,9 @@
 #include "nurbs/kglNURBS.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolRegistry.h"
+#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldSave.h"
@@ -142,6 +144,20 @@ protected:
         int read = FF_Native::Import(back.GetRootGroup(), stream);
         kglStreamClose(stream);
         return read;
+    }
+
+    // A curve leaf of one straight segment, in the document.
+    kglLeaf* Segment(const kglVector4& a, const kglVector4& b)
+    {
+        kglLeaf* leaf = kglNewLeafByKind(0);
+        world.GetRootGroup()->AddChild(leaf);
+        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
+        desc->mshPoints.Append(a);
+        desc->mshPoints.Append(b);
+        for (double k : {0.0, 0.0, 1.0, 1.0})
+            desc->mshKnots.Append(k);
+        desc->nOrder = 2;
+        return leaf;
     }
 
     static std::vector<kglVector4> Points(kglModelingTool* tool)
