@@ -13,12 +13,6 @@
 
 namespace {
 
-void UseExactArcs(kglCircleTool* tool)
-{
-    tool->representation[0] = 1;
-    tool->representation[1] = 0;
-}
-
 class TangentCircleTest : public CurveToolTest {
 protected:
     // Every point of the curve lies at the radius from the centre.
@@ -52,7 +46,7 @@ TEST_F(TangentCircleTest, TwoPointsAndASegmentGiveTheSmallestTouchingCircle)
 {
     kglLeaf* segment = Segment({-5, 0, 0, 1}, {5, 0, 0, 1});
     auto* tool = Start<MT_Circle2pTan>();
-    UseExactArcs(tool);
+    UseExactArcs(tool->representation);
     tool->points[0] = {0, 1, 0, 1};
     tool->points[1] = {0, 3, 0, 1};
     tool->params[MT_Circle2pTan::CURVE].value = segment;
@@ -80,7 +74,7 @@ TEST_F(TangentCircleTest, OnePointAndTwoLinesGiveTheSmallestTouchingCircle)
     };
     for (const Case& c : cases) {
         auto* tool = Start<MT_Circle1p2Tan>();
-        UseExactArcs(tool);
+        UseExactArcs(tool->representation);
         tool->point = c.p;
         tool->params[MT_Circle1p2Tan::CURVE1].value = Segment(c.a0, c.a1);
         tool->params[MT_Circle1p2Tan::CURVE2].value = Segment(c.b0, c.b1);
@@ -99,7 +93,7 @@ TEST_F(TangentCircleTest, ACentreAndASegmentTouchAtTwoHundredSeventyDegrees)
 {
     kglLeaf* segment = Segment({-1, 0, 0, 1}, {1, 0, 0, 1});
     auto* tool = Start<MT_CirclePtTan>();
-    UseExactArcs(tool);
+    UseExactArcs(tool->representation);
     tool->centre = {0, 2, 0, 1};
     tool->params[MT_CirclePtTan::CURVE].value = segment;
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_CirclePtTan::CURVE), 1);
