@@ -138,19 +138,7 @@ intptr_t kglCircleTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     if (message != MT_MSG_DRAW_SNAP_POINTS)
         return DefaultProc(message, a, b);
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world)
-        return 0;
-    kglFastMesh<kglVector4> points;
-    AddSnapPoints(points);
-    world->BeginHighlight(0);
-    display->BeginPrimitive(kglLX_Points, points.GetCount());
-    for (const kglVector4& p : points)
-        display->AddVertex(p);
-    display->EndPrimitive();
-    world->EndHighlight();
-    display->SetPointSize(1.0f);
+    DrawSnapPoints();
     return 0;
 }
 

@@ -91,6 +91,8 @@ protected:
     // Sets an int parameter above 1000 back to 1000 and refreshes the page.
     void CapCount(int32_t& count);
     void RefreshPage();
+    // Draws the snap points highlighted; answers how many there are.
+    uint32_t DrawSnapPoints() const;
     // The world's view placement setting (on while a construction plane is in use).
     bool ViewPlacementOn() const;
 
@@ -123,6 +125,13 @@ private:
 // Drawing helpers of the handles.
 void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p);
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b);
+// The line strip through the points (back to the first when closed) in the construction-line
+// colour.
+void kglDrawPolyline(kglLorix& d, kglWorld& world, const kglFastMesh<kglVector4>& points, bool closed);
+// Each point a handle under the parameter and its index, coloured by its mark: its entry of
+// marks (none past their end), or its w without marks.
+void kglDrawPointHandles(kglLorix& d, kglWorld& world, int param, const kglFastMesh<kglVector4>& points,
+                         const kglFastMesh<unsigned char>* marks);
 
 // The vector made unit; one of length 1e-7 or less is left as it is.
 inline kglVector4 kglUnitOrSame(kglVector4 a)
@@ -136,6 +145,9 @@ inline bool kglFinite3(const kglVector4& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
+
+// The leaf's first curve, made when it has none; null when it cannot make one.
+kglLKLD_NurbsCurveDesc* kglFirstCurveDesc(kglLeaf* leaf);
 
 // One cleared mark per control point of the curve; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);

@@ -9,6 +9,8 @@
 #include "tools/curves/MT_ExtractIsopar.h"
 #include "tools/curves/MT_NurbsCurve.h"
 #include "tools/curves/MT_NurbsSurf.h"
+#include "tools/curves/MT_PolyOpen.h"
+#include "tools/curves/MT_PolyRacc.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
 
@@ -42,4 +44,6 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_CirclePtTan::kToolId, NewCurveTool<MT_CirclePtTan>);
     kglToolRegistrySetFactory(MT_EllipseFocusesPt::kToolId, NewCurveTool<MT_EllipseFocusesPt>);
     kglToolRegistrySetFactory(MT_EllipseCenterAxes::kToolId, NewCurveTool<MT_EllipseCenterAxes>);
+    kglToolRegistrySetFactory(MT_PolyOpen::kToolId, NewCurveTool<MT_PolyOpen>);
+    kglToolRegistrySetFactory(MT_PolyRacc::kToolId, NewCurveTool<MT_PolyRacc>);
 }
