@@ -45,15 +45,15 @@ double DiameterHandleAngle(const kglVector4& handle, const kglMatrix44& frame, b
     return angle;
 }
 
-void SetAngleParams(kglMTParameter* p, uint32_t startText, double* start, double* end)
-{
-    for (int i = 0; i < 2; i++) {
-        kglSetDoubleParam(p[i], startText + i, 0, i ? end : start, 1.0, 5.0);
-        kglSetBounds(p[i], true, 0, true, 360);
-    }
-}
-
 }  // namespace
+
+kglVector4 kglFootOnHandleLine(const kglVector4& handle, const kglVector4& position)
+{
+    const kglVector4 origin{0, 0, 0, 1};
+    kglVector4 foot;
+    kglProjectPointOnLine(&origin, &handle, &position, &foot, nullptr);
+    return foot;
+}
 
 kglVector4 kglInFrame(const kglVector4& point, const kglMatrix44& frame)
 {
@@ -71,6 +71,22 @@ double kglPlaneAngle(double x, double y, double keep)
         return keep;
     double angle = std::acos(std::clamp(x / length, -1.0, 1.0)) * kglRadToDeg;
     return y < 0 ? 360 - angle : angle;
+}
+
+void kglCircleTool::SetAngleParams(kglMTParameter* p, uint32_t startText, double smallStep, double largeStep)
+{
+    for (int i = 0; i < 2; i++) {
+        kglSetDoubleParam(p[i], startText + i, 0, i ? &end : &start, smallStep, largeStep);
+        kglSetBounds(p[i], true, 0, true, 360);
+    }
+}
+
+void kglCircleTool::SetHandleParams(kglMTParameter* p, uint32_t firstText, int startParam)
+{
+    kglSetPointParam(p[0], firstText, MTP_FLAG_HIDDEN, &startHandle, startParam);
+    kglSetPointParam(p[1], firstText + 1, MTP_FLAG_HIDDEN, &endHandle, startParam + 1);
+    kglSetRepresentationParam(p[2], firstText + 2, representation);
+    kglSetIntParam(p[3], firstText + 3, &pointCount, 3, 16);
 }
 
 void kglCircleTool::ArcIntoDesc()
@@ -134,6 +150,11 @@ void kglCircleTool::DrawAngleHandles(kglLorix& d, int startParam, int endParam) 
     d.PopMatrix();
 }
 
+void kglCircleTool::AddSnapPoints(kglFastMesh<kglVector4>& list) const
+{
+    list.Append(OnCircle(0, 0));
+}
+
 intptr_t kglCircleTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     if (message != MT_MSG_DRAW_SNAP_POINTS)
@@ -144,7 +165,7 @@ intptr_t kglCircleTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 
 MT_Circle::MT_Circle() : kglCircleTool(circleClass, params, PARAM_COUNT)
 {
-    SetAngleParams(&params[START], 16119, &start, &end);
+    SetAngleParams(&params[START], 16119);
     kglSetDoubleParam(params[RADIUS], 16121, 0, &radius, 0.1, 1.0);
     kglSetBounds(params[RADIUS], true, 0.001, false, 1.0);
     kglSetPointParam(params[START_HANDLE], 16122, MTP_FLAG_HIDDEN, &startHandle, START);
@@ -177,11 +198,6 @@ bool MT_Circle::HandlePosition(int param, int, kglVector4& position) const
         return false;
     position = param == START_HANDLE ? startHandle : endHandle;
     return true;
-}
-
-void MT_Circle::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
 }
 
 // The radius handle is the middle fifth of the circle itself.
@@ -228,13 +244,10 @@ MT_Circle3p::MT_Circle3p() : kglCircleTool(circle3pClass, params, PARAM_COUNT)
     radius = 0.0;
     for (int i = A; i <= C; i++)
         kglSetPointParam(params[i], 16129 + i, MTP_FLAG_INPUT, &points[i]);
-    SetAngleParams(&params[START], 16132, &start, &end);
+    SetAngleParams(&params[START], 16132);
     kglSetPointParam(params[CENTRE], 16134, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[RADIUS], 16135, MTP_FLAG_NO_SLIDER, &radius, 0.1, 1.0);
-    kglSetPointParam(params[START_HANDLE], 16136, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16137, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16138, representation);
-    kglSetIntParam(params[COUNT], 16139, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16136, START);
 }
 
 // Nothing is built before the third point is being given; collinear points keep the curve.
@@ -273,17 +286,8 @@ bool MT_Circle3p::HandlePosition(int param, int, kglVector4& position) const
     }
     if (param != START_HANDLE && param != END_HANDLE)
         return false;
-    const kglVector4 origin{0, 0, 0, 1};
-    const kglVector4& handle = param == START_HANDLE ? startHandle : endHandle;
-    kglVector4 foot;
-    kglProjectPointOnLine(&origin, &handle, &position, &foot, nullptr);
-    position = foot;
+    position = kglFootOnHandleLine(param == START_HANDLE ? startHandle : endHandle, position);
     return true;
-}
-
-void MT_Circle3p::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
 }
 
 void MT_Circle3p::DrawHandles(kglLorix& d, kglWorld& world)
@@ -304,14 +308,11 @@ MT_CircleDiam::MT_CircleDiam() : kglCircleTool(circleDiamClass, params, PARAM_CO
     radius = 0.0;
     kglSetPointParam(params[P0], 17422, 0, &ends[0]);
     kglSetPointParam(params[P1], 17423, MTP_FLAG_INPUT, &ends[1]);
-    SetAngleParams(&params[START], 16132, &start, &end);
+    SetAngleParams(&params[START], 16132);
     kglSetPointParam(params[CENTRE], 16134, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[RADIUS], 16135, 0, &radius, 0.1, 1.0);
     kglSetBounds(params[RADIUS], true, 0, false, 10.0);
-    kglSetPointParam(params[START_HANDLE], 16136, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16137, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16138, representation);
-    kglSetIntParam(params[COUNT], 16139, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16136, START);
 }
 
 kglRebuild MT_CircleDiam::Rebuild(int index)

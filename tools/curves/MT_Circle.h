@@ -9,6 +9,9 @@
 
 // The point carried by the inverse of the frame.
 kglVector4 kglInFrame(const kglVector4& point, const kglMatrix44& frame);
+// The foot of the position on the line from the origin through the handle: where a dragged angle
+// handle slides.
+kglVector4 kglFootOnHandleLine(const kglVector4& handle, const kglVector4& position);
 // The angle of (x, y) from the x axis towards the y axis, 0 to 360 degrees; keep for a point on
 // the origin.
 double kglPlaneAngle(double x, double y, double keep);
@@ -30,6 +33,12 @@ public:
 protected:
     using kglCurveTool::kglCurveTool;
 
+    // The start and end angle parameters, texts startText and the next.
+    void SetAngleParams(kglMTParameter* p, uint32_t startText, double smallStep = 1.0, double largeStep = 5.0);
+    // From p on: the start and end handles (linked to the angle parameters startParam and the
+    // next), the representation and the point count, texts firstText and the three after.
+    void SetHandleParams(kglMTParameter* p, uint32_t firstText, int startParam);
+
     // The arc from start to end about the origin, carried by the circle frame, into desc; an
     // arc that cannot be built (a non-finite value) leaves desc empty.
     void ArcIntoDesc();
@@ -43,6 +52,8 @@ protected:
     void PlaceAngleHandles(int index, int startParam, int endParam);
     // The angle lines of the start and end handles, inside the circle frame.
     void DrawAngleHandles(kglLorix& d, int startParam, int endParam) const;
+    // The centre.
+    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 };
 
@@ -60,7 +71,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Circle; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 };
@@ -80,7 +90,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Circle3p; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
 };
 

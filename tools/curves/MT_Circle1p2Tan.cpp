@@ -3,7 +3,6 @@
 // its coordinates. Angle 0 lies at the point.
 #include <cmath>
 
-#include "core/kglLinePlane.h"
 #include "core/kglMatrix44.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/history/kglModelingServer.h"
@@ -17,33 +16,21 @@ const kglCurveToolClass circle1p2TanClass{6, 16164, 9009, "icoCircle1p2Tan", 190
 
 }  // namespace
 
-MT_Circle1p2Tan::MT_Circle1p2Tan() : kglTangentCircleTool(circle1p2TanClass, params, PARAM_COUNT, 2)
+MT_Circle1p2Tan::MT_Circle1p2Tan() : kglTangentCircleTool(circle1p2TanClass, params, PARAM_COUNT, {CURVE1, CURVE2})
 {
     radius = 0.0;
     SetCurveParam(params[CURVE1], 16154);
     SetCurveParam(params[CURVE2], 16155);
     kglSetPointParam(params[POINT], 16153, MTP_FLAG_INPUT, &point);
-    for (int i = 0; i < 2; i++) {
-        kglSetDoubleParam(params[START + i], 16156 + i, 0, i ? &end : &start, 1.0, 5.0);
-        kglSetBounds(params[START + i], true, 0, true, 360);
-    }
+    SetAngleParams(&params[START], 16156);
     kglSetPointParam(params[CENTRE], 16158, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[RADIUS], 16159, MTP_FLAG_NO_SLIDER, &radius, 0.1, 1.0);
-    kglSetPointParam(params[START_HANDLE], 16160, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16161, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16162, representation);
-    kglSetIntParam(params[COUNT], 16163, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16160, START);
 }
 
 kglRebuild MT_Circle1p2Tan::Rebuild(int index)
 {
-    if (index == COUNT)
-        CapCount(pointCount);
-    if (index == CURVE1 || index == -1)
-        LinkInput(0, params[CURVE1]);
-    if (index == CURVE2 || index == -1)
-        LinkInput(1, params[CURVE2]);
-    desc->Clear();
+    StartRebuild(index, COUNT);
     kglLeaf *first = Input(0), *second = Input(1);
     if (!first || !second)
         return kglRebuild::Rebuilt;
@@ -81,15 +68,7 @@ bool MT_Circle1p2Tan::Solve(const kglVector4 (&a)[2], const kglVector4 (&b)[2])
     const int count = kglCirclesThroughPointTouching2Lines(kglInFrame(p, plane), kglInFrame(a[0], plane),
                                                            kglInFrame(a[1], plane), kglInFrame(b[0], plane),
                                                            kglInFrame(b[1], plane), circles);
-    const kglPlaneCircle* best = kglSmallestCircle(circles, count);
-    if (!best)
-        return false;
-    centre = {best->x, best->y, 0, 1};
-    plane.TransformPointsInPlace(&centre, 1);
-    radius = best->r;
-    frame.SetIdentity();
-    frame.MultiplyFrame(centre, p - centre, kglVec3Cross(normal, p - centre));
-    return true;
+    return TakeSmallest(circles, count, plane, p, normal, centre);
 }
 
 // An angle handle slides along its line from the circle's centre, read in the circle plane.
@@ -101,39 +80,20 @@ bool MT_Circle1p2Tan::HandlePosition(int param, int, kglVector4& position) const
     }
     if (param != START_HANDLE && param != END_HANDLE)
         return false;
-    const kglVector4 origin{0, 0, 0, 1};
-    const kglVector4& handle = param == START_HANDLE ? startHandle : endHandle;
-    kglVector4 foot;
-    kglProjectPointOnLine(&origin, &handle, &position, &foot, nullptr);
-    frame.TransformPointsInPlace(&foot, 1);
-    position = foot;
+    position = kglFootOnHandleLine(param == START_HANDLE ? startHandle : endHandle, position);
+    frame.TransformPointsInPlace(&position, 1);
     return true;
-}
-
-void MT_Circle1p2Tan::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
 }
 
 void MT_Circle1p2Tan::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    world.BeginHighlight(1);
-    kglDrawHandlePoint(d, POINT, shownPoint);
-    world.EndHighlight();
-    world.BeginHighlight(4);
-    DrawPlaneHandles(d, START_HANDLE, END_HANDLE);
-    world.EndHighlight();
+    DrawPlaneHandles(d, world, POINT, shownPoint, START_HANDLE);
 }
 
 intptr_t MT_Circle1p2Tan::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
-    switch (message) {
-        case MT_MSG_INPUT_DELETED: {
-            static const int curves[] = {CURVE1, CURVE2};
-            InputDeleted(reinterpret_cast<kglNode*>(a), params, curves, 2);
-            return 0;
-        }
-        case MT_MSG_COPY_MATRIX: CopyMatrix(int(a), START_HANDLE, END_HANDLE); return 0;
-        default: return kglTangentCircleTool::Answer(message, a, b);
-    }
+    if (message != MT_MSG_COPY_MATRIX)
+        return kglTangentCircleTool::Answer(message, a, b);
+    CopyMatrix(int(a), START_HANDLE, END_HANDLE);
+    return 0;
 }

@@ -17,31 +17,21 @@ const kglCurveToolClass circle2pTanClass{5, 16152, 9009, "icoCircle2pTan", 19051
 
 }  // namespace
 
-MT_Circle2pTan::MT_Circle2pTan() : kglTangentCircleTool(circle2pTanClass, params, PARAM_COUNT, 1)
+MT_Circle2pTan::MT_Circle2pTan() : kglTangentCircleTool(circle2pTanClass, params, PARAM_COUNT, {CURVE})
 {
     radius = 0.0;
     kglSetPointParam(params[A], 16141, MTP_FLAG_INPUT, &points[0]);
     kglSetPointParam(params[B], 16142, MTP_FLAG_INPUT, &points[1]);
     SetCurveParam(params[CURVE], 16143);
-    for (int i = 0; i < 2; i++) {
-        kglSetDoubleParam(params[START + i], 16144 + i, 0, i ? &end : &start, 1.0, 5.0);
-        kglSetBounds(params[START + i], true, 0, true, 360);
-    }
+    SetAngleParams(&params[START], 16144);
     kglSetPointParam(params[CENTRE], 16146, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[RADIUS], 16147, MTP_FLAG_NO_SLIDER, &radius, 0.1, 1.0);
-    kglSetPointParam(params[START_HANDLE], 16148, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16149, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16150, representation);
-    kglSetIntParam(params[COUNT], 16151, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16148, START);
 }
 
 kglRebuild MT_Circle2pTan::Rebuild(int index)
 {
-    if (index == COUNT)
-        CapCount(pointCount);
-    if (index == CURVE || index == -1)
-        LinkInput(0, params[CURVE]);
-    desc->Clear();
+    StartRebuild(index, COUNT);
     kglLeaf* curve = Input(0);
     if (!curve)
         return kglRebuild::Rebuilt;
@@ -81,15 +71,7 @@ bool MT_Circle2pTan::Solve(const kglVector4& l0, const kglVector4& l1)
     kglPlaneCircle circles[10];
     const int count = kglCirclesThrough2PointsTouchingLine(kglInFrame(a, plane), kglInFrame(b, plane),
                                                            kglInFrame(l0, plane), kglInFrame(l1, plane), circles);
-    const kglPlaneCircle* best = kglSmallestCircle(circles, count);
-    if (!best)
-        return false;
-    centre = {best->x, best->y, 0, 1};
-    plane.TransformPointsInPlace(&centre, 1);
-    radius = best->r;
-    frame.SetIdentity();
-    frame.MultiplyFrame(centre, a - centre, kglVec3Cross(normal, a - centre));
-    return true;
+    return TakeSmallest(circles, count, plane, a, normal, centre);
 }
 
 bool MT_Circle2pTan::HandlePosition(int param, int, kglVector4& position) const
@@ -97,11 +79,6 @@ bool MT_Circle2pTan::HandlePosition(int param, int, kglVector4& position) const
     if (param == A || param == B)
         position = points[param];
     return true;
-}
-
-void MT_Circle2pTan::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
 }
 
 void MT_Circle2pTan::DrawHandles(kglLorix& d, kglWorld& world)
@@ -124,13 +101,5 @@ void MT_Circle2pTan::DrawHandles(kglLorix& d, kglWorld& world)
 
 intptr_t MT_Circle2pTan::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
-    switch (message) {
-        case MT_MSG_INPUT_DELETED: {
-            static const int curve[] = {CURVE};
-            InputDeleted(reinterpret_cast<kglNode*>(a), params, curve, 1);
-            return 0;
-        }
-        case MT_MSG_COPY_MATRIX: return 0;
-        default: return kglTangentCircleTool::Answer(message, a, b);
-    }
+    return message == MT_MSG_COPY_MATRIX ? 0 : kglTangentCircleTool::Answer(message, a, b);
 }

@@ -5,10 +5,17 @@
 // one wins. The tools follow their curves through the history.
 #pragma once
 
+#include <initializer_list>
+
 #include "tools/curves/MT_Circle.h"
 
 class kglLeaf;
 class kglNode;
+
+// A circle of a plane: centre (x, y) and radius.
+struct kglPlaneCircle {
+    double x, y, r;
+};
 
 // What the three tools share: the curve inputs, linked to the curves they read, and the tangent
 // line of a curve.
@@ -20,29 +27,43 @@ public:
     static Line TangentLine(kglLeaf* curve, kglVector4& l0, kglVector4& l1);
 
 protected:
+    // curveParams: the object parameter feeding each input slot (one or two).
     kglTangentCircleTool(const kglCurveToolClass& toolClass, kglMTParameter* params, int32_t paramCount,
-                         uint32_t inputCount);
+                         std::initializer_list<int> curveParams);
     ~kglTangentCircleTool() override;
 
-    // Curve parameter p feeds input slot i: the tool leaves the old curve's users and joins the
-    // new one's. The tool's own result, or a leaf made from it, is refused and clears p.
-    void LinkInput(uint32_t slot, kglMTParameter& p);
+    // What every rebuild starts with: the point count capped when it changed, the inputs whose
+    // parameter changed linked again, and the curve emptied, so that what fails leaves it empty.
+    void StartRebuild(int index, int countParam);
     kglLeaf* Input(uint32_t slot) const;
+    // The smallest of the plane's circles, if any, becomes the circle: its centre carried back
+    // by the plane into centre, its radius, and the circle frame whose x axis points at
+    // `towards` and whose plane has the normal.
+    bool TakeSmallest(const kglPlaneCircle* circles, int count, const kglMatrix44& plane, const kglVector4& towards,
+                      const kglVector4& normal, kglVector4& centre);
     // The angle handle moved (start or end param), then both back at r (cos, sin) in the plane of
     // the circle, without the frame.
     void PlaneHandles(int index, int startParam, int endParam);
-    void DrawPlaneHandles(kglLorix& d, int startParam, int endParam) const;
+    // The point handle, then the angle handles inside the circle frame.
+    void DrawPlaneHandles(kglLorix& d, kglWorld& world, int pointParam, const kglVector4& point,
+                          int startParam) const;
     // The world's input matrix is the result leaf's global matrix, in the circle plane while an
     // angle handle is dragged.
     void CopyMatrix(int index, int startParam, int endParam);
     // The circle from the current radius and frame; a radius that is not positive and finite
     // empties the curve.
     void CircleIntoDesc();
-    // Clears a deleted curve's parameter and rebuilds.
-    void InputDeleted(kglNode* node, kglMTParameter* curveParams, const int* indices, int count);
     void SetCurveParam(kglMTParameter& p, uint32_t labelText);
+    // A deleted curve clears its parameter and the circle is built again.
+    intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 
 private:
+    // The curve of slot i's parameter: the tool leaves the old curve's users and joins the new
+    // one's. The tool's own result, or a leaf made from it, is refused and clears the parameter.
+    void LinkInput(uint32_t slot);
+
+    kglMTParameter* paramList;
+    int curveParam[2] = {-1, -1};
     kglNode* inputs[2] = {nullptr, nullptr};
 };
 
@@ -61,7 +82,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Circle2pTan; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 
@@ -87,7 +107,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Circle1p2Tan; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 
@@ -108,14 +127,8 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_CirclePtTan; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
-};
-
-// A circle of a plane: centre (x, y) and radius.
-struct kglPlaneCircle {
-    double x, y, r;
 };
 
 // The real roots of a x^2 + b x + c = 0; none when a coefficient's size exceeds 1e18 or one is

@@ -44,7 +44,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_EllipseFocusesPt; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 };
@@ -73,7 +72,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_EllipseCenterAxes; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawFeedback(kglLorix& d, kglWorld& world) override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;

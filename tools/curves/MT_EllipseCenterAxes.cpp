@@ -2,7 +2,6 @@
 // the first axis; typed semi-axes move the axis points, a moved centre carries both.
 #include <cmath>
 
-#include "core/kglLinePlane.h"
 #include "core/kglMatrix44.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/history/kglModelingServer.h"
@@ -25,16 +24,12 @@ MT_EllipseCenterAxes::MT_EllipseCenterAxes() : kglEllipseTool(centerAxesClass, p
         kglSetPointParam(params[i], 16188 + i, MTP_FLAG_INPUT, &points[i]);
     kglSetPointParam(params[FOCUS], 16191, MTP_FLAG_HIDDEN, &foci[0]);
     kglSetPointParam(params[SECOND_FOCUS], 16192, MTP_FLAG_HIDDEN, &foci[1]);
+    SetAngleParams(&params[START], 16193, 0.1, 1.0);
     for (int i = 0; i < 2; i++) {
-        kglSetDoubleParam(params[START + i], 16193 + i, 0, i ? &end : &start, 0.1, 1.0);
-        kglSetBounds(params[START + i], true, 0, true, 360);
         kglSetDoubleParam(params[A + i], 16195 + i, 0, i ? &b : &a, 0.1, 1.0);
         kglSetBounds(params[A + i], true, 0.001, false, 10.0);
     }
-    kglSetPointParam(params[START_HANDLE], 16197, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16198, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16199, representation);
-    kglSetIntParam(params[COUNT], 16200, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16197, START);
 }
 
 void MT_EllipseCenterAxes::FollowAxes(int index)
@@ -96,16 +91,8 @@ bool MT_EllipseCenterAxes::HandlePosition(int param, int, kglVector4& position) 
     }
     if (param != START_HANDLE && param != END_HANDLE)
         return false;
-    const kglVector4 origin{0, 0, 0, 1};
-    kglVector4 foot;
-    kglProjectPointOnLine(&origin, param == START_HANDLE ? &startHandle : &endHandle, &position, &foot, nullptr);
-    position = foot;
+    position = kglFootOnHandleLine(param == START_HANDLE ? startHandle : endHandle, position);
     return true;
-}
-
-void MT_EllipseCenterAxes::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
 }
 
 void MT_EllipseCenterAxes::DrawFeedback(kglLorix& d, kglWorld& world)

@@ -19,17 +19,11 @@ MT_EllipseFocusesPt::MT_EllipseFocusesPt() : kglEllipseTool(focusesClass, params
 {
     for (int i = F1; i <= P; i++)
         kglSetPointParam(params[i], 16175 + i, MTP_FLAG_INPUT, &points[i]);
-    for (int i = 0; i < 2; i++) {
-        kglSetDoubleParam(params[START + i], 16178 + i, 0, i ? &end : &start, 0.1, 1.0);
-        kglSetBounds(params[START + i], true, 0, true, 360);
-    }
+    SetAngleParams(&params[START], 16178, 0.1, 1.0);
     kglSetPointParam(params[CENTRE], 16180, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[A], 16181, MTP_FLAG_NO_SLIDER, &a, 0.1, 1.0);
     kglSetDoubleParam(params[B], 16182, MTP_FLAG_NO_SLIDER, &b, 0.1, 1.0);
-    kglSetPointParam(params[START_HANDLE], 16183, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16184, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16185, representation);
-    kglSetIntParam(params[COUNT], 16186, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16183, START);
 }
 
 // Foci or point too close together, or the point on the line of the foci, keep the last curve.
@@ -68,11 +62,6 @@ bool MT_EllipseFocusesPt::HandlePosition(int param, int, kglVector4& position) c
     if (param >= F1 && param <= P)
         position = points[param];
     return param <= P || param == START_HANDLE || param == END_HANDLE;
-}
-
-void MT_EllipseFocusesPt::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
 }
 
 void MT_EllipseFocusesPt::DrawHandles(kglLorix& d, kglWorld& world)

@@ -151,11 +151,12 @@ kglTangentCircleTool::Line kglTangentCircleTool::TangentLine(kglLeaf* curve, kgl
 }
 
 kglTangentCircleTool::kglTangentCircleTool(const kglCurveToolClass& toolClass, kglMTParameter* params,
-                                           int32_t paramCount, uint32_t slots)
-    : kglCircleTool(toolClass, params, paramCount)
+                                           int32_t paramCount, std::initializer_list<int> curveParams)
+    : kglCircleTool(toolClass, params, paramCount), paramList(params)
 {
+    std::copy(curveParams.begin(), curveParams.end(), curveParam);
     inputNodes = inputs;
-    inputCount = slots;
+    inputCount = uint32_t(curveParams.size());
 }
 
 kglTangentCircleTool::~kglTangentCircleTool()
@@ -165,8 +166,19 @@ kglTangentCircleTool::~kglTangentCircleTool()
             leaf->consumers.RemoveEvery(this, 0);
 }
 
-void kglTangentCircleTool::LinkInput(uint32_t slot, kglMTParameter& p)
+void kglTangentCircleTool::StartRebuild(int index, int countParam)
 {
+    if (index == countParam)
+        CapCount(pointCount);
+    for (uint32_t slot = 0; slot < inputCount; slot++)
+        if (index == curveParam[slot] || index == -1)
+            LinkInput(slot);
+    desc->Clear();
+}
+
+void kglTangentCircleTool::LinkInput(uint32_t slot)
+{
+    kglMTParameter& p = paramList[curveParam[slot]];
     auto* picked = dynamic_cast<kglLeaf*>(static_cast<kglNode*>(p.value));
     // The tool's own curve, or a curve made from it, would have the circle follow itself.
     if (picked && resultLeaf && (picked == resultLeaf || resultLeaf->DependsOn(picked))) {
@@ -191,6 +203,20 @@ kglLeaf* kglTangentCircleTool::Input(uint32_t slot) const
     return leaf && leaf->kindId == kglCurveToolCurveKind ? leaf : nullptr;
 }
 
+bool kglTangentCircleTool::TakeSmallest(const kglPlaneCircle* circles, int count, const kglMatrix44& plane,
+                                        const kglVector4& towards, const kglVector4& normal, kglVector4& centre)
+{
+    const kglPlaneCircle* best = kglSmallestCircle(circles, count);
+    if (!best)
+        return false;
+    centre = {best->x, best->y, 0, 1};
+    plane.TransformPointsInPlace(&centre, 1);
+    radius = best->r;
+    frame.SetIdentity();
+    frame.MultiplyFrame(centre, towards - centre, kglVec3Cross(normal, towards - centre));
+    return true;
+}
+
 void kglTangentCircleTool::PlaneHandles(int index, int startParam, int endParam)
 {
     if (index == startParam)
@@ -205,10 +231,17 @@ void kglTangentCircleTool::PlaneHandles(int index, int startParam, int endParam)
     RefreshPage();
 }
 
-void kglTangentCircleTool::DrawPlaneHandles(kglLorix& d, int startParam, int endParam) const
+void kglTangentCircleTool::DrawPlaneHandles(kglLorix& d, kglWorld& world, int pointParam, const kglVector4& point,
+                                            int startParam) const
 {
-    if (radius > 1e-7)
-        DrawAngleHandles(d, startParam, endParam);
+    world.BeginHighlight(1);
+    kglDrawHandlePoint(d, pointParam, point);
+    world.EndHighlight();
+    if (!(radius > 1e-7))
+        return;
+    world.BeginHighlight(4);
+    DrawAngleHandles(d, startParam, startParam + 1);
+    world.EndHighlight();
 }
 
 void kglTangentCircleTool::CopyMatrix(int index, int startParam, int endParam)
@@ -227,15 +260,6 @@ void kglTangentCircleTool::CircleIntoDesc()
         desc->Clear();
 }
 
-void kglTangentCircleTool::InputDeleted(kglNode* node, kglMTParameter* curveParams, const int* indices, int count)
-{
-    for (int i = 0; i < count; i++)
-        if (node && curveParams[indices[i]].value == node) {
-            curveParams[indices[i]].value = nullptr;
-            Send(MT_MSG_CHANGED, indices[i]);
-        }
-}
-
 void kglTangentCircleTool::SetCurveParam(kglMTParameter& p, uint32_t labelText)
 {
     static kglLeafFilter curvesOnly = {0, 0, 0};
@@ -244,4 +268,19 @@ void kglTangentCircleTool::SetCurveParam(kglMTParameter& p, uint32_t labelText)
     p.flags = MTP_FLAG_INPUT;
     p.filters = &curvesOnly;
     p.filterCount = 1;
+}
+
+intptr_t kglTangentCircleTool::Answer(uint32_t message, intptr_t a, intptr_t b)
+{
+    if (message != MT_MSG_INPUT_DELETED)
+        return kglCircleTool::Answer(message, a, b);
+    // The going leaf is walking its list of users: the link is dropped without touching it.
+    auto* node = reinterpret_cast<kglNode*>(a);
+    for (uint32_t slot = 0; slot < inputCount; slot++)
+        if (node && paramList[curveParam[slot]].value == node) {
+            inputs[slot] = nullptr;
+            paramList[curveParam[slot]].value = nullptr;
+            Send(MT_MSG_CHANGED, curveParam[slot]);
+        }
+    return 0;
 }

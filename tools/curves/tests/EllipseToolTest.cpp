@@ -160,3 +160,20 @@ TEST_F(EllipseTest, BothToolsCountTheirLeavesWithOneCounter)
     auto* axes = Start<MT_EllipseCenterAxes>();
     EXPECT_EQ(std::u16string(axes->resultLeaf->name.GetBuffer()), u"Ellipse #2");
 }
+
+TEST_F(EllipseTest, TheFirstClickDuringInputPlacesANewEllipseInTheClickedView)
+{
+    auto* tool = Start<MT_EllipseCenterAxes>();
+    EXPECT_EQ(MT_EllipseCenterAxes::placedByClick, 0);
+    tool->Send(MT_MSG_BUTTON_PRESSED);
+    EXPECT_EQ(MT_EllipseCenterAxes::placedByClick, 0);
+    server.inputParam = MT_EllipseCenterAxes::C;
+    tool->resultLeaf->matrix.Translate({5, 0, 0, 1});
+    tool->Send(MT_MSG_BUTTON_PRESSED);
+    EXPECT_EQ(MT_EllipseCenterAxes::placedByClick, 1);
+    kglVector4 view[3];
+    server.GetViewFrame(view, 1);
+    kglMatrix44 expected;
+    expected.MultiplyFrame(view[2], view[0], view[1]);
+    EXPECT_EQ(tool->resultLeaf->matrix, expected);
+}

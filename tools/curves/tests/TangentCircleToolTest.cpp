@@ -9,6 +9,7 @@
 #include "leaves/kglNurbsKernel.h"
 #include "scene/history/kglHistory.h"
 #include "tools/curves/MT_CircleTan.h"
+#include "tools/curves/MT_PolyRacc.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
 
 namespace {
@@ -168,16 +169,38 @@ TEST_F(TangentCircleTest, NoRadiusOrANonFiniteInputLeavesAnEmptyCurve)
     EXPECT_EQ(Desc(twoPoints).mshPoints.GetCount(), 0u);
 }
 
-TEST_F(TangentCircleTest, ADeletedCurveIsClearedAndTheCircleEmptied)
+TEST_F(TangentCircleTest, ADeletedCurveIsClearedAndEveryCircleOnItEmptied)
 {
     kglLeaf* segment = Segment({-1, 0, 0, 1}, {1, 0, 0, 1});
-    auto* tool = Start<MT_CirclePtTan>();
-    tool->centre = {0, 2, 0, 1};
-    tool->params[MT_CirclePtTan::CURVE].value = segment;
-    tool->Send(MT_MSG_CHANGED, MT_CirclePtTan::CURVE);
-    ASSERT_GT(Desc(tool).mshPoints.GetCount(), 0u);
+    MT_CirclePtTan* tools[2];
+    for (MT_CirclePtTan*& tool : tools) {
+        tool = Start<MT_CirclePtTan>();
+        tool->centre = {0, 2, 0, 1};
+        tool->params[MT_CirclePtTan::CURVE].value = segment;
+        tool->Send(MT_MSG_CHANGED, MT_CirclePtTan::CURVE);
+        ASSERT_GT(Desc(tool).mshPoints.GetCount(), 0u);
+    }
+    ASSERT_EQ(segment->consumers.GetCount(), 2u);
     segment->Delete();
-    EXPECT_EQ(tool->params[MT_CirclePtTan::CURVE].value, nullptr);
-    EXPECT_EQ(tool->inputNodes[0], nullptr);
-    EXPECT_EQ(Desc(tool).mshPoints.GetCount(), 0u);
+    for (MT_CirclePtTan* tool : tools) {
+        EXPECT_EQ(tool->params[MT_CirclePtTan::CURVE].value, nullptr);
+        EXPECT_EQ(tool->inputNodes[0], nullptr);
+        EXPECT_EQ(Desc(tool).mshPoints.GetCount(), 0u);
+    }
+}
+
+TEST_F(TangentCircleTest, ARoundedPolylinesFirstLineFeedsACircleThroughTheHistory)
+{
+    auto* polyline = Start<MT_PolyRacc>();
+    for (const kglVector4& p : {kglVector4{-1, 0, 0, 0}, kglVector4{1, 0, 0, 0}})
+        polyline->vertices.Append(p);
+    polyline->Send(MT_MSG_CHANGED, MT_PolyRacc::POINTS);
+    auto* circle = Start<MT_CirclePtTan>();
+    circle->centre = {0, 2, 0, 1};
+    circle->params[MT_CirclePtTan::CURVE].value = polyline->resultLeaf;
+    circle->Send(MT_MSG_CHANGED, MT_CirclePtTan::CURVE);
+    EXPECT_NEAR(circle->radius, 2, 1e-9);
+    polyline->vertices[0].y = polyline->vertices[1].y = -1;
+    polyline->Send(MT_MSG_CHANGED, MT_PolyRacc::POINTS);
+    EXPECT_NEAR(circle->radius, 3, 1e-9);
 }
