@@ -81,8 +81,9 @@ TEST_F(TangentCircleTest, OnePointAndTwoLinesGiveTheSmallestTouchingCircle)
         tool->params[MT_Circle1p2Tan::CURVE2].value = Segment(c.b0, c.b1);
         EXPECT_EQ(tool->Send(MT_MSG_CHANGED, -1), 1);
         EXPECT_NEAR(tool->radius, c.radius, 1e-9);
-        if (!std::isnan(c.centreX))
+        if (!std::isnan(c.centreX)) {
             EXPECT_NEAR(tool->centre.x, c.centreX, 1e-9);
+        }
         EXPECT_NEAR(tool->centre.y, c.centreY, 1e-9);
         ExpectCircle(Desc(tool), tool->centre, c.radius);
         // Angle 0 lies at the point: the exact circle's first control point.
