@@ -150,6 +150,19 @@ void kglCircleTool::DrawAngleHandles(kglLorix& d, int startParam, int endParam) 
     d.PopMatrix();
 }
 
+bool kglCircleTool::PointOrSlidingHandle(const kglVector4 (&points)[3], int param, int startParam,
+                                         kglVector4& position) const
+{
+    if (param >= 0 && param < 3) {
+        position = points[param];
+        return true;
+    }
+    if (param != startParam && param != startParam + 1)
+        return false;
+    position = kglFootOnHandleLine(param == startParam ? startHandle : endHandle, position);
+    return true;
+}
+
 void kglCircleTool::AddSnapPoints(kglFastMesh<kglVector4>& list) const
 {
     list.Append(OnCircle(0, 0));
@@ -277,17 +290,9 @@ kglRebuild MT_Circle3p::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
-// An angle handle slides along the line from the leaf's origin through it.
 bool MT_Circle3p::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param >= A && param <= C) {
-        position = points[param];
-        return true;
-    }
-    if (param != START_HANDLE && param != END_HANDLE)
-        return false;
-    position = kglFootOnHandleLine(param == START_HANDLE ? startHandle : endHandle, position);
-    return true;
+    return PointOrSlidingHandle(points, param, START_HANDLE, position);
 }
 
 void MT_Circle3p::DrawHandles(kglLorix& d, kglWorld& world)

@@ -52,6 +52,9 @@ protected:
     void PlaceAngleHandles(int index, int startParam, int endParam);
     // The angle lines of the start and end handles, inside the circle frame.
     void DrawAngleHandles(kglLorix& d, int startParam, int endParam) const;
+    // The stored point of an input point parameter (0 to 2) or, for an angle handle, where it
+    // slides: the foot on the line from the leaf's origin through it. False for the others.
+    bool PointOrSlidingHandle(const kglVector4 (&points)[3], int param, int startParam, kglVector4& position) const;
     // The centre.
     void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;

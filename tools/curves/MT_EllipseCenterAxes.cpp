@@ -82,17 +82,9 @@ kglRebuild MT_EllipseCenterAxes::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
-// An angle handle slides along the line from the leaf's origin through it.
 bool MT_EllipseCenterAxes::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param >= C && param <= A2) {
-        position = points[param];
-        return true;
-    }
-    if (param != START_HANDLE && param != END_HANDLE)
-        return false;
-    position = kglFootOnHandleLine(param == START_HANDLE ? startHandle : endHandle, position);
-    return true;
+    return PointOrSlidingHandle(points, param, START_HANDLE, position);
 }
 
 void MT_EllipseCenterAxes::DrawFeedback(kglLorix& d, kglWorld& world)

@@ -6,7 +6,6 @@
 #include "tools/curves/kglCurveTool.h"
 #include "tools/curves/kglPointEditing.h"
 
-class kglMatrix44;
 
 class MT_PolyRacc final : public kglCurveTool, private kglPointEditing {
 public:
