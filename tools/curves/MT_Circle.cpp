@@ -29,49 +29,72 @@ const kglCurveToolClass circleClass{3, 16127, 9009, "icoCircle", kCircleNameText
 const kglCurveToolClass circle3pClass{4, 16140, 9009, "icoCircle3p", kCircleNameText, 3, 0, false, true, true, 0};
 const kglCurveToolClass circleDiamClass{183, 17424, 9009, "icoCircleDiam", kCircleNameText, 3, 1, true, true, true, 0};
 
-// The handle carried into the circle plane.
-kglVector4 InCirclePlane(const kglVector4& handle, const kglMatrix44& frame)
-{
-    kglMatrix44 inverse;
-    frame.Invert(inverse);
-    kglVector4 p = handle;
-    inverse.TransformPointsInPlace(&p, 1);
-    return p;
-}
-
-// The angle of a handle measured from the frame's x axis towards its y axis, 0 to 360; a handle
-// on the centre keeps the angle.
 double HandleAngle(const kglVector4& handle, const kglMatrix44& frame, double keep)
 {
-    kglVector4 p = InCirclePlane(handle, frame);
-    double length = std::hypot(p.x, p.y);
-    if (!(length > 1e-7))
-        return keep;
-    double angle = std::acos(std::clamp(p.x / length, -1.0, 1.0)) * kglRadToDeg;
-    return p.y < 0 ? 360 - angle : angle;
+    kglVector4 p = kglInFrame(handle, frame);
+    return kglPlaneAngle(p.x, p.y, keep);
 }
 
 // The diameter tool's rule: a start handle on the x axis means 0, an end handle there 360.
 double DiameterHandleAngle(const kglVector4& handle, const kglMatrix44& frame, bool isEnd)
 {
-    kglVector4 p = InCirclePlane(handle, frame);
+    kglVector4 p = kglInFrame(handle, frame);
     double angle = std::atan2(p.y, p.x) * kglRadToDeg;
     if (isEnd ? angle <= 0 : angle < 0)
         angle += 360;
     return angle;
 }
 
-void SetAngleParams(kglMTParameter* p, uint32_t startText, double* start, double* end)
+}  // namespace
+
+kglVector4 kglFootOnHandleLine(const kglVector4& handle, const kglVector4& position)
+{
+    const kglVector4 origin{0, 0, 0, 1};
+    kglVector4 foot;
+    kglProjectPointOnLine(&origin, &handle, &position, &foot, nullptr);
+    return foot;
+}
+
+kglVector4 kglInFrame(const kglVector4& point, const kglMatrix44& frame)
+{
+    kglMatrix44 inverse;
+    frame.Invert(inverse);
+    kglVector4 p = point;
+    inverse.TransformPointsInPlace(&p, 1);
+    return p;
+}
+
+double kglPlaneAngle(double x, double y, double keep)
+{
+    double length = std::hypot(x, y);
+    if (!(length > 1e-7))
+        return keep;
+    double angle = std::acos(std::clamp(x / length, -1.0, 1.0)) * kglRadToDeg;
+    return y < 0 ? 360 - angle : angle;
+}
+
+void kglCircleTool::SetAngleParams(kglMTParameter* p, uint32_t startText, double smallStep, double largeStep)
 {
     for (int i = 0; i < 2; i++) {
-        kglSetDoubleParam(p[i], startText + i, 0, i ? end : start, 1.0, 5.0);
+        kglSetDoubleParam(p[i], startText + i, 0, i ? &end : &start, smallStep, largeStep);
         kglSetBounds(p[i], true, 0, true, 360);
     }
 }
 
-}  // namespace
+void kglCircleTool::SetHandleParams(kglMTParameter* p, uint32_t firstText, int startParam)
+{
+    kglSetPointParam(p[0], firstText, MTP_FLAG_HIDDEN, &startHandle, startParam);
+    kglSetPointParam(p[1], firstText + 1, MTP_FLAG_HIDDEN, &endHandle, startParam + 1);
+    kglSetRepresentationParam(p[2], firstText + 2, representation);
+    kglSetIntParam(p[3], firstText + 3, &pointCount, 3, 16);
+}
 
 void kglCircleTool::ArcIntoDesc()
+{
+    EllipseIntoDesc(radius, radius);
+}
+
+void kglCircleTool::EllipseIntoDesc(double xRadius, double yRadius)
 {
     double s = start, e = end;
     bool closed = std::fmod(s, 360) == std::fmod(e, 360);
@@ -81,7 +104,7 @@ void kglCircleTool::ArcIntoDesc()
     uint32_t count = representation[0] ? 0 : uint32_t(std::clamp(pointCount, 0, kMostArcPoints));
     kglNURBS arc;
     arc.Attach(&desc->mshPoints, &desc->mshKnots, 3, 1, nullptr, 0);
-    if (!std::isfinite(radius) || !arc.SetArc(s, e, radius, count, closed) ||
+    if (!std::isfinite(xRadius) || !std::isfinite(yRadius) || !arc.SetArcEx(s, e, xRadius, yRadius, count, closed) ||
         !kglClearPointFlags(*desc)) {
         desc->Clear();
         return;
@@ -127,29 +150,35 @@ void kglCircleTool::DrawAngleHandles(kglLorix& d, int startParam, int endParam) 
     d.PopMatrix();
 }
 
+bool kglCircleTool::PointOrSlidingHandle(const kglVector4 (&points)[3], int param, int startParam,
+                                         kglVector4& position) const
+{
+    if (param >= 0 && param < 3) {
+        position = points[param];
+        return true;
+    }
+    if (param != startParam && param != startParam + 1)
+        return false;
+    position = kglFootOnHandleLine(param == startParam ? startHandle : endHandle, position);
+    return true;
+}
+
+void kglCircleTool::AddSnapPoints(kglFastMesh<kglVector4>& list) const
+{
+    list.Append(OnCircle(0, 0));
+}
+
 intptr_t kglCircleTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     if (message != MT_MSG_DRAW_SNAP_POINTS)
         return DefaultProc(message, a, b);
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world)
-        return 0;
-    kglFastMesh<kglVector4> points;
-    AddSnapPoints(points);
-    world->BeginHighlight(0);
-    display->BeginPrimitive(kglLX_Points, points.GetCount());
-    for (const kglVector4& p : points)
-        display->AddVertex(p);
-    display->EndPrimitive();
-    world->EndHighlight();
-    display->SetPointSize(1.0f);
+    DrawSnapPoints();
     return 0;
 }
 
 MT_Circle::MT_Circle() : kglCircleTool(circleClass, params, PARAM_COUNT)
 {
-    SetAngleParams(&params[START], 16119, &start, &end);
+    SetAngleParams(&params[START], 16119);
     kglSetDoubleParam(params[RADIUS], 16121, 0, &radius, 0.1, 1.0);
     kglSetBounds(params[RADIUS], true, 0.001, false, 1.0);
     kglSetPointParam(params[START_HANDLE], 16122, MTP_FLAG_HIDDEN, &startHandle, START);
@@ -165,7 +194,7 @@ kglRebuild MT_Circle::Rebuild(int index)
         CapCount(pointCount);
     TakeHandleAngle(index, START_HANDLE, END_HANDLE);
     if (index == RADIUS_HANDLE) {
-        kglVector4 p = InCirclePlane(radiusHandle, frame);
+        kglVector4 p = kglInFrame(radiusHandle, frame);
         radius = std::hypot(p.x, p.y);
     }
     PlaceAngleHandles(index, START_HANDLE, END_HANDLE);
@@ -182,11 +211,6 @@ bool MT_Circle::HandlePosition(int param, int, kglVector4& position) const
         return false;
     position = param == START_HANDLE ? startHandle : endHandle;
     return true;
-}
-
-void MT_Circle::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
 }
 
 // The radius handle is the middle fifth of the circle itself.
@@ -233,13 +257,10 @@ MT_Circle3p::MT_Circle3p() : kglCircleTool(circle3pClass, params, PARAM_COUNT)
     radius = 0.0;
     for (int i = A; i <= C; i++)
         kglSetPointParam(params[i], 16129 + i, MTP_FLAG_INPUT, &points[i]);
-    SetAngleParams(&params[START], 16132, &start, &end);
+    SetAngleParams(&params[START], 16132);
     kglSetPointParam(params[CENTRE], 16134, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[RADIUS], 16135, MTP_FLAG_NO_SLIDER, &radius, 0.1, 1.0);
-    kglSetPointParam(params[START_HANDLE], 16136, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16137, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16138, representation);
-    kglSetIntParam(params[COUNT], 16139, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16136, START);
 }
 
 // Nothing is built before the third point is being given; collinear points keep the curve.
@@ -269,26 +290,9 @@ kglRebuild MT_Circle3p::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
-// An angle handle slides along the line from the leaf's origin through it.
 bool MT_Circle3p::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param >= A && param <= C) {
-        position = points[param];
-        return true;
-    }
-    if (param != START_HANDLE && param != END_HANDLE)
-        return false;
-    const kglVector4 origin{0, 0, 0, 1};
-    const kglVector4& handle = param == START_HANDLE ? startHandle : endHandle;
-    kglVector4 foot;
-    kglProjectPointOnLine(&origin, &handle, &position, &foot, nullptr);
-    position = foot;
-    return true;
-}
-
-void MT_Circle3p::AddSnapPoints(kglFastMesh<kglVector4>& list) const
-{
-    list.Append(OnCircle(0, 0));
+    return PointOrSlidingHandle(points, param, START_HANDLE, position);
 }
 
 void MT_Circle3p::DrawHandles(kglLorix& d, kglWorld& world)
@@ -309,14 +313,11 @@ MT_CircleDiam::MT_CircleDiam() : kglCircleTool(circleDiamClass, params, PARAM_CO
     radius = 0.0;
     kglSetPointParam(params[P0], 17422, 0, &ends[0]);
     kglSetPointParam(params[P1], 17423, MTP_FLAG_INPUT, &ends[1]);
-    SetAngleParams(&params[START], 16132, &start, &end);
+    SetAngleParams(&params[START], 16132);
     kglSetPointParam(params[CENTRE], 16134, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[RADIUS], 16135, 0, &radius, 0.1, 1.0);
     kglSetBounds(params[RADIUS], true, 0, false, 10.0);
-    kglSetPointParam(params[START_HANDLE], 16136, MTP_FLAG_HIDDEN, &startHandle, START);
-    kglSetPointParam(params[END_HANDLE], 16137, MTP_FLAG_HIDDEN, &endHandle, END);
-    kglSetRepresentationParam(params[REPRESENTATION], 16138, representation);
-    kglSetIntParam(params[COUNT], 16139, &pointCount, 3, 16);
+    SetHandleParams(&params[START_HANDLE], 16136, START);
 }
 
 kglRebuild MT_CircleDiam::Rebuild(int index)

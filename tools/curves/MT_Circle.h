@@ -7,6 +7,15 @@
 #include "core/kglMatrix44.h"
 #include "tools/curves/kglCurveTool.h"
 
+// The point carried by the inverse of the frame.
+kglVector4 kglInFrame(const kglVector4& point, const kglMatrix44& frame);
+// The foot of the position on the line from the origin through the handle: where a dragged angle
+// handle slides.
+kglVector4 kglFootOnHandleLine(const kglVector4& handle, const kglVector4& position);
+// The angle of (x, y) from the x axis towards the y axis, 0 to 360 degrees; keep for a point on
+// the origin.
+double kglPlaneAngle(double x, double y, double keep);
+
 // What the three tools share: angles, radius, representation and the arc built from them.
 class kglCircleTool : public kglCurveTool {
 public:
@@ -24,9 +33,17 @@ public:
 protected:
     using kglCurveTool::kglCurveTool;
 
+    // The start and end angle parameters, texts startText and the next.
+    void SetAngleParams(kglMTParameter* p, uint32_t startText, double smallStep = 1.0, double largeStep = 5.0);
+    // From p on: the start and end handles (linked to the angle parameters startParam and the
+    // next), the representation and the point count, texts firstText and the three after.
+    void SetHandleParams(kglMTParameter* p, uint32_t firstText, int startParam);
+
     // The arc from start to end about the origin, carried by the circle frame, into desc; an
     // arc that cannot be built (a non-finite value) leaves desc empty.
     void ArcIntoDesc();
+    // The same for the ellipse with these semi-axes along the frame's x and y axes.
+    void EllipseIntoDesc(double xRadius, double yRadius);
     // The angle handles back on the circle: at the given distance from the centre, by the frame.
     kglVector4 OnCircle(double angle, double distance) const;
     // MT_Circle's and MT_Circle3p's angle handles, by their parameter indices: a moved one gives
@@ -35,6 +52,11 @@ protected:
     void PlaceAngleHandles(int index, int startParam, int endParam);
     // The angle lines of the start and end handles, inside the circle frame.
     void DrawAngleHandles(kglLorix& d, int startParam, int endParam) const;
+    // The stored point of an input point parameter (0 to 2) or, for an angle handle, where it
+    // slides: the foot on the line from the leaf's origin through it. False for the others.
+    bool PointOrSlidingHandle(const kglVector4 (&points)[3], int param, int startParam, kglVector4& position) const;
+    // The centre.
+    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 };
 
@@ -52,7 +74,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Circle; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 };
@@ -72,7 +93,6 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Circle3p; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
-    void AddSnapPoints(kglFastMesh<kglVector4>& list) const override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
 };
 

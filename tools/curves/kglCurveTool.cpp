@@ -176,6 +176,24 @@ void kglCurveTool::Draw()
         d, this, *resultLeaf, [&] { DrawFeedback(d, *world); }, [&] { DrawHandles(d, *world); });
 }
 
+uint32_t kglCurveTool::DrawSnapPoints() const
+{
+    kglFastMesh<kglVector4> points;
+    AddSnapPoints(points);
+    kglLorix* display = kglGetLorix();
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!display || !world)
+        return points.GetCount();
+    world->BeginHighlight(0);
+    display->BeginPrimitive(kglLX_Points, points.GetCount());
+    for (const kglVector4& p : points)
+        display->AddVertex(p);
+    display->EndPrimitive();
+    world->EndHighlight();
+    display->SetPointSize(1.0f);
+    return points.GetCount();
+}
+
 bool kglCurveTool::FreshDesc()
 {
     resultLeaf->SendKernel(LK_MSG_RESET);
@@ -263,6 +281,38 @@ void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVec
     d.AddVertex(a);
     d.AddVertex(b);
     d.EndPrimitive();
+}
+
+void kglDrawPolyline(kglLorix& d, kglWorld& world, const kglFastMesh<kglVector4>& points, bool closed)
+{
+    if (points.GetCount() == 0)
+        return;
+    world.BeginHighlight(2);
+    d.VertexColor(*world.GetColor13());
+    d.BeginPrimitive(closed ? kglLX_LineLoop : kglLX_LineStrip, points.GetCount());
+    for (const kglVector4& p : points)
+        d.AddVertex(kglVector4{p.x, p.y, p.z, 1});
+    d.EndPrimitive();
+    world.EndHighlight();
+}
+
+void kglDrawPointHandles(kglLorix& d, kglWorld& world, int param, const kglFastMesh<kglVector4>& points,
+                         const kglFastMesh<unsigned char>* marks)
+{
+    world.BeginHighlight(1);
+    d.PushName(unsigned(param));
+    d.PushName(0);
+    for (uint32_t i = 0; i < points.GetCount(); i++) {
+        const bool marked = marks ? i < marks->GetCount() && (*marks)[i] : points[i].w != 0;
+        d.VertexColor(marked ? *world.GetColor10() : *world.GetColor11());
+        d.LoadName(i);
+        d.BeginPrimitive(kglLX_Points, 1);
+        d.AddVertex(kglVector4{points[i].x, points[i].y, points[i].z, 1});
+        d.EndPrimitive();
+    }
+    d.PopName();
+    d.PopName();
+    world.EndHighlight();
 }
 
 kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,

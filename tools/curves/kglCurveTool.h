@@ -4,6 +4,7 @@
 // the model file, and cloning. Each tool adds its parameters and its rebuild.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/kglFastMesh.h"
@@ -97,6 +98,8 @@ protected:
     // Sets an int parameter above 1000 back to 1000 and refreshes the page.
     void CapCount(int32_t& count);
     void RefreshPage();
+    // Draws the snap points highlighted; answers how many there are.
+    uint32_t DrawSnapPoints() const;
     // The world's view placement setting (on while a construction plane is in use).
     bool ViewPlacementOn() const;
 
@@ -129,12 +132,25 @@ private:
 // Drawing helpers of the handles.
 void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p);
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b);
+// The line strip through the points (back to the first when closed) in the construction-line
+// colour.
+void kglDrawPolyline(kglLorix& d, kglWorld& world, const kglFastMesh<kglVector4>& points, bool closed);
+// Each point a handle under the parameter and its index, coloured by its mark: its entry of
+// marks (none past their end), or its w without marks.
+void kglDrawPointHandles(kglLorix& d, kglWorld& world, int param, const kglFastMesh<kglVector4>& points,
+                         const kglFastMesh<unsigned char>* marks);
 
 // The vector made unit; one of length 1e-7 or less is left as it is.
 inline kglVector4 kglUnitOrSame(kglVector4 a)
 {
     a.Normalize();
     return a;
+}
+
+// Whether x, y and z are all finite.
+inline bool kglFinite3(const kglVector4& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // The leaf's first description, a curve or a surface by the leaf's kind, made when the leaf has

@@ -3,10 +3,14 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/curves/MT_Circle.h"
+#include "tools/curves/MT_CircleTan.h"
 #include "tools/curves/MT_CurveInterp.h"
+#include "tools/curves/MT_Ellipse.h"
 #include "tools/curves/MT_ExtractIsopar.h"
 #include "tools/curves/MT_NurbsCurve.h"
 #include "tools/curves/MT_NurbsSurf.h"
+#include "tools/curves/MT_PolyOpen.h"
+#include "tools/curves/MT_PolyRacc.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
 
@@ -35,4 +39,11 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_ExtractIsopar::kToolId, NewCurveTool<MT_ExtractIsopar>);
     kglToolRegistrySetFactory(MT_NurbsCurve::kToolId, NewCurveTool<MT_NurbsCurve>);
     kglToolRegistrySetFactory(MT_NurbsSurf::kToolId, NewCurveTool<MT_NurbsSurf>);
+    kglToolRegistrySetFactory(MT_Circle2pTan::kToolId, NewCurveTool<MT_Circle2pTan>);
+    kglToolRegistrySetFactory(MT_Circle1p2Tan::kToolId, NewCurveTool<MT_Circle1p2Tan>);
+    kglToolRegistrySetFactory(MT_CirclePtTan::kToolId, NewCurveTool<MT_CirclePtTan>);
+    kglToolRegistrySetFactory(MT_EllipseFocusesPt::kToolId, NewCurveTool<MT_EllipseFocusesPt>);
+    kglToolRegistrySetFactory(MT_EllipseCenterAxes::kToolId, NewCurveTool<MT_EllipseCenterAxes>);
+    kglToolRegistrySetFactory(MT_PolyOpen::kToolId, NewCurveTool<MT_PolyOpen>);
+    kglToolRegistrySetFactory(MT_PolyRacc::kToolId, NewCurveTool<MT_PolyRacc>);
 }

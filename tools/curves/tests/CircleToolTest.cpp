@@ -15,13 +15,6 @@ namespace {
 
 using CircleTest = CurveToolTest;
 
-// The first item: exact rational arcs.
-void UseExactArcs(kglCircleTool* tool)
-{
-    tool->representation[0] = 1;
-    tool->representation[1] = 0;
-}
-
 double Distance(const kglVector4& a, const kglVector4& b)
 {
     return kglLength3(a - b);
@@ -33,7 +26,7 @@ TEST_F(CircleTest, TheExactItemPutsEveryCurvePointOnTheUnitCircle)
 {
     auto* circle = Start<MT_Circle>();
     circle->Send(MT_MSG_CHANGED, -1);
-    UseExactArcs(circle);
+    UseExactArcs(circle->representation);
     EXPECT_EQ(circle->Send(MT_MSG_CHANGED, MT_Circle::REPRESENTATION), 1);
     kglLKLD_NurbsCurveDesc& desc = Desc(circle);
     EXPECT_EQ(desc.nFlags & NURBS_DESC_PERIODIC, NURBS_DESC_PERIODIC);
@@ -45,7 +38,7 @@ TEST_F(CircleTest, TheExactItemPutsEveryCurvePointOnTheUnitCircle)
 TEST_F(CircleTest, StartNinetyEndZeroIsAnOpenThreeQuarterArc)
 {
     auto* circle = Start<MT_Circle>();
-    UseExactArcs(circle);
+    UseExactArcs(circle->representation);
     *static_cast<double*>(circle->params[MT_Circle::START].value) = 90;
     *static_cast<double*>(circle->params[MT_Circle::END].value) = 0;
     circle->Send(MT_MSG_CHANGED, -1);
@@ -134,7 +127,7 @@ TEST_F(CircleTest, ThreePointsGiveTheCircleThroughThem)
     circle->points[0] = {3, 0, 0, 1};
     circle->points[1] = {0, 4, 0, 1};
     circle->points[2] = {-3, 0, 0, 1};
-    UseExactArcs(circle);
+    UseExactArcs(circle->representation);
     EXPECT_EQ(circle->Send(MT_MSG_CHANGED, -1), 1);
     ExpectNear(circle->centre, {0, 0.875, 0});
     EXPECT_NEAR(*static_cast<double*>(circle->params[MT_Circle3p::RADIUS].value), 3.125, 1e-9);
@@ -149,7 +142,7 @@ TEST_F(CircleTest, ThreePointsCounterClockwiseRunFromATowardsC)
     circle->points[1] = {0, 1, 0, 1};
     circle->points[2] = {-1, 0, 0, 1};
     *static_cast<double*>(circle->params[MT_Circle3p::END].value) = 90;
-    UseExactArcs(circle);
+    UseExactArcs(circle->representation);
     circle->Send(MT_MSG_CHANGED, -1);
     std::vector<kglVector4> arc = Sample(Desc(circle), 2);
     ExpectNear(arc[0], {1, 0, 0});
@@ -190,7 +183,7 @@ TEST_F(CircleTest, NothingIsBuiltBeforeTheThirdPointIsGiven)
 TEST_F(CircleTest, ATypedRadiusMovesTheDiameterEnd)
 {
     auto* circle = Start<MT_CircleDiam>();
-    UseExactArcs(circle);
+    UseExactArcs(circle->representation);
     circle->ends[1] = {1, 0, 0, 1};
     circle->Send(MT_MSG_CHANGED, MT_CircleDiam::P1);
     *static_cast<double*>(circle->params[MT_CircleDiam::RADIUS].value) = 2;

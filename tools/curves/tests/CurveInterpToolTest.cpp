@@ -249,20 +249,6 @@ TEST_F(CurveInterpTest, AFreeEndShowsTheTangentTheFitChose)
 
 class CurveInterpReferenceTest : public CurveToolTest {
 protected:
-    // A curve leaf of one straight segment, in the document.
-    kglLeaf* Segment(const kglVector4& a, const kglVector4& b)
-    {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        desc->mshPoints.Append(a);
-        desc->mshPoints.Append(b);
-        for (double k : {0.0, 0.0, 1.0, 1.0})
-            desc->mshKnots.Append(k);
-        desc->nOrder = 2;
-        return leaf;
-    }
-
     // The end of the tool's curve on the leaf at the fraction, taking its tangent.
     MT_CurveInterp_559* EndOn(kglLeaf* reference, double fraction)
     {

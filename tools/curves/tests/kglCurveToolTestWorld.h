@@ -18,7 +18,9 @@
 #include "nurbs/kglNURBS.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolRegistry.h"
+#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldSave.h"
@@ -59,11 +61,18 @@ public:
 
 inline const char16_t* kglCurveTestTexts(uint32_t id)
 {
-    static const std::map<uint32_t, const char16_t*> texts = {{8002, u"Curves"},   {19051, u"Circle"},        {19054, u"Rectangle"},   {9523, u"No surface"},
+    static const std::map<uint32_t, const char16_t*> texts = {{8002, u"Curves"},   {19051, u"Circle"}, {19052, u"Ellipse"},        {19054, u"Rectangle"},   {9523, u"No surface"},
                                                                     {9518, u"Exact"},    {9519, u"Approximated"}, {9520, u"As feedback"},
                                                                     {9521, u"In the curve"}};
     auto found = texts.find(id);
     return found == texts.end() ? nullptr : found->second;
+}
+
+// The first item of an arc representation choice: exact rational arcs.
+inline void UseExactArcs(int32_t (&representation)[2])
+{
+    representation[0] = 1;
+    representation[1] = 0;
 }
 
 class CurveToolTest : public ::testing::Test {
@@ -142,6 +151,20 @@ protected:
         int read = FF_Native::Import(back.GetRootGroup(), stream);
         kglStreamClose(stream);
         return read;
+    }
+
+    // A curve leaf of one straight segment, in the document.
+    kglLeaf* Segment(const kglVector4& a, const kglVector4& b)
+    {
+        kglLeaf* leaf = kglNewLeafByKind(0);
+        world.GetRootGroup()->AddChild(leaf);
+        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
+        desc->mshPoints.Append(a);
+        desc->mshPoints.Append(b);
+        for (double k : {0.0, 0.0, 1.0, 1.0})
+            desc->mshKnots.Append(k);
+        desc->nOrder = 2;
+        return leaf;
     }
 
     static std::vector<kglVector4> Points(kglModelingTool* tool)
