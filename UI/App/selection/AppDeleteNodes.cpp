@@ -82,13 +82,20 @@ void AppSelection::DetachProducer(kglLeaf* leaf)
     tool->Release();
 }
 
-// Everything outside the node tree that may hold a node of the subtree lets go of it.
+// Everything outside the node tree that may hold a node of the subtree lets go of it. The
+// nodes are still alive: the tree reports a node before it deletes it.
 void AppSelection::ForgetSubtree(kglNode* node)
 {
+    // Hit records name nodes and tools through the display's name table, which cannot tell a
+    // deleted one: the last pick's hits go with any node.
+    hits.SetCount(0, 0);
+    app.lastHits = nullptr;
+    app.lastHitCount = 0;
     if (node->IsGroup()) {
         for (kglNode* child : static_cast<kglGroup*>(node)->children)
             ForgetSubtree(child);
     }
+    node->flags &= ~NODE_FLAG_SELECTED;
     app.selection.RemoveEvery(node, 0);
     app.commandNodes.RemoveEvery(node, 0);
     if (app.currentNode == node)
@@ -107,6 +114,27 @@ void AppSelection::ForgetSubtree(kglNode* node)
             app.world->curvaturePlotLeaves.RemoveEvery(leaf, 0);
         }
     }
+}
+
+AppSelection::~AppSelection()
+{
+    Watch(nullptr);
+}
+
+void AppSelection::Watch(kglWorld* world)
+{
+    if (watched)
+        watched->RemoveEventHandler(this);
+    watched = world;
+    if (watched)
+        watched->AddEventHandler(this);
+}
+
+intptr_t AppSelection::Proc(int32_t code, va_list args)
+{
+    if (code == WORLD_EVENT_NODE_REMOVED && !regrouping)
+        ForgetSubtree(va_arg(args, kglNode*));
+    return 0;
 }
 
 void AppSelection::DeleteNode(kglNode* node)
@@ -138,11 +166,6 @@ void AppSelection::RemoveEntities(kglLeaf* leaf)
 void AppSelection::DeleteNodes(kglFastMesh<kglNode*>& nodes, int keepData)
 {
     nodes.RemoveDuplicates();
-    // Hit records name nodes and tools through the display's name table, which cannot tell a
-    // deleted one: the last pick's hits go before anything is deleted.
-    hits.SetCount(0, 0);
-    app.lastHits = nullptr;
-    app.lastHitCount = 0;
     // Results go before their inputs: a leaf waits while something built from it is listed. A
     // round that deletes nothing ends the wait, so a cycle in the history cannot hang here.
     for (bool again = true, progress = true; again && progress;) {

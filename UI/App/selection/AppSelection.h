@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/kglFastMesh.h"
 #include "core/kglString.h"
+#include "scene/kglWorld.h"
 
 class kglApplication;
+class kglLayer;
 class kglLeaf;
 class kglLorix;
 class kglModelingTool;
@@ -52,10 +55,18 @@ protected:
     ~AppSelectionWindows() = default;
 };
 
-class AppSelection {
+// It watches the world it is given: a node leaving the tree, however it goes (a deletion, a
+// new document, an undo step), leaves the selection and every reference the application keeps.
+class AppSelection final : public kglWorld_EventHandler {
 public:
     AppSelection(kglApplication& app, kglParamPage& page, AppSelectionWindows& windows)
         : app(app), page(page), windows(windows) {}
+    ~AppSelection();
+    AppSelection(const AppSelection&) = delete;
+    AppSelection& operator=(const AppSelection&) = delete;
+
+    void Watch(kglWorld* world);
+    intptr_t Proc(int32_t code, va_list args) override;
 
     // The number of selected nodes afterwards.
     int SetCurrentNode(kglNode* node, uint32_t flags);
@@ -83,9 +94,28 @@ public:
     const uint32_t* PickFromHits(const uint32_t* buffer, uint32_t filledWords, int count, uint32_t flags,
                                  kglString* names, const kglLorix& display);
 
+    // --- The frame's editing commands on the selection (AppEditCommands.cpp) ---------------
+    // The selection with everything below it, each node once.
+    kglFastMesh<kglNode*> CollectSelection();
+    // Deletes the selection and what lies below it. Before a leaf that a tool uses goes while
+    // the tool's result stays, confirm (asked once) decides: false clears the selection and
+    // deletes nothing. With restoreInputs the inputs the deleted results hid come back
+    // selected. 1 when nodes were deleted.
+    int DeleteSelection(bool restoreInputs, const std::function<bool()>& confirm);
+    // The leaf flag bits on every selected leaf: set when the first one lacks the lowest of
+    // them, else cleared. Leaves carrying a protect bit keep theirs; answers how many did.
+    int ToggleLeafFlags(uint32_t bits, uint32_t protect);
+    // Moves the selected nodes, each taken at its highest selected ancestor, into a new group
+    // under their shared parent. 0 when grouped or nothing is selected, else the text id
+    // that tells why not (the nodes lie under different parents).
+    uint32_t GroupSelection();
+    // A new current layer named by the prefix and the world's running layer number.
+    kglLayer* NewLayer(const char16_t* prefix);
+
     kglModelingTool* toolFromHistory = nullptr;
     kglFastMesh<const uint32_t*> hits;  // the handle hits of the last PickFromHits
     uint32_t mergeFlags = 0;            // while a merge runs: SEL_NO_MATERIAL
+    int32_t regrouping = 0;             // nodes taken out of the tree come back at once
 
 private:
     static kglLeaf* AsLeaf(kglNode* node);
@@ -104,6 +134,7 @@ private:
     void RemoveEntities(kglLeaf* leaf);
 
     kglApplication& app;
+    kglWorld* watched = nullptr;
     kglParamPage& page;
     AppSelectionWindows& windows;
 };

@@ -48,7 +48,11 @@ class NoWindows final : public AppSelectionWindows {};
 
 class AppSelectionTest : public ::testing::Test {
 protected:
-    AppSelectionTest() { app.world = &world; }
+    AppSelectionTest()
+    {
+        app.world = &world;
+        selection.Watch(&world);
+    }
 
     kglLeaf* NewLeaf(kglNode* parent = nullptr, int32_t leafClass = 0, int32_t kind = 0)
     {
@@ -260,6 +264,24 @@ TEST_F(AppSelectionTest, NothingKeepsADeletedNodeOrTool)
     EXPECT_EQ(page.tool, nullptr);
 }
 
+TEST_F(AppSelectionTest, ANodeLeavingTheTreeLeavesTheSelection)
+{
+    kglGroup* group = NewGroup();
+    kglLeaf* inside = NewLeaf(group);
+    kglLeaf* loose = NewLeaf();
+    selection.SetCurrentNode(group, SEL_SUBTREE);
+    static_cast<kglGroup*>(world.root)->RemoveChildAt(0, 0);
+    EXPECT_EQ(app.selection.GetCount(), 0u);
+    EXPECT_EQ(inside->flags & NODE_FLAG_SELECTED, 0u);
+    group->Delete();
+    selection.SetCurrentNode(loose, 0);
+    world.Reset();
+    EXPECT_EQ(app.selection.GetCount(), 0u);
+    EXPECT_EQ(app.currentNode, nullptr);
+    // Nothing of the old tree is touched again.
+    selection.SetCurrentNode(nullptr, 0);
+}
+
 TEST_F(AppSelectionTest, DeleteWithDependentsTakesTheWholeChain)
 {
     kglLeaf* first = NewLeaf();
@@ -299,6 +321,96 @@ TEST_F(AppSelectionTest, FirstLeafAndSelectedDescendantLookDepthFirst)
     EXPECT_FALSE(AppSelection::HasSelectedDescendant(group));
     leaf->flags |= NODE_FLAG_SELECTED;
     EXPECT_TRUE(AppSelection::HasSelectedDescendant(group));
+}
+
+TEST_F(AppSelectionTest, DeletingInputsOfAKeptResultAsksOnce)
+{
+    kglLeaf* first = NewLeaf();
+    kglLeaf* second = NewLeaf();
+    kglTestTool* tool = NewHistoryTool({first, second});
+    const struct { bool answer; bool deleted; } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        selection.SetCurrentNode(first, 0);
+        selection.SetCurrentNode(second, SEL_ADD | SEL_TOGGLE);
+        int asked = 0;
+        EXPECT_EQ(selection.DeleteSelection(false, [&] { return ++asked, c.answer; }), int(c.deleted));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(InWorld(first), !c.deleted);
+        EXPECT_EQ(InWorld(second), !c.deleted);
+        EXPECT_TRUE(InWorld(tool->resultLeaf));
+        EXPECT_EQ(app.selection.GetCount(), 0u);
+    }
+}
+
+TEST_F(AppSelectionTest, DeletingAResultCanBringBackTheInputItHid)
+{
+    kglLeaf* input = NewLeaf();
+    input->leafFlags = LEAF_FLAG_HIDDEN | LEAF_FLAG_CONSUMED;
+    kglTestTool* editor = NewEditingTool(0);
+    kglTestTool* tool = NewHistoryTool({input});
+    selection.SetCurrentNode(tool->resultLeaf, 0);
+    EXPECT_EQ(selection.DeleteSelection(true, [] { return ADD_FAILURE(), false; }), 1);
+    EXPECT_EQ(input->leafFlags & ~LEAF_FLAG_CHANGED, 0u);
+    EXPECT_EQ(Selected(), std::set<kglNode*>{input});
+    EXPECT_EQ(page.tool, editor);
+}
+
+TEST_F(AppSelectionTest, FlagTogglesFollowTheFirstSelectedLeaf)
+{
+    kglLeaf* a = NewLeaf();
+    kglLeaf* b = NewLeaf();
+    const struct { uint32_t a, b, bits, protect; uint32_t afterA, afterB; int kept; } cases[] = {
+        {0x8, 0x0, 0x8, 0, 0x0, 0x0, 0},
+        {0x0, 0x8, 0x8, 0, 0x8, 0x8, 0},
+        {0x1, 0x2, 0x3, 0x200, 0x0, 0x0, 0},
+        {0x2, 0x0, 0x3, 0x200, 0x3, 0x3, 0},
+        {0x0, 0x200, 0x3, 0x200, 0x3, 0x200, 1},
+    };
+    for (const auto& c : cases) {
+        a->leafFlags = c.a;
+        b->leafFlags = c.b;
+        selection.SetCurrentNode(a, 0);
+        selection.SetCurrentNode(b, SEL_ADD | SEL_TOGGLE);
+        EXPECT_EQ(selection.ToggleLeafFlags(c.bits, c.protect), c.kept);
+        EXPECT_EQ(a->leafFlags & ~LEAF_FLAG_CHANGED, c.afterA) << c.bits;
+        EXPECT_EQ(b->leafFlags & ~LEAF_FLAG_CHANGED, c.afterB) << c.bits;
+    }
+}
+
+TEST_F(AppSelectionTest, GroupingNeedsOneParent)
+{
+    kglGroup* group = NewGroup();
+    kglLeaf* inside = NewLeaf(group);
+    kglLeaf* outside = NewLeaf();
+    kglLeaf* other = NewLeaf();
+    selection.SetCurrentNode(inside, 0);
+    selection.SetCurrentNode(outside, SEL_ADD | SEL_TOGGLE);
+    EXPECT_EQ(selection.GroupSelection(), 1550u);
+    EXPECT_EQ(inside->parent, group);
+    EXPECT_EQ(outside->parent, world.root);
+
+    selection.SetCurrentNode(group, SEL_SUBTREE);
+    selection.SetCurrentNode(outside, SEL_ADD | SEL_TOGGLE);
+    EXPECT_EQ(selection.GroupSelection(), 0u);
+    kglNode* made = outside->parent;
+    EXPECT_NE(made, world.root);
+    EXPECT_EQ(group->parent, made);
+    EXPECT_EQ(inside->parent, group);
+    EXPECT_EQ(made->parent, world.root);
+    EXPECT_EQ(other->parent, world.root);
+}
+
+TEST_F(AppSelectionTest, NewLayersAreNumberedInTurnAndBecomeCurrent)
+{
+    world.nameCounters.layerCounter = 4;
+    kglLayer* first = selection.NewLayer(u"Layer ");
+    kglLayer* second = selection.NewLayer(u"Layer ");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->name.ToUtf8(), "Layer 4");
+    EXPECT_EQ(second->name.ToUtf8(), "Layer 5");
+    EXPECT_EQ(world.currentLayer, second);
+    EXPECT_EQ(world.GetLayerCount(), 2);
+    EXPECT_EQ(world.nameCounters.layerCounter, 6);
 }
 
 }  // namespace
