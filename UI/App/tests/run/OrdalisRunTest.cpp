@@ -723,12 +723,7 @@ TEST(OrdalisDocument, EditingCommandsSelectGroupAndDeleteObjectsAndAddLayers)
     EXPECT_EQ(state(SEL_LAYERS), 3);
     EXPECT_EQ(state(SEL_CURRENT_LAYER), 2);
 
-    // The model changed: closing asks whether to save it.
-    PostMessageW(frame, WM_CLOSE, 0, 0);
-    HWND box = WaitForDialog(run);
-    ASSERT_NE(box, nullptr);
-    PostMessageW(box, WM_COMMAND, IDNO, 0);
-    EXPECT_EQ(run.ExitCode(), 0);
+    Close(run, frame);
 }
 
 // Layout 10: three columns of a third of the client each.
