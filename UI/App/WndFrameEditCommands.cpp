@@ -17,7 +17,8 @@ enum : UINT {
     EDIT_DELETE_WITH_DEPENDENTS = 40039, EDIT_NEW_GROUP = 40022, EDIT_GROUP = 40049, EDIT_SELECT_OUTPUTS = 40270,
     EDIT_SELECT_INPUTS = 40282, EDIT_SELECT_LINKED = 40283, EDIT_SELECT_ALL = 40071, EDIT_SELECT_NONE = 40072,
     EDIT_INVERT_SELECTION = 40073, EDIT_SELECT_CLASS_0 = 40187, EDIT_SELECT_CLASS_1 = 40188, EDIT_SELECT_CLASS_2 = 40189,
-    EDIT_NEW_LAYER = 40156,
+    EDIT_NEW_LAYER = 40156, EDIT_UNGROUP = 40050, EDIT_MARK_INPUTS = 40298, EDIT_UNMARK_INPUTS = 40299,
+    EDIT_TOGGLE_INPUT_MARK = 40300,
 };
 
 // The leaf flag bits each flag command toggles; 40149 leaves protected leaves alone.
@@ -164,6 +165,20 @@ int Run(App& app, UINT id)
         }
         return 1;
     }
+    case EDIT_UNGROUP:
+        if (selection.Ungroup())
+            app.PushUndo();
+        return 1;
+    case EDIT_MARK_INPUTS:
+    case EDIT_UNMARK_INPUTS:
+    case EDIT_TOGGLE_INPUT_MARK:
+        if (id == EDIT_TOGGLE_INPUT_MARK)
+            selection.ToggleInputMark();
+        else
+            selection.MarkInputs(id == EDIT_MARK_INPUTS);
+        app.InvalidateBrowser();
+        app.RedrawViews(0, 0, 0);
+        return 1;
     case EDIT_SELECT_ALL:
         app.SetCurrentNode(app.document.root, 0);
         return 1;

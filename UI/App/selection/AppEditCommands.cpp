@@ -146,6 +146,48 @@ uint32_t AppSelection::GroupSelection()
     return 0;
 }
 
+int AppSelection::Ungroup()
+{
+    kglNode* group = app.currentGroup;
+    if (!group || !app.world || group == app.world->root || !group->parent)
+        return 0;
+    SetCurrentNode(nullptr, 0);
+    auto* parent = static_cast<kglGroup*>(group->parent);
+    regrouping = 1;
+    while (kglNode* child = group->GetChildCount() ? group->RemoveChildAt(0, 0) : nullptr) {
+        child->matrix.PreMultiply(group->matrix);
+        parent->AddChild(child);
+    }
+    regrouping = 0;
+    const intptr_t index = parent->GetChildIndex(group);
+    if (index >= 0)
+        parent->RemoveChildAt(uint32_t(index), 0);
+    group->Delete();
+    return 1;
+}
+
+void AppSelection::MarkInputs(bool mark)
+{
+    for (kglNode* node : app.selection) {
+        kglLeaf* leaf = AsLeaf(node);
+        if (!leaf)
+            continue;
+        const bool used = leaf->consumers.GetCount() > 0;
+        if (mark)
+            leaf->leafFlags = used ? leaf->leafFlags | LEAF_FLAG_SHOWN_CONSUMED
+                                   : leaf->leafFlags & ~(LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED);
+        else
+            leaf->leafFlags = (leaf->leafFlags & ~LEAF_FLAG_SHOWN_CONSUMED) | (used ? LEAF_FLAG_CONSUMED : 0);
+        leaf->leafFlags |= LEAF_FLAG_CHANGED;
+    }
+}
+
+void AppSelection::ToggleInputMark()
+{
+    if (kglLeaf* leaf = AsLeaf(app.currentNode))
+        MarkInputs(!(leaf->leafFlags & LEAF_FLAG_SHOWN_CONSUMED));
+}
+
 kglLayer* AppSelection::NewLayer(const char16_t* prefix)
 {
     if (!app.world)

@@ -109,6 +109,13 @@ public:
     // under their shared parent. 0 when grouped or nothing is selected, else the text id
     // that tells why not (the nodes lie under different parents).
     uint32_t GroupSelection();
+    // Moves the current group's children to its parent, each keeping its place in the world,
+    // and deletes the group; 0 without a current group other than the root.
+    int Ungroup();
+    // The input marks of the selected leaves: marked (0x400) when tools use them, else no
+    // marks; unmarked (0x200 kept for leaves tools use). Toggling follows the current leaf.
+    void MarkInputs(bool mark);
+    void ToggleInputMark();
     // A new current layer named by the prefix and the world's running layer number.
     kglLayer* NewLayer(const char16_t* prefix);
 

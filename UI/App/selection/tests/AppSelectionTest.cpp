@@ -400,6 +400,43 @@ TEST_F(AppSelectionTest, GroupingNeedsOneParent)
     EXPECT_EQ(other->parent, world.root);
 }
 
+TEST_F(AppSelectionTest, UngroupingKeepsEachChildWhereItWas)
+{
+    kglGroup* group = NewGroup();
+    group->matrix.m[12] = 5;
+    kglLeaf* leaf = NewLeaf(group);
+    leaf->matrix.m[13] = 2;
+    selection.SetCurrentNode(leaf, 0);
+    EXPECT_EQ(selection.Ungroup(), 1);
+    EXPECT_EQ(leaf->parent, world.root);
+    EXPECT_EQ(leaf->matrix.m[12], 5);
+    EXPECT_EQ(leaf->matrix.m[13], 2);
+    EXPECT_FALSE(InWorld(group));
+    EXPECT_EQ(app.selection.GetCount(), 0u);
+    selection.SetCurrentNode(leaf, 0);
+    EXPECT_EQ(selection.Ungroup(), 0);  // the root stays
+}
+
+TEST_F(AppSelectionTest, InputMarksFollowTheToolsUsingEachLeaf)
+{
+    kglLeaf* used = NewLeaf();
+    kglLeaf* free = NewLeaf();
+    NewHistoryTool({used});
+    const uint32_t marks = LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED;
+    used->leafFlags = LEAF_FLAG_CONSUMED;
+    free->leafFlags = marks;
+    selection.SetCurrentNode(used, 0);
+    selection.SetCurrentNode(free, SEL_ADD | SEL_TOGGLE);
+    selection.MarkInputs(true);
+    EXPECT_EQ(used->leafFlags & marks, marks);
+    EXPECT_EQ(free->leafFlags & marks, 0u);
+    selection.SetCurrentNode(used, 0);
+    selection.ToggleInputMark();
+    EXPECT_EQ(used->leafFlags & marks, uint32_t(LEAF_FLAG_CONSUMED));
+    selection.ToggleInputMark();
+    EXPECT_EQ(used->leafFlags & marks, marks);
+}
+
 TEST_F(AppSelectionTest, NewLayersAreNumberedInTurnAndBecomeCurrent)
 {
     world.nameCounters.layerCounter = 4;
