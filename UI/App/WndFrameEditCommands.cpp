@@ -10,7 +10,7 @@
 // Named rather than anonymous: the frame's command files share one unity unit.
 namespace frame_edit {
 
-constexpr uint32_t kTextUndoFailed = 1338, kTextInputsUsed = 147, kTextFlagsProtected = 1680, kTextNewLayer = 1439;
+constexpr uint32_t kTextDeleteHistory = 1424, kTextUndoFailed = 1338, kTextInputsUsed = 147, kTextFlagsProtected = 1680, kTextNewLayer = 1439;
 
 enum : UINT {
     EDIT_UNDO = 40023, EDIT_REDO = 40024, EDIT_DELETE = 40007, EDIT_DELETE_WITH_HISTORY_CHOICE = 40296,
@@ -18,7 +18,7 @@ enum : UINT {
     EDIT_SELECT_INPUTS = 40282, EDIT_SELECT_LINKED = 40283, EDIT_SELECT_ALL = 40071, EDIT_SELECT_NONE = 40072,
     EDIT_INVERT_SELECTION = 40073, EDIT_SELECT_CLASS_0 = 40187, EDIT_SELECT_CLASS_1 = 40188, EDIT_SELECT_CLASS_2 = 40189,
     EDIT_NEW_LAYER = 40156, EDIT_UNGROUP = 40050, EDIT_MARK_INPUTS = 40298, EDIT_UNMARK_INPUTS = 40299,
-    EDIT_TOGGLE_INPUT_MARK = 40300,
+    EDIT_TOGGLE_INPUT_MARK = 40300, EDIT_DELETE_HISTORY = 40093,
 };
 
 // The leaf flag bits each flag command toggles; 40149 leaves protected leaves alone.
@@ -163,6 +163,15 @@ int Run(App& app, UINT id)
             if (id != EDIT_SELECT_OUTPUTS)
                 selection.SelectInputs(node);
         }
+        return 1;
+    }
+    case EDIT_DELETE_HISTORY: {
+        if (!app.selection.GetCount())
+            return 1;
+        // A macro being played acts as the answer Yes.
+        const int answer = app.macroPlaying ? IDYES : Tell(kTextDeleteHistory, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+        if (answer != IDCANCEL && selection.DeleteHistory(answer == IDYES))
+            app.PushUndo();
         return 1;
     }
     case EDIT_UNGROUP:

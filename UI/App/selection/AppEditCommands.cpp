@@ -7,6 +7,7 @@
 #include "scene/kglGroup.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 
 namespace {
@@ -144,6 +145,40 @@ uint32_t AppSelection::GroupSelection()
     static_cast<kglGroup*>(parent ? parent : root)->AddChild(group);
     regrouping = 0;
     return 0;
+}
+
+int AppSelection::DeleteHistory(bool withInputs)
+{
+    if (!app.selection.GetCount())
+        return 0;
+    const kglFastMesh<kglNode*> nodes = CollectSelection();
+    SetCurrentNode(nullptr, 0);
+    kglFastMesh<kglLeaf*> inputs;
+    for (kglNode* node : nodes) {
+        kglLeaf* leaf = AsLeaf(node);
+        if (!leaf)
+            continue;
+        if (withInputs)
+            leaf->CollectInputs(&inputs);
+        const kglModelingTool* tool = leaf->producer;
+        if (!tool)
+            continue;
+        for (uint32_t i = 0; i < tool->inputCount; i++) {
+            kglLeaf* input = AsLeaf(tool->inputNodes[i]);
+            if (!input || !(input->leafFlags & LEAF_FLAG_CONSUMED))
+                continue;
+            if (!(input->leafFlags & LEAF_FLAG_SHOWN_CONSUMED))
+                input->leafFlags |= LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
+            input->leafFlags &= ~(LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED);
+        }
+        DetachProducer(leaf);
+        leaf->SendKernel(LK_MSG_UNPRODUCED);
+    }
+    for (kglLeaf* input : inputs) {
+        if (nodes.Find(input, 0) < 0)
+            DeleteNode(input);
+    }
+    return 1;
 }
 
 int AppSelection::Ungroup()

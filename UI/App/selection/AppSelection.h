@@ -109,6 +109,10 @@ public:
     // under their shared parent. 0 when grouped or nothing is selected, else the text id
     // that tells why not (the nodes lie under different parents).
     uint32_t GroupSelection();
+    // Cuts the selected leaves (and what lies below them) from the tools that made them; the
+    // inputs those tools hid come back unless marked to stay hidden. With inputs, the inputs
+    // only these leaves used go too. 0 with nothing selected.
+    int DeleteHistory(bool withInputs);
     // Moves the current group's children to its parent, each keeping its place in the world,
     // and deletes the group; 0 without a current group other than the root.
     int Ungroup();

@@ -400,6 +400,35 @@ TEST_F(AppSelectionTest, GroupingNeedsOneParent)
     EXPECT_EQ(other->parent, world.root);
 }
 
+TEST_F(AppSelectionTest, DeletingHistoryFreesTheResultAndShowsItsHiddenInputs)
+{
+    const struct { bool withInputs; uint32_t shown; bool inputStays; } cases[] = {
+        {false, LEAF_FLAG_CONSUMED, true},
+        {false, LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED, true},
+        {true, LEAF_FLAG_CONSUMED, false},
+    };
+    for (const auto& c : cases) {
+        kglLeaf* input = NewLeaf();
+        input->leafFlags = c.shown;
+        kglTestTool* tool = NewHistoryTool({input});
+        kglLeaf* result = tool->resultLeaf;
+        const int live = kglTestTool::live;
+        selection.SetCurrentNode(result, 0);
+        EXPECT_EQ(selection.DeleteHistory(c.withInputs), 1);
+        EXPECT_EQ(kglTestTool::live, live - 1);
+        EXPECT_EQ(result->producer, nullptr);
+        EXPECT_TRUE(InWorld(result));
+        EXPECT_EQ(InWorld(input), c.inputStays);
+        if (c.inputStays) {
+            const uint32_t hidden = c.shown & LEAF_FLAG_SHOWN_CONSUMED ? 0 : LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
+            EXPECT_EQ(input->leafFlags & ~LEAF_FLAG_CHANGED, hidden);
+            EXPECT_EQ(input->consumers.GetCount(), 0u);
+        }
+    }
+    EXPECT_EQ(world.history.GetCount(), 0u);
+    EXPECT_EQ(selection.DeleteHistory(true), 0);
+}
+
 TEST_F(AppSelectionTest, UngroupingKeepsEachChildWhereItWas)
 {
     kglGroup* group = NewGroup();
