@@ -4,13 +4,15 @@
 #include "UI/App/WndFrame.h"
 
 #include "UI/App/App.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 
 // Named rather than anonymous: the frame's command files share one unity unit.
 namespace frame_edit {
 
-constexpr uint32_t kTextDeleteHistory = 1424, kTextUndoFailed = 1338, kTextInputsUsed = 147, kTextFlagsProtected = 1680, kTextNewLayer = 1439;
+constexpr uint32_t kLeafMessage61 = 61;
+constexpr uint32_t kTextPointsOnly = 1670, kTextDeleteHistory = 1424, kTextUndoFailed = 1338, kTextInputsUsed = 147, kTextFlagsProtected = 1680, kTextNewLayer = 1439;
 
 enum : UINT {
     EDIT_UNDO = 40023, EDIT_REDO = 40024, EDIT_DELETE = 40007, EDIT_DELETE_WITH_HISTORY_CHOICE = 40296,
@@ -18,7 +20,8 @@ enum : UINT {
     EDIT_SELECT_INPUTS = 40282, EDIT_SELECT_LINKED = 40283, EDIT_SELECT_ALL = 40071, EDIT_SELECT_NONE = 40072,
     EDIT_INVERT_SELECTION = 40073, EDIT_SELECT_CLASS_0 = 40187, EDIT_SELECT_CLASS_1 = 40188, EDIT_SELECT_CLASS_2 = 40189,
     EDIT_NEW_LAYER = 40156, EDIT_UNGROUP = 40050, EDIT_MARK_INPUTS = 40298, EDIT_UNMARK_INPUTS = 40299,
-    EDIT_TOGGLE_INPUT_MARK = 40300, EDIT_DELETE_HISTORY = 40093,
+    EDIT_TOGGLE_INPUT_MARK = 40300, EDIT_DELETE_HISTORY = 40093, EDIT_DELETE_POINTS = 40008, EDIT_DELETE_KEY = 40028,
+    EDIT_SEND_61 = 40196,
 };
 
 // The leaf flag bits each flag command toggles; 40149 leaves protected leaves alone.
@@ -33,13 +36,14 @@ constexpr FlagCommand kFlagCommands[] = {
     {40145, 0x4, 0, false}, {40150, 0x20, 0, false}, {40157, 0x10, 0, true},
 };
 
-// The selection walk's filters from the root: inverting, and the leaves of one class each.
+// The selection walk's filters from the root: the leaves of one class each, and inverting.
 struct SelectCommand {
     UINT id;
     uint32_t filter;
 };
+constexpr uint32_t kInvertFilter = 0x5000;
 constexpr SelectCommand kSelectCommands[] = {
-    {EDIT_INVERT_SELECTION, 0x5000}, {EDIT_SELECT_CLASS_0, 0x4c00}, {EDIT_SELECT_CLASS_1, 0x4a00}, {EDIT_SELECT_CLASS_2, 0x4600},
+    {EDIT_SELECT_CLASS_0, 0x4c00}, {EDIT_SELECT_CLASS_1, 0x4a00}, {EDIT_SELECT_CLASS_2, 0x4600},
 };
 
 const char16_t* EditText(uint32_t id) { return theApp->LoadStringCopy(id); }
@@ -96,6 +100,43 @@ void ToggleFlags(App& app, const FlagCommand& command)
         app.RedrawViews(0, 0, 0);
     if (kept)
         Tell(kTextFlagsProtected, MB_OK);
+}
+
+// In the point-editing modes the item commands go to the page's tool, for the parameter that
+// holds its editable points; true when the mode took the command.
+bool ToPointItems(App& app, bool modeTwoToo, uint32_t message)
+{
+    if (app.pickMode != 1 && !(modeTwoToo && app.pickMode == 2))
+        return false;
+    kglModelingTool* tool = app.server.activeTool;
+    const intptr_t param = tool ? tool->Send(MT_MSG_COMMAND_SELECTION_LIST) : -1;
+    if (param != -1) {
+        tool->Send(message, param);
+        app.RedrawViews(0, 2, 0);
+    }
+    return true;
+}
+
+void DeletePoints(App& app)
+{
+    if (kglModelingTool* tool = app.server.activeTool)
+        tool->Send(MT_MSG_DELETE_SELECTED_ITEMS);
+    app.PushUndo();
+    app.RedrawViews(0, 0, 0);
+}
+
+// Leaf message 61 to every selected leaf and those below the selected groups.
+void SendToSelectedLeaves(App& app)
+{
+    if (!app.selection.GetCount())
+        return;
+    const kglFastMesh<kglNode*> nodes = app.selectionState.CollectSelection();
+    app.SetCurrentNode(nullptr, 0);
+    for (kglNode* node : nodes) {
+        if (!node->IsGroup())
+            static_cast<kglLeaf*>(node)->SendKernel(kLeafMessage61);
+    }
+    app.PushUndo();
 }
 
 void NewGroup(App& app)
@@ -189,10 +230,33 @@ int Run(App& app, UINT id)
         app.RedrawViews(0, 0, 0);
         return 1;
     case EDIT_SELECT_ALL:
-        app.SetCurrentNode(app.document.root, 0);
+        if (!ToPointItems(app, true, MT_MSG_SELECT_ALL_ITEMS))
+            app.SetCurrentNode(app.document.root, 0);
         return 1;
     case EDIT_SELECT_NONE:
-        app.SetCurrentNode(nullptr, 0);
+        if (!ToPointItems(app, false, MT_MSG_DESELECT_ALL_ITEMS))
+            app.SetCurrentNode(nullptr, 0);
+        return 1;
+    case EDIT_INVERT_SELECTION:
+        if (!ToPointItems(app, false, MT_MSG_TOGGLE_ALL_ITEMS))
+            app.SetCurrentNode(app.document.root, int(kInvertFilter));
+        return 1;
+    case EDIT_DELETE_POINTS:
+        DeletePoints(app);
+        return 1;
+    case EDIT_DELETE_KEY:
+        // A busy page takes the key itself.
+        if (app.paramPage.IsBusy())
+            return 1;
+        if (app.pickMode == 2)
+            Tell(kTextPointsOnly, MB_OK | MB_TOPMOST);
+        else if (app.pickMode == 1 && app.server.activeTool)
+            DeletePoints(app);
+        else
+            DeleteSelection(app, true);
+        return 1;
+    case EDIT_SEND_61:
+        SendToSelectedLeaves(app);
         return 1;
     case EDIT_NEW_LAYER:
         if (selection.NewLayer(EditText(kTextNewLayer)))
