@@ -75,7 +75,6 @@ void AppSelection::MarkSelectedLayers(int on)
 int AppSelection::SetCurrentNode(kglNode* node, uint32_t flags)
 {
     MarkSelectedLayers(0);
-    flags |= mergeFlags;
     if (!(flags & SEL_NO_MATERIAL))
         windows.MaterialSelectionChanging();
     kglNode* oldCurrent = app.currentNode;

@@ -125,7 +125,6 @@ public:
 
     kglModelingTool* toolFromHistory = nullptr;
     kglFastMesh<const uint32_t*> hits;  // the handle hits of the last PickFromHits
-    uint32_t mergeFlags = 0;            // while a merge runs: SEL_NO_MATERIAL
     int32_t regrouping = 0;             // nodes taken out of the tree come back at once
 
 private:
