@@ -41,7 +41,13 @@ public:
     virtual void RefreshControls(int index, intptr_t b) {}
     virtual void SetControlState(int index, int state) {}
     virtual void ActivateParam(int index) {}
+    // Ends the page's tool; the page no longer holds it.
     virtual void EndTool() {}
+    // Starts the tool (null: the one the page holds) with the attach argument; 0 when it did
+    // not start.
+    virtual int StartTool(kglModelingTool* tool, int attach) { return 0; }
+    // The tool the page holds, null for none.
+    virtual kglModelingTool* GetTool() { return nullptr; }
     virtual void MeasureText() {}
     virtual void Enable(int on) {}
     // The window of the control at the index, 0 none.

@@ -15,6 +15,7 @@ public:
     kglVector4 color{0.0, 0.5, 1.0, 1.0};  // the colour of leaves coloured by their layer
     // 0 shown; 1 hidden (its leaves neither drawn nor visible); 2 drawn but not pickable.
     int32_t hidden = 0;
+    int32_t holdsSelection = 0;  // a selected leaf lies on the layer; not saved
 
     void Init();
     int Write(kglStream* stream) const;

@@ -87,7 +87,7 @@ public:
     kglLayer* layer = nullptr;        // the world's
     kglModelingTool* producer = nullptr;  // the history tool whose result this leaf is
     kglFastMesh<kglModelingTool*> consumers;  // the tools using the leaf as input
-    int32_t editTool = -1;  // registry index of the tool editing a free leaf; -1 by kind
+    int32_t editTool = -1;  // id of the tool editing a free leaf, cached from its kind; -1 not yet known
     kglSafeMesh<kglLeaf_RendererData> rendererData;
     uint32_t leafFlags = 0;  // kglLeafFlag
     int32_t colorByLayer = 1;

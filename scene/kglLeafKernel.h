@@ -24,10 +24,12 @@ enum kglLeafKernelMessage : uint32_t {
     LK_MSG_GET_CLASS = 10,      // kglLeafClass
     LK_MSG_GET_KIND = 11,       // kind id
     LK_MSG_DEFAULT_NAME = 12,   // wide text valid until the next call
+    LK_MSG_IS_EMPTY = 13,       // non-zero when the leaf holds no entity any more
     LK_MSG_REMOVE_DESC = 15,    // NURBS kinds: the description, taken out of the data and deleted
     LK_MSG_NEW_DESC = 16,       // NURBS kinds: description or null; a new empty one inserted before it
     LK_MSG_SET_LEAF = 18,       // the owning leaf
     LK_MSG_INVALIDATE = 21,     // 0, which display data to drop
+    LK_MSG_COLLECT_ENTITIES = 23,  // kglFastMesh<intptr_t>* to fill with the selected entities
     LK_MSG_SELECT_ALL = 27,     // 1
     LK_MSG_AFTER_INSERT = 31,   // 0, 0: the leaf was added to a group
     LK_MSG_BOUNDING_BOX = 32,   // kglBBox* to extend, kglMatrix44* or null

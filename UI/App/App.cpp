@@ -61,6 +61,7 @@ App::App()
     world = &document;
     undoStore = &undo;
     undo.world = &document;
+    selectionState.Watch(&document);
 }
 
 App::~App()

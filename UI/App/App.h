@@ -18,6 +18,7 @@
 #include "UI/App/cmdline/AppCommandLine.h"
 #include "UI/App/document/AppModelFile.h"
 #include "UI/App/document/AppRecentFiles.h"
+#include "UI/App/selection/AppSelection.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/WindowLib/wlApp.h"
 #include "core/kglPtrMesh.h"
@@ -52,13 +53,17 @@ enum : UINT {
     APP_MSG_ACTIVE_VIEW = WM_APP + 4,
     // And one fact of the document (AppDocumentFact in wparam).
     APP_MSG_DOCUMENT_STATE = WM_APP + 5,
+    // And one fact of the selection and the layers (AppSelectionFact in wparam).
+    APP_MSG_SELECTION_STATE = WM_APP + 6,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
 
+enum AppSelectionFact : int { APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER };
+
 enum AppRegistry : int { APP_REG_LEAF_KINDS, APP_REG_TOOLS, APP_REG_FILTERS, APP_REG_RENDERERS, APP_REG_PARTITION };
 
-class App : public wlApp, public kglApplication, public AppCommandLine {
+class App : public wlApp, public kglApplication, public AppCommandLine, public AppSelectionWindows {
 public:
     App();
     ~App() override;
@@ -79,6 +84,13 @@ public:
     void OnCommand(uint32_t command) override;
     void PostCommand(uint32_t command) override;
     int IsControlKeyDown() override;
+    // --- Selection (the browser, material editor and time line follow it once they exist) -----
+    void SetCurrentNode(kglNode* node, int flags) override { selectionState.SetCurrentNode(node, uint32_t(flags)); }
+    void SetNodeHighlight(kglNode* node, int on) override { selectionState.SetNodeHighlight(node, on); }
+    // The hit chooser over the main window (AppPick.cpp).
+    kglHitRecord* ChooseHit(kglHitRecord* hits, int count) override;
+    // A fact of the selection for the control program (WndFrameEditCommands.cpp); -1 unknown.
+    int SelectionState(int fact);
 
     void SetModified() { modified = 1; }
     void MarkParamEdited() { paramEdited = 1; }
@@ -149,6 +161,7 @@ public:
     ModelingServer server{*this};
     WndFrame frame;
     WndPP_Params paramPage;
+    AppSelection selectionState{*this, paramPage, *this};
     kglPtrMesh<WndView3D*> views3D;  // the four 3D views, owned
     WndView3D* activeView = nullptr;
     // Saves the world to an output of a batch run through the export filter it names; 1 when

@@ -441,6 +441,8 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         SetPickFilter(id);
         return 0;
     }
+    if (OnEditCommand(id))
+        return 0;
     if (id == kCommandFinishTool) {
         theApp->server.RunFinishCommand();
         return 0;
@@ -542,6 +544,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return theApp->RegistryCount(int(wParam));
     case APP_MSG_DOCUMENT_STATE:
         return theApp->DocumentState(int(wParam));
+    case APP_MSG_SELECTION_STATE:
+        return theApp->SelectionState(int(wParam));
     default:
         if (msg == theApp->armMessage && msg && theApp->armActive) {
             OnArmUpdate();

@@ -35,6 +35,8 @@ private:
     // The document's commands and id ranges (WndFrameCommands.cpp); 1 when the id was one of
     // them, with what the command answers.
     int OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The editing and selection commands (WndFrameEditCommands.cpp); 1 when the id was one.
+    int OnEditCommand(UINT id);
     int OnCreate();
     void CreateDockingViews(wlWndInnerFrame* inner);
     void Create3DViews(HWND client);

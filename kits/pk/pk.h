@@ -361,6 +361,9 @@ enum : PK_TOKEN_t {
 PK_API PK_ERROR_code_t PK_BODY_create_solid_block(double x, double y, double z,
                                                   const PK_VECTOR_t* corner, PK_BODY_t* body);
 PK_API PK_ERROR_code_t PK_BODY_ask_type(PK_BODY_t body, PK_TOKEN_t* type);
+// The body's disjoint lumps as new bodies, the body itself left as it was: each solid, each
+// shell that bounds no solid and each face in no shell. The array comes from PK_MEMORY_alloc.
+PK_API PK_ERROR_code_t PK_BODY_disjoin(PK_BODY_t body, int* n_bodies, PK_BODY_t** bodies);
 // Sub-entity lists come in one fixed order and from PK_MEMORY_alloc; arrays may be null to
 // ask the count only.
 PK_API PK_ERROR_code_t PK_BODY_ask_faces(PK_BODY_t body, int* n_faces, PK_FACE_t** faces);

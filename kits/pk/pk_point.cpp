@@ -17,7 +17,7 @@
 namespace pk {
 namespace {
 
-constexpr int kRegion = 0;  // kKinds index of the solid regions
+constexpr int kRegionsKind = 0;  // kKinds index of the solid regions
 
 // The entity standing for the body's outer region: an untracked region with no shape, made on
 // first use and removed with the body.
@@ -143,7 +143,7 @@ PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t*
     if (!b)
         return Fail(name, PK_ERROR_wrong_class, body);
     std::vector<PK_REGION_t> list{OuterRegion(body)};
-    list.insert(list.end(), b->tags[kRegion].begin(), b->tags[kRegion].end());
+    list.insert(list.end(), b->tags[kRegionsKind].begin(), b->tags[kRegionsKind].end());
     if (PK_ENTITY_t inside = VoidRegion(body))
         list.push_back(inside);
     return HandList(name, list, n_regions, regions);

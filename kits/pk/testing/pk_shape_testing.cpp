@@ -22,9 +22,11 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
 #include <BinTools.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
@@ -138,6 +140,16 @@ PK_BODY_t ReceiveShape(const TopoDS_Shape& shape)
     const PK_BODY_t body = parts[0];
     PK_MEMORY_free(parts);
     return body;
+}
+
+PK_BODY_t DisjointBlocks(int n)
+{
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (int i = 0; i < n; ++i)
+        builder.Add(compound, BRepPrimAPI_MakeBox(gp_Pnt(3.0 * i, 0, 0), 1, 1, 1).Shape());
+    return ReceiveShape(compound);
 }
 
 PK_BODY_t PolygonSheet(int sides)

@@ -28,6 +28,9 @@ PK_BODY_t EngineBody(EngineShape shape, double meshedAt = 0);
 // 0 when the kernel refuses it.
 PK_BODY_t PolygonSheet(int sides);
 
+// Unit blocks three units apart along x, received as one body of n solids; 0 when refused.
+PK_BODY_t DisjointBlocks(int n);
+
 // The shape in the engine's own binary form at path, for the benchmarks' engine side.
 bool WriteEngineShape(EngineShape shape, const char* path);
 

@@ -727,6 +727,42 @@ BOOL CALLBACK CollectViews(HWND window, LPARAM data)
     return TRUE;
 }
 
+constexpr UINT kSelectionState = WM_APP + 6;
+enum { SEL_COUNT, SEL_LAYERS, SEL_CURRENT_LAYER };
+
+// Selecting, grouping and deleting objects and adding layers through the frame's commands.
+TEST(OrdalisDocument, EditingCommandsSelectGroupAndDeleteObjectsAndAddLayers)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto state = [&](int fact) { return SendMessageW(frame, kSelectionState, fact, 0); };
+    const auto children = [&] { return SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0); };
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(10005, 0), 0);
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(10005, 101), 0);
+    ASSERT_EQ(children(), 2);
+
+    SendMessageW(frame, WM_COMMAND, 40071, 0);  // select all
+    EXPECT_EQ(state(SEL_COUNT), 2);
+    SendMessageW(frame, WM_COMMAND, 40049, 0);  // group
+    EXPECT_EQ(children(), 1);
+    SendMessageW(frame, WM_COMMAND, 40072, 0);  // select none
+    EXPECT_EQ(state(SEL_COUNT), 0);
+    SendMessageW(frame, WM_COMMAND, 40071, 0);
+    EXPECT_EQ(state(SEL_COUNT), 3);
+    SendMessageW(frame, WM_COMMAND, 40007, 0);  // delete
+    EXPECT_EQ(children(), 0);
+    EXPECT_EQ(state(SEL_COUNT), 0);
+
+    EXPECT_EQ(state(SEL_LAYERS), 1);
+    SendMessageW(frame, WM_COMMAND, 40156, 0);  // new layer, twice
+    SendMessageW(frame, WM_COMMAND, 40156, 0);
+    EXPECT_EQ(state(SEL_LAYERS), 3);
+    EXPECT_EQ(state(SEL_CURRENT_LAYER), 2);
+
+    Close(run, frame);
+}
+
 // Layout 10: three columns of a third of the client each.
 TEST(OrdalisDocument, ViewLayoutFromTheSettingsPlacesThreeColumns)
 {

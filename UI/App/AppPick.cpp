@@ -1,0 +1,33 @@
+// The choice among a pick's candidates: the hit chooser over the main window, each candidate
+// named as the hover tip names it.
+#include "UI/App/App.h"
+#include "UI/App/WndFindHit.h"
+#include "UI/App/selection/AppHitNames.h"
+#include "UI/Views/WndView3D.h"
+#include "scene/draw/kglHitRecord.h"
+#include "scene/kglNode.h"
+
+kglHitRecord* App::ChooseHit(kglHitRecord* hits, int count)
+{
+    if (!hits || count <= 0)
+        return nullptr;
+    WndFindHit chooser;
+    for (int i = 0; i < count; i++) {
+        const kglHitRecord& hit = hits[i];
+        kglNode* node = hit.HitType() == HIT_OBJECT ? hit.GetNode() : nullptr;
+        const kglString name = node ? node->name : AppHandleName(hit);
+        chooser.candidates.push_back({hit.Words(), name.GetBuffer() ? std::u16string(name.GetBuffer()) : std::u16string()});
+    }
+    if (activeView && activeView->window) {
+        GetClientRect(activeView->window, &chooser.allowed);
+        MapWindowPoints(activeView->window, nullptr, reinterpret_cast<POINT*>(&chooser.allowed), 2);
+        chooser.activeView = activeView->window;
+    }
+    chooser.font = uiFont;
+    const uint32_t* chosen = chooser.Choose(frame.window, frame.window);
+    for (int i = 0; i < count; i++) {
+        if (hits[i].Words() == chosen)
+            return &hits[i];
+    }
+    return nullptr;
+}
