@@ -5,6 +5,7 @@
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/MT_CurveInterp.h"
 #include "tools/curves/MT_ExtractIsopar.h"
+#include "tools/curves/MT_FilletCurves.h"
 #include "tools/curves/MT_NurbsCurve.h"
 #include "tools/curves/MT_NurbsSurf.h"
 #include "tools/curves/MT_Rect.h"
@@ -35,4 +36,5 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_ExtractIsopar::kToolId, NewCurveTool<MT_ExtractIsopar>);
     kglToolRegistrySetFactory(MT_NurbsCurve::kToolId, NewCurveTool<MT_NurbsCurve>);
     kglToolRegistrySetFactory(MT_NurbsSurf::kToolId, NewCurveTool<MT_NurbsSurf>);
+    kglToolRegistrySetFactory(MT_FilletCurves::kToolId, NewCurveTool<MT_FilletCurves>);
 }
