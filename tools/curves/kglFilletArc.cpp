@@ -91,11 +91,17 @@ bool Offsets(const kglKitCurves& chain, bool closed, const kglVector4& normal, d
     return composite->CreateTrimmedOffsets(iwContext(), tol, Iw(normal), radius, out.list) == IW_SUCCESS;
 }
 
-// The second derivative of the curve at t.
+// The curve's bend at t: its second derivative less the part along the tangent, which only
+// tells how the parameter speeds up. It points from the curve towards its centre of
+// curvature, and so along the offset's normal to the touching point.
 kglVector4 Curvature(const IwBSplineCurve& c, double t)
 {
     IwTA<IwVector3d> d;
-    return c.Evaluate(t, 2, d) == IW_SUCCESS ? V(d[2]) : kglVector4(0, 0, 0, 1);
+    if (c.Evaluate(t, 2, d) != IW_SUCCESS)
+        return {0, 0, 0, 1};
+    const kglVector4 tangent = V(d[1]), second = V(d[2]);
+    const double speed = kglVec3LengthSq(tangent);
+    return speed < kZero ? second : second - (kglVec3Dot(second, tangent) / speed) * tangent;
 }
 
 // A centre found, with the offsets' second derivatives there.
