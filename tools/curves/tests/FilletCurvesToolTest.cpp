@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "kits/gs/IwCurve.h"
+#include "nurbs/kglNCurve.h"
 #include "scene/history/kglHistory.h"
 #include "scene/kglGroup.h"
 #include "tools/curves/MT_FilletCurves.h"
@@ -193,6 +195,39 @@ TEST_F(FilletTest, TheApproximatedArcLiesNearTheCircleWithTheGivenCount)
     for (const kglVector4& point : arc.mshPoints)
         EXPECT_EQ(point.w, 1.0);
     ExpectArc(arc, {-1, 1, 0, 1}, 1, {-1, 0, 0, 1}, {0, 1, 0, 1}, 0.01);
+}
+
+TEST_F(FilletTest, AnArcMeetsACurvedInputOnItAndAlongItsTangent)
+{
+    // A cubic bending up into the corner at the origin, and a line out along +y.
+    kglLeaf* a = kglNewLeafByKind(0);
+    world.GetRootGroup()->AddChild(a);
+    auto* cubic = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(a->SendKernel(LK_MSG_NEW_DESC, nullptr));
+    for (kglVector4 point : {kglVector4(-10, 3, 0, 1), {-6, -1, 0, 1}, {-3, 1, 0, 1}, {-2, 0.5, 0, 1}, kOrigin})
+        cubic->mshPoints.Append(point);
+    for (double k : {0.0, 0.0, 0.0, 0.0, 0.3, 1.0, 1.0, 1.0, 1.0})
+        cubic->mshKnots.Append(k);
+    cubic->nOrder = 4;
+    MT_FilletCurves* tool = Fillet(a, {-5, 0, 0, 1}, Lines({{kOrigin, {0, 10, 0, 1}}}), {0, 5, 0, 1}, 0.5);
+    ASSERT_EQ(Count(tool), 1u);
+    kglNCurve arcRecord, inputRecord;
+    ASSERT_TRUE(arcRecord.SetFromCurveDesc(&At(tool, 0)));
+    ASSERT_TRUE(inputRecord.SetFromCurveDesc(cubic));
+    IwBSplineCurve arc(iwContext(), &arcRecord, 3), input(iwContext(), &inputRecord, 3);
+    IwTA<IwVector3d> atStart, atEnd, onInput;
+    ASSERT_EQ(arc.Evaluate(arc.GetNaturalInterval().min, 1, atStart), IW_SUCCESS);
+    ASSERT_EQ(arc.Evaluate(arc.GetNaturalInterval().max, 1, atEnd), IW_SUCCESS);
+    IwSolutionArray nearest;
+    ASSERT_EQ(input.GlobalPointSolve(input.GetNaturalInterval(), atStart[0], 1e-9, IW_SO_MINIMIZE, nearest), IW_SUCCESS);
+    ASSERT_EQ(input.Evaluate(nearest[0].param, 1, onInput), IW_SUCCESS);
+    // The engine offsets a curved input by approximation, well inside the model tolerance.
+    EXPECT_NEAR(nearest[0].distance, 0, 1e-5);
+    auto unit = [](const IwVector3d& v) { return kglUnitVector({v.x, v.y, v.z, 1}); };
+    EXPECT_NEAR(kglLength3(kglVec3Cross(unit(atStart[1]), unit(onInput[1]))), 0, 1e-4);
+    const kglVector4 end{atEnd[0].x, atEnd[0].y, atEnd[0].z, 1};
+    EXPECT_NEAR(end.x, 0, 1e-5);  // on the line, where the circle of radius 0.5 touches it
+    EXPECT_NEAR(tool->radius, 0.5, 1e-5);
+    EXPECT_GT(tool->sweep, 0);
 }
 
 TEST_F(FilletTest, FaultsLeaveAnEmptyResultAndAnswerOne)
