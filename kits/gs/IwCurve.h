@@ -31,6 +31,8 @@ using IwSolutionArray = IwTA<IwSolution>;
 
 // Kinds of point solve: only the nearest solutions are looked for.
 constexpr int IW_SO_MINIMIZE = 3;
+// Kinds of curve solve: the lines that touch both curves, in the plane across a direction.
+constexpr int IW_SO_TANGENT_LINES = 18;
 
 // The kit's continuity ratings of a knot, from worst to best; the first and last distinct knots
 // of a curve are rated IW_CONT_NONE. Ratings below IW_CONT_C1 are corners to cut at.
@@ -91,10 +93,18 @@ public:
     // Where this curve over its interval meets the other curve over its own within tol: the
     // points and the overlapping stretches, ordered along this curve. Only two B-spline curves
     // of one dimension are intersected; in space (dimension 3) the points are the closest
-    // approaches within tol, with their distance, and no stretches are reported.
+    // approaches within tol, with their distance, and a stretch runs between ends of either
+    // curve that lie on the other where the curves stay within tol of each other.
     IwStatus GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve& other,
                                   const IwExtent1d& otherInterval, double tol,
                                   IwSolutionArray& solutions) const;
+    // The pairs of parameters (thisStart on this curve, otherStart on the other) where the line
+    // through the two curve points touches both curves, both seen in the plane across the
+    // direction; pairs closer than tol in space are left out. Only operation
+    // IW_SO_TANGENT_LINES is offered; value and solutionType are part of the calling form.
+    IwStatus GlobalCurveSolve(const IwExtent1d& interval, const IwCurve& other, const IwExtent1d& otherInterval,
+                              int operation, double tol, const double* value, const IwVector3d& direction,
+                              int solutionType, IwSolutionArray& solutions) const;
 };
 
 class IwBSplineCurve : public IwCurve {

@@ -208,6 +208,9 @@ kglRebuild MT_FilletCurves::Rebuild(int index)
         TakeInput(0, FIRST);
     if (index == SECOND || index == -1)
         TakeInput(1, SECOND);
+    // Shown again before anything can stop the rebuild, so no input stays hidden behind an
+    // empty result.
+    SetConsumed(false);
     kglLeaf* first = CurveLeaf(0);
     if (!first)
         return Empty(false);
@@ -234,7 +237,6 @@ kglRebuild MT_FilletCurves::Rebuild(int index)
         kglDivideChainBetweenPicks(a, b);
     if (a.chain.empty() || b.chain.empty())
         return kglRebuild::Kept;
-    SetConsumed(false);
     if (index == OPTIONS || index == -1)
         EnableSides();
     kglFilletFrame frame;

@@ -192,3 +192,70 @@ TEST(IwCompositeCurve, OffsetsRefuseAZeroDistanceOrNormal) {
 
 }  // namespace arcs
 }  // namespace
+
+namespace {
+namespace tangents {
+
+TEST(IwCurveSolve, TwoCirclesShareFourTangentLines) {
+    IwAxis2Placement left, right;
+    ASSERT_EQ(right.SetCanonical({5, 0, 0}, {1, 0, 0}, {0, 1, 0}), IW_SUCCESS);
+    IwBSplineCurve *a = nullptr, *b = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateCircleSegment(iwContext(), 3, left, 1, 0, 360, 0, a), IW_SUCCESS);
+    ASSERT_EQ(IwBSplineCurve::CreateCircleSegment(iwContext(), 3, right, 2, 0, 360, 0, b), IW_SUCCESS);
+    std::unique_ptr<IwBSplineCurve> first(a), second(b);
+    IwSolutionArray lines;
+    ASSERT_EQ(first->GlobalCurveSolve(first->GetNaturalInterval(), *second, second->GetNaturalInterval(),
+                                      IW_SO_TANGENT_LINES, 0.001, nullptr, {0, 0, 1}, 1, lines),
+              IW_SUCCESS);
+    // Two outer and two crossing tangents; a circle's seam may give one twice at 0 and 2π.
+    ASSERT_GE(lines.GetSize(), 4u);
+    ASSERT_LE(lines.GetSize(), 6u);
+    for (ULONG i = 0; i < lines.GetSize(); i++) {
+        IwPoint3d p, q;
+        first->EvaluatePoint(lines[i].thisStart, p);
+        second->EvaluatePoint(lines[i].otherStart, q);
+        // The line through p and q keeps each centre at its circle's radius.
+        const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
+        EXPECT_NEAR(std::fabs(dx * (0 - p.y) - dy * (0 - p.x)) / length, 1, 1e-9);
+        EXPECT_NEAR(std::fabs(dx * (0 - p.y) - dy * (5 - p.x)) / length, 2, 1e-9);
+    }
+}
+
+TEST(IwCurveSolve, OnlyTangentLinesAreSolved) {
+    IwBSplineCurve* a = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateLineSegment(iwContext(), 3, {0, 0, 0}, {1, 0, 0}, nullptr, a), IW_SUCCESS);
+    std::unique_ptr<IwBSplineCurve> line(a);
+    IwSolutionArray found;
+    EXPECT_EQ(line->GlobalCurveSolve(line->GetNaturalInterval(), *line, line->GetNaturalInterval(), 3, 0.001,
+                                     nullptr, {0, 0, 1}, 1, found),
+              IW_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(line->GlobalCurveSolve(line->GetNaturalInterval(), *line, line->GetNaturalInterval(),
+                                     IW_SO_TANGENT_LINES, 0.001, nullptr, {0, 0, 0}, 1, found),
+              IW_ERR_BAD_DATA);
+}
+
+}  // namespace tangents
+}  // namespace
+
+namespace {
+namespace overlaps {
+
+TEST(IwCurveIntersect, SegmentsAlongOneLineInSpaceShareAStretch) {
+    IwBSplineCurve *a = nullptr, *b = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateLineSegment(iwContext(), 3, {0, 0, 1}, {4, 4, 1}, nullptr, a), IW_SUCCESS);
+    ASSERT_EQ(IwBSplineCurve::CreateLineSegment(iwContext(), 3, {6, 6, 1}, {2, 2, 1}, nullptr, b), IW_SUCCESS);
+    std::unique_ptr<IwBSplineCurve> first(a), second(b);
+    IwSolutionArray found;
+    ASSERT_EQ(first->GlobalCurveIntersect(first->GetNaturalInterval(), *second, second->GetNaturalInterval(), 1e-6,
+                                          found),
+              IW_SUCCESS);
+    ASSERT_EQ(found.GetSize(), 1u);
+    EXPECT_EQ(found[0].type, IW_SOLUTION_OVERLAP);
+    EXPECT_NEAR(found[0].thisStart, 0.5, 1e-9);
+    EXPECT_NEAR(found[0].thisEnd, 1, 1e-9);
+    EXPECT_NEAR(found[0].otherStart, 0.5, 1e-9);
+    EXPECT_NEAR(found[0].otherEnd, 1, 1e-9);
+}
+
+}  // namespace overlaps
+}  // namespace

@@ -267,9 +267,13 @@ TEST_F(FilletTest, ADeletedInputIsLetGoAndTheResultEmptied)
     kglLeaf* a = Lines({{{-10, 0, 0, 1}, kOrigin}});
     kglLeaf* b = Lines({{kOrigin, {0, 10, 0, 1}}});
     MT_FilletCurves* tool = Fillet(a, {-5, 0, 0, 1}, b, {0, 5, 0, 1});
+    tool->options[MT_FilletCurves::TRIM] = 1;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_FilletCurves::OPTIONS), 1);
+    ASSERT_TRUE(a->leafFlags & LEAF_FLAG_CONSUMED);
     EXPECT_EQ(tool->Send(MT_MSG_INPUT_DELETED, b), 0);
     EXPECT_EQ(tool->slots[1], nullptr);
     EXPECT_EQ(Count(tool), 0u);
+    EXPECT_FALSE(a->leafFlags & LEAF_FLAG_CONSUMED);  // no input stays hidden behind nothing
     const int32_t* lengths = reinterpret_cast<const int32_t*>(tool->Send(MT_MSG_LENGTH_PARAMS));
     EXPECT_EQ(std::vector<int32_t>(lengths, lengths + 4), (std::vector<int32_t>{1, 3, 4, -1}));
 }
