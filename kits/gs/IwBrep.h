@@ -61,6 +61,11 @@ public:
     // others holes. The curves must lie in one plane within tol.
     IwStatus CreatePlanarFaceWith3DCurves(IwRegion* region, const IwTA<IwCurve*>& curves,
                                           double tol, IwFace*& out);
+    // New planar faces bounded by closed chains of space curves in one plane (chains as for one
+    // face, in any order): each chain inside an even number of others bounds a face, and the
+    // chains directly inside it are its holes. The faces are appended to out.
+    IwStatus CreatePlanarFacesWith3DCurves(IwRegion* region, const IwTA<IwCurve*>& curves, double tol,
+                                           IwTA<IwFace*>& out);
     // The kit's reduction of shared geometry; the faces here share nothing to reduce.
     IwStatus ShrinkGeometry() { return IW_SUCCESS; }
     // Adds copies of the other's faces as they are, joined to nothing (merge type 0, the only

@@ -254,6 +254,19 @@ TEST(IwBrep, PlanarFaceFromClosedSpaceCurvesHasNoBSplineSurface) {
     EXPECT_EQ(brep.CreatePlanarFaceWith3DCurves(nullptr, open.list, 1e-7, face), IW_ERR_BAD_DATA);
 }
 
+TEST(IwBrep, NestedSpaceLoopsGiveAFaceWithItsHoleAndAnIslandInside) {
+    IwBrep brep;
+    Curves c;
+    c.Square(4, 6, 3);  // the hole, given first
+    c.Square(0, 10, 3);
+    c.Square(4.5, 5.5, 3);  // an island inside the hole
+    IwTA<IwFace*> faces;
+    ASSERT_EQ(brep.CreatePlanarFacesWith3DCurves(nullptr, c.list, 1e-7, faces), IW_SUCCESS);
+    ASSERT_EQ(faces.GetSize(), 2u);
+    EXPECT_NEAR(Area(faces[0]) + Area(faces[1]), 100 - 4 + 1, 1e-9);
+    EXPECT_NEAR(std::max(Area(faces[0]), Area(faces[1])), 96, 1e-9);
+}
+
 // A B-rep of one face: the unit plane over its whole domain.
 std::unique_ptr<IwBrep> UnitSquare() {
     auto plane = UnitPlane();
