@@ -766,6 +766,16 @@ IwStatus IwBrep::CreatePlanarFacesWith3DCurves(IwRegion* region, const IwTA<IwCu
     return IW_SUCCESS;
 }
 
+IwStatus IwBrep::AdoptEngineFaces(const TopoDS_Shape& shape, IwTA<IwFace*>& out) {
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        std::unique_ptr<IwFace> face(new IwFace());
+        face->engine = new IwFace::Engine{TopoDS::Face(it.Current())};
+        out.Add(face.get());
+        Adopt(face.release());
+    }
+    return IW_SUCCESS;
+}
+
 IwStatus IwBrep::MergeBrep(const IwBrep* other, int mergeType) {
     if (!other) return IW_ERR_BAD_DATA;
     if (mergeType != 0) return IW_ERR_NOT_SUPPORTED;

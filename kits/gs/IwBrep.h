@@ -11,6 +11,8 @@
 #include "kits/gs/IwTopology.h"
 
 // What owns faces and edges: lists them.
+class TopoDS_Shape;
+
 class IwOwningTopology : public IwObject {
 public:
     virtual void GetAll(IwTA<IwFace*>& faces) const = 0;
@@ -81,6 +83,8 @@ public:
     IwStatus CalculateBoundingBox(IwExtent3d& box) const;
     // The enclosed volume of the closed shells (faces oriented outwards count positive).
     IwStatus ComputeVolume(double& volume) const;
+    // New faces on the engine's faces, added to this B-rep (kit sources only).
+    IwStatus AdoptEngineFaces(const TopoDS_Shape& shape, IwTA<IwFace*>& out);
 
     struct Engine;
 

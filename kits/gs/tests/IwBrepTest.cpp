@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kits/gs/IwPrimitiveCreation.h"
 #include "kits/gs/IwSew.h"
 
 namespace {
@@ -374,4 +375,24 @@ TEST(IwBrep, MergingAddsCopiesOfTheOthersFacesAndLeavesItAsItWas) {
     EXPECT_EQ(FaceCount(*target), 4u);
 }
 
+}  // namespace
+
+namespace {
+namespace draft {
+
+TEST(IwPrimitiveCreation, AStraightDraftSweepOfASquareGivesItsFourWalls) {
+    IwBrep brep;
+    Curves square;
+    square.Square(0, 2, 3);
+    IwTA<IwFace*> faces;
+    ASSERT_EQ(IwPrimitiveCreation(&brep).CreateDraftSweep(square.list, {0, 0, 1}, 3, 0, 1, faces), IW_SUCCESS);
+    ASSERT_EQ(faces.GetSize(), 4u);
+    double area = 0;
+    for (ULONG i = 0; i < faces.GetSize(); i++) area += Area(faces[i]);
+    EXPECT_NEAR(area, 4 * 2 * 3, 1e-6);
+    EXPECT_EQ(IwPrimitiveCreation(&brep).CreateDraftSweep(square.list, {0, 0, 0}, 3, 0, 1, faces), IW_ERR_BAD_DATA);
+    EXPECT_EQ(IwPrimitiveCreation(&brep).CreateDraftSweep(square.list, {0, 0, 1}, NAN, 0, 1, faces), IW_ERR_BAD_DATA);
+}
+
+}  // namespace draft
 }  // namespace
