@@ -215,6 +215,11 @@ public:
     // After the table's operations.
     virtual ~kglLKLD_NurbsCurve();
 
+    // Frees every join and links again the ends that lie within tol, leaving out curves whose
+    // points all lie within 1e-6 of their first; the chains go into loops when given. The
+    // second and third arguments are not used. 0 when the loops cannot be built.
+    int BuildChains(double tol, int unused, int flags, kglLKLD_NurbsCurveLoops* loops);
+
     // Curve chains (kglCurveChains.cpp).
     int RemoveDegenerate();
     int SplitAtCorners(double tol, int unused, int flags, unsigned int* count);

@@ -44,8 +44,12 @@ bool HasFreeEnd(const kglLKLD_NurbsCurveDesc* c) {
     return !c->rgJoin[0].pCurve || !c->rgJoin[1].pCurve;
 }
 
-bool CanJoin(kglLKLD_NurbsCurveDesc* c) {
-    return c && c->IsValid(0) && HasFreeEnd(c) && c->mshPoints.GetCount();
+// Curves whose points all lie within this of their first are points, not chain links.
+constexpr double kChainDegenerate = 1e-6;
+
+bool CanJoin(kglLKLD_NurbsCurveDesc* c, bool skipDegenerate) {
+    return c && c->IsValid(0) && HasFreeEnd(c) && c->mshPoints.GetCount() &&
+           !(skipDegenerate && c->IsDegenerate(kChainDegenerate));
 }
 
 template <class Metric>
@@ -65,11 +69,11 @@ void Commit(kglLKLD_NurbsCurveDesc* a, int end, const Match& m) {
 }
 
 template <class Metric>
-void JoinEnds(kglPtrMesh<kglLKLD_NurbsCurveDesc*>& curves, const Metric& metric) {
+void JoinEnds(kglPtrMesh<kglLKLD_NurbsCurveDesc*>& curves, const Metric& metric, bool skipDegenerate = false) {
     uint32_t n = curves.GetCount();
     for (uint32_t i = 0; i < n; i++) {
         kglLKLD_NurbsCurveDesc* a = curves[i];
-        if (!CanJoin(a)) continue;
+        if (!CanJoin(a, skipDegenerate)) continue;
         bool firstFree = !a->rgJoin[0].pCurve, lastFree = !a->rgJoin[1].pCurve;
         Match first, last;
         metric.Start(first);
@@ -77,7 +81,7 @@ void JoinEnds(kglPtrMesh<kglLKLD_NurbsCurveDesc*>& curves, const Metric& metric)
         // Curves before a have matched their ends already; a itself may close on itself.
         for (uint32_t j = i; j < n; j++) {
             kglLKLD_NurbsCurveDesc* b = curves[j];
-            if (!CanJoin(b)) continue;
+            if (!CanJoin(b, skipDegenerate)) continue;
             bool bFirstFree = !b->rgJoin[0].pCurve, bLastFree = !b->rgJoin[1].pCurve;
             if (firstFree) {
                 if (b != a && bFirstFree) Consider(metric, a->EndPoint(0), b, 0, first);
@@ -108,6 +112,12 @@ int kglLKLD_NurbsCurve::FindJoins(double tol, int options) {
     if (options & 1) FreeAllJoins(mshpCurves);
     JoinEnds(mshpCurves, SpaceMetric{tol * tol});
     return 1;
+}
+
+int kglLKLD_NurbsCurve::BuildChains(double tol, int, int, kglLKLD_NurbsCurveLoops* loops) {
+    FreeAllJoins(mshpCurves);
+    JoinEnds(mshpCurves, SpaceMetric{tol * tol}, true);
+    return loops ? BuildLoops(loops, 0) : 1;
 }
 
 int kglLKLD_NurbsCurve::FindJoins2D(double tolU, double tolV) {

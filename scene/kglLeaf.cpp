@@ -143,6 +143,11 @@ int kglLeaf::IsVisible(int checkLayer)
     return !(leafFlags & LEAF_FLAG_CONSUMED) || (leafFlags & LEAF_FLAG_SHOWN_CONSUMED);
 }
 
+uint32_t* kglNodeFlagsPtr(kglNode* node)
+{
+    return node ? reinterpret_cast<uint32_t*>(node->Send(NODE_MSG_LEAF_FLAGS_PTR)) : nullptr;
+}
+
 void kglLeaf::UpdateInputFlag()
 {
     for (kglModelingTool* tool : consumers) {

@@ -141,6 +141,10 @@ private:
 // leaf, and the world's handlers (tools and pages that follow the leaf) hear of it.
 void kglLeafDisplayChanged(kglLeaf* leaf);
 
+// The address of the node's flag word (kglLeafFlag), through which tools hide and show the
+// leaves they consume; null for a null node or one without such a word.
+uint32_t* kglNodeFlagsPtr(kglNode* node);
+
 // The base of the curve and surface descriptors that multi-entity NURBS leaves hold.
 class kglEntity {
 public:

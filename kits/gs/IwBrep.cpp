@@ -5,6 +5,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -288,6 +290,58 @@ double LargestVertexTolerance(const TopoDS_Shape& shape) {
     for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next())
         largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(ex.Current())));
     return largest;
+}
+
+// The curves as closed wires, each curve closed or consecutive curves meeting end to start;
+// ends[k] is one past wire k's last curve.
+IwStatus ClosedWires(const IwTA<IwCurve*>& curves, std::vector<TopoDS_Wire>& wires, std::vector<ULONG>& ends) {
+    auto chain = std::make_unique<BRepBuilderAPI_MakeWire>();
+    bool open = false;
+    for (ULONG i = 0; i < curves.GetSize(); i++) {
+        auto* c = dynamic_cast<IwBSplineCurve*>(curves[i]);
+        IwBSplineCurve::Engine* ce = c ? c->GetEngine() : nullptr;
+        if (!ce || ce->c3.IsNull()) return IW_ERR_NOT_SUPPORTED;
+        BRepBuilderAPI_MakeEdge edge(ce->c3);
+        if (!edge.IsDone()) return IW_ERR_BAD_DATA;
+        chain->Add(edge.Edge());
+        if (!chain->IsDone()) return IW_ERR_BAD_DATA;
+        TopoDS_Vertex a, b;
+        TopExp::Vertices(chain->Wire(), a, b);
+        open = a.IsNull() || !a.IsSame(b);
+        if (!open) {
+            wires.push_back(chain->Wire());
+            ends.push_back(i + 1);
+            chain = std::make_unique<BRepBuilderAPI_MakeWire>();
+        }
+    }
+    return open || wires.empty() ? IW_ERR_BAD_DATA : IW_SUCCESS;
+}
+
+// The plane the wire lies in within tol.
+bool PlaneOf(const TopoDS_Wire& wire, double tol, gp_Pln& plane) {
+    BRepLib_FindSurface found(wire, tol, Standard_True);
+    if (!found.Found() || found.ToleranceReached() > tol) return false;
+    plane = Handle(Geom_Plane)::DownCast(found.Surface())->Pln();
+    return true;
+}
+
+// The wire running counter-clockwise about the plane's normal for an outer boundary, clockwise
+// for a hole, whichever way its curves were given.
+TopoDS_Wire Turned(const gp_Pln& plane, const TopoDS_Wire& wire, bool outer) {
+    GProp_GProps area;
+    BRepGProp::SurfaceProperties(BRepBuilderAPI_MakeFace(plane, wire).Face(), area);
+    TopoDS_Wire turned = wire;
+    if ((area.Mass() > 0) != outer) turned.Reverse();
+    return turned;
+}
+
+// The face with its wires turned so that the outer one runs around the material.
+TopoDS_Face Oriented(const TopoDS_Face& face, double tol) {
+    ShapeFix_Face fix(face);
+    fix.SetPrecision(tol);
+    fix.FixOrientationMode() = 1;
+    fix.Perform();
+    return fix.Face();
 }
 
 }  // namespace
@@ -643,35 +697,14 @@ IwStatus IwBrep::CreatePlanarFaceWith3DCurves(IwRegion* region, const IwTA<IwCur
     TopoDS_Face made;
     IwStatus status = Guarded([&] {
         std::vector<TopoDS_Wire> wires;
-        auto chain = std::make_unique<BRepBuilderAPI_MakeWire>();
-        bool open = false;
-        for (ULONG i = 0; i < curves.GetSize(); i++) {
-            auto* c = dynamic_cast<IwBSplineCurve*>(curves[i]);
-            IwBSplineCurve::Engine* ce = c ? c->GetEngine() : nullptr;
-            if (!ce || ce->c3.IsNull()) return IW_ERR_NOT_SUPPORTED;
-            BRepBuilderAPI_MakeEdge edge(ce->c3);
-            if (!edge.IsDone()) return IW_ERR_BAD_DATA;
-            chain->Add(edge.Edge());
-            if (!chain->IsDone()) return IW_ERR_BAD_DATA;
-            TopoDS_Vertex a, b;
-            TopExp::Vertices(chain->Wire(), a, b);
-            open = a.IsNull() || !a.IsSame(b);
-            if (!open) {
-                wires.push_back(chain->Wire());
-                chain = std::make_unique<BRepBuilderAPI_MakeWire>();
-            }
-        }
-        if (open) return IW_ERR_BAD_DATA;
-        BRepLib_FindSurface plane(wires[0], tol, Standard_True);
-        if (!plane.Found() || plane.ToleranceReached() > tol) return IW_ERR_BAD_DATA;
-        BRepBuilderAPI_MakeFace maker(Handle(Geom_Plane)::DownCast(plane.Surface())->Pln(), wires[0]);
+        std::vector<ULONG> ends;
+        if (IwStatus st = ClosedWires(curves, wires, ends); st != IW_SUCCESS) return st;
+        gp_Pln plane;
+        if (!PlaneOf(wires[0], tol, plane)) return IW_ERR_BAD_DATA;
+        BRepBuilderAPI_MakeFace maker(plane, Turned(plane, wires[0], true));
         if (!maker.IsDone()) return IW_ERR_KERNEL;
-        for (size_t w = 1; w < wires.size(); w++) maker.Add(wires[w]);
-        ShapeFix_Face fix(maker.Face());
-        fix.SetPrecision(tol);
-        fix.FixOrientationMode() = 1;
-        fix.Perform();
-        made = fix.Face();
+        for (size_t w = 1; w < wires.size(); w++) maker.Add(Turned(plane, wires[w], false));
+        made = Oriented(maker.Face(), tol);
         return IW_SUCCESS;
     });
     if (status != IW_SUCCESS) return status;
@@ -679,6 +712,67 @@ IwStatus IwBrep::CreatePlanarFaceWith3DCurves(IwRegion* region, const IwTA<IwCur
     face->engine = new IwFace::Engine{made};
     out = face.get();
     Adopt(face.release());
+    return IW_SUCCESS;
+}
+
+IwStatus IwBrep::CreatePlanarFacesWith3DCurves(IwRegion* region, const IwTA<IwCurve*>& curves, double tol,
+                                               IwTA<IwFace*>& out) {
+    if ((region && region->GetBrep() != this) || !curves.GetSize() || !(tol > 0))
+        return IW_ERR_BAD_DATA;
+    // Each loop's curves, and the loops each one lies inside.
+    std::vector<IwTA<IwCurve*>> loops;
+    std::vector<std::vector<size_t>> inside;
+    IwStatus status = Guarded([&] {
+        std::vector<TopoDS_Wire> wires;
+        std::vector<ULONG> ends;
+        if (IwStatus st = ClosedWires(curves, wires, ends); st != IW_SUCCESS) return st;
+        gp_Pln plane;
+        if (!PlaneOf(wires[0], tol, plane)) return IW_ERR_BAD_DATA;
+        std::vector<TopoDS_Face> alone;
+        for (const TopoDS_Wire& w : wires) {
+            BRepBuilderAPI_MakeFace maker(plane, w);
+            if (!maker.IsDone()) return IW_ERR_KERNEL;
+            alone.push_back(Oriented(maker.Face(), tol));
+        }
+        inside.assign(wires.size(), {});
+        for (size_t j = 0; j < wires.size(); j++) {
+            const gp_Pnt probe = BRep_Tool::Pnt(TopExp::FirstVertex(BRepTools_WireExplorer(wires[j]).Current()));
+            for (size_t i = 0; i < wires.size(); i++)
+                if (i != j && BRepClass_FaceClassifier(alone[i], probe, tol).State() == TopAbs_IN)
+                    inside[j].push_back(i);
+        }
+        ULONG first = 0;
+        for (ULONG end : ends) {
+            loops.emplace_back();
+            for (ULONG k = first; k < end; k++) loops.back().Add(curves[k]);
+            first = end;
+        }
+        return IW_SUCCESS;
+    });
+    if (status != IW_SUCCESS) return status;
+    // A loop inside an even number of others bounds a face; the loops one level deeper that
+    // lie inside it are its holes.
+    for (size_t i = 0; i < loops.size(); i++) {
+        if (inside[i].size() % 2) continue;
+        IwTA<IwCurve*> bounds = loops[i];
+        for (size_t j = 0; j < loops.size(); j++)
+            if (inside[j].size() == inside[i].size() + 1 &&
+                std::find(inside[j].begin(), inside[j].end(), i) != inside[j].end())
+                for (ULONG k = 0; k < loops[j].GetSize(); k++) bounds.Add(loops[j][k]);
+        IwFace* face = nullptr;
+        if (IwStatus st = CreatePlanarFaceWith3DCurves(region, bounds, tol, face); st != IW_SUCCESS) return st;
+        out.Add(face);
+    }
+    return IW_SUCCESS;
+}
+
+IwStatus IwBrep::AdoptEngineFaces(const TopoDS_Shape& shape, IwTA<IwFace*>& out) {
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        std::unique_ptr<IwFace> face(new IwFace());
+        face->engine = new IwFace::Engine{TopoDS::Face(it.Current())};
+        out.Add(face.get());
+        Adopt(face.release());
+    }
     return IW_SUCCESS;
 }
 

@@ -11,6 +11,8 @@
 #include "kits/gs/IwTopology.h"
 
 // What owns faces and edges: lists them.
+class TopoDS_Shape;
+
 class IwOwningTopology : public IwObject {
 public:
     virtual void GetAll(IwTA<IwFace*>& faces) const = 0;
@@ -61,6 +63,11 @@ public:
     // others holes. The curves must lie in one plane within tol.
     IwStatus CreatePlanarFaceWith3DCurves(IwRegion* region, const IwTA<IwCurve*>& curves,
                                           double tol, IwFace*& out);
+    // New planar faces bounded by closed chains of space curves in one plane (chains as for one
+    // face, in any order): each chain inside an even number of others bounds a face, and the
+    // chains directly inside it are its holes. The faces are appended to out.
+    IwStatus CreatePlanarFacesWith3DCurves(IwRegion* region, const IwTA<IwCurve*>& curves, double tol,
+                                           IwTA<IwFace*>& out);
     // The kit's reduction of shared geometry; the faces here share nothing to reduce.
     IwStatus ShrinkGeometry() { return IW_SUCCESS; }
     // Adds copies of the other's faces as they are, joined to nothing (merge type 0, the only
@@ -76,6 +83,8 @@ public:
     IwStatus CalculateBoundingBox(IwExtent3d& box) const;
     // The enclosed volume of the closed shells (faces oriented outwards count positive).
     IwStatus ComputeVolume(double& volume) const;
+    // New faces on the engine's faces, added to this B-rep (kit sources only).
+    IwStatus AdoptEngineFaces(const TopoDS_Shape& shape, IwTA<IwFace*>& out);
 
     struct Engine;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 IwContext& iwContext() {
     static IwContext context;
@@ -51,6 +52,10 @@ void iwos_ErrorMessage(IwStatus code, const char* text, long line, const char* f
 
 IwStatus iwos_LastError() {
     return lastError;
+}
+
+void iwos_Free(void* memory) {
+    std::free(memory);
 }
 
 IwBSplineCurve::IwBSplineCurve(IwContext& made, ULONG dim) : dimension(dim == 2 ? 2 : 3) {

@@ -6,6 +6,8 @@
 #include "kits/gs/IwKit.h"
 #include "kits/nl/gwNLib.h"
 
+class IwAxis2Placement;
+
 // Kinds of the solutions of a curve intersection.
 constexpr int IW_SOLUTION_POINT = 2;    // the curves meet at a point
 constexpr int IW_SOLUTION_OVERLAP = 3;  // the curves run together over a stretch
@@ -29,6 +31,8 @@ using IwSolutionArray = IwTA<IwSolution>;
 
 // Kinds of point solve: only the nearest solutions are looked for.
 constexpr int IW_SO_MINIMIZE = 3;
+// Kinds of curve solve: the lines that touch both curves, in the plane across a direction.
+constexpr int IW_SO_TANGENT_LINES = 18;
 
 // The kit's continuity ratings of a knot, from worst to best; the first and last distinct knots
 // of a curve are rated IW_CONT_NONE. Ratings below IW_CONT_C1 are corners to cut at.
@@ -50,6 +54,9 @@ public:
     virtual IwStatus EvaluatePoint(double t, IwPoint3d& point) const = 0;
     // The point and the derivatives up to order n (at most 2) at t: n + 1 vectors.
     virtual IwStatus Evaluate(double t, ULONG n, IwTA<IwVector3d>& derivs) const = 0;
+    // As Evaluate, but at a parameter where the curve may lose smoothness the derivatives are
+    // those of the piece on the chosen side (fromLeft: the piece ending there).
+    virtual IwStatus EvaluateGeometric(double t, ULONG n, bool fromLeft, IwTA<IwVector3d>& derivs) const = 0;
     // Parameters inside the interval where the curve may lose smoothness, rising, ends excluded.
     virtual void GetBreakParameters(const IwExtent1d& interval, IwTA<double>& params) const = 0;
 
@@ -86,10 +93,18 @@ public:
     // Where this curve over its interval meets the other curve over its own within tol: the
     // points and the overlapping stretches, ordered along this curve. Only two B-spline curves
     // of one dimension are intersected; in space (dimension 3) the points are the closest
-    // approaches within tol, with their distance, and no stretches are reported.
+    // approaches within tol, with their distance, and a stretch runs between ends of either
+    // curve that lie on the other where the curves stay within tol of each other.
     IwStatus GlobalCurveIntersect(const IwExtent1d& interval, const IwCurve& other,
                                   const IwExtent1d& otherInterval, double tol,
                                   IwSolutionArray& solutions) const;
+    // The pairs of parameters (thisStart on this curve, otherStart on the other) where the line
+    // through the two curve points touches both curves, both seen in the plane across the
+    // direction; pairs closer than tol in space are left out. Only operation
+    // IW_SO_TANGENT_LINES is offered; value and solutionType are part of the calling form.
+    IwStatus GlobalCurveSolve(const IwExtent1d& interval, const IwCurve& other, const IwExtent1d& otherInterval,
+                              int operation, double tol, const double* value, const IwVector3d& direction,
+                              int solutionType, IwSolutionArray& solutions) const;
 };
 
 class IwBSplineCurve : public IwCurve {
@@ -123,6 +138,8 @@ public:
                           IwTA<double>& weights) const;
     // Cuts the curve down to the interval (clamped to the natural interval).
     IwStatus Trim(const IwExtent1d& interval);
+    // Runs the curve the other way over the same natural interval: t becomes min + max - t.
+    IwStatus ReverseParameterization();
     // Maps the knots linearly so that the natural interval becomes the given one (rising); a
     // borrowed record is first copied, so the caller's stays as it was.
     IwStatus EditParameterization(const IwExtent1d& interval);
@@ -151,10 +168,29 @@ public:
     static IwStatus CreateLineSegment(IwContext& ctx, ULONG dimension, const IwPoint3d& a,
                                       const IwPoint3d& b, const IwExtent1d* interval,
                                       IwBSplineCurve*& out);
+    // The exact arc of the circle about the placement's origin in its x-y plane, from the
+    // start angle towards the end angle (degrees from the x axis towards the y axis; an end
+    // below the start goes on past 360, a sweep above 360 is cut to one turn), as rational
+    // quadratic spans. The parametrisation argument is kept for callers; only 0 is made.
+    static IwStatus CreateCircleSegment(IwContext& ctx, ULONG dimension, const IwAxis2Placement& placement,
+                                        double radius, double startDeg, double endDeg, int parametrisation,
+                                        IwBSplineCurve*& out);
+    // The same arc as a non-rational quadratic of `count` control points (at least 3, and one
+    // more per quarter turn beyond the first where the count is too small for the sweep): the
+    // ends on the circle and the inner points where the tangents of equal steps meet, so the
+    // curve leaves and reaches the circle along its tangents; tol bounds nothing further.
+    static IwStatus ApproximateArc(IwContext& ctx, ULONG dimension, ULONG count, const IwAxis2Placement& placement,
+                                   double radius, double startDeg, double endDeg, double tol,
+                                   IwBSplineCurve*& out);
+    // One curve running through the curves in list order, each joined to the one before
+    // across a gap of at most tol.
+    static IwStatus CreateByJoining(IwContext& ctx, const IwTA<IwBSplineCurve*>& curves, double tol,
+                                    IwBSplineCurve*& out);
 
     IwExtent1d GetNaturalInterval() const override;
     IwStatus EvaluatePoint(double t, IwPoint3d& point) const override;
     IwStatus Evaluate(double t, ULONG n, IwTA<IwVector3d>& derivs) const override;
+    IwStatus EvaluateGeometric(double t, ULONG n, bool fromLeft, IwTA<IwVector3d>& derivs) const override;
     void GetBreakParameters(const IwExtent1d& interval, IwTA<double>& params) const override;
     IwStatus Tessellate(const IwExtent1d& interval, double chordTol, double angleTol, ULONG segments,
                         IwTA<double>* params, IwTA<IwPoint3d>* points) const override;
@@ -196,14 +232,29 @@ public:
     // out in the order of the chains' first curves. Only B-spline curves are taken.
     static IwStatus BuildCompositesFromCurves(IwContext& ctx, const IwTA<IwCurve*>& curves,
                                               double tol, IwTA<IwCompositeCurve*>& out);
+    // A new composite of copies of the curves, which must run end to end in list order;
+    // closed says the last one comes back to the first.
+    static IwStatus CreateFromCurves(IwContext& ctx, const IwTA<IwBSplineCurve*>& curves, bool closed,
+                                     IwCompositeCurve*& out);
     ULONG GetNumberOfCurves() const { return pieces.GetSize(); }
     IwBSplineCurve* GetCurve(ULONG i) const { return pieces[i]; }
     // The whole chain as one new B-spline curve made in ctx, its pieces running one after
     // the other in parameter.
     IwStatus GetCanonical(IwContext& ctx, IwBSplineCurve*& out) const;
-
+    // The pieces in chain order (still the composite's) and for each 1 when it runs with the
+    // chain, 0 when against it. The pieces of a composite are always copies turned to run
+    // with it, so every mark is 1.
+    IwStatus GetCanonical(IwTA<IwBSplineCurve*>& curves, IwTA<int>& sameWay) const;
+    bool IsClosed() const { return closed; }
+    // The offsets of the chain at the distance on both sides in the plane across the normal,
+    // as new curves made in ctx, one per offset run: corners on the outside are rounded by
+    // arcs, and where an offset crosses itself (inside a corner, or where the distance exceeds
+    // the curvature radius) the loop is cut away. tol is the gap allowed between pieces.
+    IwStatus CreateTrimmedOffsets(IwContext& ctx, double tol, const IwVector3d& normal, double distance,
+                                  IwTA<IwBSplineCurve*>& out) const;
 private:
     IwCompositeCurve() = default;
     IwTA<IwBSplineCurve*> pieces;
     double joinTolerance = 0;  // the largest gap between consecutive pieces
+    bool closed = false;
 };

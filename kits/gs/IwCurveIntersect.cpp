@@ -1,11 +1,13 @@
-// Intersections of kit curves on the engine: in the parameter plane crossing points and
-// stretches where two curves run together; in space the points where they come within reach.
+// Intersections of kit curves on the engine: crossing points and stretches where two curves
+// run together, in the parameter plane exactly and in space within reach.
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
+#include <Precision.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -43,10 +45,71 @@ Handle(Geom_Curve) SpaceCurve(const IwCurve& curve, const IwExtent1d& interval) 
     return new Geom_TrimmedCurve(e->c3, a, b);
 }
 
-// Space curves meet where their closest approaches lie within tol; curves that run parallel
-// have no single closest points and give none.
+// The nearest point of the curve over its bounds to p: its parameter, and the distance.
+double Nearest(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& param) {
+    const double a = c->FirstParameter(), b = c->LastParameter();
+    double best = c->Value(a).Distance(p);
+    param = a;
+    if (c->Value(b).Distance(p) < best) {
+        best = c->Value(b).Distance(p);
+        param = b;
+    }
+    GeomAPI_ProjectPointOnCurve projection(p, c, a, b);
+    if (projection.NbPoints() > 0 && projection.LowerDistance() < best) {
+        best = projection.LowerDistance();
+        param = projection.LowerDistanceParameter();
+    }
+    return best;
+}
+
+// Stretches where the curves run together within tol: between consecutive ends of either
+// curve that lie on the other, when the samples between stay on it too.
+void SpaceOverlaps(const Handle(Geom_Curve)& first, const Handle(Geom_Curve)& second, double tol,
+                   std::vector<IwSolution>& all) {
+    constexpr int kSamples = 9;
+    struct OnBoth {
+        double here, there;
+    };
+    std::vector<OnBoth> ends;
+    for (double t : {first->FirstParameter(), first->LastParameter()}) {
+        double s = 0;
+        if (Nearest(second, first->Value(t), s) <= tol) ends.push_back({t, s});
+    }
+    for (double s : {second->FirstParameter(), second->LastParameter()}) {
+        double t = 0;
+        if (Nearest(first, second->Value(s), t) <= tol) ends.push_back({t, s});
+    }
+    std::sort(ends.begin(), ends.end(), [](const OnBoth& x, const OnBoth& y) { return x.here < y.here; });
+    for (size_t i = 0; i + 1 < ends.size(); i++) {
+        const OnBoth &a = ends[i], &b = ends[i + 1];
+        if (!(b.here - a.here > Precision::PConfusion())) continue;
+        bool together = true;
+        for (int k = 1; k <= kSamples && together; k++) {
+            double s = 0;
+            together = Nearest(second, first->Value(a.here + (b.here - a.here) * k / (kSamples + 1)), s) <= tol;
+        }
+        if (!together) continue;
+        IwSolution stretch;
+        stretch.type = IW_SOLUTION_OVERLAP;
+        stretch.thisStart = a.here;
+        stretch.thisEnd = b.here;
+        stretch.otherStart = std::min(a.there, b.there);
+        stretch.otherEnd = std::max(a.there, b.there);
+        all.push_back(stretch);
+    }
+}
+
+// Space curves meet where their closest approaches lie within tol, and run together over the
+// overlapping stretches; closest approaches inside a stretch are part of it.
 IwStatus SpaceIntersections(const Handle(Geom_Curve)& first, const Handle(Geom_Curve)& second, double tol,
                             std::vector<IwSolution>& all) {
+    SpaceOverlaps(first, second, tol, all);
+    const std::vector<IwSolution> stretches = all;
+    auto inside = [&](double t) {
+        for (const IwSolution& s : stretches)
+            if (t >= s.thisStart - Precision::PConfusion() && t <= s.thisEnd + Precision::PConfusion()) return true;
+        return false;
+    };
     GeomAPI_ExtremaCurveCurve extrema(first, second);
     if (extrema.Extrema().IsParallel()) return IW_SUCCESS;
     for (int i = 1; i <= extrema.NbExtrema(); i++) {
@@ -54,6 +117,7 @@ IwStatus SpaceIntersections(const Handle(Geom_Curve)& first, const Handle(Geom_C
         IwSolution s;
         s.type = IW_SOLUTION_POINT;
         extrema.Parameters(i, s.thisStart, s.otherStart);
+        if (inside(s.thisStart)) continue;
         s.thisEnd = s.thisStart;
         s.otherEnd = s.otherStart;
         s.distance = extrema.Distance(i);

@@ -263,6 +263,36 @@ IwStatus IwBSplineCurve::Evaluate(double t, ULONG n, IwTA<IwVector3d>& derivs) c
     });
 }
 
+IwStatus IwBSplineCurve::EvaluateGeometric(double t, ULONG n, bool fromLeft, IwTA<IwVector3d>& derivs) const {
+    Engine* e = GetEngine();
+    if (!e || !e->c3) return Evaluate(t, n, derivs);
+    if (n > 2 || !std::isfinite(t)) return IW_ERR_BAD_DATA;
+    return Guarded([&] {
+        int before = 0, after = 0;
+        e->c3->LocateU(t, kKnotTolerance, before, after);
+        // Off a knot, or at an end of the curve, there is one piece to take.
+        if (before != after || before <= e->c3->FirstUKnotIndex() || before >= e->c3->LastUKnotIndex())
+            return Evaluate(t, n, derivs);
+        gp_Pnt p;
+        gp_Vec d1, d2;
+        e->c3->LocalD2(t, fromLeft ? before - 1 : before, fromLeft ? before : before + 1, p, d1, d2);
+        derivs.RemoveAll();
+        derivs.Add({p.X(), p.Y(), p.Z()});
+        if (n >= 1) derivs.Add({d1.X(), d1.Y(), d1.Z()});
+        if (n >= 2) derivs.Add({d2.X(), d2.Y(), d2.Z()});
+        return IW_SUCCESS;
+    });
+}
+
+IwStatus IwBSplineCurve::ReverseParameterization() {
+    Engine* e = GetEngine();
+    if (!e) return IW_ERR_BAD_DATA;
+    return Guarded([&] {
+        if (e->c3) return ReadCurve<Geom_BSplineCurve, gp_Pnt>(Handle(Geom_BSplineCurve)::DownCast(e->c3->Reversed()), *this);
+        return ReadCurve<Geom2d_BSplineCurve, gp_Pnt2d>(Handle(Geom2d_BSplineCurve)::DownCast(e->c2->Reversed()), *this);
+    });
+}
+
 IwStatus IwBSplineCurve::Trim(const IwExtent1d& interval) {
     Engine* e = GetEngine();
     if (!e) return IW_ERR_BAD_DATA;

@@ -49,6 +49,8 @@ IwContext& iwContext();
 // The kit's error report: remembered as the last error (code, and the text when given).
 void iwos_ErrorMessage(IwStatus code, const char* text, long line, const char* file);
 IwStatus iwos_LastError();
+// Frees memory the kit handed over as a plain block (null is ignored).
+void iwos_Free(void* memory);
 
 template <class T>
 class IwTA {
@@ -77,6 +79,10 @@ struct IwVector3d {
     // Scales the vector to length 1; a vector shorter than 1e-12 stays as it is
     // (IW_ERR_BAD_DATA).
     IwStatus Unitize();
+    // The angle in radians, in [0, 2π), that turns `from` onto `to` counter-clockwise about
+    // this vector, both seen in the plane across it. A zero axis or a vector along it answers
+    // IW_ERR_BAD_DATA.
+    IwStatus CCWAngleBetween(const IwVector3d& from, const IwVector3d& to, double& angle) const;
 };
 using IwPoint3d = IwVector3d;
 

@@ -22,6 +22,22 @@ IwStatus IwVector3d::Unitize() {
     return IW_SUCCESS;
 }
 
+IwStatus IwVector3d::CCWAngleBetween(const IwVector3d& from, const IwVector3d& to, double& angle) const {
+    IwVector3d axis = *this;
+    if (axis.Unitize() != IW_SUCCESS || !from.IsFinite() || !to.IsFinite()) return IW_ERR_BAD_DATA;
+    // Both vectors as seen in the plane across the axis.
+    auto across = [&](const IwVector3d& v) {
+        double along = v.x * axis.x + v.y * axis.y + v.z * axis.z;
+        return IwVector3d(v.x - along * axis.x, v.y - along * axis.y, v.z - along * axis.z);
+    };
+    IwVector3d a = across(from), b = across(to);
+    if (a.Unitize() != IW_SUCCESS || b.Unitize() != IW_SUCCESS) return IW_ERR_BAD_DATA;
+    IwVector3d c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    angle = std::atan2(c.x * axis.x + c.y * axis.y + c.z * axis.z, a.x * b.x + a.y * b.y + a.z * b.z);
+    if (angle < 0) angle += 2 * M_PI;
+    return IW_SUCCESS;
+}
+
 IwExtent3d IwExtent3d::Union(const IwExtent3d& o) const {
     if (IsEmpty()) return o;
     if (o.IsEmpty()) return *this;

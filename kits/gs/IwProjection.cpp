@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "kits/gs/IwEngineSurface.h"
@@ -283,17 +284,54 @@ IwStatus IwCompositeCurve::BuildCompositesFromCurves(IwContext& ctx, const IwTA<
 }
 
 IwStatus IwCompositeCurve::GetCanonical(IwContext& ctx, IwBSplineCurve*& out) const {
-    if (pieces.GetSize() == 0) return IW_ERR_BAD_DATA;
-    std::vector<IwBSplineCurve::Engine*> engines;
+    // The gaps the chain was built with are bridged.
+    return IwBSplineCurve::CreateByJoining(ctx, pieces, std::max(joinTolerance, 1e-7), out);
+}
+
+IwStatus IwCompositeCurve::GetCanonical(IwTA<IwBSplineCurve*>& curves, IwTA<int>& sameWay) const {
+    curves.RemoveAll();
+    sameWay.RemoveAll();
     for (ULONG i = 0; i < pieces.GetSize(); i++) {
-        IwBSplineCurve::Engine* e = pieces[i]->GetEngine();
+        curves.Add(pieces[i]);
+        sameWay.Add(1);
+    }
+    return IW_SUCCESS;
+}
+
+IwStatus IwCompositeCurve::CreateFromCurves(IwContext& ctx, const IwTA<IwBSplineCurve*>& curves, bool closed,
+                                            IwCompositeCurve*& out) {
+    out = nullptr;
+    if (curves.GetSize() == 0) return IW_ERR_BAD_DATA;
+    auto chain = std::unique_ptr<IwCompositeCurve>(new IwCompositeCurve());
+    chain->closed = closed;
+    for (ULONG i = 0; i < curves.GetSize(); i++) {
+        IwBSplineCurve* copy = nullptr;
+        if (!curves[i]) return IW_ERR_BAD_DATA;
+        if (IwStatus st = curves[i]->Copy(ctx, copy); st != IW_SUCCESS) return st;
+        chain->pieces.Add(copy);
+        if (i) {
+            const double gap = EndOf(*curves[i - 1], false).Distance(EndOf(*curves[i], true));
+            chain->joinTolerance = std::max(chain->joinTolerance, gap);
+        }
+    }
+    chain->MadeIn(ctx);
+    out = chain.release();
+    return IW_SUCCESS;
+}
+
+IwStatus IwBSplineCurve::CreateByJoining(IwContext& ctx, const IwTA<IwBSplineCurve*>& curves, double tol,
+                                         IwBSplineCurve*& out) {
+    out = nullptr;
+    if (curves.GetSize() == 0 || !(tol >= 0)) return IW_ERR_BAD_DATA;
+    std::vector<IwBSplineCurve::Engine*> engines;
+    for (ULONG i = 0; i < curves.GetSize(); i++) {
+        IwBSplineCurve::Engine* e = curves[i] ? curves[i]->GetEngine() : nullptr;
         if (!e) return IW_ERR_BAD_DATA;
         engines.push_back(e);
     }
     bool space = !engines.front()->c3.IsNull();
+    const double gap = std::max(tol, 1e-7);
     return Guarded([&] {
-        // The gaps the chain was built with are bridged.
-        const double gap = std::max(joinTolerance, 1e-7);
         if (space) {
             GeomConvert_CompCurveToBSplineCurve joined(engines.front()->c3);
             for (size_t i = 1; i < engines.size(); i++)

@@ -91,6 +91,25 @@ TEST(kglLKLD_NurbsCurve, LoopsFollowTheJoinsAndMarkReversedCurves) {
     }
 }
 
+TEST(kglLKLD_NurbsCurve, ChainsAreBuiltAfreshAndPassOverPointCurves) {
+    kglLKLD_NurbsCurve list;
+    list.Append(kglTestLine({0, 0, 0}, {1, 0, 0}));
+    list.Append(kglTestLine({1, 0, 0}, {1, 0, 0}));  // a point where the two lines meet
+    list.Append(kglTestLine({1.0005, 0, 0}, {2, 0, 0}));
+    list.Append(kglTestLine({5, 0, 0}, {6, 0, 0}));
+    // A stale join that no longer matches where the curves lie.
+    list.GetDesc(3)->rgJoin[0].Set(list.GetDesc(0), 0, 1);
+    list.GetDesc(0)->rgJoin[0].Set(list.GetDesc(3), 0, 0);
+    kglLKLD_NurbsCurveLoops* loops = list.NewLoops();
+    ASSERT_EQ(list.BuildChains(0.001, 0, 1, loops), 1);
+    EXPECT_EQ(list.GetDesc(0)->rgJoin[1].pCurve, list.GetDesc(2));
+    EXPECT_EQ(list.GetDesc(1)->rgJoin[0].pCurve, nullptr);
+    EXPECT_EQ(list.GetDesc(3)->rgJoin[0].pCurve, nullptr);
+    EXPECT_EQ(Entries(loops->mshLoopSizes), (std::vector<unsigned>{2, 1, 1}));
+    list.DeleteLoops(loops);
+    EXPECT_EQ(list.BuildChains(0.001, 0, 1, nullptr), 1);
+}
+
 TEST(kglLKLD_NurbsCurve, LoopsStartAtTheOpenEndAndKeepOnlyBorderChainsWhenAsked) {
     kglLKLD_NurbsCurve list;
     // A chain entered in its middle, then a closed triangle of closing segments.

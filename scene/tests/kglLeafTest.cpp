@@ -144,6 +144,17 @@ TEST_F(LeafTest, NewLeafIsNamedAndClassedByItsKind)
     delete leaf;
 }
 
+TEST_F(LeafTest, TheFlagsPointerReachesTheLeafsOwnFlagWord)
+{
+    kglLeaf* leaf = TestLeaf();
+    uint32_t* flags = kglNodeFlagsPtr(leaf);
+    ASSERT_EQ(flags, &leaf->leafFlags);
+    *flags |= LEAF_FLAG_CONSUMED;
+    EXPECT_EQ(leaf->IsVisible(0), 0);
+    EXPECT_EQ(kglNodeFlagsPtr(nullptr), nullptr);
+    delete leaf;
+}
+
 TEST_F(LeafTest, CloneGetsANewGuidAndNoLayerOrHistory)
 {
     auto* layer = new kglLayer;

@@ -7,6 +7,7 @@
 #include "tools/curves/MT_CurveInterp.h"
 #include "tools/curves/MT_Ellipse.h"
 #include "tools/curves/MT_ExtractIsopar.h"
+#include "tools/curves/MT_FilletCurves.h"
 #include "tools/curves/MT_NurbsCurve.h"
 #include "tools/curves/MT_NurbsSurf.h"
 #include "tools/curves/MT_PolyOpen.h"
@@ -46,4 +47,5 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_EllipseCenterAxes::kToolId, NewCurveTool<MT_EllipseCenterAxes>);
     kglToolRegistrySetFactory(MT_PolyOpen::kToolId, NewCurveTool<MT_PolyOpen>);
     kglToolRegistrySetFactory(MT_PolyRacc::kToolId, NewCurveTool<MT_PolyRacc>);
+    kglToolRegistrySetFactory(MT_FilletCurves::kToolId, NewCurveTool<MT_FilletCurves>);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kits/gs/IwPrimitiveCreation.h"
 #include "kits/gs/IwSew.h"
 
 namespace {
@@ -254,6 +255,19 @@ TEST(IwBrep, PlanarFaceFromClosedSpaceCurvesHasNoBSplineSurface) {
     EXPECT_EQ(brep.CreatePlanarFaceWith3DCurves(nullptr, open.list, 1e-7, face), IW_ERR_BAD_DATA);
 }
 
+TEST(IwBrep, NestedSpaceLoopsGiveAFaceWithItsHoleAndAnIslandInside) {
+    IwBrep brep;
+    Curves c;
+    c.Square(4, 6, 3);  // the hole, given first
+    c.Square(0, 10, 3);
+    c.Square(4.5, 5.5, 3);  // an island inside the hole
+    IwTA<IwFace*> faces;
+    ASSERT_EQ(brep.CreatePlanarFacesWith3DCurves(nullptr, c.list, 1e-7, faces), IW_SUCCESS);
+    ASSERT_EQ(faces.GetSize(), 2u);
+    EXPECT_NEAR(Area(faces[0]) + Area(faces[1]), 100 - 4 + 1, 1e-9);
+    EXPECT_NEAR(std::max(Area(faces[0]), Area(faces[1])), 96, 1e-9);
+}
+
 // A B-rep of one face: the unit plane over its whole domain.
 std::unique_ptr<IwBrep> UnitSquare() {
     auto plane = UnitPlane();
@@ -361,4 +375,24 @@ TEST(IwBrep, MergingAddsCopiesOfTheOthersFacesAndLeavesItAsItWas) {
     EXPECT_EQ(FaceCount(*target), 4u);
 }
 
+}  // namespace
+
+namespace {
+namespace draft {
+
+TEST(IwPrimitiveCreation, AStraightDraftSweepOfASquareGivesItsFourWalls) {
+    IwBrep brep;
+    Curves square;
+    square.Square(0, 2, 3);
+    IwTA<IwFace*> faces;
+    ASSERT_EQ(IwPrimitiveCreation(&brep).CreateDraftSweep(square.list, {0, 0, 1}, 3, 0, 1, faces), IW_SUCCESS);
+    ASSERT_EQ(faces.GetSize(), 4u);
+    double area = 0;
+    for (ULONG i = 0; i < faces.GetSize(); i++) area += Area(faces[i]);
+    EXPECT_NEAR(area, 4 * 2 * 3, 1e-6);
+    EXPECT_EQ(IwPrimitiveCreation(&brep).CreateDraftSweep(square.list, {0, 0, 0}, 3, 0, 1, faces), IW_ERR_BAD_DATA);
+    EXPECT_EQ(IwPrimitiveCreation(&brep).CreateDraftSweep(square.list, {0, 0, 1}, NAN, 0, 1, faces), IW_ERR_BAD_DATA);
+}
+
+}  // namespace draft
 }  // namespace
