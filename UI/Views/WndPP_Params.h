@@ -1,6 +1,6 @@
 // WndPP_Params: the tool parameter page, a window in its docking view with one row per parameter
 // of the active tool. The model sees it as a page that is never busy, until tools run in it.
-// This file holds the window side: background, scrolling and the scroll indicator.
+// Its window side (class, background, scrolling, scroll indicator) is in WndPP_ParamsWindow.cpp.
 #pragma once
 
 #include "UI/WindowLib/wlWindow.h"
@@ -9,6 +9,7 @@
 class WndPP_Params : public wlWindow, public kglParamPage {
 public:
     INT_PTR GetClassBrush() override { return 0; }
+    HCURSOR GetClassCursor() override;
     const WCHAR* GetClassName() override { return L"NodeProps"; }
     DWORD GetStyle() override { return WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; }
     DWORD GetExStyle() override { return 0; }

@@ -40,6 +40,8 @@ TEST_F(ParamPage, ClassAndStyle)
     GetClassNameW(page.window, name, 32);
     EXPECT_EQ(wlTestNarrow(name), "NodeProps");
     EXPECT_EQ(GetWindowLongW(page.window, GWL_STYLE), 0x56000000);
+    EXPECT_EQ(GetClassLongPtrW(page.window, GCLP_HBRBACKGROUND), 0);
+    EXPECT_NE(GetClassLongPtrW(page.window, GCLP_HCURSOR), 0);  // the system's arrow without the program's
 }
 
 TEST_F(ParamPage, WheelScrollsByNotchesInsideTheContent)

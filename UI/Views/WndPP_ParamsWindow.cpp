@@ -1,9 +1,16 @@
-// The tool parameter page's background, scrolling by scroll bar, wheel and hand drag, and its
-// scroll indicator.
+// The tool parameter page as a window: its class cursor, its background, scrolling by scroll bar,
+// wheel and hand drag, and the scroll indicator.
 #include "UI/Views/WndPP_Params.h"
 
 #include "UI/Views/calc/ParamScroll.h"
 #include "UI/WindowLib/calc/wlGeometry.h"
+
+// The program's own arrow; a module without it (a test's) gets the system's.
+HCURSOR WndPP_Params::GetClassCursor()
+{
+    HCURSOR own = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(644));
+    return own ? own : wlWindow::GetClassCursor();
+}
 
 void WndPP_Params::SetBackgroundColour(const COLORREF* colour)
 {
