@@ -16,6 +16,10 @@ public:
     void OnPaint(HDC dc, const RECT* rect) override;
     LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    // The name of the window property that marks the page, so that its fields' keyboard
+    // procedures find it; empty without the resource texts.
+    static const WCHAR* PageMark();
+
     // A flat colour for the page and its controls, or null for the application's gradient.
     void SetBackgroundColour(const COLORREF* colour);
     // Moves the content by d pixels (negative: up) in one repaint.
@@ -30,6 +34,8 @@ public:
     POINT dragPress = {};
     bool dragging = false;
     int dragScrollAtPress = 0;
+    // The field that gets the focus back when the page gets it.
+    HWND focusReturn = nullptr;
     COLORREF backgroundColour = 0;
     bool hasBackgroundColour = false;
 

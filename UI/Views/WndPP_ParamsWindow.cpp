@@ -4,6 +4,13 @@
 
 #include "UI/Views/calc/ParamScroll.h"
 #include "UI/WindowLib/calc/wlGeometry.h"
+#include "scene/kglApplication.h"
+#include "scene/kglTextTable.h"
+
+const WCHAR* WndPP_Params::PageMark()
+{
+    return reinterpret_cast<const WCHAR*>(kglLoadString(1305));
+}
 
 // The program's own arrow; a module without it (a test's) gets the system's.
 HCURSOR WndPP_Params::GetClassCursor()
@@ -97,6 +104,20 @@ void WndPP_Params::OnPaint(HDC dc, const RECT*)
 LRESULT WndPP_Params::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_CREATE:
+        if (*PageMark())
+            SetPropW(hwnd, PageMark(), reinterpret_cast<HANDLE>(1));
+        break;
+    case WM_NCDESTROY:
+        if (*PageMark())
+            RemovePropW(hwnd, PageMark());
+        break;
+    case WM_SETFOCUS: {
+        HWND main = reinterpret_cast<HWND>(kglGetApplication()->GetMainWindow());
+        // A field destroyed since it had the focus no longer takes it back.
+        SetFocus(focusReturn && IsChild(hwnd, focusReturn) ? focusReturn : main);
+        return 0;
+    }
     case WM_ERASEBKGND: {
         HDC dc = reinterpret_cast<HDC>(wParam);
         if (!hasBackgroundColour) {

@@ -9,6 +9,15 @@ class kglModelingServer;
 class kglModelingTool;
 class kglMTParameter;
 
+// Private messages of the controls, sent by the edit fields' keyboard procedures.
+enum : UINT {
+    WM_PARAM_TAB = WM_USER + 2,         // wParam 2 next / 3 previous; nonzero answer: handled
+    WM_PARAM_KILLFOCUS = WM_USER + 3,   // commit the edit (lParam) that lost the focus
+    WM_PARAM_STEP_DOWN = WM_USER + 4,   // Down / Up in the edit (lParam)
+    WM_PARAM_STEP_UP = WM_USER + 5,
+    WM_PARAM_BEGIN_LIST = WM_USER + 8,  // Insert: begin list input
+};
+
 class WndParam : public wlWindow {
 public:
     INT_PTR GetClassBrush() override { return 0; }
@@ -24,6 +33,12 @@ public:
 
     // A colour to paint behind the control's own children, or null for none.
     void SetBackgroundColour(const COLORREF* colour);
+
+    // Keyboard handling of the control's edit fields: the field keeps its previous procedure in
+    // its "WndProc" property until RestoreProc puts it back.
+    static void SubclassEdit(HWND edit);
+    static void SubclassNumEdit(HWND edit);
+    static void RestoreProc(HWND child);
 
     int height = 0;
     COLORREF bgColour = 0;

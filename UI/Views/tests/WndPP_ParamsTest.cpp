@@ -1,15 +1,9 @@
 // The tool parameter page's window under Wine: scrolling its rows by wheel, scroll bar and hand
 // drag, the scroll indicator and the flat background colour.
 #include "UI/Views/WndPP_Params.h"
-#include "UI/WindowLib/tests/wlTestSupport.h"
+#include "UI/Views/tests/ViewsTestSupport.h"
 
 namespace {
-
-class Host : public wlWindow {
-public:
-    const WCHAR* GetClassName() override { return L"viewsTestHost"; }
-    DWORD GetStyle() override { return WS_POPUP | WS_VISIBLE; }
-};
 
 // A page 300 x 400 in a host, with three stand-in rows at 4, 500 and 900 and the content height
 // the rows would give.
@@ -29,7 +23,7 @@ struct ParamPage : ::testing::Test {
     void Wheel(int delta) { SendMessageW(page.window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(100, 100)); }
     int RowTop(int i) { return RectIn(rows[i], page.window).top; }
 
-    Host host;
+    ViewsTestHost host;
     WndPP_Params page;
     std::vector<HWND> rows;
 };

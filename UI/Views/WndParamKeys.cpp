@@ -1,0 +1,176 @@
+// Keyboard procedures of the parameter controls' edit fields: focus goes back to the last field
+// when the page gets it, leaving a field commits it, arrows step, Tab walks the page's fields.
+#include "UI/Views/WndParam.h"
+#include "UI/Views/WndPP_Params.h"
+
+namespace {
+
+const WCHAR kPreviousProc[] = L"WndProc";
+
+LRESULT CallPrevious(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPreviousProc));
+    return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void Subclass(HWND child, WNDPROC proc)
+{
+    auto previous = GetWindowLongPtrW(child, GWLP_WNDPROC);
+    SetPropW(child, kPreviousProc, reinterpret_cast<HANDLE>(previous));
+    SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+}
+
+// The first window up from hwnd that carries the page's mark.
+HWND FindPage(HWND hwnd)
+{
+    const WCHAR* mark = WndPP_Params::PageMark();
+    if (!*mark)
+        return nullptr;
+    for (HWND w = GetParent(hwnd); w; w = GetParent(w))
+        if (GetPropW(w, mark))
+            return w;
+    return nullptr;
+}
+
+void RecordFocus(HWND field)
+{
+    if (auto* page = dynamic_cast<WndPP_Params*>(wlWindowFromHandle(FindPage(field))))
+        page->focusReturn = field;
+}
+
+bool IsTabStop(HWND w)
+{
+    return (GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) != 0;
+}
+
+HWND Step(HWND w, bool back)
+{
+    return GetWindow(w, back ? GW_HWNDPREV : GW_HWNDNEXT);
+}
+
+// The next (previous) window after from among its siblings with the tab-stop style.
+HWND SiblingTabStop(HWND from, bool back)
+{
+    for (HWND w = Step(from, back); w; w = Step(w, back))
+        if (IsTabStop(w))
+            return w;
+    return nullptr;
+}
+
+// The first (last) child of parent with the tab-stop style.
+HWND ChildTabStop(HWND parent, bool back)
+{
+    HWND w = GetWindow(parent, GW_CHILD);
+    if (w && back)
+        w = GetWindow(w, GW_HWNDLAST);
+    if (!w || IsTabStop(w))
+        return w;
+    return SiblingTabStop(w, back);
+}
+
+// Leaving and re-entering the field commits it, as leaving it for good would.
+void Refocus(HWND field)
+{
+    SetFocus(nullptr);
+    SetFocus(field);
+}
+
+void TabOn(HWND field, bool back)
+{
+    if (HWND next = SiblingTabStop(field, back)) {
+        SetFocus(next);
+        return;
+    }
+    HWND control = GetParent(field);
+    if (!control || control == FindPage(field))
+        return;
+    for (HWND other = Step(control, back); other; other = Step(other, back))
+        if (HWND next = ChildTabStop(other, back)) {
+            SetFocus(next);
+            return;
+        }
+    Refocus(field);
+}
+
+bool NoShiftOrCtrl()
+{
+    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0;
+}
+
+LRESULT ParamEditKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND parent = GetParent(hwnd);
+    switch (msg) {
+    case WM_SETFOCUS:
+        RecordFocus(hwnd);
+        CallPrevious(hwnd, msg, wParam, lParam);
+        SendMessageW(hwnd, EM_SETSEL, 0, -1);
+        return 0;
+    case WM_KILLFOCUS:
+        CallPrevious(hwnd, msg, wParam, lParam);
+        SendMessageW(parent, WM_PARAM_KILLFOCUS, wParam, reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    case WM_MOUSEACTIVATE:
+        // The first click into a field selects its whole text rather than placing the caret.
+        if (GetFocus() != hwnd) {
+            SetFocus(hwnd);
+            return MA_ACTIVATEANDEAT;
+        }
+        return MA_ACTIVATE;
+    case WM_KEYDOWN:
+        if ((wParam == VK_DOWN || wParam == VK_UP) && NoShiftOrCtrl()) {
+            PostMessageW(parent, wParam == VK_DOWN ? WM_PARAM_STEP_DOWN : WM_PARAM_STEP_UP, 0,
+                         reinterpret_cast<LPARAM>(hwnd));
+            return 0;
+        }
+        if (wParam == VK_INSERT) {
+            PostMessageW(parent, WM_PARAM_BEGIN_LIST, 0, 0);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == '\t') {
+            bool back = GetKeyState(VK_SHIFT) < 0;
+            if (!SendMessageW(parent, WM_PARAM_TAB, back ? 3 : 2, '\t'))
+                TabOn(hwnd, back);
+            return 0;
+        }
+        if (wParam == '\r') {
+            Refocus(hwnd);
+            return 0;
+        }
+        break;
+    }
+    return CallPrevious(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK ParamEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ParamEditKeys(hwnd, msg, wParam, lParam);
+}
+
+// Numbers take an exponent, so e and E are the only letters that reach the field.
+LRESULT CALLBACK ParamNumEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CHAR && IsCharAlphaW(WCHAR(wParam)) && wParam != 'e' && wParam != 'E')
+        return 0;
+    return ParamEditKeys(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void WndParam::SubclassEdit(HWND edit)
+{
+    Subclass(edit, ParamEditProc);
+}
+
+void WndParam::SubclassNumEdit(HWND edit)
+{
+    Subclass(edit, ParamNumEditProc);
+}
+
+void WndParam::RestoreProc(HWND child)
+{
+    if (HANDLE previous = RemovePropW(child, kPreviousProc))
+        SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+}

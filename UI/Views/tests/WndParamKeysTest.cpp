@@ -1,0 +1,182 @@
+// The edit fields' keyboard procedures under Wine: keys and characters posted to the focused
+// field reach the control and the page as real messages.
+#include <vector>
+
+#include "UI/Views/WndPP_Params.h"
+#include "UI/Views/WndParam.h"
+#include "UI/Views/tests/ViewsTestSupport.h"
+#include "scene/kglTextTable.h"
+
+namespace {
+
+const char16_t* Texts(uint32_t id)
+{
+    return id == 1305 ? u"viewsTestPageMark" : nullptr;
+}
+
+// A control that logs its private messages and can claim the Tab handshake.
+class Logged : public WndParam {
+public:
+    const WCHAR* GetClassName() override { return L"viewsLoggedParam"; }
+    LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg > WM_USER && msg <= WM_USER + 13) {
+            log.push_back({msg, wParam, lParam});
+            return msg == WM_PARAM_TAB ? claimTab : 0;
+        }
+        return WndParam::DefProc(hwnd, msg, wParam, lParam);
+    }
+    struct Entry {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    bool Got(UINT msg, LPARAM lParam) const
+    {
+        for (const Entry& e : log)
+            if (e.msg == msg && e.lParam == lParam)
+                return true;
+        return false;
+    }
+    std::vector<Entry> log;
+    int claimTab = 0;
+};
+
+// Two controls on a page, each with one edit field: a number field in the first.
+struct Keys : ::testing::Test {
+    void SetUp() override
+    {
+        kglSetTextLoader(Texts);
+        ASSERT_TRUE(host.Create(nullptr, nullptr, 0, 0, 300, 200, nullptr, wlTestModule()));
+        ASSERT_TRUE(page.CreateChild(host.window));
+        int y = 0;
+        for (Logged* c : {&first, &second}) {
+            ASSERT_TRUE(c->CreateChild(page.window));
+            SetWindowPos(c->window, nullptr, 0, y, 280, 24, SWP_NOZORDER | SWP_SHOWWINDOW);
+            y += 30;
+        }
+        number = Edit(first.window);
+        text = Edit(second.window);
+        WndParam::SubclassNumEdit(number);
+        WndParam::SubclassEdit(text);
+        SetForegroundWindow(host.window);
+        SetFocus(number);
+        wlTestDrain();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(host.window);
+        kglSetTextLoader(nullptr);
+    }
+    static HWND Edit(HWND parent)
+    {
+        return CreateWindowW(L"edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 200, 20,
+                             parent, nullptr, wlTestModule(), nullptr);
+    }
+    void Type(const char* chars)
+    {
+        for (; *chars; chars++)
+            PostMessageW(GetFocus(), WM_CHAR, *chars, 1);
+        wlTestDrain();
+    }
+    void Key(WPARAM key)
+    {
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+        wlTestDrain();
+    }
+    static std::string Text(HWND edit)
+    {
+        WCHAR buffer[64];
+        GetWindowTextW(edit, buffer, 64);
+        return wlTestNarrow(buffer);
+    }
+
+    ViewsTestHost host;
+    WndPP_Params page;
+    Logged first, second;
+    HWND number = nullptr, text = nullptr;
+};
+
+TEST_F(Keys, NumberFieldsTakeOnlyTheExponentLetter)
+{
+    ASSERT_EQ(GetFocus(), number);
+    Type("1x2e3E");
+    EXPECT_EQ(Text(number), "12e3E");
+    SetFocus(text);
+    Type("1x2");
+    EXPECT_EQ(Text(text), "1x2");
+}
+
+TEST_F(Keys, FocusIsRecordedAndGivenBackByThePage)
+{
+    EXPECT_EQ(page.focusReturn, number);
+    SetFocus(text);
+    EXPECT_EQ(page.focusReturn, text);
+    SetFocus(host.window);
+    SetFocus(page.window);
+    EXPECT_EQ(GetFocus(), text);
+}
+
+TEST_F(Keys, ArrowsAndInsertGoToTheControl)
+{
+    Key(VK_DOWN);
+    Key(VK_UP);
+    Key(VK_INSERT);
+    ASSERT_EQ(first.log.size(), 3u);
+    EXPECT_EQ(first.log[0].msg, WM_PARAM_STEP_DOWN);
+    EXPECT_EQ(first.log[0].lParam, LPARAM(number));
+    EXPECT_EQ(first.log[1].msg, WM_PARAM_STEP_UP);
+    EXPECT_EQ(first.log[2].msg, WM_PARAM_BEGIN_LIST);
+}
+
+TEST_F(Keys, TabWalksToTheNextControlAndCommits)
+{
+    Type("\t");
+    EXPECT_EQ(GetFocus(), text);
+    ASSERT_GE(first.log.size(), 2u);
+    EXPECT_EQ(first.log[0].msg, WM_PARAM_TAB);
+    EXPECT_EQ(first.log[0].wParam, 2u);
+    EXPECT_TRUE(first.Got(WM_PARAM_KILLFOCUS, LPARAM(number)));
+    // Nothing after the last field: it is left and re-entered, which commits it.
+    Type("\t");
+    EXPECT_EQ(GetFocus(), text);
+    EXPECT_TRUE(second.Got(WM_PARAM_KILLFOCUS, LPARAM(text)));
+}
+
+TEST_F(Keys, ControlThatClaimsTabKeepsTheFocus)
+{
+    first.claimTab = 1;
+    Type("\t");
+    EXPECT_EQ(GetFocus(), number);
+    EXPECT_FALSE(first.Got(WM_PARAM_KILLFOCUS, LPARAM(number)));
+}
+
+TEST_F(Keys, ReturnCommitsInPlace)
+{
+    Type("\r");
+    EXPECT_EQ(GetFocus(), number);
+    EXPECT_TRUE(first.Got(WM_PARAM_KILLFOCUS, LPARAM(number)));
+}
+
+TEST_F(Keys, FirstClickFocusesAndSelectsTheWholeText)
+{
+    SetWindowTextW(text, L"12.5");
+    LPARAM click = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(SendMessageW(text, WM_MOUSEACTIVATE, WPARAM(host.window), click), MA_ACTIVATEANDEAT);
+    EXPECT_EQ(GetFocus(), text);
+    DWORD start = 0, end = 0;
+    SendMessageW(text, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 4u);
+    EXPECT_EQ(SendMessageW(text, WM_MOUSEACTIVATE, WPARAM(host.window), click), MA_ACTIVATE);
+}
+
+TEST_F(Keys, RestoredFieldTakesEveryLetter)
+{
+    WndParam::RestoreProc(number);
+    EXPECT_EQ(GetPropW(number, L"WndProc"), nullptr);
+    Type("1x2");
+    EXPECT_EQ(Text(number), "1x2");
+}
+
+}  // namespace
