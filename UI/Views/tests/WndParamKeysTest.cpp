@@ -143,6 +143,22 @@ TEST_F(Keys, TabWalksToTheNextControlAndCommits)
     EXPECT_TRUE(second.Got(WM_PARAM_KILLFOCUS, LPARAM(text)));
 }
 
+TEST_F(Keys, ShiftTabWalksBack)
+{
+    SetFocus(text);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    Type("\t");
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(GetFocus(), number);
+    ASSERT_FALSE(second.log.empty());
+    EXPECT_EQ(second.log[0].msg, WM_PARAM_TAB);
+    EXPECT_EQ(second.log[0].wParam, 3u);
+}
+
 TEST_F(Keys, ControlThatClaimsTabKeepsTheFocus)
 {
     first.claimTab = 1;
