@@ -34,10 +34,11 @@ public:
     // A colour to paint behind the control's own children, or null for none.
     void SetBackgroundColour(const COLORREF* colour);
 
-    // Keyboard handling of the control's edit fields: the field keeps its previous procedure in
+    // Keyboard handling of the control's edit fields and list boxes: the field keeps its previous procedure in
     // its "WndProc" property until RestoreProc puts it back.
     static void SubclassEdit(HWND edit);
     static void SubclassNumEdit(HWND edit);
+    static void SubclassListBox(HWND list);
     static void RestoreProc(HWND child);
 
     int height = 0;

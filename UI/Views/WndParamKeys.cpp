@@ -97,6 +97,14 @@ bool NoShiftOrCtrl()
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0;
 }
 
+// The field lets go of the focus, then its control commits it.
+LRESULT KillFocus(HWND field, WPARAM wParam, LPARAM lParam)
+{
+    CallPrevious(field, WM_KILLFOCUS, wParam, lParam);
+    SendMessageW(GetParent(field), WM_PARAM_KILLFOCUS, wParam, reinterpret_cast<LPARAM>(field));
+    return 0;
+}
+
 LRESULT ParamEditKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     HWND parent = GetParent(hwnd);
@@ -107,9 +115,7 @@ LRESULT ParamEditKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SendMessageW(hwnd, EM_SETSEL, 0, -1);
         return 0;
     case WM_KILLFOCUS:
-        CallPrevious(hwnd, msg, wParam, lParam);
-        SendMessageW(parent, WM_PARAM_KILLFOCUS, wParam, reinterpret_cast<LPARAM>(hwnd));
-        return 0;
+        return KillFocus(hwnd, wParam, lParam);
     case WM_MOUSEACTIVATE:
         // The first click into a field selects its whole text rather than placing the caret.
         if (GetFocus() != hwnd) {
@@ -157,7 +163,38 @@ LRESULT CALLBACK ParamNumEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return ParamEditKeys(hwnd, msg, wParam, lParam);
 }
 
+// The list boxes of the object and entity list controls: Tab and Return both move on, with no
+// handshake with the control.
+LRESULT CALLBACK ParamListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SETFOCUS:
+        RecordFocus(hwnd);
+        break;
+    case WM_KILLFOCUS:
+        return KillFocus(hwnd, wParam, lParam);
+    case WM_KEYDOWN:
+        if (wParam == VK_INSERT && NoShiftOrCtrl()) {
+            PostMessageW(GetParent(hwnd), WM_PARAM_BEGIN_LIST, 0, 0);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == '\t' || wParam == '\r') {
+            TabOn(hwnd, GetKeyState(VK_SHIFT) < 0);
+            return 0;
+        }
+        break;
+    }
+    return CallPrevious(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
+
+void WndParam::SubclassListBox(HWND list)
+{
+    Subclass(list, ParamListBoxProc);
+}
 
 void WndParam::SubclassEdit(HWND edit)
 {

@@ -187,6 +187,27 @@ TEST_F(Keys, FirstClickFocusesAndSelectsTheWholeText)
     EXPECT_EQ(SendMessageW(text, WM_MOUSEACTIVATE, WPARAM(host.window), click), MA_ACTIVATE);
 }
 
+TEST_F(Keys, ListBoxesMoveOnWithTabAndReturn)
+{
+    Logged third;
+    ASSERT_TRUE(third.CreateChild(page.window));
+    HWND list = CreateWindowW(L"listbox", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 200, 60, third.window,
+                              nullptr, wlTestModule(), nullptr);
+    WndParam::SubclassListBox(list);
+    SetFocus(list);
+    EXPECT_EQ(page.focusReturn, list);
+    Key(VK_INSERT);
+    ASSERT_EQ(third.log.size(), 1u);
+    EXPECT_EQ(third.log[0].msg, WM_PARAM_BEGIN_LIST);
+    // The last field of the page: Return leaves it and comes back, committing it.
+    Type("\r");
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_TRUE(third.Got(WM_PARAM_KILLFOCUS, LPARAM(list)));
+    SetFocus(text);
+    Type("\t");
+    EXPECT_EQ(GetFocus(), list);
+}
+
 TEST_F(Keys, RestoredFieldTakesEveryLetter)
 {
     WndParam::RestoreProc(number);
