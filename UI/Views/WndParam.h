@@ -16,6 +16,7 @@ enum : UINT {
     WM_PARAM_STEP_DOWN = WM_USER + 4,   // Down / Up in the edit (lParam)
     WM_PARAM_STEP_UP = WM_USER + 5,
     WM_PARAM_BEGIN_LIST = WM_USER + 8,  // Insert: begin list input
+    WM_PARAM_ARROW_CHOICE = WM_USER + 9,  // arrows chose a radio or check button (wParam old, lParam new)
 };
 
 class WndParam : public wlWindow {
@@ -34,11 +35,12 @@ public:
     // A colour to paint behind the control's own children, or null for none.
     void SetBackgroundColour(const COLORREF* colour);
 
-    // Keyboard handling of the control's edit fields and list boxes: the field keeps its previous procedure in
+    // Keyboard handling of the control's edit fields, list boxes and radio and check buttons: the field keeps its previous procedure in
     // its "WndProc" property until RestoreProc puts it back.
     static void SubclassEdit(HWND edit);
     static void SubclassNumEdit(HWND edit);
     static void SubclassListBox(HWND list);
+    static void SubclassArrowButton(HWND button);
     static void RestoreProc(HWND child);
 
     int height = 0;

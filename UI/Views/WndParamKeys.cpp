@@ -2,6 +2,7 @@
 // when the page gets it, leaving a field commits it, arrows step, Tab walks the page's fields.
 #include "UI/Views/WndParam.h"
 #include "UI/Views/WndPP_Params.h"
+#include "UI/WindowLib/wlPaint.h"
 
 namespace {
 
@@ -92,6 +93,14 @@ void TabOn(HWND field, bool back)
     Refocus(field);
 }
 
+// The control may take Tab itself (answering nonzero); else the walk goes on.
+void TabWithHandshake(HWND field)
+{
+    bool back = GetKeyState(VK_SHIFT) < 0;
+    if (!SendMessageW(GetParent(field), WM_PARAM_TAB, back ? 3 : 2, '\t'))
+        TabOn(field, back);
+}
+
 bool NoShiftOrCtrl()
 {
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0;
@@ -136,9 +145,7 @@ LRESULT ParamEditKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CHAR:
         if (wParam == '\t') {
-            bool back = GetKeyState(VK_SHIFT) < 0;
-            if (!SendMessageW(parent, WM_PARAM_TAB, back ? 3 : 2, '\t'))
-                TabOn(hwnd, back);
+            TabWithHandshake(hwnd);
             return 0;
         }
         if (wParam == '\r') {
@@ -189,7 +196,59 @@ LRESULT CALLBACK ParamListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return CallPrevious(hwnd, msg, wParam, lParam);
 }
 
+// The next (previous) button of the group the user can choose: hidden and disabled items are
+// passed over.
+HWND NextChoosable(HWND button, bool back)
+{
+    for (HWND w = Step(button, back); w; w = Step(w, back))
+        if ((GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(w))
+            return w;
+    return nullptr;
+}
+
+// The radio and check buttons: the arrows move the choice (and the tab stop) along the group.
+LRESULT CALLBACK ParamArrowButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND parent = GetParent(hwnd);
+    switch (msg) {
+    case WM_SETFOCUS:
+        RecordFocus(hwnd);
+        break;
+    case WM_ERASEBKGND:
+        wlPaintParentBackground(hwnd, reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_KEYDOWN:
+        if ((wParam == VK_DOWN || wParam == VK_UP) && NoShiftOrCtrl()) {
+            if (HWND next = NextChoosable(hwnd, wParam == VK_UP)) {
+                SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) & ~WS_TABSTOP);
+                SetWindowLongW(next, GWL_STYLE, GetWindowLongW(next, GWL_STYLE) | WS_TABSTOP);
+                SetFocus(next);
+                SendMessageW(parent, WM_PARAM_ARROW_CHOICE, reinterpret_cast<WPARAM>(hwnd),
+                             reinterpret_cast<LPARAM>(next));
+            }
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == '\t') {
+            TabWithHandshake(hwnd);
+            return 0;
+        }
+        if (wParam == '\n') {
+            Refocus(hwnd);
+            return 0;
+        }
+        break;
+    }
+    return CallPrevious(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
+
+void WndParam::SubclassArrowButton(HWND button)
+{
+    Subclass(button, ParamArrowButtonProc);
+}
 
 void WndParam::SubclassListBox(HWND list)
 {

@@ -208,6 +208,39 @@ TEST_F(Keys, ListBoxesMoveOnWithTabAndReturn)
     EXPECT_EQ(GetFocus(), list);
 }
 
+TEST_F(Keys, ArrowsMoveTheChoiceOverHiddenItems)
+{
+    Logged mutex;
+    ASSERT_TRUE(mutex.CreateChild(page.window));
+    ShowWindow(mutex.window, SW_SHOW);
+    HWND items[3];
+    for (int i = 0; i < 3; i++) {
+        DWORD style = WS_CHILD | BS_RADIOBUTTON | (i == 0 ? WS_TABSTOP : 0) | (i == 2 ? 0 : WS_VISIBLE);
+        items[i] = CreateWindowW(L"button", L"", style, 0, 20 * i, 100, 20, mutex.window, nullptr, wlTestModule(),
+                                 nullptr);
+        WndParam::SubclassArrowButton(items[i]);
+    }
+    SetFocus(items[0]);
+    EXPECT_EQ(page.focusReturn, items[0]);
+    Key(VK_DOWN);
+    EXPECT_EQ(GetFocus(), items[1]);
+    ASSERT_EQ(mutex.log.size(), 1u);
+    EXPECT_EQ(mutex.log[0].msg, WM_PARAM_ARROW_CHOICE);
+    EXPECT_EQ(mutex.log[0].wParam, WPARAM(items[0]));
+    EXPECT_EQ(mutex.log[0].lParam, LPARAM(items[1]));
+    EXPECT_FALSE(GetWindowLongW(items[0], GWL_STYLE) & WS_TABSTOP);
+    EXPECT_TRUE(GetWindowLongW(items[1], GWL_STYLE) & WS_TABSTOP);
+    Key(VK_DOWN);  // the hidden last item is never chosen
+    EXPECT_EQ(GetFocus(), items[1]);
+    EXPECT_EQ(mutex.log.size(), 1u);
+    Key(VK_UP);
+    EXPECT_EQ(GetFocus(), items[0]);
+    mutex.claimTab = 1;
+    Type("\t");
+    EXPECT_EQ(mutex.log.back().msg, WM_PARAM_TAB);
+    EXPECT_EQ(GetFocus(), items[0]);
+}
+
 TEST_F(Keys, RestoredFieldTakesEveryLetter)
 {
     WndParam::RestoreProc(number);
