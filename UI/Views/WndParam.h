@@ -35,10 +35,12 @@ public:
     // A colour to paint behind the control's own children, or null for none.
     void SetBackgroundColour(const COLORREF* colour);
 
-    // Keyboard handling of the control's edit fields, list boxes and radio and check buttons: the field keeps its previous procedure in
-    // its "WndProc" property until RestoreProc puts it back.
+    // Keyboard handling of the control's edit and label edit fields, list boxes and radio and check
+    // buttons: each keeps its previous procedure in its "WndProc" property until RestoreProc puts
+    // it back.
     static void SubclassEdit(HWND edit);
     static void SubclassNumEdit(HWND edit);
+    static void SubclassLabelEdit(HWND label);
     static void SubclassListBox(HWND list);
     static void SubclassArrowButton(HWND button);
     static void RestoreProc(HWND child);

@@ -106,32 +106,52 @@ bool NoShiftOrCtrl()
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0;
 }
 
-// The field lets go of the focus, then its control commits it.
-LRESULT KillFocus(HWND field, WPARAM wParam, LPARAM lParam)
+// The field lets go of the focus, then the control commits the field it knows (the field
+// itself, or the label edit around an inner edit).
+LRESULT KillFocus(HWND field, HWND known, WPARAM wParam, LPARAM lParam)
 {
     CallPrevious(field, WM_KILLFOCUS, wParam, lParam);
-    SendMessageW(GetParent(field), WM_PARAM_KILLFOCUS, wParam, reinterpret_cast<LPARAM>(field));
+    SendMessageW(GetParent(known), WM_PARAM_KILLFOCUS, wParam, reinterpret_cast<LPARAM>(known));
     return 0;
+}
+
+// Focus and mouse activation of every edit field; true when the message was answered.
+bool EditFocus(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* answer)
+{
+    if (msg == WM_SETFOCUS) {
+        RecordFocus(hwnd);
+        CallPrevious(hwnd, msg, wParam, lParam);
+        SendMessageW(hwnd, EM_SETSEL, 0, -1);
+        *answer = 0;
+        return true;
+    }
+    if (msg == WM_MOUSEACTIVATE) {
+        // The first click into a field selects its whole text rather than placing the caret.
+        *answer = MA_ACTIVATE;
+        if (GetFocus() != hwnd) {
+            SetFocus(hwnd);
+            *answer = MA_ACTIVATEANDEAT;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Numbers take an exponent, so e and E are the only letters that reach a number field.
+bool IsSwallowedLetter(WPARAM c)
+{
+    return IsCharAlphaW(WCHAR(c)) && c != 'e' && c != 'E';
 }
 
 LRESULT ParamEditKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     HWND parent = GetParent(hwnd);
+    LRESULT answer;
+    if (EditFocus(hwnd, msg, wParam, lParam, &answer))
+        return answer;
     switch (msg) {
-    case WM_SETFOCUS:
-        RecordFocus(hwnd);
-        CallPrevious(hwnd, msg, wParam, lParam);
-        SendMessageW(hwnd, EM_SETSEL, 0, -1);
-        return 0;
     case WM_KILLFOCUS:
-        return KillFocus(hwnd, wParam, lParam);
-    case WM_MOUSEACTIVATE:
-        // The first click into a field selects its whole text rather than placing the caret.
-        if (GetFocus() != hwnd) {
-            SetFocus(hwnd);
-            return MA_ACTIVATEANDEAT;
-        }
-        return MA_ACTIVATE;
+        return KillFocus(hwnd, hwnd, wParam, lParam);
     case WM_KEYDOWN:
         if ((wParam == VK_DOWN || wParam == VK_UP) && NoShiftOrCtrl()) {
             PostMessageW(parent, wParam == VK_DOWN ? WM_PARAM_STEP_DOWN : WM_PARAM_STEP_UP, 0,
@@ -162,12 +182,40 @@ LRESULT CALLBACK ParamEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return ParamEditKeys(hwnd, msg, wParam, lParam);
 }
 
-// Numbers take an exponent, so e and E are the only letters that reach the field.
 LRESULT CALLBACK ParamNumEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_CHAR && IsCharAlphaW(WCHAR(wParam)) && wParam != 'e' && wParam != 'E')
+    if (msg == WM_CHAR && IsSwallowedLetter(wParam))
         return 0;
     return ParamEditKeys(hwnd, msg, wParam, lParam);
+}
+
+// The label edits of the point controls see only the characters their inner edit hands on.
+LRESULT CALLBACK ParamLabelEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CHAR && wParam == '\t') {
+        TabWithHandshake(hwnd);
+        return 0;
+    }
+    if (msg == WM_CHAR && wParam == '\r') {
+        Refocus(hwnd);
+        return 0;
+    }
+    return CallPrevious(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK ParamLabelInnerEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND label = GetParent(hwnd);
+    LRESULT answer;
+    if (EditFocus(hwnd, msg, wParam, lParam, &answer))
+        return answer;
+    if (msg == WM_KILLFOCUS)
+        return KillFocus(hwnd, label, wParam, lParam);
+    if (msg == WM_CHAR && (wParam == '\t' || wParam == '\r'))
+        return SendMessageW(label, WM_CHAR, wParam, lParam);
+    if (msg == WM_CHAR && IsSwallowedLetter(wParam))
+        return 0;
+    return CallPrevious(hwnd, msg, wParam, lParam);
 }
 
 // The list boxes of the object and entity list controls: Tab and Return both move on, with no
@@ -179,7 +227,7 @@ LRESULT CALLBACK ParamListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         RecordFocus(hwnd);
         break;
     case WM_KILLFOCUS:
-        return KillFocus(hwnd, wParam, lParam);
+        return KillFocus(hwnd, hwnd, wParam, lParam);
     case WM_KEYDOWN:
         if (wParam == VK_INSERT && NoShiftOrCtrl()) {
             PostMessageW(GetParent(hwnd), WM_PARAM_BEGIN_LIST, 0, 0);
@@ -244,6 +292,14 @@ LRESULT CALLBACK ParamArrowButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+void WndParam::SubclassLabelEdit(HWND label)
+{
+    Subclass(label, ParamLabelEditProc);
+    // The label edit answers its inner edit to this message.
+    if (HWND inner = reinterpret_cast<HWND>(SendMessageW(label, WM_APP + 2, 0, 0)))
+        Subclass(inner, ParamLabelInnerEditProc);
+}
 
 void WndParam::SubclassArrowButton(HWND button)
 {

@@ -5,6 +5,7 @@
 #include "UI/Views/WndPP_Params.h"
 #include "UI/Views/WndParam.h"
 #include "UI/Views/tests/ViewsTestSupport.h"
+#include "UI/WindowLib/wlControlClasses.h"
 #include "scene/kglTextTable.h"
 
 namespace {
@@ -239,6 +240,30 @@ TEST_F(Keys, ArrowsMoveTheChoiceOverHiddenItems)
     Type("\t");
     EXPECT_EQ(mutex.log.back().msg, WM_PARAM_TAB);
     EXPECT_EQ(GetFocus(), items[0]);
+}
+
+TEST_F(Keys, LabelEditsCommitAsOneField)
+{
+    ASSERT_TRUE(wlRegisterLabelEditClass(wlTestModule()));
+    Logged point;
+    ASSERT_TRUE(point.CreateChild(page.window));
+    ShowWindow(point.window, SW_SHOW);
+    HWND label = CreateWindowW(L"WL_LabelEdit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 200, 20,
+                               point.window, nullptr, wlTestModule(), nullptr);
+    WndParam::SubclassLabelEdit(label);
+    HWND inner = reinterpret_cast<HWND>(SendMessageW(label, WM_APP + 2, 0, 0));
+    SetFocus(label);
+    ASSERT_EQ(GetFocus(), inner);
+    EXPECT_EQ(page.focusReturn, inner);
+    Type("1x2");
+    EXPECT_EQ(Text(inner), "12");
+    Type("\r");
+    EXPECT_EQ(GetFocus(), inner);
+    EXPECT_TRUE(point.Got(WM_PARAM_KILLFOCUS, LPARAM(label)));
+    point.claimTab = 1;
+    Type("\t");
+    EXPECT_EQ(point.log.back().msg, WM_PARAM_TAB);
+    EXPECT_EQ(GetFocus(), inner);
 }
 
 TEST_F(Keys, RestoredFieldTakesEveryLetter)
