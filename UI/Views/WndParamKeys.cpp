@@ -1,5 +1,6 @@
-// Keyboard procedures of the parameter controls' edit fields: focus goes back to the last field
-// when the page gets it, leaving a field commits it, arrows step, Tab walks the page's fields.
+// Keyboard procedures of the parameter controls' edit fields, label edits, list boxes and radio
+// and check buttons: the page gives the focus back to the last field, leaving a field commits it,
+// arrows step or move the choice, Tab walks the page's fields.
 #include "UI/Views/WndParam.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/WindowLib/wlPaint.h"
@@ -11,7 +12,12 @@ const WCHAR kPreviousProc[] = L"WndProc";
 LRESULT CallPrevious(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPreviousProc));
-    return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+    LRESULT answer = previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam)
+                              : DefWindowProcW(hwnd, msg, wParam, lParam);
+    // The system leaves a destroyed window's properties to whoever set them.
+    if (msg == WM_NCDESTROY)
+        RemovePropW(hwnd, kPreviousProc);
+    return answer;
 }
 
 void Subclass(HWND child, WNDPROC proc)
