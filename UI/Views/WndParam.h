@@ -11,6 +11,7 @@ class kglMTParameter;
 
 // Private messages of the controls, sent by the edit fields' keyboard procedures.
 enum : UINT {
+    WM_PARAM_DROP_CLOSED = WM_USER + 1,  // the point drop-down list closes (wParam: by which message)
     WM_PARAM_TAB = WM_USER + 2,         // wParam 2 next / 3 previous; nonzero answer: handled
     WM_PARAM_KILLFOCUS = WM_USER + 3,   // commit the edit (lParam) that lost the focus
     WM_PARAM_STEP_DOWN = WM_USER + 4,   // Down / Up in the edit (lParam)
@@ -35,13 +36,14 @@ public:
     // A colour to paint behind the control's own children, or null for none.
     void SetBackgroundColour(const COLORREF* colour);
 
-    // Keyboard handling of the control's edit and label edit fields, list boxes and radio and check
-    // buttons: each keeps its previous procedure in its "WndProc" property until RestoreProc puts
+    // Keyboard handling of the control's edit and label edit fields, list boxes, drop-down lists
+    // and radio and check buttons: each keeps its previous procedure in its "WndProc" property until RestoreProc puts
     // it back.
     static void SubclassEdit(HWND edit);
     static void SubclassNumEdit(HWND edit);
     static void SubclassLabelEdit(HWND label);
     static void SubclassListBox(HWND list);
+    static void SubclassDropList(HWND list);
     static void SubclassArrowButton(HWND button);
     static void RestoreProc(HWND child);
 

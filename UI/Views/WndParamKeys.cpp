@@ -297,7 +297,27 @@ LRESULT CALLBACK ParamArrowButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     return CallPrevious(hwnd, msg, wParam, lParam);
 }
 
+// The drop-down list of the point-list controls, a popup whose user data names its control: every
+// way of leaving it tells the control which one it was.
+LRESULT CALLBACK ParamDropListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto control = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    bool closes = msg == WM_KILLFOCUS || msg == WM_LBUTTONDOWN || (msg == WM_KEYDOWN && wParam == VK_RETURN);
+    if (closes && control)
+        PostMessageW(control, WM_PARAM_DROP_CLOSED, msg, 0);
+    if (msg == WM_COMMAND && control)
+        return SendMessageW(control, msg, wParam, lParam);
+    if (msg == WM_MOUSEACTIVATE)
+        return MA_ACTIVATE;
+    return CallPrevious(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
+
+void WndParam::SubclassDropList(HWND list)
+{
+    Subclass(list, ParamDropListProc);
+}
 
 void WndParam::SubclassLabelEdit(HWND label)
 {

@@ -266,6 +266,24 @@ TEST_F(Keys, LabelEditsCommitAsOneField)
     EXPECT_EQ(GetFocus(), inner);
 }
 
+TEST_F(Keys, DropDownListTellsItsControlHowItClosed)
+{
+    HWND list = CreateWindowW(L"listbox", L"", WS_POPUP | WS_VISIBLE | LBS_NOTIFY, 0, 0, 100, 80, host.window,
+                              nullptr, wlTestModule(), nullptr);
+    SetWindowLongPtrW(list, GWLP_USERDATA, LONG_PTR(second.window));
+    WndParam::SubclassDropList(list);
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(list, WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), 0);
+    EXPECT_EQ(SendMessageW(list, WM_MOUSEACTIVATE, WPARAM(host.window), 0), MA_ACTIVATE);
+    wlTestDrain();
+    ASSERT_EQ(second.log.size(), 2u);
+    EXPECT_EQ(second.log[0].msg, WM_PARAM_DROP_CLOSED);
+    EXPECT_EQ(second.log[0].wParam, WPARAM(WM_KEYDOWN));
+    EXPECT_EQ(second.log[1].wParam, WPARAM(WM_LBUTTONDOWN));
+    DestroyWindow(list);
+}
+
 TEST_F(Keys, RestoredFieldTakesEveryLetter)
 {
     WndParam::RestoreProc(number);
