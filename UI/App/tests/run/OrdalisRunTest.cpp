@@ -136,7 +136,7 @@ TEST(OrdalisRun, StartsWithFrameMenuPanelsAndViewsAndExitsWithCodeZero)
     EXPECT_NE(GetMenu(frame), nullptr);
     EXPECT_EQ(VisibleChildren(frame, L"qmView3D"), 4);
     EXPECT_GE(VisibleChildren(frame, L"WndDockingView"), 3);
-    EXPECT_EQ(VisibleChildren(frame, L"qmParamPage"), 1);
+    EXPECT_EQ(VisibleChildren(frame, L"NodeProps"), 1);
 
     // File's Exit item closes the program as the user would.
     PostMessageW(frame, WM_COMMAND, 40002, 0);

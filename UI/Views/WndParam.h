@@ -1,0 +1,58 @@
+// WndParam: the base of the parameter controls, one child window of the tool page per parameter
+// of the active tool, under the parameter's caption box. The page fills in the server, tool,
+// record and index before it creates the window, and places it with the height it asks for.
+#pragma once
+
+#include "UI/WindowLib/wlWindow.h"
+
+class kglModelingServer;
+class kglModelingTool;
+class kglMTParameter;
+
+// Private messages of the controls, sent by the edit fields' keyboard procedures.
+enum : UINT {
+    WM_PARAM_DROP_CLOSED = WM_USER + 1,  // the point drop-down list closes (wParam: by which message)
+    WM_PARAM_TAB = WM_USER + 2,         // wParam 2 next / 3 previous; nonzero answer: handled
+    WM_PARAM_KILLFOCUS = WM_USER + 3,   // commit the edit (lParam) that lost the focus
+    WM_PARAM_STEP_DOWN = WM_USER + 4,   // Down / Up in the edit (lParam)
+    WM_PARAM_STEP_UP = WM_USER + 5,
+    WM_PARAM_BEGIN_LIST = WM_USER + 8,  // Insert: begin list input
+    WM_PARAM_ARROW_CHOICE = WM_USER + 9,  // arrows chose a radio or check button (wParam old, lParam new)
+};
+
+class WndParam : public wlWindow {
+public:
+    INT_PTR GetClassBrush() override { return 0; }
+    const WCHAR* GetClassName() override { return L"ParamField"; }
+    // The page shows the window itself once it is placed.
+    DWORD GetStyle() override { return WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; }
+    DWORD GetExStyle() override { return 0; }
+    LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Shows the parameter's value again; mode bit 0 asks list controls to keep their items.
+    virtual void Refresh(int mode) {}
+    virtual void EnableSync(int on) {}
+
+    // A colour to paint behind the control's own children, or null for none.
+    void SetBackgroundColour(const COLORREF* colour);
+
+    // Keyboard handling of the control's edit and label edit fields, list boxes, drop-down lists
+    // and radio and check buttons: each keeps its previous procedure in its "WndProc" property until RestoreProc puts
+    // it back.
+    static void SubclassEdit(HWND edit);
+    static void SubclassNumEdit(HWND edit);
+    static void SubclassLabelEdit(HWND label);
+    static void SubclassListBox(HWND list);
+    static void SubclassDropList(HWND list);
+    static void SubclassArrowButton(HWND button);
+    static void RestoreProc(HWND child);
+
+    int height = 0;
+    COLORREF bgColour = 0;
+    bool hasBgColour = false;
+    kglModelingServer* server = nullptr;
+    kglModelingTool* tool = nullptr;
+    kglMTParameter* param = nullptr;
+    int paramIndex = -1;
+    int toolId = -1;
+};
