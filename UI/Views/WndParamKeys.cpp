@@ -107,6 +107,19 @@ void TabWithHandshake(HWND field)
         TabOn(field, back);
 }
 
+// Tab walks on; the control's own line end (carriage return for edits, line feed for buttons)
+// hands the focus back: true when the character was one of them.
+bool TabOrLineEnd(HWND field, WPARAM ch, WPARAM lineEnd)
+{
+    if (ch == '\t')
+        TabWithHandshake(field);
+    else if (ch == lineEnd)
+        Refocus(field);
+    else
+        return false;
+    return true;
+}
+
 bool NoShiftOrCtrl()
 {
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0;
@@ -170,14 +183,8 @@ LRESULT ParamEditKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_CHAR:
-        if (wParam == '\t') {
-            TabWithHandshake(hwnd);
+        if (TabOrLineEnd(hwnd, wParam, '\r'))
             return 0;
-        }
-        if (wParam == '\r') {
-            Refocus(hwnd);
-            return 0;
-        }
         break;
     }
     return CallPrevious(hwnd, msg, wParam, lParam);
@@ -198,14 +205,8 @@ LRESULT CALLBACK ParamNumEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 // The label edits of the point controls see only the characters their inner edit hands on.
 LRESULT CALLBACK ParamLabelEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_CHAR && wParam == '\t') {
-        TabWithHandshake(hwnd);
+    if (msg == WM_CHAR && TabOrLineEnd(hwnd, wParam, '\r'))
         return 0;
-    }
-    if (msg == WM_CHAR && wParam == '\r') {
-        Refocus(hwnd);
-        return 0;
-    }
     return CallPrevious(hwnd, msg, wParam, lParam);
 }
 
@@ -284,14 +285,8 @@ LRESULT CALLBACK ParamArrowButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         }
         break;
     case WM_CHAR:
-        if (wParam == '\t') {
-            TabWithHandshake(hwnd);
+        if (TabOrLineEnd(hwnd, wParam, '\n'))
             return 0;
-        }
-        if (wParam == '\n') {
-            Refocus(hwnd);
-            return 0;
-        }
         break;
     }
     return CallPrevious(hwnd, msg, wParam, lParam);

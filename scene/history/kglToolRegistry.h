@@ -17,6 +17,13 @@ using kglToolFactory = kglModelingTool* (*)(uint32_t toolId, int argument);
 // built; a null factory withdraws one. Built-in tools without a factory are left out.
 void kglToolRegistrySetFactory(uint32_t toolId, kglToolFactory factory);
 
+// The factory of a tool class that takes no argument.
+template <class Tool>
+kglModelingTool* kglNewTool(uint32_t, int)
+{
+    return new Tool;
+}
+
 // Builds the registry from the built-in table: the two solid-kernel inspectors only when the
 // settings key "PSInspectorMTs" of section "PSTools" is not 0.
 void kglToolRegistryInit();

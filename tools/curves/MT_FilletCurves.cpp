@@ -39,19 +39,6 @@ void SetObjectParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink)
     p.filterCount = 1;
 }
 
-void SetFlagsParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, int32_t* values, const char16_t** texts,
-                   int32_t count)
-{
-    static int32_t allEnabled[3] = {1, 1, 1};
-    p.label = kglLoadString(labelText);
-    p.type = MTP_FLAGS;
-    p.flags = flags;
-    p.value = values;
-    p.itemTexts = texts;
-    p.itemStates = allEnabled;
-    p.itemCount = count;
-}
-
 // The tangent of the curve at t.
 kglVector4 Tangent(const IwBSplineCurve& c, double t)
 {
@@ -78,8 +65,10 @@ MT_FilletCurves::MT_FilletCurves() : kglCurveTool(kFilletClass, params, PARAM_CO
     params[Q_PICK].prompt = kglLoadString(17169);
     kglSetDoubleParam(params[RADIUS], 16407, 0, &radius, 0.1, 1.0);
     kglSetBounds(params[RADIUS], true, 0, false, 10.0);
-    SetFlagsParam(params[OPTIONS], 16411, 0, options, optionTexts, 3);
-    SetFlagsParam(params[SIDES], 17170, MTP_FLAG_DISABLED, sides, sideTexts, 2);
+    static int32_t allEnabled[3] = {1, 1, 1};
+    kglSetFlagsParam(params[OPTIONS], 16411, options, optionTexts, allEnabled, 3);
+    kglSetFlagsParam(params[SIDES], 17170, sides, sideTexts, allEnabled, 2);
+    params[SIDES].flags = MTP_FLAG_DISABLED;
     kglSetDoubleParam(params[SWEEP], 16408, kOutput, &sweep, 1, 10);
     kglSetChoiceParam(params[ARC_FORM], 16409, arcForm, kglRepresentationTexts);
     kglSetIntParam(params[COUNT], 16410, &count, 3, 16);

@@ -411,6 +411,17 @@ void kglSetButtonParam(kglMTParameter& p, uint32_t labelText)
     p.type = MTP_BUTTON;
 }
 
+void kglSetFlagsParam(kglMTParameter& p, uint32_t labelText, int32_t* values, const char16_t** texts,
+                      int32_t* states, int32_t count)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_FLAGS;
+    p.value = values;
+    p.itemTexts = texts;
+    p.itemStates = states;
+    p.itemCount = count;
+}
+
 void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
                        int32_t count)
 {

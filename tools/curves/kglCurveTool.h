@@ -186,6 +186,9 @@ void kglSetButtonParam(kglMTParameter& p, uint32_t labelText);
 // that choice).
 void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
                        int32_t count = 2);
+// Check boxes of count items; states says which of them can be changed.
+void kglSetFlagsParam(kglMTParameter& p, uint32_t labelText, int32_t* values, const char16_t** texts,
+                      int32_t* states, int32_t count);
 // Bounds of a double parameter; the values are kept even where the bound is off.
 void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper);
 

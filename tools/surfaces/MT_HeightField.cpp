@@ -34,17 +34,6 @@ const kglCurveToolClass heightFieldClass{MT_HeightField::kToolId, kHeightFieldNa
                                          MT_HeightField::kToolId, 1, false, false, false, 0, kglCurveToolSurfaceKind,
                                          MT_KIND_CURVE, kglSurfacesGroupText};
 
-void SetFlagsParam(kglMTParameter& p, uint32_t labelText, int32_t* values, const char16_t** texts, int32_t* states,
-                   int32_t count)
-{
-    p.label = kglLoadString(labelText);
-    p.type = MTP_FLAGS;
-    p.value = values;
-    p.itemTexts = texts;
-    p.itemStates = states;
-    p.itemCount = count;
-}
-
 // The grey value of a pixel's bytes: red weighted 0.3, green 0.59, blue 0.11, truncated.
 uint8_t Grey(const uint8_t* pixel, bool blueFirst)
 {
@@ -123,10 +112,10 @@ MT_HeightField::MT_HeightField() : kglCurveTool(heightFieldClass, params, PARAM_
     }
     for (int i = 0; i < 5; i++)
         optionTexts[i] = kglLoadString(16102 + uint32_t(i));
-    SetFlagsParam(params[OPTIONS], 16111, options, optionTexts, optionStates, 5);
+    kglSetFlagsParam(params[OPTIONS], 16111, options, optionTexts, optionStates, 5);
     for (int i = 0; i < 2; i++)
         flipTexts[i] = kglLoadString(17754 + uint32_t(i));
-    SetFlagsParam(params[FLIPS], 17756, flips, flipTexts, flipStates, 2);
+    kglSetFlagsParam(params[FLIPS], 17756, flips, flipTexts, flipStates, 2);
 }
 
 // A new leaf lies in the view's plane through the origin of the model.

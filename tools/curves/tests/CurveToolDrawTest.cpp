@@ -2,49 +2,17 @@
 // parameter, item), feedback without names, and the positions answered for handle hits.
 #include <gtest/gtest.h>
 
-#include "KGL_Lorix/kglRecordingLorix.h"
-#include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/MT_CurveInterp.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
+#include "tools/curves/tests/kglToolDrawFixture.h"
 
 namespace {
 
-class CurveToolDrawTest : public CurveToolTest {
-protected:
-    void SetUp() override
-    {
-        CurveToolTest::SetUp();
-        kglSetLorix(&display);
-        server.handles = 1;
-    }
-    void TearDown() override
-    {
-        kglSetLorix(nullptr);
-        CurveToolTest::TearDown();
-    }
-
-    // The names of every primitive the tool draws.
-    std::vector<std::vector<uintptr_t>> DrawnNames(kglModelingTool* tool)
-    {
-        display.ClearRecords();
-        EXPECT_EQ(tool->Send(MT_MSG_DRAW, 1), 0);
-        std::vector<std::vector<uintptr_t>> names;
-        for (const auto& p : display.Primitives())
-            names.push_back(p.names);
-        return names;
-    }
-
-    static std::vector<uintptr_t> Handle(kglModelingTool* tool, uintptr_t param)
-    {
-        return {1, reinterpret_cast<uintptr_t>(tool), reinterpret_cast<uintptr_t>(tool->resultLeaf), param, 0};
-    }
-
-    kglRecordingLorix display;
-};
+using CurveToolDrawTest = kglToolDrawFixture<CurveToolTest>;
 
 }  // namespace
 

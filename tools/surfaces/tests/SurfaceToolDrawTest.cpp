@@ -1,47 +1,15 @@
 // The surface tools' handles as the views see them: named (1, tool, leaf, parameter, item) in
 // the order the tools draw them, feedback without names, nothing while the page runs another
 // tool.
-#include "KGL_Lorix/kglRecordingLorix.h"
-#include "scene/draw/kglDrawHooks.h"
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfPlane.h"
+#include "tools/curves/tests/kglToolDrawFixture.h"
 #include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
 
 namespace {
 
-class SurfaceToolDrawTest : public SurfaceToolTest {
-protected:
-    void SetUp() override
-    {
-        SurfaceToolTest::SetUp();
-        kglSetLorix(&display);
-        server.handles = 1;
-    }
-    void TearDown() override
-    {
-        kglSetLorix(nullptr);
-        SurfaceToolTest::TearDown();
-    }
-
-    // The names of every primitive the tool draws.
-    std::vector<std::vector<uintptr_t>> DrawnNames(kglModelingTool* tool)
-    {
-        display.ClearRecords();
-        EXPECT_EQ(tool->Send(MT_MSG_DRAW, 1), 0);
-        std::vector<std::vector<uintptr_t>> names;
-        for (const auto& p : display.Primitives())
-            names.push_back(p.names);
-        return names;
-    }
-
-    static std::vector<uintptr_t> Handle(kglModelingTool* tool, uintptr_t param)
-    {
-        return {1, reinterpret_cast<uintptr_t>(tool), reinterpret_cast<uintptr_t>(tool->resultLeaf), param, 0};
-    }
-
-    kglRecordingLorix display;
-};
+using SurfaceToolDrawTest = kglToolDrawFixture<SurfaceToolTest>;
 
 TEST_F(SurfaceToolDrawTest, PlaneCornersThenEdges)
 {
