@@ -65,6 +65,11 @@ intptr_t MT_PolyOpen::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             *out = desc->mshPoints[uint32_t(hit->GetItem())];
             return 1;
         }
+        case MT_MSG_DELETE_ITEM:
+            // The vertex goes as in any point list, but the polyline answers its deletions with 0.
+            if (desc)
+                EditPoints(params, message, a, b);
+            return 0;
         default: break;
     }
     if (desc && IsPointEditing(message))

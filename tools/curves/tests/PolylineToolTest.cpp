@@ -86,6 +86,9 @@ TEST_F(PolylineTest, AnOpenPolylineHasWholeNumberKnotsAndStaysOutOfTheHistory)
         ExpectNear(points[j], vertices[j]);
     for (uint32_t i = 0; i < world.history.GetCount(); i++)
         EXPECT_NE(world.history[i], tool);
+    tool->params[MT_PolyOpen::POINTS].currentIndex = 3;
+    EXPECT_EQ(tool->Send(MT_MSG_DELETE_ITEM, MT_PolyOpen::POINTS), 0);
+    EXPECT_EQ(Knots(desc), (std::vector<double>{0, 0, 1, 2, 2}));
     tool->Release();
 }
 
