@@ -2,6 +2,7 @@
 // the first axis; typed semi-axes move the axis points, a moved centre carries both.
 #include <cmath>
 
+#include "KGL_Lorix/kglLorix.h"
 #include "core/kglMatrix44.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/history/kglModelingServer.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kits/pk/pk.h"
+#include "kits/pk/pk_part.h"
 #include "kits/pk/testing/pk_shape_testing.h"
 #include "kits/pk/testing/pk_sheet_testing.h"
 #include "kits/pk/tests/pkTestSession.h"

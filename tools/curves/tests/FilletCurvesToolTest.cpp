@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "kits/gs/IwCurve.h"
+#include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglNCurve.h"
 #include "scene/history/kglHistory.h"
 #include "scene/kglGroup.h"
