@@ -10,6 +10,13 @@ function(ordalis_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# A library whose file fills a registry from its static initialiser: every program that links the
+# library keeps that file, whether or not the program names the symbol. Without this, a program
+# only kept it when a unity batch happened to put it beside a file the program used.
+function(ordalis_keep_registration name symbol)
+  target_link_options(${name} INTERFACE "LINKER:--undefined=${symbol}")
+endfunction()
+
 # Tests draw a few pixels each: Mesa's software rasterizer works in the drawing thread instead of
 # starting a thread per core in every test process.
 set(ORDALIS_TEST_GL_ENV "LP_NUM_THREADS=0")
