@@ -44,7 +44,9 @@ struct Grid {
     }
 };
 
+// The range argument 1 gives the engine B-spline patches, the same data as ours; 0 Bezier patches.
 void BM_SurfacesToBrep(benchmark::State& state) {
+    const bool bspline = state.range(0) != 0;
     Grid grid;
     kglBenchTime own, engine;
     int runs = 0;
@@ -55,7 +57,7 @@ void BM_SurfacesToBrep(benchmark::State& state) {
         });
         engine += Timed([&] {
             benchmark::DoNotOptimize(
-                gs_brep_anchor::SewPatches(grid.xyz.data(), kGrid * kGrid, kTolerance));
+                gs_brep_anchor::SewPatches(grid.xyz.data(), kGrid * kGrid, kTolerance, bspline));
         });
         runs++;
     }
@@ -63,6 +65,6 @@ void BM_SurfacesToBrep(benchmark::State& state) {
     state.counters["engine_ms"] = engine.cpu * 1e3 / runs;
     kglBenchRatio(state, "ratio", own, engine);
 }
-BENCHMARK(BM_SurfacesToBrep)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SurfacesToBrep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -154,17 +154,26 @@ LoopCurves SpaceImages(const LoopCurves& uv, kglNSurface* surface, IwBSplineSurf
 
 }  // namespace
 
-int kglAddUntrimmedFace(kglLKLD_NurbsSurfDesc*, IwBrep* brep, IwBSplineSurface& surface,
-                        const IwExtent2d& domain) {
+namespace {
+
+// A surface of degree 1 in a direction may be a plane with a curved border: then the face is the
+// plane bounded by that border. The border curves are only made for such surfaces.
+int AddPlanarFaceFromNaturalBorder(IwBrep* brep, IwBSplineSurface& surface, const IwExtent2d& domain) {
     IwTA<IwCurve*> space, uv;
     IwTA<IwOrTy> orientations;
     IwStatus status = surface.CreateNaturalTrimCurves(iwContext(), domain, 0, 0, space, uv, orientations);
     std::vector<kglIwObjectPtr<IwCurve>> owned;
     for (ULONG i = 0; i < space.GetSize(); i++) owned.emplace_back(space[i]);
     for (ULONG i = 0; i < uv.GetSize(); i++) owned.emplace_back(uv[i]);
-    if (status != IW_SUCCESS) return 0;
+    return status == IW_SUCCESS && kglAddPlanarFaceFromBoundary(brep, surface, space, nullptr);
+}
+
+}  // namespace
+
+int kglAddUntrimmedFace(kglLKLD_NurbsSurfDesc*, IwBrep* brep, IwBSplineSurface& surface,
+                        const IwExtent2d& domain) {
     const gwNLib::surface* rec = surface.GetGwNurbPointer();
-    if (rec && (rec->p == 1 || rec->q == 1) && kglAddPlanarFaceFromBoundary(brep, surface, space, nullptr))
+    if (rec && (rec->p == 1 || rec->q == 1) && AddPlanarFaceFromNaturalBorder(brep, surface, domain))
         return 1;
     IwFace* face = nullptr;
     return brep->CreateFaceFromSurface(&surface, domain, face) == IW_SUCCESS;

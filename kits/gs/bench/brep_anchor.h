@@ -5,8 +5,10 @@
 
 namespace gs_brep_anchor {
 
-// count bicubic Bezier patches, 16 points (x, y, z) each with the first parameter fastest, made
-// into faces and sewn within tol; the number of faces of the sewn shape.
-int SewPatches(const double* xyz, int count, double tol);
+// count bicubic patches, 16 points (x, y, z) each with the first parameter fastest, made
+// into faces and sewn within tol; the number of faces of the sewn shape. The patches are the
+// engine's Bezier surfaces, or with bspline its single-span B-spline surfaces, as the surface
+// descriptions are: the engine evaluates the two kinds at different costs along their borders.
+int SewPatches(const double* xyz, int count, double tol, bool bspline);
 
 }  // namespace gs_brep_anchor
