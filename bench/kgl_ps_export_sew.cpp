@@ -104,13 +104,22 @@ BENCHMARK(BM_ExportTrimmedLeafWithSewing)->Unit(benchmark::kMillisecond)->Repeti
 void BM_AnchorMakeAndSewFaces(benchmark::State& state)
 {
     for (auto _ : state)
-        state.counters["faces"] = pk_anchor::SewTrimmedBicubics(kPatchesU, kPatchesV, kSewTolerance);
+        state.counters["faces"] = pk_anchor::SewTrimmedBicubics(kPatchesU, kPatchesV, kSewTolerance, false);
 }
 BENCHMARK(BM_AnchorMakeAndSewFaces)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+// The same with the check of each sheet's trims the export asks the kernel for.
+void BM_AnchorMakeCheckAndSewFaces(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.counters["faces"] = pk_anchor::SewTrimmedBicubics(kPatchesU, kPatchesV, kSewTolerance, true);
+}
+BENCHMARK(BM_AnchorMakeCheckAndSewFaces)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return kglBenchRunWithRatios(argc, argv, {{"BM_ExportTrimmedLeafWithSewing", "BM_AnchorMakeAndSewFaces"}});
+    return kglBenchRunWithRatios(argc, argv, {{"BM_ExportTrimmedLeafWithSewing", "BM_AnchorMakeAndSewFaces"},
+                                             {"BM_ExportTrimmedLeafWithSewing", "BM_AnchorMakeCheckAndSewFaces"}});
 }

@@ -102,7 +102,7 @@ int ReadAndConvertFaces(const char* path)
 
 double WavyHeight(double x, double y) { return 0.2 * std::sin(0.7 * x) * std::cos(0.9 * y); }
 
-int SewTrimmedBicubics(int nu, int nv, double tolerance)
+int SewTrimmedBicubics(int nu, int nv, double tolerance, bool check)
 {
     BRepBuilderAPI_Sewing sew(tolerance);
     TColStd_Array1OfReal knots(1, 2);
@@ -135,6 +135,7 @@ int SewTrimmedBicubics(int nu, int nv, double tolerance)
             ShapeFix_Face fix(face);
             fix.SetPrecision(tolerance);
             fix.Perform();
+            if (check && !BRepCheck_Analyzer(fix.Face()).IsValid()) return 0;
             sew.Add(fix.Face());
         }
     sew.Perform();

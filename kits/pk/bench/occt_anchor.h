@@ -21,8 +21,9 @@ int ReadAndConvertFaces(const char* path);
 
 // A grid of nu x nv bicubic patches of one wavy sheet, each trimmed by the square boundary of
 // its parameter domain (four degree-1 B-spline trims, as the kernel receives its trims), made as
-// faces and sewn at the tolerance; the faces of the result.
-int SewTrimmedBicubics(int nu, int nv, double tolerance);
+// faces and sewn at the tolerance; the faces of the result. With check each face is also checked
+// as the kernel checks the trims of a sheet it makes.
+int SewTrimmedBicubics(int nu, int nv, double tolerance, bool check);
 // The height of that sheet at (x, y), for the same patches made through the kernel.
 double WavyHeight(double x, double y);
 
