@@ -9,7 +9,7 @@ ORDALIS_PACKAGES=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev
   libfreetype-dev libfontconfig-dev fonts-liberation
-  libiberty-dev mold libopenmesh-dev
+  libiberty-dev mold libopenmesh-dev libosd-dev
 )
 
 # apt-get only when something is missing; as root, or through sudo.

@@ -234,6 +234,14 @@ public:
     // the kit's decimation, by quadric or by measured error; below a ratio of 0.001 a plain copy.
     // 0 only for a null target; a failed kit step leaves the target a valid copy.
     virtual int Decimate(double ratio, int, int, int, int, int, int, int quadric, kglLKLD_PolyMesh* target);
+    // Catmull-Clark subdivision, levels passes, edge weights (0 smooth to 1 sharp) pulling edge
+    // and vertex points toward the cage. With borders the border faces, edges and vertices are
+    // subdivided too (fixBorder: border vertices stay), else the border ring of faces is dropped
+    // each pass. Every record is new afterwards and no face is selected; 0 when a walk round an
+    // interior vertex breaks or memory runs out, the mesh as the last completed pass left it.
+    virtual int Subdivide(int levels, int borders, int fixBorder, int ignored);
+    // Subdivides the selected faces alone, their boundary fixed, and stitches them back.
+    virtual int SubdivideSelected(int levels, int ignored);
     // The faces as kit polygons (moved by the matrix), sewn; ok becomes 1 when no side is left
     // unmatched. The caller deletes the result; null when the B-rep cannot be made.
     virtual IwPolyBrep* ToIwPolyBrep(int* ok, double tolerance, const kglMatrix44* matrix);
@@ -283,6 +291,7 @@ private:
     }
     void DeleteRecords();
     void FreeDisplay();
+    void TakeOver(kglLKLD_PolyMesh& scratch);
     // Clones the source's records onto this mesh's rings and remaps the copied edges.
     bool CloneRecords(kglLKLD_PolyMesh* source, const kglMatrix44* matrix);
     int ReadRecords(kglStream* stream);

@@ -10,13 +10,6 @@
 
 namespace {
 
-struct Counts {
-    uint32_t v, e, f;
-    bool operator==(const Counts&) const = default;
-};
-
-Counts CountsOf(kglLKLD_PolyMesh& m) { return {m.nVertices, m.nEdges, m.nFaces}; }
-
 kglVector4 Pos(kglLKLD_PM_WVert* v) { return {v->vPos[0], v->vPos[1], v->vPos[2]}; }
 
 // Two unit triangles (0 1 2) and (0 2 3) sharing the diagonal from 0 to 2.
@@ -57,7 +50,7 @@ TEST(kglPolyMeshTopology, DanglingEdgesClosedByASplitMakeATriangleAndTheFaceArou
         ASSERT_EQ(mesh.MakeEdgeVert(outside, v[i], points[i], &e, &v[i + 1]), 1);
     kglLKLD_PM_WFace* inside;
     ASSERT_EQ(mesh.MakeEdgeFace(v[1], v[3], outside, &e, &inside, 0), 1);
-    EXPECT_EQ(CountsOf(mesh), (Counts{4, 4, 2}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{4, 4, 2}));
     EXPECT_EQ(mesh.CheckConsistency(0), 1);
     ASSERT_EQ(inside->nLinks, 3u);
     kglFastMesh<kglLKLD_PM_WVert*> corners;
@@ -82,17 +75,17 @@ TEST(kglPolyMeshTopology, MakeEdgeFaceSplitsAQuadAndItsPrecheckRefuses)
     EXPECT_EQ(mesh.MakeEdgeFace(v[0], v[1], quad, &e, &g, 1), 0);
     EXPECT_EQ(e, v[0]->FindEdgeTo(v[1]));
     EXPECT_EQ(mesh.MakeEdgeFace(v[0], v[1], quad, &e, &g, 0), 0);
-    EXPECT_EQ(CountsOf(mesh), (Counts{4, 4, 1}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{4, 4, 1}));
 
     ASSERT_EQ(mesh.MakeEdgeFace(v[0], v[2], quad, &e, &g, 1), 1);
-    EXPECT_EQ(CountsOf(mesh), (Counts{4, 5, 2}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{4, 5, 2}));
     EXPECT_EQ(quad->nLinks, 3u);
     EXPECT_EQ(g->nLinks, 3u);
     EXPECT_TRUE(g->HasVert(v[1]) != quad->HasVert(v[1]));
     ExpectWhole(mesh);
     // A triangle is below the precheck's four sides.
     EXPECT_EQ(mesh.MakeEdgeFace(v[1], v[3], g, &e, &g, 1), 0);
-    EXPECT_EQ(CountsOf(mesh), (Counts{4, 5, 2}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{4, 5, 2}));
 }
 
 TEST(kglPolyMeshTopology, MakeEdgeFaceRefusesANewFaceOfMoreThanAHundredSidesAndChangesNothing)
@@ -110,7 +103,7 @@ TEST(kglPolyMeshTopology, MakeEdgeFaceRefusesANewFaceOfMoreThanAHundredSidesAndC
     kglLKLD_PM_WEdge* e;
     kglLKLD_PM_WFace* g;
     EXPECT_EQ(mesh.MakeEdgeFace(v[0], v[102], mesh.pFaces, &e, &g, 1), 0);
-    EXPECT_EQ(CountsOf(mesh), (Counts{204, 204, 1}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{204, 204, 1}));
     EXPECT_EQ(mesh.pFaces->nLinks, 204u);
     ExpectWhole(mesh);
     ASSERT_EQ(mesh.MakeEdgeFace(v[0], v[100], mesh.pFaces, &e, &g, 1), 1);
@@ -141,7 +134,7 @@ TEST(kglPolyMeshTopology, SplitEdgeCarriesTheBorderAndSharpMarks)
         kglLKLD_PM_WEdge* f;
         kglLKLD_PM_WVert* n;
         ASSERT_EQ(mesh.SplitEdge(e, mid, &f, &n), 1) << c.name;
-        EXPECT_EQ(CountsOf(mesh), (Counts{7, 8, 2})) << c.name;
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{7, 8, 2})) << c.name;
         EXPECT_EQ(n->nFlags, c.vertFlags) << c.name;
         EXPECT_EQ(f->nFlags & PM_EDGE_BORDER, e->nFlags & PM_EDGE_BORDER) << c.name;
         EXPECT_EQ(f->dWeight, 0.0) << c.name;
@@ -156,7 +149,7 @@ TEST(kglPolyMeshTopology, SplitEdgeCarriesTheBorderAndSharpMarks)
         ExpectWhole(mesh);
         // Merging the halves again gives the strip back.
         ASSERT_EQ(mesh.MergeEdges(e, f, n), 1) << c.name;
-        EXPECT_EQ(CountsOf(mesh), (Counts{6, 7, 2})) << c.name;
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{6, 7, 2})) << c.name;
         ExpectWhole(mesh);
     }
 }
@@ -170,7 +163,7 @@ TEST(kglPolyMeshTopology, DissolveVertRefusesTrianglesAndUndoesASplitOtherwise)
             EXPECT_EQ(tris.DissolveVert(v->pLinks->pEdge, v), 0);
         }
     }
-    EXPECT_EQ(CountsOf(tris), (Counts{4, 5, 2}));
+    EXPECT_EQ(MeshCountsOf(tris), (MeshCounts{4, 5, 2}));
     ExpectWhole(tris);
 
     kglLKLD_PolyMesh strip;
@@ -179,7 +172,7 @@ TEST(kglPolyMeshTopology, DissolveVertRefusesTrianglesAndUndoesASplitOtherwise)
     kglLKLD_PM_WVert* n;
     ASSERT_EQ(strip.SplitEdge(SharedEdge(strip), {1, 0.5, 0}, &f, &n), 1);
     EXPECT_EQ(strip.DissolveVert(f, n), 1);
-    EXPECT_EQ(CountsOf(strip), (Counts{6, 7, 2}));
+    EXPECT_EQ(MeshCountsOf(strip), (MeshCounts{6, 7, 2}));
     for (kglLKLD_PM_WFace* face : kglTestFaces(strip))
         EXPECT_EQ(face->nLinks, 4u);
     ExpectWhole(strip);
@@ -198,13 +191,13 @@ TEST(kglPolyMeshTopology, DeleteEdgeMergeFacesJoinsTwoQuadsAndRefusesBorders)
     kglLKLD_PM_WEdge* border = BorderEdge(mesh);
     EXPECT_EQ(mesh.DeleteEdgeMergeFaces(border, border->pLeftFace ? border->pLeftFace : border->pRightFace, 1,
                                         &edgeMarks, &vertMarks), 0);
-    EXPECT_EQ(CountsOf(mesh), (Counts{6, 7, 2}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{6, 7, 2}));
     ExpectWhole(mesh);
 
     kglLKLD_PM_WEdge* shared = SharedEdge(mesh);
     const uintptr_t tag = shared->uTag;
     ASSERT_EQ(mesh.DeleteEdgeMergeFaces(shared, shared->pRightFace, 0, &edgeMarks, &vertMarks), 1);
-    EXPECT_EQ(CountsOf(mesh), (Counts{6, 6, 1}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{6, 6, 1}));
     EXPECT_EQ(mesh.pFaces->nLinks, 6u);
     for (uint32_t i = 0; i < edgeMarks.GetCount(); ++i)
         EXPECT_EQ(edgeMarks[i], i == tag ? 1 : 0) << i;
@@ -233,7 +226,7 @@ TEST(kglPolyMeshTopology, FillHoleClosesAnOpenBoxWithOneSelectedFace)
                          {{0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
     EXPECT_EQ(mesh.FillHole(SharedEdge(mesh)), 0);
     ASSERT_EQ(mesh.FillHole(BorderEdge(mesh)), 1);
-    EXPECT_EQ(CountsOf(mesh), (Counts{8, 12, 6}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{8, 12, 6}));
     EXPECT_EQ(mesh.nSelFace, 1u);
     EXPECT_EQ(mesh.pFaces->pPrev->nLinks, 4u);
     for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
@@ -254,6 +247,6 @@ TEST(kglPolyMeshTopology, NotANumberPointsAreRefused)
     EXPECT_EQ(mesh.MakeVertFace(bad, &v, &f), 0);
     EXPECT_EQ(mesh.MakeEdgeVert(mesh.pFaces, mesh.pVerts, bad, &e, &v), 0);
     EXPECT_EQ(mesh.SplitEdge(mesh.pEdges, bad, &e, &v), 0);
-    EXPECT_EQ(CountsOf(mesh), (Counts{4, 4, 1}));
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{4, 4, 1}));
     ExpectWhole(mesh);
 }

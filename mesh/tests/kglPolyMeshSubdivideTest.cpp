@@ -1,0 +1,211 @@
+// Catmull-Clark subdivision with creases, borders and the selected faces alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/testing/kglTestPolyMeshes.h"
+#include "mesh/tests/ExpectWholeMesh.h"
+
+namespace {
+
+// The vertex nearest the point, and its distance.
+double Nearest(kglLKLD_PolyMesh& mesh, kglVector4 p, kglLKLD_PM_WVert** out = nullptr)
+{
+    double best = INFINITY;
+    for (kglLKLD_PM_WVert* v : kglTestVerts(mesh)) {
+        const double d = std::hypot(v->vPos[0] - p.x, v->vPos[1] - p.y, v->vPos[2] - p.z);
+        if (d < best) {
+            best = d;
+            if (out)
+                *out = v;
+        }
+    }
+    return best;
+}
+
+void SetWeight(kglLKLD_PolyMesh& mesh, int a, int b, double w)
+{
+    std::vector<kglLKLD_PM_WVert*> v = kglTestVerts(mesh);
+    kglLKLD_PM_WEdge* e = v[a]->FindEdgeTo(v[b]);
+    ASSERT_NE(e, nullptr);
+    e->dWeight = w;
+}
+
+// Cube corners: 0 (0,0,0), 1 (1,0,0), 3 (0,1,0), 4 (0,0,1).
+struct CubeCase {
+    const char* name;
+    int levels;
+    std::vector<std::pair<int, int>> halfCreases;  // edges of weight 0.5
+    kglVector4 corner;                             // where (0,0,0) goes
+};
+
+TEST(kglPolyMeshSubdivide, CubeCornersFollowTheSmoothAndCreaseRules)
+{
+    const double a2 = 0.245370370, a3 = 0.249228395;
+    const CubeCase cases[] = {
+        {"one pass", 1, {}, {2.0 / 9, 2.0 / 9, 2.0 / 9, 1}},
+        {"two passes", 2, {}, {a2, a2, a2, 1}},
+        {"three passes", 3, {}, {a3, a3, a3, 1}},
+        {"crease along x and y", 1, {{0, 1}, {0, 3}}, {0.1736111, 0.1736111, 0.1111111, 1}},
+        {"three creases meet", 1, {{0, 1}, {0, 3}, {0, 4}}, {1.0 / 9, 1.0 / 9, 1.0 / 9, 1}},
+        {"one crease only", 1, {{0, 1}}, {2.0 / 9, 2.0 / 9, 2.0 / 9, 1}},
+    };
+    const MeshCounts after[] = {{26, 48, 24}, {98, 192, 96}, {386, 768, 384}};
+    for (const CubeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLKLD_PolyMesh mesh;
+        kglTestUnitCube(mesh);
+        for (auto [a, b] : c.halfCreases)
+            SetWeight(mesh, a, b, 0.5);
+        ASSERT_EQ(mesh.Subdivide(c.levels, 1, 0, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), after[c.levels - 1]);
+        EXPECT_LT(Nearest(mesh, c.corner), 1e-7);
+        // The quads face outward as the cube's sides did.
+        for (kglLKLD_PM_WFace* f : kglTestFaces(mesh)) {
+            kglVector4 n, centre;
+            f->GetNormal(&n);
+            f->GetCenter(&centre);
+            EXPECT_GT(n.x * (centre.x - 0.5) + n.y * (centre.y - 0.5) + n.z * (centre.z - 0.5), 0);
+        }
+        ExpectWhole(mesh);
+    }
+}
+
+TEST(kglPolyMeshSubdivide, EdgePointsBlendTowardTheMidpointByTheWeight)
+{
+    kglLKLD_PolyMesh smooth, creased;
+    kglTestUnitCube(smooth);
+    kglTestUnitCube(creased);
+    SetWeight(creased, 0, 1, 0.5);
+    SetWeight(creased, 0, 3, 0.5);
+    ASSERT_EQ(smooth.Subdivide(1, 1, 0, 0), 1);
+    ASSERT_EQ(creased.Subdivide(1, 1, 0, 0), 1);
+    EXPECT_LT(Nearest(smooth, {0.5, 0.125, 0.125, 1}), 1e-12);
+    kglLKLD_PM_WVert* mid = nullptr;
+    EXPECT_LT(Nearest(creased, {0.5, 0.0625, 0.0625, 1}, &mid), 1e-12);
+    // Both halves of the creased edge keep its weight; the spokes are smooth.
+    int halves = 0;
+    kglLKLD_PM_WLink* l = mid->pLinks;
+    for (uint32_t i = 0; i < mid->nLinks; ++i, l = l->pNext)
+        halves += l->pEdge->dWeight == 0.5 ? 1 : 0;
+    EXPECT_EQ(halves, 2);
+}
+
+TEST(kglPolyMeshSubdivide, FullySharpCubeKeepsCornersAndDrawsEveryEdgeSharp)
+{
+    kglLKLD_PolyMesh mesh;
+    kglTestUnitCube(mesh);
+    for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
+        e->dWeight = 1;
+    ASSERT_EQ(mesh.Subdivide(1, 1, 0, 0), 1);
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{26, 48, 24}));
+    for (kglVector4 corner : {kglVector4{0, 0, 0, 1}, kglVector4{1, 1, 1, 1}, kglVector4{1, 0, 1, 1}})
+        EXPECT_LT(Nearest(mesh, corner), 1e-12);
+    EXPECT_LT(Nearest(mesh, {0.5, 0, 0, 1}), 1e-12);
+    for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh)) {
+        const bool halfOfOld = e->dWeight == 1;
+        EXPECT_EQ(e->TestFlags(PM_EDGE_SMOOTH), halfOfOld ? 0 : 1);
+    }
+    ExpectWhole(mesh);
+}
+
+// A 3 x 3 grid of unit quads in z = 0 with its four inner vertices raised to z = 1.
+void RaisedGrid(kglLKLD_PolyMesh& mesh)
+{
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<unsigned int> indices, sizes;
+    kglTestQuadGrid(3, points, indices, sizes);
+    for (unsigned i : {5u, 6u, 9u, 10u})
+        points[i].z = 1;
+    ASSERT_EQ(mesh.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
+}
+
+TEST(kglPolyMeshSubdivide, OpenGridBorders)
+{
+    {
+        SCOPED_TRACE("borders kept in place");
+        kglLKLD_PolyMesh mesh;
+        RaisedGrid(mesh);
+        ASSERT_EQ(mesh.Subdivide(1, 1, 1, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{49, 84, 36}));
+        for (int j = 0; j <= 3; ++j)
+            for (int i = 0; i <= 3; ++i) {
+                if (i == 0 || j == 0 || i == 3 || j == 3) {
+                    EXPECT_LT(Nearest(mesh, {double(i), double(j), 0, 1}), 1e-12) << i << "," << j;
+                }
+            }
+        ExpectWhole(mesh);
+    }
+    {
+        SCOPED_TRACE("border curve rule");
+        kglLKLD_PolyMesh mesh;
+        RaisedGrid(mesh);
+        ASSERT_EQ(mesh.Subdivide(1, 1, 0, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{49, 84, 36}));
+        // The y = 0 border: three edge midpoints and the two inner border vertices stay on it;
+        // the grid corner, between exactly two border edges, moves in.
+        int onBorder = 0;
+        for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
+            if (std::abs(v->vPos[1]) < 1e-12) {
+                ++onBorder;
+                EXPECT_EQ(v->vPos[2], 0);
+            }
+        EXPECT_EQ(onBorder, 5);
+        EXPECT_LT(Nearest(mesh, {0.125, 0.125, 0, 1}), 1e-12);
+        ExpectWhole(mesh);
+    }
+    {
+        SCOPED_TRACE("border ring dropped");
+        kglLKLD_PolyMesh mesh;
+        RaisedGrid(mesh);
+        ASSERT_EQ(mesh.Subdivide(1, 0, 0, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{25, 40, 16}));
+        ExpectWhole(mesh);
+    }
+}
+
+TEST(kglPolyMeshSubdivide, SelectedFaces)
+{
+    {
+        SCOPED_TRACE("nothing selected");
+        kglLKLD_PolyMesh mesh;
+        kglTestUnitCube(mesh);
+        EXPECT_EQ(mesh.SubdivideSelected(1, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{8, 12, 6}));
+    }
+    {
+        SCOPED_TRACE("every face");
+        kglLKLD_PolyMesh mesh;
+        kglTestUnitCube(mesh);
+        for (kglLKLD_PM_WFace* f : kglTestFaces(mesh))
+            mesh.SelectFace(f);
+        EXPECT_EQ(mesh.SubdivideSelected(1, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{26, 48, 24}));
+        EXPECT_EQ(mesh.GetSelFaceCount(), 24u);
+    }
+    {
+        SCOPED_TRACE("one face");
+        kglLKLD_PolyMesh mesh;
+        kglTestUnitCube(mesh);
+        mesh.SelectFace(kglTestFaces(mesh)[1]);
+        EXPECT_EQ(mesh.SubdivideSelected(1, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{13, 20, 9}));
+        for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
+            EXPECT_TRUE(e->HasBothFaces());
+        ExpectWhole(mesh);
+    }
+}
+
+TEST(kglPolyMeshSubdivide, BrokenWalkRoundAnInteriorVertexFails)
+{
+    kglLKLD_PolyMesh mesh;
+    kglTestUnitCube(mesh);
+    // An interior vertex whose ring names a face the walk cannot leave.
+    kglLKLD_PM_WEdge* e = kglTestEdges(mesh)[0];
+    e->pHeadLeftWing = e->pHeadRightWing = e->pTailLeftWing = e->pTailRightWing = nullptr;
+    EXPECT_EQ(mesh.Subdivide(1, 1, 0, 0), 0);
+}
+
+}  // namespace
