@@ -61,7 +61,8 @@ int DxfReader::ReadLine(char* line)
     uint8_t c;
     if (!ReadByte(&c))
         return 0;
-    if (c == '\n' && !ReadByte(&c))
+    // The LF of a CR LF pair ends the line before; a LF after a LF is an empty line of its own.
+    if (c == '\n' && lineEndedByCR && !ReadByte(&c))
         return 0;
     int n = 0;
     while (c != '\r' && c != '\n' && c != 0xFF) {
@@ -70,6 +71,7 @@ int DxfReader::ReadLine(char* line)
         if (!ReadByte(&c))
             return 0;
     }
+    lineEndedByCR = c == '\r';
     line[n] = 0;
     return 1;
 }

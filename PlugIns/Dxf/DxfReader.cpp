@@ -35,6 +35,7 @@ void DxfReader::Open(kglStream* source)
     layerTable.Clear();
     nodesCopied = 0;
     nonFinite = 0;
+    lineEndedByCR = 0;
 
     kglStreamSeek(stream, 0, KGL_FILE_END);
     fileSize = kglStreamTell(stream);

@@ -238,6 +238,7 @@ private:
 
     kglLeaf* faceLeaf = nullptr;  // the leaf of faceMesh
     uint32_t dataStart = 0;
+    int lineEndedByCR = 0;
     uint64_t nodesCopied = 0;
     // Set when a value of the entity being read is not a finite number.
     int nonFinite = 0;
