@@ -10,6 +10,7 @@
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/kglLeafKernel.h"
 #include "scene/kglNode.h"
 #include "scene/kglWorld.h"
 
