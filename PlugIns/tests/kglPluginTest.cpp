@@ -48,8 +48,9 @@ TEST_F(PluginEntry, VersionAndNegativeMessagesNeverReachTheDispatcher)
 
 TEST_F(PluginEntry, PluginMessagesGoToTheDispatcherWithTheirAnswer)
 {
+    attachAnswer = 9;
     for (int message = 0; message <= 8; message++)
-        EXPECT_EQ(kglPluginProc(message, 11, 22), 0x7000000000 + message) << message;
+        EXPECT_EQ(kglPluginProc(message, 11, 22), message == 5 ? 9 : 0x7000000000 + message) << message;
     ASSERT_EQ(dispatched.size(), 9u);
     EXPECT_EQ(dispatched[4].message, 4u);
     EXPECT_EQ(dispatched[4].p1, 11);

@@ -147,10 +147,10 @@ TEST(KglpsSession, ErrorHandlerAnswersTheRecordsCode)
 
 TEST(KglpsPlugin, EntryAnswersTheVersionAndNothingElse)
 {
-    EXPECT_EQ(kglPluginProc(-3, 0, 0), 0x0E000F81);
-    EXPECT_EQ(kglPluginProc(-1, 0, 0), 0);
+    EXPECT_EQ(kglpsPluginProc(-3, 0, 0), 0x0E000F81);
+    EXPECT_EQ(kglpsPluginProc(-1, 0, 0), 0);
     for (int message = 0; message <= 7; ++message)
-        EXPECT_EQ(kglPluginProc(message, 0, 0), 0);
+        EXPECT_EQ(kglpsPluginProc(message, 0, 0), 0);
 }
 
 TEST(KglpsSession, DefinitionTagsAreForgottenWithTheSession)

@@ -6,10 +6,10 @@
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
-    return kglPluginDllMain(module, reason, reserved);
+    return kglpsPluginDllMain(module, reason, reserved);
 }
 
 extern "C" intptr_t __cdecl kglPluginProcEntry(int message, intptr_t p1, intptr_t p2)
 {
-    return kglPluginProc(message, p1, p2);
+    return kglpsPluginProc(message, p1, p2);
 }

@@ -1,6 +1,7 @@
 // The import options as "DXF.ini" stores them, and the units list of the import dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "PlugIns/Dxf/DxfImportOptions.h"
@@ -12,17 +13,19 @@ namespace {
 
 class DxfOptionsFile : public ::testing::Test {
 protected:
+    // The per-user configuration folder inside the test's folder.
     void SetUp() override
     {
-        saved.Set(kglGetFolder(KGL_FOLDER_USER_CONFIG));
-        kglString path;
-        path.SetUtf8(folder.Path().c_str());
-        kglSetFolder(KGL_FOLDER_USER_CONFIG, path.GetBuffer());
+        kglEnvironment environment = saved;
+        environment.localData.SetUtf8(folder.Path().c_str());
+        kglSetEnvironment(environment);
+        config = kglString(kglGetFolder(KGL_FOLDER_USER_CONFIG)).ToUtf8();
+        std::filesystem::create_directories(config);
     }
-    void TearDown() override { kglSetFolder(KGL_FOLDER_USER_CONFIG, saved.GetBuffer()); }
+    void TearDown() override { kglSetEnvironment(saved); }
 
-    void Write(const std::string& text) { kglTestFolder::Write(folder / "DXF.ini", text); }
-    std::string Read() const { return kglTestFolder::Read(folder / "DXF.ini"); }
+    void Write(const std::string& text) { kglTestFolder::Write(config + "DXF.ini", text); }
+    std::string Read() const { return kglTestFolder::Read(config + "DXF.ini"); }
     static std::string Flags(DxfImportOptions& options)
     {
         std::string flags;
@@ -32,7 +35,8 @@ protected:
     }
 
     kglTestFolder folder;
-    kglString saved;
+    const kglEnvironment saved = kglGetEnvironment();
+    std::string config;
 };
 
 TEST_F(DxfOptionsFile, EntityKeyTurnsEachPositionOnOnlyForAOne)
