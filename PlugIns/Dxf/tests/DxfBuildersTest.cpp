@@ -83,8 +83,9 @@ TEST_F(DxfBuildersTest, ABulgeOfOneMakesAHalfCircleAmongLines)
     ExpectPoint({2, 0, 0}, arc->mshPoints[arc->mshPoints.GetCount() - 1]);
     // The end points lie on a circle of radius 1 about the chord's middle, bulging to -y.
     for (const kglVector4& p : arc->mshPoints) {
-        if (p.w == 1)
+        if (p.w == 1) {
             EXPECT_NEAR(1.0, std::hypot(p.x - 1, p.y), kTol);
+        }
     }
     EXPECT_LT(arc->mshPoints[arc->mshPoints.GetCount() / 2].y, 0);
 }
