@@ -37,21 +37,31 @@ bool IsReal(int code)
 
 }  // namespace
 
-std::string DxfBinary(const DxfPairs& pairs)
+std::string DxfBinary(const DxfPairs& pairs, int codeBytes)
 {
     std::string out("AutoCAD Binary DXF\r\n\x1a", 21);
     out += '\0';
+    auto little = [&](int64_t n, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            out += char((n >> (8 * i)) & 0xFF);
+    };
     for (const auto& [code, value] : pairs) {
-        out += char(code);
+        little(code, codeBytes);
         if (IsReal(code)) {
             double d = std::strtod(value.c_str(), nullptr);
             char bytes[8];
             std::memcpy(bytes, &d, 8);
             out.append(bytes, 8);
         } else if (code >= 60 && code <= 89) {
-            int16_t n = int16_t(std::atoi(value.c_str()));
-            out += char(n & 0xFF);
-            out += char((n >> 8) & 0xFF);
+            little(std::atoi(value.c_str()), 2);
+        } else if (codeBytes == 2 && code == 90) {
+            little(std::atoll(value.c_str()), 4);
+        } else if (codeBytes == 2 && code == 290) {
+            little(std::atoi(value.c_str()), 1);
+        } else if (codeBytes == 2 && code == 310) {
+            little(int64_t(value.size() / 2), 1);
+            for (size_t i = 0; i + 1 < value.size(); i += 2)
+                out += char(std::stoi(value.substr(i, 2), nullptr, 16));
         } else {
             out += value;
             out += '\0';

@@ -20,8 +20,10 @@ using DxfPairs = std::vector<std::pair<int, std::string>>;
 
 // The pairs as an ASCII file, each line ended by eol.
 std::string DxfAscii(const DxfPairs& pairs, const char* eol = "\n");
-// The pairs as a binary file: reals and 16-bit integers in binary where the codes ask.
-std::string DxfBinary(const DxfPairs& pairs);
+// The pairs as a binary file of one-byte group codes (reals and 16-bit integers in binary
+// where the codes ask), or of two-byte codes with the values of a 32-bit integer (90), a flag
+// (290) and a binary chunk (310, given in hex) in binary too.
+std::string DxfBinary(const DxfPairs& pairs, int codeBytes = 1);
 // A file of one ENTITIES section holding the pairs, with its "EOF".
 DxfPairs DxfEntities(const DxfPairs& entities);
 

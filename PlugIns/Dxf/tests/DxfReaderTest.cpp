@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "PlugIns/Dxf/testing/DxfTestImport.h"
 #include "core/kglStream.h"
@@ -61,28 +62,36 @@ TEST_F(DxfReaderTest, CommentsAndLinesThatAreNoGroupCodeArePassedOver)
     EXPECT_EQ(2.0, DxfTestImport::Curve(t.Leaf(0))->mshPoints[1].x);
 }
 
+struct BinaryCase {
+    int codeBytes;
+    DxfPairs pairs;
+};
+
 TEST_F(DxfReaderTest, BinaryPairsGiveTheirNumbersAsText)
 {
-    std::string path = t.folder + "pairs.dxf";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::string bytes = DxfBinary({{62, "-7"}, {210, "0.25"}, {1, "text"}});
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    kglStream* stream = kglStreamOpen(kglUtf8ToUtf16(path).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 1, 0);
-    ASSERT_NE(nullptr, stream);
-    t.reader.Open(stream);
-    EXPECT_EQ(1, t.reader.binary);
-    int code, empty = -1;
-    char value[256];
-    const std::pair<int, const char*> expected[] = {{62, "-7"}, {210, "0.25"}, {1, "text"}};
-    for (const auto& [c, v] : expected) {
-        ASSERT_EQ(1, t.reader.ReadPair(&code, value, &empty));
-        EXPECT_EQ(c, code);
-        EXPECT_STREQ(v, value);
+    const BinaryCase cases[] = {
+        {1, {{0, "SECTION"}, {62, "-7"}, {210, "0.25"}, {90, "text"}, {1, "text"}}},
+        {2, {{0, "SECTION"}, {62, "-7"}, {210, "0.25"}, {90, "-70000"}, {290, "1"}, {310, "00FF10"}, {1, "text"}}},
+    };
+    for (const BinaryCase& c : cases) {
+        SCOPED_TRACE(c.codeBytes);
+        std::string path = t.folder + "pairs.dxf";
+        std::ofstream(path, std::ios::binary) << DxfBinary(c.pairs, c.codeBytes);
+        kglStream* stream = kglStreamOpen(kglUtf8ToUtf16(path).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 1, 0);
+        ASSERT_NE(nullptr, stream);
+        t.reader.Open(stream);
+        EXPECT_EQ(c.codeBytes, t.reader.binary);
+        int code, empty = -1;
+        char value[256];
+        for (const auto& [expectedCode, expectedValue] : c.pairs) {
+            ASSERT_EQ(1, t.reader.ReadPair(&code, value, &empty));
+            EXPECT_EQ(expectedCode, code);
+            EXPECT_EQ(expectedValue, value);
+        }
+        EXPECT_EQ(0, t.reader.ReadPair(&code, value, &empty));
+        EXPECT_EQ(DXF_STATE_DATA_ENDED, t.reader.state);
+        kglStreamClose(stream);
     }
-    EXPECT_EQ(0, t.reader.ReadPair(&code, value, &empty));
-    EXPECT_EQ(DXF_STATE_DATA_ENDED, t.reader.state);
-    kglStreamClose(stream);
 }
 
 TEST_F(DxfReaderTest, ABrokenSentinelIsReadAsAscii)
