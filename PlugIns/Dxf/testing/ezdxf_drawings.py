@@ -56,7 +56,9 @@ def describe(entity):
         p, n = entity.dxf.center, 1
     elif kind in ("ARC", "ELLIPSE"):
         p, n = entity.start_point, 1
-    elif kind in ("SOLID", "3DFACE"):
+    elif kind == "SOLID":
+        p, n = entity.dxf.vtx0, len(entity.vertices())
+    elif kind == "3DFACE":
         p, n = entity.dxf.vtx0, 1
     elif kind == "LWPOLYLINE":
         x, y = entity.get_points("xy")[0]
