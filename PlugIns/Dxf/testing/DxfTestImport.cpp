@@ -100,6 +100,11 @@ int DxfTestImport::Import(const std::string& bytes)
 {
     std::string path = folder + "drawing.dxf";
     std::ofstream(path, std::ios::binary) << bytes;
+    return ImportFile(path);
+}
+
+int DxfTestImport::ImportFile(const std::string& path)
+{
     kglStream* stream = kglStreamOpen(kglUtf8ToUtf16(path).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
                                       KGL_FILE_SHARE_READ, 0);
     if (!stream)

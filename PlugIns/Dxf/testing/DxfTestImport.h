@@ -36,6 +36,8 @@ public:
 
     // Reads the bytes (written to a file first) into a fresh import group; the reader's answer.
     int Import(const std::string& bytes);
+    // Reads the file into a fresh import group; the reader's answer, -1 when it cannot be opened.
+    int ImportFile(const std::string& path);
 
     // The n-th child of the import group (a leaf unless a block copy), null past the end.
     kglNode* Child(uint32_t n) const;

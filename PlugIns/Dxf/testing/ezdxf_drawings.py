@@ -6,8 +6,8 @@
       NAME.dxf a NAME.txt listing what ezdxf reads back from it, one entity a line:
       KIND LAYER X Y Z COUNT (a characteristic point and a count, per kind below).
   ezdxf_drawings.py --large FILE MEGABYTES
-      writes one ASCII R2000 drawing of about that size and prints the seconds ezdxf's
-      readfile takes to read it back.
+      writes one ASCII R2000 drawing of about that size and prints the processor and the
+      wall-clock seconds ezdxf's readfile takes to read it back.
 """
 import math
 import os
@@ -91,13 +91,13 @@ def write_large(path, megabytes):
     doc = ezdxf.new("R2000")
     add_layers(doc)
     msp = doc.modelspace()
-    # About 3.3 kB of drawing a round.
-    for i in range((int(megabytes) * 1024 * 1024) // 3300):
+    # About 2.7 kB of drawing a round.
+    for i in range(int(megabytes * 1e6) // 2690):
         fill(msp, "R2000", float(i))
     doc.saveas(path)
-    start = time.perf_counter()
+    cpu, wall = time.process_time(), time.perf_counter()
     ezdxf.readfile(path)
-    print("%.3f" % (time.perf_counter() - start))
+    print("%.3f %.3f" % (time.process_time() - cpu, time.perf_counter() - wall))
 
 
 if __name__ == "__main__":
