@@ -91,8 +91,8 @@ def write_large(path, megabytes):
     doc = ezdxf.new("R2000")
     add_layers(doc)
     msp = doc.modelspace()
-    # About 2.7 kB of drawing a round.
-    for i in range(int(megabytes * 1e6) // 2690):
+    # About 2.6 kB of drawing a round.
+    for i in range(int(megabytes * 1e6) // 2570):
         fill(msp, "R2000", float(i))
     doc.saveas(path)
     cpu, wall = time.process_time(), time.perf_counter()

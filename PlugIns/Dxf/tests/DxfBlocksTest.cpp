@@ -93,6 +93,23 @@ TEST(DxfBlocksTest, AReferenceBeforeItsBlockIsResolvedWhenTheBlockEnds)
     EXPECT_NEAR(4.0, p.x, 1e-9);
 }
 
+TEST(DxfBlocksTest, AReferenceInEntitiesBeforeTheBlocksSectionIsResolved)
+{
+    DxfPairs pairs = DxfEntities(Insert("B", "2"));
+    pairs.pop_back();
+    DxfPairs blocks{{0, "SECTION"}, {2, "BLOCKS"}};
+    DxfPairs block = Block("B", Line());
+    blocks.insert(blocks.end(), block.begin(), block.end());
+    blocks.insert(blocks.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    pairs.insert(pairs.end(), blocks.begin(), blocks.end());
+    DxfTestImport t;
+    ASSERT_EQ(1, t.Import(DxfAscii(pairs)));
+    ASSERT_EQ(1u, t.ChildCount());
+    EXPECT_NEAR(3.0, FirstPoint(t.Child(0)).x, 1e-9);
+    // Copies made when a block ends get no layer.
+    EXPECT_EQ("<none>", DxfTestImport::LayerName(static_cast<kglLeaf*>(t.Child(0)->GetChild(0))));
+}
+
 TEST(DxfBlocksTest, AReferenceToABlockNeverDefinedAddsNothing)
 {
     DxfTestImport t;

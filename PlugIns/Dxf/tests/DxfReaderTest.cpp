@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "PlugIns/Dxf/testing/DxfTestImport.h"
 #include "core/kglStream.h"
@@ -195,6 +196,30 @@ TEST_F(DxfReaderTest, ColourIndicesFollowThePalette)
     EXPECT_EQ(0, DxfAciToRgb(0, &untouched));
     EXPECT_EQ(0, DxfAciToRgb(256, &untouched));
     EXPECT_EQ(kglVector4(9, 9, 9, 0), untouched);
+}
+
+std::vector<intptr_t> progress;
+int32_t RecordProgress(int32_t a, intptr_t b, intptr_t)
+{
+    if (a == 1)
+        progress.push_back(b);
+    return 1;
+}
+
+TEST_F(DxfReaderTest, ProgressRisesByHundredthsOfTheFile)
+{
+    DxfPairs lines;
+    for (int i = 0; i < 200; i++) {
+        DxfPairs one = LineOnLayer("L");
+        lines.insert(lines.end(), one.begin() + 2, one.end() - 2);
+    }
+    progress.clear();
+    t.world.SetCallback(&RecordProgress);
+    ASSERT_EQ(1, t.Import(DxfAscii(DxfEntities(lines))));
+    ASSERT_GE(progress.size(), 95u);
+    for (size_t i = 1; i < progress.size(); i++)
+        EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_LE(progress.back(), 100);
 }
 
 TEST_F(DxfReaderTest, TheAcadVersionIsRead)
