@@ -78,6 +78,23 @@ TEST(DxfBlocksTest, AReferenceCopiesItsBlockPlacedByTheBlockTransform)
     EXPECT_EQ("refs", DxfTestImport::LayerName(static_cast<kglLeaf*>(copy->GetChild(0))));
 }
 
+TEST(DxfBlocksTest, AClockwiseAngleDirectionTurnsReferencesClockwise)
+{
+    DxfPairs pairs{{0, "SECTION"}, {2, "HEADER"}, {9, "$ANGDIR"}, {70, "1"}, {0, "ENDSEC"}};
+    DxfPairs blocks{{0, "SECTION"}, {2, "BLOCKS"}};
+    DxfPairs block = Block("B", Line());
+    blocks.insert(blocks.end(), block.begin(), block.end());
+    blocks.push_back({0, "ENDSEC"});
+    DxfPairs entities = DxfEntities(Insert("B", "0", "90"));
+    for (const DxfPairs* part : {&blocks, &entities})
+        pairs.insert(pairs.end(), part->begin(), part->end());
+    DxfTestImport t;
+    ASSERT_EQ(1, t.Import(DxfAscii(pairs)));
+    kglVector4 p = FirstPoint(t.Child(0));
+    EXPECT_NEAR(0.0, p.x, 1e-9);
+    EXPECT_NEAR(-1.0, p.y, 1e-9);
+}
+
 TEST(DxfBlocksTest, AReferenceBeforeItsBlockIsResolvedWhenTheBlockEnds)
 {
     // A references B before B is defined; C copies A before B exists; the top level refers to C.

@@ -69,6 +69,19 @@ TEST_F(DxfBuildersTest, ACircleCentreIsInObjectCoordinates)
     EXPECT_NEAR(0.0, y / n, kTol);
 }
 
+TEST_F(DxfBuildersTest, AnArcRunsCounterClockwiseAcrossZeroDegrees)
+{
+    Read({{0, "ARC"}, {10, "1"}, {20, "1"}, {30, "0"}, {40, "2"}, {50, "350"}, {51, "10"}});
+    kglLKLD_NurbsCurveDesc* c = DxfTestImport::Curve(t.Leaf(0));
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ("ARC", DxfTestImport::Name(t.Leaf(0)));
+    const double a = 10 * kglDegToRad;
+    ExpectPoint({1 + 2 * std::cos(a), 1 - 2 * std::sin(a), 0}, c->mshPoints[0]);
+    ExpectPoint({1 + 2 * std::cos(a), 1 + 2 * std::sin(a), 0}, c->mshPoints[c->mshPoints.GetCount() - 1]);
+    for (const kglVector4& p : c->mshPoints)
+        EXPECT_GT(p.x, 2.9);
+}
+
 TEST_F(DxfBuildersTest, ABulgeOfOneMakesAHalfCircleAmongLines)
 {
     Read({{0, "LWPOLYLINE"}, {90, "4"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "2"}, {20, "0"},
