@@ -1,31 +1,17 @@
 // The import options as "DXF.ini" stores them, and the units list of the import dialog.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "PlugIns/Dxf/DxfImportOptions.h"
-#include "core/kglFolders.h"
-#include "core/kglSettings.h"
-#include "core/tests/kglTestFolder.h"
+#include "PlugIns/Dxf/tests/DxfTestConfig.h"
 
 namespace {
 
 class DxfOptionsFile : public ::testing::Test {
 protected:
-    // The per-user configuration folder inside the test's folder.
-    void SetUp() override
-    {
-        kglEnvironment environment = saved;
-        environment.localData.SetUtf8(folder.Path().c_str());
-        kglSetEnvironment(environment);
-        config = kglString(kglGetFolder(KGL_FOLDER_USER_CONFIG)).ToUtf8();
-        std::filesystem::create_directories(config);
-    }
-    void TearDown() override { kglSetEnvironment(saved); }
-
-    void Write(const std::string& text) { kglTestFolder::Write(config + "DXF.ini", text); }
-    std::string Read() const { return kglTestFolder::Read(config + "DXF.ini"); }
+    void Write(const std::string& text) { config.WriteSettings(text); }
+    std::string Read() const { return config.ReadSettings(); }
     static std::string Flags(DxfImportOptions& options)
     {
         std::string flags;
@@ -34,9 +20,7 @@ protected:
         return flags;
     }
 
-    kglTestFolder folder;
-    const kglEnvironment saved = kglGetEnvironment();
-    std::string config;
+    DxfTestConfig config;
 };
 
 TEST_F(DxfOptionsFile, EntityKeyTurnsEachPositionOnOnlyForAOne)

@@ -9,6 +9,10 @@
 #include "scene/kglGroup.h"
 #include "scene/kglHostService.h"
 #include "scene/kglWorld.h"
+#include "PlugIns/Dxf/tests/DxfTestConfig.h"
+#include "core/kglMatrix44.h"
+#include "PlugIns/kglPluginImportPost.h"
+#include "scene/kglLeafKernel.h"
 
 namespace {
 
@@ -98,6 +102,7 @@ class DxfImportFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        kglInitBuiltInLeafKernels();
         kglPluginProc(PLUGIN_MSG_ATTACH, reinterpret_cast<intptr_t>(&HostResolver), 0);
         kglPluginDispatch(PLUGIN_MSG_PROCESS_ATTACH, 0, 0);
     }
@@ -107,6 +112,20 @@ protected:
         kglPluginDispatch(PLUGIN_MSG_PROCESS_DETACH, 0, 0);
         kglPluginProc(PLUGIN_MSG_ATTACH, 0, 0);
     }
+    // A drawing of a line and a circle about (5, 5) of radius 2 on the layer "Walls".
+    std::u16string Drawing()
+    {
+        kglTestFolder::Write(config / "plan.dxf",
+                             "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n"
+                             "0\nCIRCLE\n8\nWalls\n10\n5\n20\n5\n30\n0\n40\n2\n0\nENDSEC\n0\nEOF\n");
+        kglString path;
+        path.SetUtf8((config / "plan.dxf").c_str());
+        return std::u16string(path.View());
+    }
+    kglNode* Child(kglNode* group, intptr_t i)
+    {
+        return reinterpret_cast<kglNode*>(group->Send(NODE_MSG_GET_CHILD, i));
+    }
     uintptr_t Import(const char16_t* path)
     {
         return dxfImportFilter.Do(FF_OP_IMPORT, reinterpret_cast<uintptr_t>(world.GetRootGroup()),
@@ -114,7 +133,45 @@ protected:
     }
 
     kglWorld world;
+    DxfTestConfig config;
 };
+
+TEST_F(DxfImportFrame, ReadsTheFileIntoANewGroupAndPostProcessesIt)
+{
+    const std::u16string path = Drawing();
+    kglGroup* root = world.GetRootGroup();
+    const intptr_t children = root->Send(NODE_MSG_CHILD_COUNT);
+    ASSERT_EQ(Import(path.c_str()), 1u);
+    ASSERT_EQ(root->Send(NODE_MSG_CHILD_COUNT), children + 1);
+    kglNode* group = Child(root, children);
+    EXPECT_EQ(std::u16string(reinterpret_cast<kglString*>(group->Send(NODE_MSG_GET_NAME))->View()),
+              u"plan.dxf (DXF ASCII)");
+    ASSERT_EQ(group->Send(NODE_MSG_CHILD_COUNT), 2);
+    kglMatrix44 circle;  // re-centred: the circle's pivot sits at its centre
+    Child(group, 1)->Send(NODE_MSG_GET_GLOBAL_MATRIX, &circle, 0);
+    EXPECT_NEAR(circle.m[12], 5, 1e-9);
+    EXPECT_NEAR(circle.m[13], 5, 1e-9);
+    EXPECT_EQ(kglImportSettings.value, 1.0f);
+    EXPECT_EQ(*world.GetUnit(), 3);  // the document takes the file's units
+}
+
+TEST_F(DxfImportFrame, AKeptDocumentUnitIsOfferedTheConversion)
+{
+    static int asked = 0;
+    dxfUserInterface.askYesNo = [](uintptr_t, const char16_t*, const char16_t*) { return ++asked, 1; };
+    const std::u16string path = Drawing();
+    *world.GetUnit() = 1;  // metres; the file is read in millimetres
+    world.loadFlags = 0x20;
+    ASSERT_EQ(Import(path.c_str()), 1u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(*world.GetUnit(), 1);
+    kglNode* group = Child(world.GetRootGroup(), world.GetRootGroup()->Send(NODE_MSG_CHILD_COUNT) - 1);
+    kglMatrix44 circle;  // the circle's centre scaled from millimetres to metres
+    Child(group, 1)->Send(NODE_MSG_GET_GLOBAL_MATRIX, &circle, 0);
+    EXPECT_NEAR(circle.m[12], 0.005, 1e-7);
+    EXPECT_EQ(kglImportSettings.value, 1.0f);
+    EXPECT_EQ(kglImportSettings.scaleMode, 0);
+}
 
 TEST_F(DxfImportFrame, CancelInTheDialogIsNoFailureToReport)
 {

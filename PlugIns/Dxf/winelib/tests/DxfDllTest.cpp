@@ -1,5 +1,6 @@
 // The Dxf plug-in module loaded by path under Wine, as the program loads it from its plug-in
-// folder: the version word, its own texts and version record, and its two filters.
+// folder and called through the program's own type of the entry: the version word, its own
+// texts and version record, and its two filters.
 #include "UI/testing/wine_gtest.h"
 
 #include <windows.h>
@@ -8,10 +9,9 @@
 
 #include "scene/kglFileFilter.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglPluginHost.h"
 
 namespace {
-
-using PluginProc = intptr_t(__cdecl*)(int, intptr_t, intptr_t);
 
 std::string Narrow(const WCHAR* text)
 {
@@ -26,11 +26,11 @@ protected:
     {
         module = LoadLibraryW(L"" ORDALIS_DXF_DLL);
         ASSERT_NE(module, nullptr);
-        proc = reinterpret_cast<PluginProc>(reinterpret_cast<void*>(GetProcAddress(module, "kglPluginProc")));
+        proc = reinterpret_cast<kglPluginProcFn>(reinterpret_cast<void*>(GetProcAddress(module, "kglPluginProc")));
         ASSERT_NE(proc, nullptr);
     }
     HMODULE module = nullptr;
-    PluginProc proc = nullptr;
+    kglPluginProcFn proc = nullptr;
 };
 
 TEST_F(DxfDll, AnswersTheVersionWordAndItsOwnTexts)
