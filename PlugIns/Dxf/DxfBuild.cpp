@@ -2,6 +2,7 @@
 // layer and into their group, and curve and surface descriptions filled from point lists.
 #include "PlugIns/Dxf/DxfBuild.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +26,11 @@ double DxfReader::Real(const char* text)
 
 int DxfInt(const char* value, int fallback)
 {
-    int n;
-    return std::sscanf(value, "%d", &n) == 1 ? n : fallback;
+    char* end;
+    long n = std::strtol(value, &end, 10);
+    if (end == value)
+        return fallback;
+    return n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : int(n);
 }
 
 bool DxfCommon::Read(DxfReader& reader, int code, const char* value)

@@ -33,6 +33,7 @@ struct DxfCommon {
 
 // Sets x, y or z of the point from groups base, base + 10 and base + 20; false for other groups.
 bool DxfReadCoordinate(DxfReader& reader, int code, const char* value, int base, kglVector4* point);
+// The integer a value begins with, clamped to the int range; fallback when it begins with none.
 int DxfInt(const char* value, int fallback);
 
 // k zeros, 1 ... n - k, k times n - k + 1; false when n < k or the list cannot be sized.

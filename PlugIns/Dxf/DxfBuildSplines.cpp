@@ -54,11 +54,11 @@ int DxfReader::BuildSpline(kglGroup* target)
     complete();
     if (!next)
         return 0;
-    int order = degree + 1;
     // Knots that do not match the points and the order make no curve the NURBS code can take.
-    if (nonFinite || order < 2 || points.GetCount() < uint32_t(order) ||
-        knots.GetCount() != points.GetCount() + uint32_t(order))
+    if (nonFinite || degree < 1 || uint32_t(degree) >= points.GetCount() ||
+        knots.GetCount() != points.GetCount() + uint32_t(degree) + 1)
         return next;
+    int order = degree + 1;
     kglLeaf* leaf = NewLeaf(0, "SPLINE");
     if (!leaf)
         return next;

@@ -1,6 +1,6 @@
 // The reader's walk over a DXF file: opening an import, the sections, the two HEADER variables
 // that matter and the LAYER table.
-#include "PlugIns/Dxf/DxfReader.h"
+#include "PlugIns/Dxf/DxfBuild.h"
 
 #include <cstdio>
 #include <cstring>
@@ -139,8 +139,8 @@ int DxfReader::ReadHeaderVariable(int* groupCode, char* text)
     if (!std::strcmp(text, "$ACADVER")) {
         if (!ReadPair(groupCode, text, nullptr))
             return 0;
-        if (*groupCode == 1)
-            std::sscanf(text, "AC%d", &acadRelease);
+        if (*groupCode == 1 && !std::strncmp(text, "AC", 2))
+            acadRelease = DxfInt(text + 2, 0);
         if (!ReadPair(groupCode, text, nullptr))
             return 0;
         endsSection();
@@ -149,8 +149,7 @@ int DxfReader::ReadHeaderVariable(int* groupCode, char* text)
     if (!std::strcmp(text, "$ANGDIR")) {
         if (!ReadPair(groupCode, text, nullptr))
             return 0;
-        int direction = 0;
-        if (*groupCode == 70 && std::sscanf(text, "%d", &direction) == 1 && direction == 1)
+        if (*groupCode == 70 && DxfInt(text, 0) == 1)
             angleSign = -1.0;
         endsSection();
         return 1;
@@ -222,14 +221,14 @@ int DxfReader::ReadLayerTable()
                 return 0;
             if (code == 0)
                 break;
-            int n = 1;
             if (code == 2) {
                 std::snprintf(layer.name, sizeof(layer.name), "%s", value);
             } else if (code == 62) {
-                std::sscanf(value, "%d", &n);
+                int n = DxfInt(value, 1);
                 layer.off = n < 0;
-                DxfAciToRgb(n < 0 ? -n : n, &layer.colour);
-            } else if (code == 70 && std::sscanf(value, "%d", &n) == 1) {
+                DxfAciToRgb(n < -255 ? 0 : n < 0 ? -n : n, &layer.colour);
+            } else if (code == 70) {
+                int n = DxfInt(value, 0);
                 layer.frozen = (n & 1) != 0;
                 layer.locked = (n & 4) != 0;
             }

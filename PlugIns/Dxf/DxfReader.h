@@ -124,8 +124,8 @@ public:
     void FlushFaceMesh();
 
     // Entity builders: called when the entity's (0, name) pair has been read; they answer the
-    // kind of the pair that ended the entity (-3 after a VERTEX sequence's SEQEND), 0 on failure.
-    // target is the block group being read, null at top level.
+    // kind of the pair that starts the next entity (a POLYLINE reads past its SEQEND), 0 when
+    // the data ended or a read failed. target is the block group being read, null at top level.
     int BuildLine(kglGroup* target);
     int BuildCircle(kglGroup* target);
     int BuildArc(kglGroup* target);
@@ -222,7 +222,7 @@ private:
     int ReadVertex(kglVector4* point, double* bulge, int* indices, int* flags, int* hasFourth);
     int BuildBulgeSegments(kglLeaf* leaf, kglFastMesh<kglVector4>& vertices, kglFastMesh<double>& bulges,
                            const kglVector4& extrusion, int closed, double thickness);
-    int BuildOutline(const char* name, kglGroup* target, int thicknessGroup);
+    int BuildOutline(const char* name, kglGroup* target, int readsThickness);
     int BuildConic(const char* name, kglGroup* target, bool arc);
     // The POLYLINE sub-builders answer the kind where they stopped reading (SEQEND after a whole
     // sequence), 0 when the data ended.
