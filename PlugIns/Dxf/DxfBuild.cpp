@@ -112,6 +112,19 @@ bool DxfClampedKnots(kglFastMesh<double>& knots, uint32_t n, int k)
 
 namespace {
 
+// Numbers read finite can still overflow on the way (a huge radius, a bulge near 0).
+bool AllFinite(const kglVector4* points, uint32_t n, const double* knots, uint32_t knotCount)
+{
+    for (uint32_t i = 0; i < n; i++)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z) ||
+            !std::isfinite(points[i].w))
+            return false;
+    for (uint32_t i = 0; i < knotCount; i++)
+        if (!std::isfinite(knots[i]))
+            return false;
+    return true;
+}
+
 bool FillKnots(kglFastMesh<double>& out, uint32_t n, const double* knots, int order)
 {
     if (!knots)
@@ -148,6 +161,10 @@ kglLKLD_NurbsCurveDesc* DxfAddCurve(kglLeaf* leaf, const kglVector4* points, uin
     }
     for (uint32_t i = 0; i < n; i++)
         desc->mshPoints[i] = points[i];
+    if (!AllFinite(desc->mshPoints.ItemPtr(0), n, desc->mshKnots.ItemPtr(0), desc->mshKnots.GetCount())) {
+        leaf->SendKernel(LK_MSG_REMOVE_DESC, desc);
+        return nullptr;
+    }
     desc->nOrder = order;
     desc->nFlags = flags;
     return desc;
@@ -171,6 +188,10 @@ kglLKLD_NurbsSurfDesc* DxfAddRuled(kglLeaf* leaf, const kglVector4* points, uint
         kglVector4 moved = points[i] + offset;
         moved.w = points[i].w;
         desc->mshPoints[n + i] = moved;
+    }
+    if (!AllFinite(desc->mshPoints.ItemPtr(0), 2 * n, desc->mshKnotsU.ItemPtr(0), desc->mshKnotsU.GetCount())) {
+        leaf->SendKernel(LK_MSG_REMOVE_DESC, desc);
+        return nullptr;
     }
     desc->nOrderU = order;
     desc->nOrderV = 2;

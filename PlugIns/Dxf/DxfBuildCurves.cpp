@@ -24,6 +24,8 @@ struct Shape {
     }
     Shape(const Shape&) = delete;
     Shape& operator=(const Shape&) = delete;
+    // Whether the shape was made: a radius or angle it cannot take leaves it without points.
+    bool Made(int result) const { return result && nurbs->GetPoints() && nurbs->GetUKnots(); }
     kglFastMesh<kglVector4>& Points() { return *nurbs->GetPoints(); }
     kglFastMesh<double>& Knots() { return *nurbs->GetUKnots(); }
 };
@@ -72,10 +74,9 @@ int DxfReader::BuildConic(const char* name, kglGroup* target, bool arc)
     Shape shape;
     if (!shape.nurbs)
         return next;
-    if (arc)
-        shape.nurbs->SetArc(start, end, radius, 0, 0);
-    else
-        shape.nurbs->SetCircle(kglVector4(0, 0, 0, 1), radius);
+    if (!shape.Made(arc ? shape.nurbs->SetArc(start, end, radius, 0, 0)
+                        : shape.nurbs->SetCircle(kglVector4(0, 0, 0, 1), radius)))
+        return next;
     kglMatrix44 m = common.Extruded() ? DxfOcsMatrix(common.extrusion) : kglMatrix44();
     m.Translate(centre);
     kglFastMesh<kglVector4>& points = shape.Points();
@@ -127,7 +128,8 @@ int DxfReader::BuildEllipse(kglGroup* target)
     if (!shape.nurbs)
         return next;
     double a = kglLength3(major);
-    shape.nurbs->SetArcEx(start * kglRadToDeg, end * kglRadToDeg, a, a * ratio, 0, 0);
+    if (!shape.Made(shape.nurbs->SetArcEx(start * kglRadToDeg, end * kglRadToDeg, a, a * ratio, 0, 0)))
+        return next;
     kglVector4 x = major;
     x.Normalize();
     kglVector4 y = kglVec3Cross(common.extrusion, x);
@@ -259,10 +261,9 @@ int DxfBulgeArc(kglNURBS* shape, const kglVector4& p1, const kglVector4& p2, dou
     double to = from + 2 * std::atan2(s, c) * kglRadToDeg;
     if (to > 360)
         to -= 360;
-    if (b > 0)
-        shape->SetArc(from, to, radius, 0, 0);
-    else
-        shape->SetArc(to, from, radius, 0, 0);
+    if (!(b > 0 ? shape->SetArc(from, to, radius, 0, 0) : shape->SetArc(to, from, radius, 0, 0)) ||
+        !shape->GetPoints() || !shape->GetUKnots())
+        return 0;
     kglMatrix44 move;
     move.Translate(centre);
     kglFastMesh<kglVector4>& points = *shape->GetPoints();

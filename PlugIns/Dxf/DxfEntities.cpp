@@ -136,9 +136,9 @@ int DxfReader::ReadBlock()
         state = DXF_STATE_SECTION_END;
         return DXF_ENDSEC;
     }
-    kglGroup* block = kglHostNewGroup();
     char name[256] = "";
     kglVector4 base(0, 0, 0, 1);
+    nonFinite = 0;
     int kind = ReadGroups([&](int c, const char* v) {
         if (c == 2)
             std::snprintf(name, sizeof(name), "%s", v);
@@ -147,6 +147,10 @@ int DxfReader::ReadBlock()
     });
     if (!kind)
         return 0;
+    // A base point that is no number places the block at its own origin.
+    if (nonFinite)
+        base = kglVector4(0, 0, 0, 1);
+    kglGroup* block = kglHostNewGroup();
     if (!block) {
         while (kind != DXF_ENDBLK && kind != DXF_ENDSEC)
             if (!(kind = SkipEntity()))

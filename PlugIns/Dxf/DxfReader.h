@@ -94,7 +94,7 @@ int DxfAciToRgb(int index, kglVector4* colour);
 // Object to world coordinates for an extrusion direction (the arbitrary axis rule).
 kglMatrix44 DxfOcsMatrix(kglVector4 normal);
 // Makes shape the arc from p1 to p2 that bulges by b (the tangent of a quarter of the included
-// angle, negative clockwise); 0 for a null shape.
+// angle, negative clockwise); 0 for a null shape or a bulge no arc can take.
 int DxfBulgeArc(kglNURBS* shape, const kglVector4& p1, const kglVector4& p2, double bulge);
 
 class DxfReader {

@@ -38,6 +38,9 @@ TEST_F(DxfHostileTest, NonFiniteNumbersDropTheirEntity)
         {{0, "3DFACE"}, {10, "nan"}, {11, "1"}, {12, "1"}, {22, "1"}},
         {{0, "POLYLINE"}, {70, "0"}, {0, "VERTEX"}, {10, "0"}, {0, "VERTEX"}, {10, "-inf"}, {0, "SEQEND"}},
         {{0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {42, "nan"}, {10, "1"}, {20, "0"}},
+        // Finite numbers whose arc overflows.
+        {{0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {42, "1e308"}, {10, "1"}, {20, "0"}},
+        {{0, "ARC"}, {10, "0"}, {40, "1e308"}, {39, "1e308"}, {210, "1e308"}},
     };
     for (const DxfPairs& e : entities) {
         SCOPED_TRACE(e[0].second);
