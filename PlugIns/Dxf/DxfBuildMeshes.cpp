@@ -97,8 +97,9 @@ int DxfReader::BuildPolygonMesh(const Polyline& header)
     uint64_t records = m * n + uint64_t(header.counts[2]) * uint64_t(header.counts[3]);
     kglFastMesh<Vertex> read;
     // A count the rest of the file cannot hold is no mesh: its records are passed over unsized.
-    int stop = ReadVertices(header.next, CountFits(records) ? records : 0, read, 8);
-    if (!stop || read.GetCount() > m * n || !CountFits(records) || m < 2 || n < 2)
+    bool fits = CountFits(records);
+    int stop = ReadVertices(header.next, fits ? records : 0, read, 8);
+    if (!stop || !fits || read.GetCount() > m * n || m < 2 || n < 2)
         return stop;
     kglFastMesh<kglVector4> points;
     kglFastMesh<unsigned> indices, sizes;

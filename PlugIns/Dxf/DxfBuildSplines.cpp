@@ -75,8 +75,9 @@ int DxfReader::BuildSmoothMesh(const Polyline& header, int degree)
     bool counted = m || n;
     uint64_t records = counted ? m * n + uint64_t(header.counts[2]) * uint64_t(header.counts[3]) : UINT64_MAX;
     kglFastMesh<Vertex> read;
-    int stop = ReadVertices(header.next, counted && !CountFits(records) ? 0 : records, read, 8);
-    if (!stop || nonFinite || (counted && !CountFits(records)))
+    bool fits = !counted || CountFits(records);
+    int stop = ReadVertices(header.next, fits ? records : 0, read, 8);
+    if (!stop || nonFinite || !fits)
         return stop;
     if (!counted && stop != DXF_SEQEND)
         return 0;

@@ -61,7 +61,8 @@ int DxfReader::ReadLine(char* line)
     uint8_t c;
     if (!ReadByte(&c))
         return 0;
-    if (c == '\n' && !ReadByte(&c))
+    // The LF of a CR LF pair ends the line before; a LF after a LF is an empty line of its own.
+    if (c == '\n' && lineEndedByCR && !ReadByte(&c))
         return 0;
     int n = 0;
     while (c != '\r' && c != '\n' && c != 0xFF) {
@@ -70,6 +71,7 @@ int DxfReader::ReadLine(char* line)
         if (!ReadByte(&c))
             return 0;
     }
+    lineEndedByCR = c == '\r';
     line[n] = 0;
     return 1;
 }
@@ -132,34 +134,106 @@ int DxfReader::ReadAsciiPair(int* groupCode, char* text, int* empty)
     }
 }
 
+namespace {
+
+enum BinaryValue { kString, kReal, kInt8, kInt16, kInt32, kInt64, kChunk };
+
+bool Within(int code, int first, int last)
+{
+    return code >= first && code <= last;
+}
+
+// How a binary file stores the value of a group code. Files of one-byte codes know reals,
+// 16-bit integers and strings only; files of two-byte codes store every type in binary.
+BinaryValue BinaryValueOf(int code, bool twoByteCodes)
+{
+    if (Within(code, 10, 59))
+        return kReal;
+    if (twoByteCodes ? Within(code, 210, 239) : code == 210 || code == 220 || code == 230)
+        return kReal;
+    if (Within(code, 60, 89))
+        return kInt16;
+    if (!twoByteCodes)
+        return kString;
+    if (Within(code, 110, 149) || Within(code, 460, 469) || Within(code, 1010, 1059))
+        return kReal;
+    if (Within(code, 170, 179) || Within(code, 270, 279) || Within(code, 370, 389) || Within(code, 400, 409) ||
+        Within(code, 1060, 1070))
+        return kInt16;
+    if (Within(code, 280, 299))
+        return kInt8;
+    if (Within(code, 90, 99) || Within(code, 420, 459) || code == 1071)
+        return kInt32;
+    if (Within(code, 160, 169))
+        return kInt64;
+    if (Within(code, 310, 319) || code == 1004)
+        return kChunk;
+    return kString;
+}
+
+}  // namespace
+
+int DxfReader::ReadLittleEndian(int bytes, uint64_t* out)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; i++) {
+        uint8_t b;
+        if (!ReadByte(&b))
+            return 0;
+        v |= uint64_t(b) << (8 * i);
+    }
+    *out = v;
+    return 1;
+}
+
 int DxfReader::ReadBinaryPair(int* groupCode, char* text)
 {
-    uint8_t c;
-    if (!ReadByte(&c))
+    uint64_t bits;
+    if (!ReadLittleEndian(binary, &bits))
         return 0;
-    *groupCode = c;
-    if ((c >= 10 && c <= 59) || c == 210 || c == 220 || c == 230) {
-        uint8_t bytes[8];
-        for (uint8_t& b : bytes)
-            if (!ReadByte(&b))
+    *groupCode = binary == 2 ? int(int16_t(bits)) : int(bits);
+    switch (BinaryValueOf(*groupCode, binary == 2)) {
+        case kReal: {
+            if (!ReadLittleEndian(8, &bits))
                 return 0;
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; i--)
-            bits = bits << 8 | bytes[i];
-        double d;
-        std::memcpy(&d, &bits, 8);
-        std::snprintf(text, 256, "%.16g", d);
-        return 1;
-    }
-    if (c >= 60 && c <= 89) {
-        uint8_t lo, hi;
-        if (!ReadByte(&lo) || !ReadByte(&hi))
-            return 0;
-        std::snprintf(text, 256, "%d", int(int16_t(uint16_t(lo | hi << 8))));
-        return 1;
+            double d;
+            std::memcpy(&d, &bits, 8);
+            std::snprintf(text, 256, "%.16g", d);
+            return 1;
+        }
+        case kInt8:
+        case kInt16:
+        case kInt32:
+        case kInt64: {
+            static const int sizes[] = {0, 0, 1, 2, 4, 8};
+            int size = sizes[BinaryValueOf(*groupCode, binary == 2)];
+            if (!ReadLittleEndian(size, &bits))
+                return 0;
+            int shift = 64 - 8 * size;
+            std::snprintf(text, 256, "%lld", (long long)(int64_t(bits << shift) >> shift));
+            return 1;
+        }
+        case kChunk: {
+            // A length byte and the bytes, handed on in hex as ASCII files write them.
+            uint64_t length;
+            if (!ReadLittleEndian(1, &length))
+                return 0;
+            int n = 0;
+            for (uint64_t i = 0; i < length; i++) {
+                uint8_t b;
+                if (!ReadByte(&b))
+                    return 0;
+                if (n < 254)
+                    n += std::snprintf(text + n, 256 - size_t(n), "%02X", b);
+            }
+            text[n] = 0;
+            return 1;
+        }
+        case kString: break;
     }
     int n = 0;
     for (;;) {
+        uint8_t c;
         if (!ReadByte(&c))
             return 0;
         if (!c)

@@ -35,6 +35,7 @@ void DxfReader::Open(kglStream* source)
     layerTable.Clear();
     nodesCopied = 0;
     nonFinite = 0;
+    lineEndedByCR = 0;
 
     kglStreamSeek(stream, 0, KGL_FILE_END);
     fileSize = kglStreamTell(stream);
@@ -43,11 +44,14 @@ void DxfReader::Open(kglStream* source)
 
     static const uint8_t sentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
                                          'a', 'r', 'y', ' ', 'D', 'X', 'F', 0x0D, 0x0A, 0x1A, 0x00};
-    uint8_t head[22];
-    binary = fileSize >= sizeof(head) && kglStreamRead(stream, head, sizeof(head)) &&
-             !std::memcmp(head, sentinel, sizeof(head));
-    if (!binary)
-        kglStreamSeek(stream, 0, KGL_FILE_BEGIN);
+    // Behind the sentinel, a file of two-byte group codes starts with the code 0 as two zeros;
+    // one of one-byte codes has the text "SECTION" after its zero.
+    uint8_t head[24] = {};
+    uint32_t n = fileSize < sizeof(head) ? fileSize : uint32_t(sizeof(head));
+    binary = n >= sizeof(sentinel) && kglStreamRead(stream, head, n) && !std::memcmp(head, sentinel, sizeof(sentinel));
+    if (binary && n == sizeof(head) && head[22] == 0 && head[23] == 0)
+        binary = 2;
+    kglStreamSeek(stream, binary ? int32_t(sizeof(sentinel)) : 0, KGL_FILE_BEGIN);
     dataStart = kglStreamTell(stream);
     angleSign = 1.0;
 }

@@ -163,7 +163,7 @@ public:
     uint8_t buffer[8192];
     uint32_t bufferPos = 8192;
     uint32_t fileSize = 0;
-    int binary = 0;
+    int binary = 0;  // 0 ASCII; else the bytes of a group code (1, or 2 from release 13 on)
     int acadRelease = 0;
     double angleSign = 1.0;
 
@@ -182,6 +182,7 @@ private:
     int ReadLine(char* line);
     int ReadAsciiPair(int* code, char* value, int* empty);
     int ReadBinaryPair(int* code, char* value);
+    int ReadLittleEndian(int bytes, uint64_t* out);
     void ReportProgress();
     // Bytes of the file not yet taken from the buffer.
     uint64_t BytesLeft() const;
@@ -238,6 +239,7 @@ private:
 
     kglLeaf* faceLeaf = nullptr;  // the leaf of faceMesh
     uint32_t dataStart = 0;
+    int lineEndedByCR = 0;
     uint64_t nodesCopied = 0;
     // Set when a value of the entity being read is not a finite number.
     int nonFinite = 0;
