@@ -155,7 +155,8 @@ int kglPluginImportPost(kglNode* group)
         const float scaled = float(value / extent);
         value = extent > 0 && std::isfinite(scaled) ? scaled : 1.0f;
     }
-    if (!(value >= kSmallestValue))
+    // A factor that is no finite number (typed "inf" or "nan") would wreck every point.
+    if (!(value >= kSmallestValue) || !std::isfinite(value))
         value = 1.0f;
     if (!kglPluginTransformPoints(group))
         return 0;

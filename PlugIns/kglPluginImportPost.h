@@ -25,7 +25,8 @@ struct kglImportTransform {
 extern kglImportTransform kglImportSettings;
 
 // The whole post-processing of an import group: 1, or 0 when a curve, surface or mesh leaf
-// has no data. A size asked of a group without extent leaves the scale alone.
+// has no data. A size asked of a group without extent, and a factor that is no finite number,
+// leave the scale at 1.
 int kglPluginImportPost(kglNode* group);
 // Swaps, mirrors and scales every point under node as the settings say.
 int kglPluginTransformPoints(kglNode* node);

@@ -2,6 +2,8 @@
 // axes, and re-centring that leaves every object where it was in the world.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "PlugIns/kglPluginImportPost.h"
 #include "core/kglBBox.h"
 #include "mesh/kglLKLD_PolyMesh.h"
@@ -115,6 +117,18 @@ TEST_F(ImportPost, SizeModeOfAGroupWithoutExtentKeepsScaleOne)
     kglImportSettings.value = 10;
     EXPECT_EQ(kglPluginImportPost(empty), 1);
     EXPECT_EQ(kglImportSettings.value, 1.0f);
+}
+
+TEST_F(ImportPost, AFactorThatIsNoFiniteNumberKeepsScaleOne)
+{
+    for (float value : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -2.0f}) {
+        kglLeaf* leaf = AddMesh({{1, 1, 1}, {2, 1, 1}, {2, 2, 1}});
+        kglImportSettings.scaleMode = 1;
+        kglImportSettings.value = value;
+        ASSERT_EQ(kglPluginImportPost(&group), 1);
+        EXPECT_EQ(kglImportSettings.value, 1.0f);
+        ExpectNear(WorldPoints(leaf)[1], {2, 1, 1});
+    }
 }
 
 TEST_F(ImportPost, SwapsAndMirrorsAxesInOrder)
