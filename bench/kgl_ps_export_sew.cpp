@@ -78,7 +78,7 @@ void* Resolver(int service, int, int) { return service == 18 ? reinterpret_cast<
 
 void BM_ExportTrimmedLeafWithSewing(benchmark::State& state)
 {
-    kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+    kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
     kglGetMainFactories().newNCurve = [] { return new kglNCurve; };
     kglGetMainFactories().newNSurface = [] { return new kglNSurface; };
     kglpsExportOptions options;

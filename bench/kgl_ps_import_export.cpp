@@ -32,7 +32,7 @@ void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostSe
 
 void BM_ImportAndExportPart(benchmark::State& state)
 {
-    kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+    kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
     kglInitTestNurbsLeafKinds();
     kglGetMainFactories().newNCurve = [] { return new kglNCurve; };
     kglGetMainFactories().newNSurface = [] { return new kglNSurface; };

@@ -105,7 +105,7 @@ void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostSe
 
 void BM_ReceiveAndImport(benchmark::State& state)
 {
-    kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+    kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
     kglInitTestNurbsLeafKinds();
     kglpsSession::Start(nullptr);
     const int body = kglpsBenchBumpyBlock(kBumps);

@@ -10,6 +10,7 @@ ORDALIS_PACKAGES=(
   libocct-data-exchange-dev
   libfreetype-dev libfontconfig-dev fonts-liberation
   libiberty-dev mold libopenmesh-dev libosd-dev
+  python3-ezdxf
 )
 
 # apt-get only when something is missing; as root, or through sudo.

@@ -1,66 +1,14 @@
-// The plug-in entry of the bridge and its host-service stubs.
+// The bridge's answers to the plug-in messages, and its exports of the glue's entry.
 #include "kgl_ps/kglpsPlugin.h"
-
-namespace {
-
-kglPluginResolverProc kglPluginResolver = nullptr;
-// Rises with every resolver handed over: an answer of an earlier host is never used again.
-unsigned kglPluginResolverNumber = 0;
-
-// Each stub asks the resolver once for its service and keeps the answer while that resolver
-// stands.
-template <int Service, class Fn>
-Fn HostService()
-{
-    static Fn cached = nullptr;
-    static unsigned askedOf = 0;
-    if (!kglPluginResolver)
-        return nullptr;
-    if (askedOf != kglPluginResolverNumber) {
-        cached = reinterpret_cast<Fn>(kglPluginResolver(Service, 0, 0));
-        askedOf = kglPluginResolverNumber;
-    }
-    return cached;
-}
-
-}  // namespace
-
-intptr_t kglPluginProc(int message, intptr_t p1, intptr_t p2)
-{
-    if (message == -3)
-        return kglPluginVersion;
-    if (message == -2) {
-        kglPluginResolver = reinterpret_cast<kglPluginResolverProc>(p1);
-        ++kglPluginResolverNumber;
-        return 0;
-    }
-    if (message < 0)
-        return 0;
-    return kglpsPluginDispatch(unsigned(message), p1, p2);
-}
 
 intptr_t kglpsPluginDispatch(unsigned message, intptr_t p1, intptr_t p2) { return 0; }
 
-kglLeaf* kglHostNewLeafByKind(int kind)
-{
-    auto fn = HostService<0, kglLeaf* (*)(int)>();
-    return fn ? fn(kind) : nullptr;
-}
+// The glue routes the plug-in messages to the bridge's dispatcher.
+intptr_t kglPluginDispatch(unsigned message, intptr_t p1, intptr_t p2) { return kglpsPluginDispatch(message, p1, p2); }
 
-kglGroup* kglHostNewGroup()
-{
-    auto fn = HostService<11, kglGroup* (*)()>();
-    return fn ? fn() : nullptr;
-}
+intptr_t kglpsPluginProc(int message, intptr_t p1, intptr_t p2) { return kglPluginProc(message, p1, p2); }
 
-kglMain* kglHostGetMain()
+int kglpsPluginDllMain(kglPluginModuleHandle module, uint32_t reason, void* reserved)
 {
-    auto fn = HostService<18, kglMain* (*)()>();
-    return fn ? fn() : nullptr;
-}
-
-int kglHostBuildLoopSegments(kglCurveLoops* loops, double du, double dv, kglLeaf* leaf, kglLKLD_NurbsSurfDesc* desc)
-{
-    auto fn = HostService<20, decltype(&kglBuildLoopSegments)>();
-    return fn ? fn(loops, du, dv, leaf, desc) : 0;
+    return kglPluginDllMain(module, reason, reserved);
 }

@@ -13,12 +13,15 @@ struct kglRenderSettings;
 // Every plug-in library exports this entry: a message and two arguments, all pointer-sized.
 using kglPluginProcFn = intptr_t (*)(int message, intptr_t p1, intptr_t p2);
 
-enum : int {
+// The messages of the plug-in protocol.
+enum kglPluginMsg : int {
     PLUGIN_MSG_TOOLS = 0,
     PLUGIN_MSG_RENDERERS = 1,
     PLUGIN_MSG_ABOUT = 2,
     PLUGIN_MSG_FILE_FILTERS = 3,
     PLUGIN_MSG_HOSTS = 4,
+    PLUGIN_MSG_PROCESS_ATTACH = 5,  // sent by the library's own entry point when it is loaded
+    PLUGIN_MSG_PROCESS_DETACH = 6,  // and when the process ends
     PLUGIN_MSG_LEAF_KINDS = 7,
     PLUGIN_MSG_ATTACH = -2,  // p1: the host-service resolver
     PLUGIN_MSG_VERSION = -3,

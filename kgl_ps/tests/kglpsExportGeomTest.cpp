@@ -153,7 +153,7 @@ protected:
     void SetUp() override
     {
         kglpsSessionTest::SetUp();
-        kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+        kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
         kglGetMainFactories().newNCurve = [] { return new kglNCurve; };
         kglGetMainFactories().newNSurface = [] { return new kglNSurface; };
         kglGetMain()->tolerance = 0.001;
@@ -163,7 +163,7 @@ protected:
     void TearDown() override
     {
         exporter.reset();
-        kglPluginProc(-2, 0, 0);  // other tests start without a host
+        kglpsPluginProc(-2, 0, 0);  // other tests start without a host
         kglpsSessionTest::TearDown();
     }
     kglpsExportOptions& Options() { return T::Options(*exporter); }

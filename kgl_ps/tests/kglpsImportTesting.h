@@ -40,7 +40,7 @@ protected:
     {
         kglpsSessionTest::SetUp();
         kglGetMain();  // made before any import, as the program makes it, with the model partition
-        kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+        kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
         kglInitTestNurbsLeafKinds();
         saved = kglGetMainFactories();
         if (!kglGetMainFactories().newNCurve)
@@ -51,7 +51,7 @@ protected:
     {
         world.Reset();
         kglGetMainFactories() = saved;
-        kglPluginProc(-2, 0, 0);  // other tests start without a host
+        kglpsPluginProc(-2, 0, 0);  // other tests start without a host
         kglpsSessionTest::TearDown();
     }
 

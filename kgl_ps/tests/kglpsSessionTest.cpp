@@ -147,47 +147,10 @@ TEST(KglpsSession, ErrorHandlerAnswersTheRecordsCode)
 
 TEST(KglpsPlugin, EntryAnswersTheVersionAndNothingElse)
 {
-    EXPECT_EQ(kglPluginProc(-3, 0, 0), 0x0E000F81);
-    EXPECT_EQ(kglPluginProc(-1, 0, 0), 0);
+    EXPECT_EQ(kglpsPluginProc(-3, 0, 0), 0x0E000F81);
+    EXPECT_EQ(kglpsPluginProc(-1, 0, 0), 0);
     for (int message = 0; message <= 7; ++message)
-        EXPECT_EQ(kglPluginProc(message, 0, 0), 0);
-}
-
-int resolverCalls = 0;
-// Answers what reached it whole: the pointers' low bytes and the two steps.
-int BuildLoopSegments(kglCurveLoops* loops, double du, double dv, kglLeaf* leaf, kglLKLD_NurbsSurfDesc* desc)
-{
-    auto low = [](const void* p) { return int(reinterpret_cast<uintptr_t>(p) & 0xff); };
-    bool high = reinterpret_cast<uintptr_t>(leaf) >> 32 == 0x12345678;  // nothing cut to 32 bits
-    return high ? low(loops) + int(du) + int(dv) + low(leaf) + low(desc) : -1;
-}
-void* Resolver(int service, int, int)
-{
-    ++resolverCalls;
-    return service == 20 ? reinterpret_cast<void*>(&BuildLoopSegments) : nullptr;
-}
-
-TEST(KglpsPlugin, StubsResolveOnceAndForward)
-{
-    auto* loops = reinterpret_cast<kglCurveLoops*>(uintptr_t(1));
-    auto* leaf = reinterpret_cast<kglLeaf*>(uintptr_t(0x1234567800000004));
-    auto* desc = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(uintptr_t(5));
-    kglPluginProc(-2, 0, 0);  // whatever host an earlier test handed over is gone
-    EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 0);  // no resolver yet
-    ASSERT_EQ(kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0), 0);
-    EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 15);
-    EXPECT_EQ(kglHostBuildLoopSegments(loops, 1, 1, leaf, desc), 12);
-    EXPECT_EQ(resolverCalls, 1);
-    EXPECT_EQ(kglHostNewGroup(), nullptr);  // the resolver has no such service
-    EXPECT_EQ(kglHostNewGroup(), nullptr);
-    EXPECT_EQ(resolverCalls, 2);
-    kglPluginProc(-2, 0, 0);
-    // What the resolver answered goes with it; the next one is asked afresh.
-    EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 0);
-    ASSERT_EQ(kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0), 0);
-    EXPECT_EQ(kglHostBuildLoopSegments(loops, 2, 3, leaf, desc), 15);
-    EXPECT_EQ(resolverCalls, 3);
-    kglPluginProc(-2, 0, 0);
+        EXPECT_EQ(kglpsPluginProc(message, 0, 0), 0);
 }
 
 TEST(KglpsSession, DefinitionTagsAreForgottenWithTheSession)

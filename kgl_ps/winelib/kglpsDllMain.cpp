@@ -4,22 +4,12 @@
 
 #include "kgl_ps/kglpsPlugin.h"
 
-// Attaching sends message 5 and fails when it is refused; detaching sends message 6.
-extern "C" BOOL WINAPI kglPluginDllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
-{
-    if (reason == DLL_PROCESS_ATTACH)
-        return kglPluginProc(5, 0, 0) == 0;
-    if (reason == DLL_PROCESS_DETACH)
-        kglPluginProc(6, 0, 0);
-    return TRUE;
-}
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
-    return kglPluginDllMain(module, reason, reserved);
+    return kglpsPluginDllMain(module, reason, reserved);
 }
 
 extern "C" intptr_t __cdecl kglPluginProcEntry(int message, intptr_t p1, intptr_t p2)
 {
-    return kglPluginProc(message, p1, p2);
+    return kglpsPluginProc(message, p1, p2);
 }

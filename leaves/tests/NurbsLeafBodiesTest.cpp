@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         kglLeafKindTest::SetUp();
-        kglPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+        kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
         kglpsExportOptions exports;
         exports.UseLocalCoords = 1;
         exports.ExportHiddenEntities = 1;
@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         world.Reset();
-        kglPluginProc(-2, 0, 0);  // other tests start without a host
+        kglpsPluginProc(-2, 0, 0);  // other tests start without a host
         kglGetMain()->psExport = nullptr;
         kglGetMain()->psImport = nullptr;
         kglLeafKindTest::TearDown();

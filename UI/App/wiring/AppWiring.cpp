@@ -49,7 +49,7 @@ int AppStartLibraries(const AppServices& services)
 
     // The bridge is linked into the program: it gets the host services as a loaded bridge
     // would, and the object factory's constructor then starts its session.
-    kglPluginHostLoad(kglPluginProc, 1, nullptr, nullptr);
+    kglPluginHostLoad(kglpsPluginProc, 1, nullptr, nullptr);
     kglMain* main = kglGetMain();
     return main->psImport && main->psExport && main->partition != 0;
 }

@@ -29,7 +29,7 @@ TEST(ProgramKernelStart, TheObjectFactoryMakesTheModelPartitionAndNurbsExportsLa
 {
     ASSERT_TRUE(kglBuiltInLeavesNamed && kglPsFactoriesNamed);  // kept as the program keeps them
     kglInitLeafKernels(kglBuiltInLeafKernels());
-    kglPluginHostLoad(kglPluginProc, 1, nullptr, nullptr);  // the bridge gets the host services
+    kglPluginHostLoad(kglpsPluginProc, 1, nullptr, nullptr);  // the bridge gets the host services
     kglMain* main = kglGetMain();
     ASSERT_TRUE(kglpsSession::Started());
     PK_CLASS_t cls = 0;

@@ -583,6 +583,24 @@ void Close(OrdalisProcess& run, HWND frame)
     EXPECT_EQ(run.ExitCode(), 0);
 }
 
+// A drawing read by the Dxf plug-in from the plug-in folder and saved as a model, without any
+// dialog: the model holds the drawing's group with its line on its layer.
+TEST(OrdalisDocument, BatchRunConvertsADxfDrawing)
+{
+    const std::u16string drawing = WriteTempFile(u"ordalis-plan.dxf",
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n"
+        "0\nENDSEC\n0\nEOF\n");
+    const std::u16string converted = TempPath(u"ordalis-plan.ord");
+    DeleteFileW(W(converted));
+    OrdalisProcess batch(u"-input \"" + drawing + u"\" -output \"" + converted + u"\" -shutdown");
+    ASSERT_TRUE(batch.started);
+    EXPECT_EQ(batch.ExitCode(), 0);
+    const std::string model = FileStart(converted, 65536);
+    EXPECT_EQ(model.rfind("Varnoxilander model file", 0), 0u);
+    EXPECT_NE(model.find("ordalis-plan.dxf (DXF ASCII)"), std::string::npos);
+    EXPECT_NE(model.find("Walls"), std::string::npos);
+}
+
 // New objects by kind, a model saved through the Save As dialog, converted by a batch run and
 // read back by the load message.
 TEST(OrdalisDocument, CommandsBuildAModelThatSavesConvertsAndLoads)

@@ -1,0 +1,129 @@
+// The Dxf plug-in's dispatcher, its two filters' answers to the host and the export frame.
+#include "PlugIns/Dxf/DxfPlugin.h"
+
+#include <new>
+
+#include "PlugIns/kglPlugin.h"
+#include "PlugIns/kglPluginServices.h"
+#include "scene/kglMain.h"
+#include "scene/kglWorld.h"
+
+E_DXF dxfExportFilter;
+I_DXF dxfImportFilter;
+DxfImportOptions* dxfImportOptions = nullptr;
+DxfWelding dxfWelding;
+DxfExportOptions dxfExportOptions;
+DxfUserInterface dxfUserInterface;
+
+namespace {
+
+// The host this plug-in was made for, and the ones before it.
+int32_t hostIds[] = {3, 2, 1};
+void* filters[] = {static_cast<kglFileFilter*>(&dxfExportFilter), static_cast<kglFileFilter*>(&dxfImportFilter)};
+
+constexpr uint32_t kAboutTextId = 50000;
+constexpr int kAboutSize = 512;
+constexpr int kExportFilterId = 5, kImportFilterId = 6;
+// Export flags: only the selected objects; no dialog.
+constexpr uint32_t kSelectionOnly = 0x01, kNoExportDialog = 0x20;
+
+constexpr char16_t kExtensions[] = u"dxf\0";
+
+intptr_t FillList(intptr_t list, void** items, int count)
+{
+    if (auto* out = reinterpret_cast<kglPluginList*>(list)) {
+        out->count = count;
+        out->items = items;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool DxfIsBatchMode()
+{
+    kglMain* main = kglHostGetMain();
+    return main && main->IsBatchMode();
+}
+
+intptr_t kglPluginDispatch(unsigned message, intptr_t p1, intptr_t p2)
+{
+    switch (message) {
+    case PLUGIN_MSG_ABOUT: {
+        static char16_t about[kAboutSize];
+        about[0] = 0;
+        if (dxfUserInterface.loadString)
+            dxfUserInterface.loadString(kAboutTextId, about, kAboutSize);
+        return reinterpret_cast<intptr_t>(about);
+    }
+    case PLUGIN_MSG_FILE_FILTERS:
+        return FillList(p1, filters, 2);
+    case PLUGIN_MSG_HOSTS:
+        return FillList(p1, reinterpret_cast<void**>(hostIds), 3);
+    case PLUGIN_MSG_PROCESS_ATTACH:
+        delete dxfImportOptions;
+        dxfImportOptions = new (std::nothrow) DxfImportOptions;
+        return 0;
+    case PLUGIN_MSG_PROCESS_DETACH:
+        delete dxfImportOptions;
+        dxfImportOptions = nullptr;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+uintptr_t E_DXF::Do(uint32_t code, uintptr_t object, uintptr_t argument)
+{
+    switch (code) {
+    case FF_OP_EXPORT:
+        return uintptr_t(Export(reinterpret_cast<kglWorld*>(object), reinterpret_cast<kglStream*>(argument)));
+    case FF_OP_DESCRIPTION:
+        return object ? reinterpret_cast<uintptr_t>(u"AutoCAD ASCII (.dxf)") : 0;
+    case FF_OP_EXTENSIONS:
+        return object ? reinterpret_cast<uintptr_t>(kExtensions) : 0;
+    case FF_OP_ERROR_TEXT:
+        return cancelled ? uintptr_t(-1) : 0;
+    case FF_OP_FILTER_ID:
+        return kExportFilterId;
+    default:  // FF_OP_FILE_MODE: the host opens the stream
+        return 0;
+    }
+}
+
+int E_DXF::Export(kglWorld* world, kglStream* stream)
+{
+    cancelled = 0;
+    if (!world)
+        return 0;
+    const uintptr_t owner = kglHostGetMainWindow();
+    const uint32_t flags = world->GetSaveFlags();
+    if (!DxfIsBatchMode() && !(flags & kNoExportDialog) && dxfUserInterface.exportDialog &&
+        !dxfUserInterface.exportDialog(owner)) {
+        cancelled = 1;
+        return 0;
+    }
+    selectionOnly = flags & kSelectionOnly;
+    // The DXF writer is not part of the plug-in yet: an export writes nothing and says so.
+    return 0;
+}
+
+uintptr_t I_DXF::Do(uint32_t code, uintptr_t object, uintptr_t argument)
+{
+    switch (code) {
+    case FF_OP_IMPORT:
+        return uintptr_t(Import(reinterpret_cast<kglGroup*>(object), reinterpret_cast<const char16_t*>(argument)));
+    case FF_OP_DESCRIPTION:
+        return object ? 0 : reinterpret_cast<uintptr_t>(u"AutoCAD Drawing Exchange (.dxf)");
+    case FF_OP_EXTENSIONS:
+        return object ? 0 : reinterpret_cast<uintptr_t>(kExtensions);
+    case FF_OP_FILE_MODE:
+        return 1;
+    case FF_OP_ERROR_TEXT:
+        return cancelled ? uintptr_t(-1) : 0;
+    case FF_OP_FILTER_ID:
+        return kImportFilterId;
+    default:
+        return 0;
+    }
+}
