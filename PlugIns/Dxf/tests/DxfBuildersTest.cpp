@@ -69,6 +69,37 @@ TEST_F(DxfBuildersTest, ACircleCentreIsInObjectCoordinates)
     EXPECT_NEAR(0.0, y / n, kTol);
 }
 
+TEST_F(DxfBuildersTest, ACircleWithThicknessIsTwoRowsOfTheSameWeights)
+{
+    Read({{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "1"}, {39, "3"}});
+    kglLKLD_NurbsSurfDesc* s = DxfTestImport::Surface(t.Leaf(0));
+    ASSERT_NE(nullptr, s);
+    ASSERT_EQ(9u, s->nPointsU);
+    ASSERT_EQ(2u, s->nPointsV);
+    EXPECT_EQ(3, s->nOrderU);
+    for (uint32_t i = 0; i < 9; i++) {
+        ExpectPoint(s->mshPoints[i] + kglVector4(0, 0, 3), s->mshPoints[9 + i]);
+        EXPECT_EQ(s->mshPoints[i].w, s->mshPoints[9 + i].w);
+    }
+}
+
+TEST_F(DxfBuildersTest, ASplineFittedPolylineKeepsItsFramePoints)
+{
+    DxfPairs polyline{{0, "POLYLINE"}, {66, "1"}, {70, "4"}, {75, "6"}};
+    for (int i = 0; i < 7; i++)
+        polyline.insert(polyline.end(), {{0, "VERTEX"}, {10, std::to_string(i)}, {20, "0"}, {70, i % 2 ? "8" : "16"}});
+    polyline.push_back({0, "SEQEND"});
+    Read(polyline);
+    kglLKLD_NurbsCurveDesc* c = DxfTestImport::Curve(t.Leaf(0));
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ("Polyline 2D", DxfTestImport::Name(t.Leaf(0)));
+    EXPECT_EQ(4, c->nOrder);
+    ASSERT_EQ(4u, c->mshPoints.GetCount());
+    for (uint32_t i = 0; i < 4; i++)
+        EXPECT_EQ(2.0 * i, c->mshPoints[i].x);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}), Knots(c->mshKnots));
+}
+
 TEST_F(DxfBuildersTest, AnArcRunsCounterClockwiseAcrossZeroDegrees)
 {
     Read({{0, "ARC"}, {10, "1"}, {20, "1"}, {30, "0"}, {40, "2"}, {50, "350"}, {51, "10"}});
