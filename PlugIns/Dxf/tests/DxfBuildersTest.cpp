@@ -156,6 +156,30 @@ TEST_F(DxfBuildersTest, ASolidOutlineRunsRoundItsCorners)
     EXPECT_EQ(1, c->nFlags);
 }
 
+TEST_F(DxfBuildersTest, ATraceKeepsAFourthCornerEqualToItsThird)
+{
+    Read({{0, "TRACE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "1"}, {22, "1"}, {13, "1"}, {23, "1"}});
+    kglLKLD_NurbsCurveDesc* c = DxfTestImport::Curve(t.Leaf(0));
+    EXPECT_EQ(4u, c->mshPoints.GetCount());
+    EXPECT_EQ(1, c->nFlags);
+}
+
+TEST_F(DxfBuildersTest, OnlyA2DPolylineTakesItsExtrusion)
+{
+    for (const char* flags : {"0", "8"}) {
+        SCOPED_TRACE(flags);
+        DxfTestImport fresh;
+        ASSERT_EQ(1, fresh.Import(DxfAscii(DxfEntities(
+                         {{0, "POLYLINE"}, {70, flags}, {30, "2"}, {210, "0"}, {220, "0"}, {230, "-1"},
+                          {0, "VERTEX"}, {10, "1"}, {0, "VERTEX"}, {10, "2"}, {0, "SEQEND"}}))));
+        kglMatrix44 expected;
+        if (*flags == '0')
+            expected = DxfOcsMatrix(kglVector4(0, 0, -1, 1));
+        expected.Translate(kglVector4(0, 0, 2, 1));
+        EXPECT_EQ(expected, *reinterpret_cast<kglMatrix44*>(fresh.Leaf(0)->Send(NODE_MSG_GET_MATRIX)));
+    }
+}
+
 TEST_F(DxfBuildersTest, ASplineKeepsItsKnotsAndWeights)
 {
     DxfPairs spline{{0, "SPLINE"}, {71, "3"}, {72, "11"}, {73, "7"}};
