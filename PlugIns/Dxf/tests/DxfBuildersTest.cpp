@@ -69,6 +69,37 @@ TEST_F(DxfBuildersTest, ACircleCentreIsInObjectCoordinates)
     EXPECT_NEAR(0.0, y / n, kTol);
 }
 
+TEST_F(DxfBuildersTest, ACircleWithThicknessIsTwoRowsOfTheSameWeights)
+{
+    Read({{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "1"}, {39, "3"}});
+    kglLKLD_NurbsSurfDesc* s = DxfTestImport::Surface(t.Leaf(0));
+    ASSERT_NE(nullptr, s);
+    ASSERT_EQ(9u, s->nPointsU);
+    ASSERT_EQ(2u, s->nPointsV);
+    EXPECT_EQ(3, s->nOrderU);
+    for (uint32_t i = 0; i < 9; i++) {
+        ExpectPoint(s->mshPoints[i] + kglVector4(0, 0, 3), s->mshPoints[9 + i]);
+        EXPECT_EQ(s->mshPoints[i].w, s->mshPoints[9 + i].w);
+    }
+}
+
+TEST_F(DxfBuildersTest, ASplineFittedPolylineKeepsItsFramePoints)
+{
+    DxfPairs polyline{{0, "POLYLINE"}, {66, "1"}, {70, "4"}, {75, "6"}};
+    for (int i = 0; i < 7; i++)
+        polyline.insert(polyline.end(), {{0, "VERTEX"}, {10, std::to_string(i)}, {20, "0"}, {70, i % 2 ? "8" : "16"}});
+    polyline.push_back({0, "SEQEND"});
+    Read(polyline);
+    kglLKLD_NurbsCurveDesc* c = DxfTestImport::Curve(t.Leaf(0));
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ("Polyline 2D", DxfTestImport::Name(t.Leaf(0)));
+    EXPECT_EQ(4, c->nOrder);
+    ASSERT_EQ(4u, c->mshPoints.GetCount());
+    for (uint32_t i = 0; i < 4; i++)
+        EXPECT_EQ(2.0 * i, c->mshPoints[i].x);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}), Knots(c->mshKnots));
+}
+
 TEST_F(DxfBuildersTest, AnArcRunsCounterClockwiseAcrossZeroDegrees)
 {
     Read({{0, "ARC"}, {10, "1"}, {20, "1"}, {30, "0"}, {40, "2"}, {50, "350"}, {51, "10"}});
@@ -123,6 +154,30 @@ TEST_F(DxfBuildersTest, ASolidOutlineRunsRoundItsCorners)
     for (int i = 0; i < 4; i++)
         ExpectPoint(outline[i], c->mshPoints[uint32_t(i)]);
     EXPECT_EQ(1, c->nFlags);
+}
+
+TEST_F(DxfBuildersTest, ATraceKeepsAFourthCornerEqualToItsThird)
+{
+    Read({{0, "TRACE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "1"}, {22, "1"}, {13, "1"}, {23, "1"}});
+    kglLKLD_NurbsCurveDesc* c = DxfTestImport::Curve(t.Leaf(0));
+    EXPECT_EQ(4u, c->mshPoints.GetCount());
+    EXPECT_EQ(1, c->nFlags);
+}
+
+TEST_F(DxfBuildersTest, OnlyA2DPolylineTakesItsExtrusion)
+{
+    for (const char* flags : {"0", "8"}) {
+        SCOPED_TRACE(flags);
+        DxfTestImport fresh;
+        ASSERT_EQ(1, fresh.Import(DxfAscii(DxfEntities(
+                         {{0, "POLYLINE"}, {70, flags}, {30, "2"}, {210, "0"}, {220, "0"}, {230, "-1"},
+                          {0, "VERTEX"}, {10, "1"}, {0, "VERTEX"}, {10, "2"}, {0, "SEQEND"}}))));
+        kglMatrix44 expected;
+        if (*flags == '0')
+            expected = DxfOcsMatrix(kglVector4(0, 0, -1, 1));
+        expected.Translate(kglVector4(0, 0, 2, 1));
+        EXPECT_EQ(expected, *reinterpret_cast<kglMatrix44*>(fresh.Leaf(0)->Send(NODE_MSG_GET_MATRIX)));
+    }
 }
 
 TEST_F(DxfBuildersTest, ASplineKeepsItsKnotsAndWeights)
