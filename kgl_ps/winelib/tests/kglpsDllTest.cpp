@@ -5,7 +5,8 @@
 
 namespace {
 
-using PluginProc = unsigned(__cdecl*)(int, void*, void*);
+// The program calls the entry as a native function, as the loader does.
+using PluginProc = intptr_t (*)(int, intptr_t, intptr_t);
 
 TEST(KglPsDll, LoadsByNameAndAnswersTheVersionWord)
 {
@@ -13,10 +14,10 @@ TEST(KglPsDll, LoadsByNameAndAnswersTheVersionWord)
     ASSERT_NE(module, nullptr);
     auto proc = reinterpret_cast<PluginProc>(reinterpret_cast<void*>(GetProcAddress(module, "kglPluginProc")));
     ASSERT_NE(proc, nullptr);
-    EXPECT_EQ(proc(-3, nullptr, nullptr), 0x0E000F81u);
-    EXPECT_EQ(proc(-7, nullptr, nullptr), 0u);
+    EXPECT_EQ(proc(-3, 0, 0), 0x0E000F81);
+    EXPECT_EQ(proc(-7, 0, 0), 0);
     for (int message = 0; message <= 7; ++message)
-        EXPECT_EQ(proc(message, nullptr, nullptr), 0u) << message;
+        EXPECT_EQ(proc(message, 0, 0), 0) << message;
     EXPECT_TRUE(FreeLibrary(module));
 }
 
