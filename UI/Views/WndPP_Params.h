@@ -1,10 +1,22 @@
 // WndPP_Params: the tool parameter page, a window in its docking view with one row per parameter
 // of the active tool. The model sees it as a page that is never busy, until tools run in it.
-// Its window side (class, background, scrolling, scroll indicator) is in WndPP_ParamsWindow.cpp.
+// Its window side (class, background, scrolling, scroll indicator) is in WndPP_ParamsWindow.cpp,
+// starting and ending tools in WndPP_ParamsTool.cpp, the input loop and picks in
+// WndPP_ParamsLoop.cpp.
 #pragma once
 
 #include "UI/WindowLib/wlWindow.h"
+#include "core/kglFastMesh.h"
 #include "scene/kglApplication.h"
+
+class ModelingServer;
+class WndParam;
+
+// The main frame's command that finishes the waiting input of a tool.
+inline constexpr uint32_t kCommandToolFinished = 40121;
+
+// Enables or disables the window with all its children and repaints them at once.
+void EnableWindowTree(HWND window, bool enable);
 
 class WndPP_Params : public wlWindow, public kglParamPage {
 public:
@@ -39,7 +51,70 @@ public:
     COLORREF backgroundColour = 0;
     bool hasBackgroundColour = false;
 
+    // --- The active tool ----------------------------------------------------------------------
+    explicit WndPP_Params(ModelingServer* server = nullptr);
+    // 1 when the tool became (or stayed) active; null re-enters the active tool.
+    int StartTool(kglModelingTool* tool, int attachArg) override;
+    void EndTool() override;
+    // Asks the tool's inputs one after the other, pumping the program's messages meanwhile.
+    bool RunInputLoop();
+    void BuildControls(const RECT& client);
+    // A picked or typed value for parameter index; 1 only when op 3 found the item selected.
+    int SetPickedValue(int index, int value, int op, int flags, int extra);
+    intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b);
+    intptr_t NotifyTool7(intptr_t a);
+    intptr_t SendToolVector(intptr_t a, intptr_t b);
+    int IsBusy() override;
+    bool IsInInputLoop() const { return inInputLoop; }
+    bool HasTool() const;
+    bool ToolHasResult() const;
+    // Ends the input under way; true when no loop ran, so the caller may go on at once.
+    bool CancelInput();
+    void RefreshControls(int index, intptr_t arg) override;
+    void SetControlState(int index, int enable) override;
+    void ActivateParam(int index) override;
+    void NotifyControls(int a);
+    int IsInputLoopRunning() override { return inInputLoop; }
+    int GetInputIndex() override { return currentInput; }
+    void RequestStop() override { cancelRequested = true; }
+    kglModelingTool* GetTool() override;
+    void Enable(int on) override;
+    uintptr_t ControlWindow(int index) override;
+    void SendControlMessage(int index, uint32_t message, int post) override;
+
+    ModelingServer* server;
+    kglFastMesh<HWND> captionBoxes;
+    kglFastMesh<WndParam*> controls;  // owned, in display order
+    const int32_t* displayOrder = nullptr;  // the tool's; display position -> parameter index
+    HWND doneButton = nullptr;
+    HWND restartButton = nullptr;
+    HACCEL paramAccelerators = nullptr;
+    HACCEL keyAccelerators = nullptr;
+    bool destroyingControls = false;
+    bool reentering = false;
+    bool starting = false;
+    bool inInputLoop = false;
+    int currentInput = -1;
+    bool undoPending = false;
+    bool cancelRequested = false;
+    bool endRequested = false;
+
 private:
+    // The control and the caption box showing parameter index, null when none.
+    WndParam* ControlOf(int index) const;
+    HWND CaptionOf(int index) const;
+    // Destroys the rows, buttons and key tables of the tool.
+    void DestroyControls();
+    // The pick's messages to the control that waits and to the tool (SetPickedValue).
+    void EndWaitingInput();
+    bool PumpOne();
+    // Asks the parameter at the display position: 1 asked, -1 ask it again, 0 the tool is gone.
+    int AskInput(int position);
+    void HandleCommand(WPARAM wParam, LPARAM lParam);
+    void Done();
+    void Restart();
+    void Escape();
+    static void RedrawAllViews();
     int ClientHeight() const;
     // Scrolls to the offset, held inside the content.
     void ScrollTo(int offset);

@@ -131,6 +131,9 @@ LRESULT WndPP_Params::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         DeleteObject(brush);
         return 1;
     }
+    case WM_COMMAND:
+        HandleCommand(wParam, lParam);
+        return 0;
     case WM_VSCROLL:
         if (ParamPageScrolls(ClientHeight(), contentHeight))
             ScrollTo(ParamScrollTarget(LOWORD(wParam), HIWORD(wParam), scrollOffset, ClientHeight(), contentHeight));

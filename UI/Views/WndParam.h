@@ -16,8 +16,14 @@ enum : UINT {
     WM_PARAM_KILLFOCUS = WM_USER + 3,   // commit the edit (lParam) that lost the focus
     WM_PARAM_STEP_DOWN = WM_USER + 4,   // Down / Up in the edit (lParam)
     WM_PARAM_STEP_UP = WM_USER + 5,
+    WM_PARAM_END_LIST = WM_USER + 6,    // the list input ends
+    WM_PARAM_INPUT_DONE = WM_USER + 7,  // the single input ends
     WM_PARAM_BEGIN_LIST = WM_USER + 8,  // Insert: begin list input
     WM_PARAM_ARROW_CHOICE = WM_USER + 9,  // arrows chose a radio or check button (wParam old, lParam new)
+    WM_PARAM_BEGIN_INPUT = WM_USER + 10,  // the single input begins
+    WM_PARAM_SYNC = WM_USER + 11,         // the list takes the tool's selection
+    WM_PARAM_SHOW_CHOICE = WM_USER + 12,  // the list shows choice wParam
+    WM_PARAM_GET_CHOICE = WM_USER + 13,   // answers the choice the list shows
 };
 
 class WndParam : public wlWindow {
