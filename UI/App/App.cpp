@@ -221,6 +221,12 @@ void App::RedrawViews(uintptr_t skip, int, int)
             InvalidateRect(views3D[i]->window, nullptr, FALSE);
 }
 
+void App::DoFullRedraw()
+{
+    fullRedrawPending = 0;
+    RedrawViews(0, 0, 0);
+}
+
 void App::ApplyEnvironmentFile()
 {
     std::string path = kglString(kglGetFolder(KGL_FOLDER_PROGRAM)).ToUtf8() + "Ordalis.env";

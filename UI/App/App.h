@@ -92,13 +92,18 @@ public:
     // A fact of the selection for the control program (WndFrameEditCommands.cpp); -1 unknown.
     int SelectionState(int fact);
 
-    void SetModified() { modified = 1; }
-    void MarkParamEdited() { paramEdited = 1; }
+    void SetModified() override { modified = 1; }
+    void MarkParamEdited() override { paramEdited = 1; }
+    void Beep(uint32_t type) override { MessageBeep(type); }
+    uintptr_t GetUIFont() override { return uintptr_t(uiFont); }
+    // The views' redraw that a running input asked for, done now.
+    void RequestFullRedraw() override { fullRedrawPending = 1; }
+    void DoFullRedraw() override;
     // The frame and those of its panels that float.
     void EnablePanels(HWND frameWindow, int enable);
     // The main shortcuts with the hot keys '1' and '2', and the extra shortcuts, on or off.
-    void EnableShortcuts(int on);
-    void EnableExtraAccelerators(int on);
+    void EnableShortcuts(int on) override;
+    void EnableExtraAccelerators(int on) override;
     // The 3D view under the cursor becomes the active one.
     void ActivateViewUnderCursor();
 
@@ -160,7 +165,7 @@ public:
     kglLorix display;
     ModelingServer server{*this};
     WndFrame frame;
-    WndPP_Params paramPage;
+    WndPP_Params paramPage{&server};
     AppSelection selectionState{*this, paramPage, *this};
     kglPtrMesh<WndView3D*> views3D;  // the four 3D views, owned
     WndView3D* activeView = nullptr;
@@ -183,6 +188,7 @@ public:
     int32_t armActive = 0;    // the frame takes the arm's updates
     uint32_t armButtons = 0;  // at the previous update, for presses
     int32_t paramEdited = 0;
+    int32_t fullRedrawPending = 0;
     int32_t hotKeys12 = 0;  // '1' and '2' are registered as hot keys
     int32_t keysHeld[2] = {0, 0};  // '1' and '2' held down; while one is, the hot keys stay
     // Snapping while Control or Alt is held: the bits the key set, their state before, whether

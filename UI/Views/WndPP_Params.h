@@ -1,13 +1,24 @@
 // WndPP_Params: the tool parameter page, a window in its docking view with one row per parameter
 // of the active tool. The model sees it as a page that is never busy, until tools run in it.
-// Its window side (class, background, scrolling, scroll indicator) is in WndPP_ParamsWindow.cpp.
+// Its window side (class, background, scrolling, scroll indicator) is in WndPP_ParamsWindow.cpp,
+// its rows in WndPP_ParamsBuild.cpp.
 #pragma once
 
+#include <cstdint>
+
 #include "UI/WindowLib/wlWindow.h"
+#include "core/kglFastMesh.h"
 #include "scene/kglApplication.h"
+
+class ModelingServer;
+class WndParam;
 
 class WndPP_Params : public wlWindow, public kglParamPage {
 public:
+    // The page of the server's tool: the server learns of the page here.
+    explicit WndPP_Params(ModelingServer* server = nullptr);
+    ~WndPP_Params() override;
+
     INT_PTR GetClassBrush() override { return 0; }
     HCURSOR GetClassCursor() override;
     const WCHAR* GetClassName() override { return L"NodeProps"; }
@@ -28,6 +39,30 @@ public:
     // null DC the page paints through its own.
     void DrawScrollIndicator(HDC dc);
 
+    // --- The rows of the active tool's parameters (WndPP_ParamsBuild.cpp) ---------------------
+    // A caption box and a control per parameter in display order, the Done and Restart buttons
+    // and the Alt+letter and Escape / Ctrl+Enter tables, for the client rectangle.
+    void BuildControls(const RECT& client);
+    // Re-measures and re-stacks the rows after the tool renamed, hid or showed parameters.
+    void Relayout();
+    void MeasureText() override { Relayout(); }
+    // The Escape / Ctrl+Enter table in the application's list (1) or out of it (0).
+    void InstallAccelerators(int on);
+    // Destroys every caption box and control; refreshes are ignored meanwhile.
+    void DestroyControls();
+
+    ModelingServer* server;
+    kglFastMesh<HWND> captionBoxes;       // in display order
+    kglFastMesh<WndParam*> controls;      // in display order, owned
+    const int32_t* displayOrder = nullptr;  // the tool's: display position -> parameter index
+    HFONT font = nullptr;
+    HFONT boldFont = nullptr;             // caption boxes and buttons
+    HWND doneButton = nullptr;
+    HWND restartButton = nullptr;
+    HACCEL paramAccelerators = nullptr;   // Alt + the letters the names mark
+    HACCEL keyAccelerators = nullptr;     // Escape and Ctrl+Enter
+    bool destroyingControls = false;
+
     // 0 or negative: how far the content is scrolled up; its height in pixels.
     int scrollOffset = 0;
     int contentHeight = 0;
@@ -41,6 +76,8 @@ public:
 
 private:
     int ClientHeight() const;
+    // Every row and button follows the page's width; heights stay.
+    void FitRowsToWidth(int width);
     // Scrolls to the offset, held inside the content.
     void ScrollTo(int offset);
 };

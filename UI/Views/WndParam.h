@@ -16,8 +16,14 @@ enum : UINT {
     WM_PARAM_KILLFOCUS = WM_USER + 3,   // commit the edit (lParam) that lost the focus
     WM_PARAM_STEP_DOWN = WM_USER + 4,   // Down / Up in the edit (lParam)
     WM_PARAM_STEP_UP = WM_USER + 5,
+    WM_PARAM_END_LIST = WM_USER + 6,    // the list input ends
+    WM_PARAM_INPUT_DONE = WM_USER + 7,  // the single input ends
     WM_PARAM_BEGIN_LIST = WM_USER + 8,  // Insert: begin list input
     WM_PARAM_ARROW_CHOICE = WM_USER + 9,  // arrows chose a radio or check button (wParam old, lParam new)
+    WM_PARAM_BEGIN_INPUT = WM_USER + 10,  // the single input begins
+    WM_PARAM_SYNC = WM_USER + 11,         // the list takes the tool's selection
+    WM_PARAM_SHOW_CHOICE = WM_USER + 12,  // the list shows choice wParam
+    WM_PARAM_GET_CHOICE = WM_USER + 13,   // answers the choice the list shows
 };
 
 class WndParam : public wlWindow {
@@ -46,6 +52,15 @@ public:
     static void SubclassDropList(HWND list);
     static void SubclassArrowButton(HWND button);
     static void RestoreProc(HWND child);
+
+    // What every control does once the user changed its value (which the parameter already
+    // holds): the tool hears of it at once, and the tool's edit counts for the undo step and
+    // the document's modified mark.
+    void NotifyChanged();
+    // A child window of the control, visible, placed later by the control's layout.
+    HWND AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id);
+    // The text metrics of a font (the system's for null).
+    static TEXTMETRICW FontMetrics(HFONT font);
 
     int height = 0;
     COLORREF bgColour = 0;
