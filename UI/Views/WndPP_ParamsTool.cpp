@@ -60,12 +60,6 @@ void WndPP_Params::RedrawAllViews()
     kglGetApplication()->RedrawViews(0, 0, 1);
 }
 
-WndPP_Params::WndPP_Params(ModelingServer* server) : server(server)
-{
-    if (server)
-        server->page = this;
-}
-
 int WndPP_Params::StartTool(kglModelingTool* tool, int attachArg)
 {
     ToolInputHost& host = GetToolInputHost();
@@ -149,20 +143,10 @@ int WndPP_Params::StartTool(kglModelingTool* tool, int attachArg)
     return 1;
 }
 
-void WndPP_Params::DestroyControls()
+void WndPP_Params::ClearPage()
 {
-    for (HWND box : captionBoxes)
-        DestroyWindow(box);
-    captionBoxes.Clear();
-    destroyingControls = true;
-    for (WndParam* control : controls) {
-        DestroyWindow(control->window);
-        delete control;
-    }
-    controls.Clear();
-    destroyingControls = false;
+    DestroyControls();
     displayOrder = nullptr;
-
     // A waiting pointer never outlives its control.
     ToolInputHost& host = GetToolInputHost();
     host.WaitingPointParam = host.WaitingObjectParam = host.WaitingEntityParam = nullptr;
@@ -194,7 +178,7 @@ void WndPP_Params::EndTool()
             cancelRequested = true;
             host.InputAborted = true;
         }
-        DestroyControls();
+        ClearPage();
     }
     if (server->activeTool && !server->activeTool->resultLeaf)
         server->activeTool->Send(MT_MSG_END);

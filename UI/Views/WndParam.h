@@ -53,6 +53,15 @@ public:
     static void SubclassArrowButton(HWND button);
     static void RestoreProc(HWND child);
 
+    // What every control does once the user changed its value (which the parameter already
+    // holds): the tool hears of it at once, and the tool's edit counts for the undo step and
+    // the document's modified mark.
+    void NotifyChanged();
+    // A child window of the control, visible, placed later by the control's layout.
+    HWND AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id);
+    // The text metrics of a font (the system's for null).
+    static TEXTMETRICW FontMetrics(HFONT font);
+
     int height = 0;
     COLORREF bgColour = 0;
     bool hasBgColour = false;
