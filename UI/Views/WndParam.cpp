@@ -1,5 +1,7 @@
 // The parameter controls' shared window behaviour, and the control of parameters that have none.
 #include "UI/Views/WndParam.h"
+
+#include "UI/Views/ToolInputHost.h"
 #include "UI/Views/WndParamControls.h"
 
 #include "UI/WindowLib/wlPaint.h"
@@ -62,10 +64,13 @@ LRESULT WndParam_Unknown::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_PARAM_BEGIN_INPUT:
         param->inputActive = 1;
+        GetToolInputHost().WaitingParam = this;
         app->RequestFullRedraw();
         return 0;
     case WM_PARAM_INPUT_DONE:
         app->DoFullRedraw();
+        if (GetToolInputHost().WaitingParam == this)
+            GetToolInputHost().WaitingParam = nullptr;
         param->inputActive = 0;
         return 0;
     case WM_DESTROY:
