@@ -36,6 +36,18 @@ void WndParam::NotifyChanged()
     app->SetModified();
 }
 
+void WndParam::WriteMacro(int code, int item, const char16_t* text, double value)
+{
+    ParamMacroEvent event;
+    event.code = code;
+    event.toolId = toolId;
+    event.index = paramIndex;
+    event.value = value;
+    event.item = item;
+    event.text = text;
+    GetToolInputHost().WriteMacro(event);
+}
+
 HWND WndParam::AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id)
 {
     return CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,

@@ -26,6 +26,17 @@ enum : UINT {
     WM_PARAM_GET_CHOICE = WM_USER + 13,   // answers the choice the list shows
 };
 
+// The macro lines of the controls' changes.
+enum : int {
+    PARAM_MACRO_DOUBLE = 11,
+    PARAM_MACRO_INT = 12,
+    PARAM_MACRO_STRING = 13,
+    PARAM_MACRO_FILE = 14,
+    PARAM_MACRO_MUTEX = 17,
+    PARAM_MACRO_FLAGS = 18,
+    PARAM_MACRO_BUTTON = 19,
+};
+
 class WndParam : public wlWindow {
 public:
     INT_PTR GetClassBrush() override { return 0; }
@@ -57,6 +68,9 @@ public:
     // holds): the tool hears of it at once, and the tool's edit counts for the undo step and
     // the document's modified mark.
     void NotifyChanged();
+    // The macro line of a user's change: the tool and parameter, with the item, text or value
+    // the code carries.
+    void WriteMacro(int code, int item = 0, const char16_t* text = nullptr, double value = 0);
     // A child window of the control, visible, placed later by the control's layout.
     HWND AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id);
     // The text metrics of a font (the system's for null).

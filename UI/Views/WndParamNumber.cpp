@@ -104,8 +104,14 @@ void WndParamNumber::Refresh(int)
     SetSliderRange();
 }
 
+void WndParamNumber::WriteValueMacro()
+{
+    WriteMacro(isInt ? PARAM_MACRO_INT : PARAM_MACRO_DOUBLE, int(Value()), nullptr, Value());
+}
+
 void WndParamNumber::Commit(bool viewsOnly)
 {
+    WriteValueMacro();
     NotifyChanged();
     kglApplication* app = kglGetApplication();
     if (viewsOnly)
@@ -188,6 +194,7 @@ void WndParamNumber::OnSlider(int code)
         if (Value() == before)
             break;
         ShowNumber(valueEdit, Value(), -1);
+        WriteValueMacro();
         if (tool)
             tool->Send(MT_MSG_CHANGING, paramIndex);
         app->RedrawViews(0, 0, 1);

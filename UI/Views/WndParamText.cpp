@@ -63,6 +63,7 @@ void WndParam_String::TakeText()
         return;
     if (!value.Set(text.data()))
         return;
+    WriteMacro(MacroCode(), 0, text.data());
     NotifyChanged();
 }
 
