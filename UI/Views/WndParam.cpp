@@ -93,3 +93,11 @@ LRESULT WndParam_Unknown::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     }
     return WndParam::DefProc(hwnd, msg, wParam, lParam);
 }
+
+std::u16string WndParam::FieldText(HWND edit)
+{
+    std::u16string text(size_t(GetWindowTextLengthW(edit)), u'\0');
+    // The buffer's own terminator takes the last character the call writes.
+    GetWindowTextW(edit, reinterpret_cast<WCHAR*>(text.data()), int(text.size()) + 1);
+    return text;
+}

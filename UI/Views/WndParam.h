@@ -3,6 +3,8 @@
 // record and index before it creates the window, and places it with the height it asks for.
 #pragma once
 
+#include <string>
+
 #include "UI/WindowLib/wlWindow.h"
 
 class kglModelingServer;
@@ -75,6 +77,8 @@ public:
     HWND AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id);
     // The text metrics of a font (the system's for null).
     static TEXTMETRICW FontMetrics(HFONT font);
+    // The whole text of an edit field, terminated.
+    static std::u16string FieldText(HWND edit);
 
     int height = 0;
     COLORREF bgColour = 0;

@@ -6,6 +6,7 @@
 #include "UI/Views/tests/ViewsTestSupport.h"
 #include "core/kglString.h"
 #include "scene/history/ModelingServer.h"
+#include "scene/history/kglMTMessage.h"
 #include "scene/kglTextTable.h"
 #include "scene/testing/kglTestTool.h"
 
@@ -89,6 +90,19 @@ TEST_F(Rows, StackCaptionsControlsAndDone)
     EXPECT_FALSE(IsWindowVisible(page.doneButton));
     EXPECT_EQ(page.restartButton, nullptr);  // the tool offers no restart
     EXPECT_EQ(page.contentHeight, end + 8 + 28 + 8);
+}
+
+TEST_F(Rows, RestartOnlyForAToolThatOffersIt)
+{
+    tool.answers[MT_MSG_HAS_APPLY] = 1;
+    Build();
+    ASSERT_NE(page.doneButton, nullptr);
+    ASSERT_NE(page.restartButton, nullptr);
+    EXPECT_EQ(At(page.restartButton).top, At(page.doneButton).top + 36);
+    EXPECT_EQ(At(page.restartButton).Height(), 24);
+    EXPECT_EQ(GetWindowLongPtrW(page.restartButton, GWLP_ID), 1);
+    EXPECT_EQ(GetWindowLongPtrW(page.doneButton, GWLP_ID), 0);
+    EXPECT_EQ(page.contentHeight, At(page.restartButton).top - 16 + 36 + 8);
 }
 
 TEST_F(Rows, MarkedLettersBecomeAltKeysHiddenRowsToo)
