@@ -1,6 +1,7 @@
 // The number controls: a value edit, the alternate bounds' edits when they are on, and a slider
 // over the hard bounds. Typed text is read when the field is left; the arrow keys step the
 // value; the slider tells the tool while it is dragged and commits when it is let go.
+#include <algorithm>
 #include <cstdint>
 
 #include "UI/Views/WndParamControls.h"
@@ -29,8 +30,9 @@ double WndParamNumber::Value() const
 
 void WndParamNumber::SetValue(double v)
 {
+    // A slider dragged far past an int's range holds at its end.
     if (isInt)
-        *static_cast<int32_t*>(param->value) = int32_t(v);
+        *static_cast<int32_t*>(param->value) = v > INT32_MIN ? int32_t(std::min(v, double(INT32_MAX))) : INT32_MIN;
     else
         *static_cast<double*>(param->value) = v;
 }

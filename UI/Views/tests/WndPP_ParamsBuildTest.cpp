@@ -92,6 +92,19 @@ TEST_F(Rows, StackCaptionsControlsAndDone)
     EXPECT_EQ(page.contentHeight, end + 8 + 28 + 8);
 }
 
+TEST_F(Rows, AParameterWithoutControlKeepsOnlyItsCaption)
+{
+    params[1].flags = 0;
+    params[1].type = MTP_PICK;
+    Build();
+    int h = WndParam::FontMetrics(page.font).tmHeight;
+    int c = page.controls[0]->height;
+    EXPECT_EQ(page.controls[1]->height, -h);
+    int pickTop = 4 + 24 + c + h;
+    EXPECT_EQ(At(page.captionBoxes[1]).top, pickTop);
+    EXPECT_EQ(At(page.controls[2]->window).top, pickTop + 24);
+}
+
 TEST_F(Rows, RestartOnlyForAToolThatOffersIt)
 {
     tool.answers[MT_MSG_HAS_APPLY] = 1;

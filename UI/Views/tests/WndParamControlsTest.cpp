@@ -1,6 +1,7 @@
 // The parameter controls under Wine on a page built for the logging test tool: characters and
 // keys posted to the focused field, mouse moves on the slider, button clicks, and the dialogs'
 // answers through their seams.
+#include <cmath>
 #include <stdexcept>
 
 #include "UI/Views/WndPP_Params.h"
@@ -370,6 +371,24 @@ TEST_F(Choices, ColourFromTheDialog)
     EXPECT_EQ(control.box.ColorRef(), RGB(255, 128, 0));
     EXPECT_EQ(app.mainWindows, (std::vector<int>{0, 1}));
     EXPECT_EQ(Sent(MT_MSG_CHANGED), std::vector<intptr_t>{MTP_COLOR});
+}
+
+TEST(ColorBox, ShowsItsColourHeldInRange)
+{
+    ViewsTestHost host;
+    ASSERT_TRUE(host.Create(nullptr, nullptr, 0, 0, 100, 100, nullptr, wlTestModule()));
+    WndColorBox box;
+    ASSERT_TRUE(box.Create(host.window, nullptr, 0, 0, 40, 20, nullptr, wlTestModule()));
+    const double colour[4] = {std::nan(""), 2, -1, 0.5};
+    box.SetColor(colour, 1);
+    EXPECT_EQ(box.ColorRef(), RGB(0, 255, 0));
+    EXPECT_EQ(box.color[3], 0.5);
+    RECT client;
+    GetClientRect(box.window, &client);
+    wlTestDib dib(client.right, client.bottom);
+    SendMessageW(box.window, WM_PRINTCLIENT, WPARAM(dib.dc), PRF_CLIENT);
+    EXPECT_EQ(dib.Count(0x00FF00), client.right * client.bottom);
+    DestroyWindow(host.window);
 }
 
 using Texts_ = Controls;
