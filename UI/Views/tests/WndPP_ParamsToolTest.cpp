@@ -431,4 +431,34 @@ TEST_F(ToolPage, AToolEndedInsideTheLoopEndsIt)
     EXPECT_EQ(app.shortcuts.back(), 1);
 }
 
+TEST_F(ToolPage, TheServerReachesTheControls)
+{
+    tool->SetResult(kglNewLeafByKind(kglTestKind));
+    app.document.history.Append(tool);
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    HWND control = page.controls[MTP_INT]->window;
+    HWND edit = GetWindow(control, GW_CHILD);
+    tool->intValue = 42;
+    server.RefreshParam(tool, MTP_INT, 0);
+    WCHAR text[16] = {};
+    GetWindowTextW(edit, text, 16);
+    EXPECT_EQ(wlTestNarrow(text), "42");
+
+    server.SetParamState(tool, MTP_INT, 0);
+    EXPECT_FALSE(IsWindowEnabled(control));
+    EXPECT_FALSE(IsWindowEnabled(edit));
+    EXPECT_FALSE(IsWindowEnabled(page.captionBoxes[MTP_INT]));
+    EXPECT_TRUE(tool->params[MTP_INT].flags & MTP_FLAG_DISABLED);
+    server.SetParamState(tool, MTP_INT, 1);
+    EXPECT_TRUE(IsWindowEnabled(edit));
+    EXPECT_FALSE(tool->params[MTP_INT].flags & MTP_FLAG_DISABLED);
+
+    // Another tool's requests, and indices the tool does not have, change nothing.
+    kglTestTool* other = NewTool(9001);
+    server.SetParamState(other, MTP_INT, 0);
+    server.SetParamState(tool, MTP_TYPE_COUNT + 5, 0);
+    page.RefreshControls(-7, 0);
+    EXPECT_TRUE(IsWindowEnabled(edit));
+}
+
 }  // namespace
