@@ -461,4 +461,38 @@ TEST_F(ToolPage, TheServerReachesTheControls)
     EXPECT_TRUE(IsWindowEnabled(edit));
 }
 
+TEST_F(ToolPage, RestartAsksTheInputsAgain)
+{
+    SetUpInputs();
+    tool->answers[MT_MSG_HAS_APPLY] = 1;
+    AnswerEveryInput();
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    ASSERT_NE(page.restartButton, nullptr);
+    EXPECT_TRUE(IsWindowVisible(page.restartButton));
+    asked.clear();
+    tool->log.clear();
+    SendMessageW(page.restartButton, BM_CLICK, 0, 0);
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 4}));
+    ASSERT_FALSE(tool->log.empty());
+    EXPECT_EQ(tool->log.front().code, uint32_t(MT_MSG_APPLY));
+    EXPECT_EQ(tool->log.back().code, uint32_t(MT_MSG_CHANGED));
+    EXPECT_EQ(tool->log.back().a, -1);
+    EXPECT_TRUE(page.HasTool());
+}
+
+TEST_F(ToolPage, CancelInputStopsTheLoop)
+{
+    SetUpInputs();
+    std::vector<bool> answers;
+    app.onPrompt = [&](kglMTParameter* param, HWND) {
+        asked.push_back(int(param - tool->params));
+        answers.push_back(page.CancelInput());
+    };
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    EXPECT_EQ(asked, std::vector<int>{0});
+    EXPECT_EQ(answers, std::vector<bool>{false});  // the caller posts its command again
+    EXPECT_TRUE(page.CancelInput());               // no loop runs now
+    EXPECT_FALSE(page.IsInInputLoop());
+}
+
 }  // namespace
