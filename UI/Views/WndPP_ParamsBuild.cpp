@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UI/Views/WndPP_Params.h"
+#include "UI/Views/ToolInputHost.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/calc/ParamControlKind.h"
 #include "UI/Views/calc/ParamLayout.h"
@@ -20,12 +21,6 @@ const DWORD kCaptionBoxStyle = 7;
 const int kDoneId = 0;
 const int kRestartId = 1;
 const uint32_t kParamDisabled = MTP_FLAG_DISABLED;
-
-// The application's accelerator list; none without the program's application.
-wlApp* Accelerators()
-{
-    return dynamic_cast<wlApp*>(kglGetApplication());
-}
 
 const WCHAR* Text(uint32_t id)
 {
@@ -158,7 +153,7 @@ void WndPP_Params::BuildControls(const RECT& client)
         if (controls[j]->param->flags & kParamDisabled)
             SetControlState(controls[j]->paramIndex, 0);
 
-    wlApp* app = Accelerators();
+    wlApp* app = GetToolInputHost().MessagePump();
     if (!letters.empty())
         paramAccelerators = CreateAcceleratorTableW(letters.data(), int(letters.size()));
     if (app && paramAccelerators)
@@ -197,7 +192,7 @@ void WndPP_Params::Relayout()
 
 void WndPP_Params::InstallAccelerators(int on)
 {
-    wlApp* app = Accelerators();
+    wlApp* app = GetToolInputHost().MessagePump();
     if (!app || !keyAccelerators)
         return;
     app->RemoveAccelerators(keyAccelerators);

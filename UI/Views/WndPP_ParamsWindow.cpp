@@ -25,6 +25,8 @@ void WndPP_Params::SetBackgroundColour(const COLORREF* colour)
 {
     hasBackgroundColour = colour != nullptr;
     backgroundColour = colour ? *colour : 0;
+    for (WndParam* control : controls)
+        control->SetBackgroundColour(colour);
     if (window)
         InvalidateRect(window, nullptr, TRUE);
 }

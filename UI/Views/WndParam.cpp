@@ -36,6 +36,18 @@ void WndParam::NotifyChanged()
     app->SetModified();
 }
 
+void WndParam::WriteMacro(int code, int item, const char16_t* text, double value)
+{
+    ParamMacroEvent event;
+    event.code = code;
+    event.toolId = toolId;
+    event.index = paramIndex;
+    event.value = value;
+    event.item = item;
+    event.text = text;
+    GetToolInputHost().WriteMacro(event);
+}
+
 HWND WndParam::AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id)
 {
     return CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
@@ -80,4 +92,12 @@ LRESULT WndParam_Unknown::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         break;
     }
     return WndParam::DefProc(hwnd, msg, wParam, lParam);
+}
+
+std::u16string WndParam::FieldText(HWND edit)
+{
+    std::u16string text(size_t(GetWindowTextLengthW(edit)), u'\0');
+    // The buffer's own terminator takes the last character the call writes.
+    GetWindowTextW(edit, reinterpret_cast<WCHAR*>(text.data()), int(text.size()) + 1);
+    return text;
 }

@@ -3,6 +3,7 @@
 // tool at once.
 #include <cstdint>
 
+#include "UI/Views/ToolInputHost.h"
 #include "UI/Views/WndParamControls.h"
 #include "core/kglStringList.h"
 #include "scene/history/kglMTMessage.h"
@@ -100,6 +101,8 @@ void WndParamItems::Choose(HWND button)
     int chosen = int(GetWindowLongPtrW(button, GWLP_ID));
     if (chosen < 0 || chosen >= param->itemCount)
         return;
+    // A choice by the arrow keys is recorded as a click would be, so that a macro replays it.
+    WriteMacro(mutex ? PARAM_MACRO_MUTEX : PARAM_MACRO_FLAGS, chosen);
     int32_t* values = ItemValues(*param);
     if (mutex) {
         for (int i = 0; i < param->itemCount; i++)
@@ -142,9 +145,11 @@ LRESULT WndParamItems::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     case WM_PARAM_BEGIN_INPUT:
         param->inputActive = 1;
+        GetToolInputHost().WaitingParam = this;
         return 0;
     case WM_PARAM_INPUT_DONE:
         param->inputActive = 0;
+        GetToolInputHost().WaitingParam = nullptr;
         return 0;
     }
     return WndParam::DefProc(hwnd, msg, wParam, lParam);
@@ -168,6 +173,7 @@ LRESULT WndParam_Button::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
+            WriteMacro(PARAM_MACRO_BUTTON);
             NotifyChanged();
             kglGetApplication()->DoFullRedraw();
         }
@@ -300,11 +306,15 @@ LRESULT WndParam_List::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return item < 0 ? 0 : item;
     }
     case WM_PARAM_BEGIN_INPUT:
+        if (param->inputActive)
+            return 0;
+        GetToolInputHost().WaitingListParam = GetToolInputHost().WaitingParam = this;
         param->inputActive = 1;
         return 0;
     case WM_PARAM_INPUT_DONE:
         if (!param->inputActive)
             return 0;
+        GetToolInputHost().WaitingListParam = GetToolInputHost().WaitingParam = nullptr;
         param->inputActive = 0;
         NotifyChanged();
         return 0;

@@ -46,6 +46,7 @@ private:
     void TakeEdit(HWND edit, int direction);
     void TakeValue(HWND edit, int direction);
     void TakeBound(HWND edit, int direction);
+    void WriteValueMacro();
     void Commit(bool viewsOnly);
     void OnSlider(int code);
 };
@@ -78,7 +79,7 @@ protected:
     virtual void Measure(int fontHeight);
     virtual void Layout(int width);
     // The macro event a typed text is recorded with.
-    virtual int MacroCode() const { return 13; }
+    virtual int MacroCode() const { return PARAM_MACRO_STRING; }
     void TakeText();
 };
 
@@ -98,7 +99,7 @@ protected:
     void CreateChildren() override;
     void Measure(int fontHeight) override;
     void Layout(int width) override;
-    int MacroCode() const override { return 14; }
+    int MacroCode() const override { return PARAM_MACRO_FILE; }
 
 private:
     void Browse();

@@ -17,8 +17,8 @@ namespace {
 
 const int kSliderId = 101;
 
-// A number edit has room for any value's text; longer input is no number.
-const int kTextCapacity = 128;
+// Room for any double in fixed form.
+const int kTextCapacity = 512;
 
 }  // namespace
 
@@ -104,8 +104,14 @@ void WndParamNumber::Refresh(int)
     SetSliderRange();
 }
 
+void WndParamNumber::WriteValueMacro()
+{
+    WriteMacro(isInt ? PARAM_MACRO_INT : PARAM_MACRO_DOUBLE, int(Value()), nullptr, Value());
+}
+
 void WndParamNumber::Commit(bool viewsOnly)
 {
+    WriteValueMacro();
     NotifyChanged();
     kglApplication* app = kglGetApplication();
     if (viewsOnly)
@@ -116,15 +122,14 @@ void WndParamNumber::Commit(bool viewsOnly)
 
 void WndParamNumber::TakeValue(HWND edit, int direction)
 {
-    char16_t text[kTextCapacity] = {};
-    GetWindowTextW(edit, reinterpret_cast<WCHAR*>(text), kTextCapacity);
+    std::u16string text = FieldText(edit);
     ParamTypedValue typed;
     if (isInt)
-        typed = direction ? StepParamInt(*param, text, direction, int(lastShown))
-                          : TypeParamInt(*param, text, int(lastShown));
+        typed = direction ? StepParamInt(*param, text.c_str(), direction, int(lastShown))
+                          : TypeParamInt(*param, text.c_str(), int(lastShown));
     else
-        typed = direction ? StepParamDouble(*param, text, direction, lastShown)
-                          : TypeParamDouble(*param, text, lastShown);
+        typed = direction ? StepParamDouble(*param, text.c_str(), direction, lastShown)
+                          : TypeParamDouble(*param, text.c_str(), lastShown);
     if (typed.beep)
         kglGetApplication()->Beep(MB_OK);
     if (!typed.committed) {
@@ -142,17 +147,16 @@ void WndParamNumber::TakeValue(HWND edit, int direction)
 
 void WndParamNumber::TakeBound(HWND edit, int direction)
 {
-    char16_t text[kTextCapacity] = {};
-    GetWindowTextW(edit, reinterpret_cast<WCHAR*>(text), kTextCapacity);
+    std::u16string text = FieldText(edit);
     bool lower = edit == lowerEdit;
     if (isInt) {
         int v;
         // A step past the int range reads as no number.
-        if (wlParseInt(text, &v) && !(direction > 0 && v == INT32_MAX) && !(direction < 0 && v == INT32_MIN))
+        if (wlParseInt(text.c_str(), &v) && !(direction > 0 && v == INT32_MAX) && !(direction < 0 && v == INT32_MIN))
             lower ? SetParamAltLowerInt(*param, v + direction) : SetParamAltUpperInt(*param, v + direction);
     } else {
         double v;
-        if (wlParseDouble(text, &v)) {
+        if (wlParseDouble(text.c_str(), &v)) {
             v += direction * param->largeStep;
             lower ? SetParamAltLower(*param, v) : SetParamAltUpper(*param, v);
         }
@@ -188,6 +192,7 @@ void WndParamNumber::OnSlider(int code)
         if (Value() == before)
             break;
         ShowNumber(valueEdit, Value(), -1);
+        WriteValueMacro();
         if (tool)
             tool->Send(MT_MSG_CHANGING, paramIndex);
         app->RedrawViews(0, 0, 1);

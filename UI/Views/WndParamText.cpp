@@ -1,6 +1,6 @@
 // The text controls: a string edit, and a file name edit with a Browse button. Text is taken
 // when the field is left; a file chosen inside the parameter's folder is kept relative to it.
-#include <vector>
+#include <string>
 
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/calc/ParamLayout.h"
@@ -54,15 +54,14 @@ void WndParam_String::Refresh(int)
 
 void WndParam_String::TakeText()
 {
-    int length = GetWindowTextLengthW(edit);
-    std::vector<char16_t> text(size_t(length) + 1);
-    GetWindowTextW(edit, reinterpret_cast<WCHAR*>(text.data()), length + 1);
+    std::u16string text = FieldText(edit);
     kglString& value = StringValue(*param);
     // A parameter that holds no text yet takes the field's, even an empty one.
-    if (value.GetBuffer() && value.EqualsText(text.data()))
+    if (value.GetBuffer() && value.EqualsText(text.c_str()))
         return;
-    if (!value.Set(text.data()))
+    if (!value.Set(text.c_str()))
         return;
+    WriteMacro(MacroCode(), 0, text.c_str());
     NotifyChanged();
 }
 
