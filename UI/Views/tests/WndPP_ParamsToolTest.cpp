@@ -360,6 +360,7 @@ TEST_F(ToolPage, PicksOnAListTellTheTool)
     tool->list.Insert(u"third", 2);
     ASSERT_EQ(page.StartTool(tool, 0), 1);
     HWND list = page.controls[MTP_LIST]->window;
+    tool->answers[MT_MSG_IS_ITEM_SELECTED] = 1;
     struct Sent {
         uint32_t code;
         intptr_t a, b;
@@ -373,6 +374,7 @@ TEST_F(ToolPage, PicksOnAListTellTheTool)
         {0, {{14, 9, 0}, {11, 9, 7}}, 2},
         {1, {{19, 9, 7}}, 2},
         {2, {{23, 9, 2}}, 0},
+        {3, {{14, 9, 0}, {11, 9, 7}}, 2},  // a list choice selects whether or not it was selected
         {4, {{11, 9, 7}}, 2},
     };
     for (const Case& c : cases) {
@@ -493,6 +495,21 @@ TEST_F(ToolPage, CancelInputStopsTheLoop)
     EXPECT_EQ(answers, std::vector<bool>{false});  // the caller posts its command again
     EXPECT_TRUE(page.CancelInput());               // no loop runs now
     EXPECT_FALSE(page.IsInInputLoop());
+}
+
+TEST_F(ToolPage, QuittingEndsTheLoopAndReachesTheLoopOutside)
+{
+    SetUpInputs();
+    app.onPrompt = [this](kglMTParameter* param, HWND) {
+        asked.push_back(int(param - tool->params));
+        PostQuitMessage(3);
+    };
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    EXPECT_EQ(asked, std::vector<int>{0});
+    EXPECT_FALSE(page.IsInInputLoop());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
 }
 
 }  // namespace
