@@ -53,7 +53,10 @@ public:
     }
     void SetConsolePrompt(const char16_t* text, kglMTParameter* param, uintptr_t control, int keep) override
     {
-        if (text && onPrompt)
+        if (!text)
+            return;
+        prompts.push_back(kglUtf16ToUtf8(text));
+        if (onPrompt)
             onPrompt(param, reinterpret_cast<HWND>(control));
     }
     void OnCommand(uint32_t command) override { commands.push_back(command); }
@@ -69,6 +72,7 @@ public:
     WndPP_Params* page = nullptr;
     std::function<void(kglMTParameter* param, HWND control)> onPrompt;
     std::vector<std::string> boxes;
+    std::vector<std::string> prompts;
     std::vector<uint32_t> commands;
     std::vector<int> shortcuts;
     std::vector<int> macros;
@@ -199,8 +203,14 @@ TEST_F(ToolPage, ANewToolIsAttachedAskedAndKept)
 {
     tool->params[MTP_DOUBLE].flags = MTP_FLAG_INPUT;
     AnswerEveryInput();
+    // What the tool's attach changes in the document is one undo step of the start.
+    tool->onMessage = [this](kglTestTool&, uint32_t code) {
+        if (code == MT_MSG_ATTACH)
+            app.changed = 1;
+    };
     EXPECT_EQ(page.StartTool(tool, 0), 1);
     EXPECT_EQ(StartCodes(), (std::vector<uint32_t>{32, 5, 58, 3, 1, 32, 86, 87, 88}));
+    EXPECT_EQ(app.undoSteps, 1);
     EXPECT_EQ(asked, std::vector<int>{MTP_DOUBLE});
     EXPECT_EQ(server.activeTool, tool);
     EXPECT_EQ(server.activeToolId, 9000);
@@ -510,6 +520,61 @@ TEST_F(ToolPage, QuittingEndsTheLoopAndReachesTheLoopOutside)
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(ToolPage, PromptsComeFromTheirSource)
+{
+    SetUpInputs();
+    tool->params[0].promptSource = 3;
+    tool->params[3].prompt = u"Where does it start?";
+    tool->params[1].promptSource = 40;  // no such parameter: its own texts
+    tool->params[4].prompt = u"Pick an edge";
+    AnswerEveryInput();
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    EXPECT_EQ(app.prompts, (std::vector<std::string>{"Where does it start?", "Double input", "Pick an edge"}));
+}
+
+TEST_F(ToolPage, ReenteringKeepsTheControls)
+{
+    // A tool with a result is not re-entered.
+    kglTestTool* made = NewTool(9001);
+    made->SetResult(kglNewLeafByKind(kglTestKind));
+    app.document.history.Append(made);
+    ASSERT_EQ(page.StartTool(made, 0), 1);
+    EXPECT_EQ(page.StartTool(nullptr, 0), 0);
+    EXPECT_EQ(server.activeTool, made);
+
+    tool->running = 1;
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    WndParam* first = page.controls[0];
+    tool->log.clear();
+    EXPECT_EQ(page.StartTool(nullptr, 0), 1);
+    EXPECT_EQ(StartCodes(), (std::vector<uint32_t>{4, 32, 1, 32}));  // no parameters asked again, nothing built
+    EXPECT_EQ(page.controls[0], first);
+    EXPECT_EQ(server.activeTool, tool);
+}
+
+TEST_F(ToolPage, PicksOnAButtonAndWhileANodeIsPlaced)
+{
+    tool->SetResult(kglNewLeafByKind(kglTestKind));
+    app.document.history.Append(tool);
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    SetFocus(page.window);
+    HWND focus = GetFocus();
+    tool->log.clear();
+    EXPECT_EQ(page.SetPickedValue(MTP_BUTTON, 0, 0, 0, 0), 0);
+    ASSERT_EQ(tool->log.size(), 1u);
+    EXPECT_EQ(tool->log[0].code, uint32_t(MT_MSG_CHANGED));
+    EXPECT_EQ(tool->log[0].a, MTP_BUTTON);
+    EXPECT_EQ(GetFocus(), focus);
+
+    kglLeaf* placing = kglNewLeafByKind(kglTestKind);
+    app.pendingObject = placing;
+    tool->log.clear();
+    EXPECT_EQ(page.SetPickedValue(MTP_LIST, 1, 0, 0, 0), 0);
+    EXPECT_TRUE(tool->log.empty());
+    app.pendingObject = nullptr;
+    placing->Delete();
 }
 
 }  // namespace
