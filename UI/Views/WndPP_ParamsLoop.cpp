@@ -56,19 +56,23 @@ int WndPP_Params::AskInput(int position)
     if (param.flags & MTP_FLAG_INPUT) {
         if (control)
             SendMessageW(control->window, param.isArray ? WM_PARAM_BEGIN_LIST : WM_PARAM_BEGIN_INPUT, 0, 0);
+        if (server->activeTool != tool)
+            return 0;
         const int source = param.promptSource >= 0 && param.promptSource < server->paramCount ? param.promptSource : index;
         const kglMTParameter& texts = server->params[source];
         kglGetApplication()->SetConsolePrompt(texts.prompt ? texts.prompt : texts.label, &param,
                                               control ? uintptr_t(control->window) : 0, 0);
         ToolInputHost& host = GetToolInputHost();
         WndView3D* view = host.ActiveView();
-        if (host.WaitingPointParam && (host.WaitingPointParam->param->flags & MTP_FLAG_MOVE_ON_INPUT) && view) {
+        if (server->activeTool == tool && host.WaitingPointParam &&
+            (host.WaitingPointParam->param->flags & MTP_FLAG_MOVE_ON_INPUT) && view) {
             POINT cursor;
             GetCursorPos(&cursor);
             ScreenToClient(view->window, &cursor);
             SendMessageW(view->window, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
         }
-        while (!cancelRequested && Pending(param) && server->activeTool == tool && PumpOne()) {
+        // The tool may go at any message, and its parameters with it: it is checked first.
+        while (server->activeTool == tool && !cancelRequested && Pending(param) && PumpOne()) {
         }
         if (server->activeTool != tool)
             return 0;

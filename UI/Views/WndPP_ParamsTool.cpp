@@ -80,11 +80,12 @@ int WndPP_Params::StartTool(kglModelingTool* tool, int attachArg)
         reentering = true;
         tool = server->activeTool;
     }
+    // A tool from the construction history (or one running) keeps what it was attached to; the
+    // re-entered tool stays so through the end message it gets below.
+    const bool attached = tool->running || tool->resultLeaf;
     EndTool();
     tool->Send(MT_MSG_TOOL_ID);
 
-    // A tool from the construction history (or one running) keeps what it was attached to.
-    const bool attached = tool->running || tool->resultLeaf;
     server->activeTool = tool;
     if (!reentering) {
         kglMTParamArray params;

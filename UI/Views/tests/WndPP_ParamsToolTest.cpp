@@ -53,7 +53,10 @@ public:
     }
     void SetConsolePrompt(const char16_t* text, kglMTParameter* param, uintptr_t control, int keep) override
     {
-        if (text && onPrompt)
+        if (!text)
+            return;
+        prompts.push_back(kglUtf16ToUtf8(text));
+        if (onPrompt)
             onPrompt(param, reinterpret_cast<HWND>(control));
     }
     void OnCommand(uint32_t command) override { commands.push_back(command); }
@@ -69,6 +72,7 @@ public:
     WndPP_Params* page = nullptr;
     std::function<void(kglMTParameter* param, HWND control)> onPrompt;
     std::vector<std::string> boxes;
+    std::vector<std::string> prompts;
     std::vector<uint32_t> commands;
     std::vector<int> shortcuts;
     std::vector<int> macros;
@@ -199,8 +203,14 @@ TEST_F(ToolPage, ANewToolIsAttachedAskedAndKept)
 {
     tool->params[MTP_DOUBLE].flags = MTP_FLAG_INPUT;
     AnswerEveryInput();
+    // What the tool's attach changes in the document is one undo step of the start.
+    tool->onMessage = [this](kglTestTool&, uint32_t code) {
+        if (code == MT_MSG_ATTACH)
+            app.changed = 1;
+    };
     EXPECT_EQ(page.StartTool(tool, 0), 1);
     EXPECT_EQ(StartCodes(), (std::vector<uint32_t>{32, 5, 58, 3, 1, 32, 86, 87, 88}));
+    EXPECT_EQ(app.undoSteps, 1);
     EXPECT_EQ(asked, std::vector<int>{MTP_DOUBLE});
     EXPECT_EQ(server.activeTool, tool);
     EXPECT_EQ(server.activeToolId, 9000);
@@ -360,6 +370,7 @@ TEST_F(ToolPage, PicksOnAListTellTheTool)
     tool->list.Insert(u"third", 2);
     ASSERT_EQ(page.StartTool(tool, 0), 1);
     HWND list = page.controls[MTP_LIST]->window;
+    tool->answers[MT_MSG_IS_ITEM_SELECTED] = 1;
     struct Sent {
         uint32_t code;
         intptr_t a, b;
@@ -373,6 +384,7 @@ TEST_F(ToolPage, PicksOnAListTellTheTool)
         {0, {{14, 9, 0}, {11, 9, 7}}, 2},
         {1, {{19, 9, 7}}, 2},
         {2, {{23, 9, 2}}, 0},
+        {3, {{14, 9, 0}, {11, 9, 7}}, 2},  // a list choice selects whether or not it was selected
         {4, {{11, 9, 7}}, 2},
     };
     for (const Case& c : cases) {
@@ -429,6 +441,140 @@ TEST_F(ToolPage, AToolEndedInsideTheLoopEndsIt)
     EXPECT_EQ(page.IsBusy(), 0);
     EXPECT_EQ(tool->Count(MT_MSG_INPUT_END), 0);
     EXPECT_EQ(app.shortcuts.back(), 1);
+}
+
+TEST_F(ToolPage, TheServerReachesTheControls)
+{
+    tool->SetResult(kglNewLeafByKind(kglTestKind));
+    app.document.history.Append(tool);
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    HWND control = page.controls[MTP_INT]->window;
+    HWND edit = GetWindow(control, GW_CHILD);
+    tool->intValue = 42;
+    server.RefreshParam(tool, MTP_INT, 0);
+    WCHAR text[16] = {};
+    GetWindowTextW(edit, text, 16);
+    EXPECT_EQ(wlTestNarrow(text), "42");
+
+    server.SetParamState(tool, MTP_INT, 0);
+    EXPECT_FALSE(IsWindowEnabled(control));
+    EXPECT_FALSE(IsWindowEnabled(edit));
+    EXPECT_FALSE(IsWindowEnabled(page.captionBoxes[MTP_INT]));
+    EXPECT_TRUE(tool->params[MTP_INT].flags & MTP_FLAG_DISABLED);
+    server.SetParamState(tool, MTP_INT, 1);
+    EXPECT_TRUE(IsWindowEnabled(edit));
+    EXPECT_FALSE(tool->params[MTP_INT].flags & MTP_FLAG_DISABLED);
+
+    // Another tool's requests, and indices the tool does not have, change nothing.
+    kglTestTool* other = NewTool(9001);
+    server.SetParamState(other, MTP_INT, 0);
+    server.SetParamState(tool, MTP_TYPE_COUNT + 5, 0);
+    page.RefreshControls(-7, 0);
+    EXPECT_TRUE(IsWindowEnabled(edit));
+}
+
+TEST_F(ToolPage, RestartAsksTheInputsAgain)
+{
+    SetUpInputs();
+    tool->answers[MT_MSG_HAS_APPLY] = 1;
+    AnswerEveryInput();
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    ASSERT_NE(page.restartButton, nullptr);
+    EXPECT_TRUE(IsWindowVisible(page.restartButton));
+    asked.clear();
+    tool->log.clear();
+    SendMessageW(page.restartButton, BM_CLICK, 0, 0);
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 4}));
+    ASSERT_FALSE(tool->log.empty());
+    EXPECT_EQ(tool->log.front().code, uint32_t(MT_MSG_APPLY));
+    EXPECT_EQ(tool->log.back().code, uint32_t(MT_MSG_CHANGED));
+    EXPECT_EQ(tool->log.back().a, -1);
+    EXPECT_TRUE(page.HasTool());
+}
+
+TEST_F(ToolPage, CancelInputStopsTheLoop)
+{
+    SetUpInputs();
+    std::vector<bool> answers;
+    app.onPrompt = [&](kglMTParameter* param, HWND) {
+        asked.push_back(int(param - tool->params));
+        answers.push_back(page.CancelInput());
+    };
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    EXPECT_EQ(asked, std::vector<int>{0});
+    EXPECT_EQ(answers, std::vector<bool>{false});  // the caller posts its command again
+    EXPECT_TRUE(page.CancelInput());               // no loop runs now
+    EXPECT_FALSE(page.IsInInputLoop());
+}
+
+TEST_F(ToolPage, QuittingEndsTheLoopAndReachesTheLoopOutside)
+{
+    SetUpInputs();
+    app.onPrompt = [this](kglMTParameter* param, HWND) {
+        asked.push_back(int(param - tool->params));
+        PostQuitMessage(3);
+    };
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    EXPECT_EQ(asked, std::vector<int>{0});
+    EXPECT_FALSE(page.IsInInputLoop());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(ToolPage, PromptsComeFromTheirSource)
+{
+    SetUpInputs();
+    tool->params[0].promptSource = 3;
+    tool->params[3].prompt = u"Where does it start?";
+    tool->params[1].promptSource = 40;  // no such parameter: its own texts
+    tool->params[4].prompt = u"Pick an edge";
+    AnswerEveryInput();
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    EXPECT_EQ(app.prompts, (std::vector<std::string>{"Where does it start?", "Double input", "Pick an edge"}));
+}
+
+TEST_F(ToolPage, ReenteringKeepsTheControls)
+{
+    // A tool with a result is not re-entered.
+    kglTestTool* made = NewTool(9001);
+    made->SetResult(kglNewLeafByKind(kglTestKind));
+    app.document.history.Append(made);
+    ASSERT_EQ(page.StartTool(made, 0), 1);
+    EXPECT_EQ(page.StartTool(nullptr, 0), 0);
+    EXPECT_EQ(server.activeTool, made);
+
+    tool->running = 1;
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    WndParam* first = page.controls[0];
+    tool->log.clear();
+    EXPECT_EQ(page.StartTool(nullptr, 0), 1);
+    EXPECT_EQ(StartCodes(), (std::vector<uint32_t>{4, 32, 1, 32}));  // no parameters asked again, nothing built
+    EXPECT_EQ(page.controls[0], first);
+    EXPECT_EQ(server.activeTool, tool);
+}
+
+TEST_F(ToolPage, PicksOnAButtonAndWhileANodeIsPlaced)
+{
+    tool->SetResult(kglNewLeafByKind(kglTestKind));
+    app.document.history.Append(tool);
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    SetFocus(page.window);
+    HWND focus = GetFocus();
+    tool->log.clear();
+    EXPECT_EQ(page.SetPickedValue(MTP_BUTTON, 0, 0, 0, 0), 0);
+    ASSERT_EQ(tool->log.size(), 1u);
+    EXPECT_EQ(tool->log[0].code, uint32_t(MT_MSG_CHANGED));
+    EXPECT_EQ(tool->log[0].a, MTP_BUTTON);
+    EXPECT_EQ(GetFocus(), focus);
+
+    kglLeaf* placing = kglNewLeafByKind(kglTestKind);
+    app.pendingObject = placing;
+    tool->log.clear();
+    EXPECT_EQ(page.SetPickedValue(MTP_LIST, 1, 0, 0, 0), 0);
+    EXPECT_TRUE(tool->log.empty());
+    app.pendingObject = nullptr;
+    placing->Delete();
 }
 
 }  // namespace
