@@ -110,6 +110,17 @@ public:
     virtual void MaterialParamsChanged() {}
     virtual void RefreshTimeLine() {}
     virtual void ScrollTimeLineToFrame() {}
+    // The parameter controls' side: the main shortcuts and the extra ones stay off while a field
+    // takes typed text; a committed value marks the tool's edit for one undo step and the
+    // document modified; a full redraw resets what the views drew of a running input.
+    virtual void EnableShortcuts(int on) {}
+    virtual void EnableExtraAccelerators(int on) {}
+    virtual void MarkParamEdited() {}
+    virtual void SetModified() {}
+    virtual void RequestFullRedraw() {}
+    virtual void DoFullRedraw() {}
+    // The font of the tool page and its controls (an HFONT), 0 for the system's.
+    virtual uintptr_t GetUIFont() { return 0; }
 
     // --- State -----------------------------------------------------------------------------
     int32_t mode = APP_MODE_INTERACTIVE;

@@ -10,6 +10,7 @@
 #include "UI/App/AppLayout.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
+#include "UI/App/shell/MacroRecorder.h"
 #include "UI/App/shell/kglMonitorFit.h"
 #include "UI/App/shell/kglPluginFolder.h"
 #include "UI/App/shell/kglTextCache.h"
@@ -209,6 +210,32 @@ void App::PostCommand(uint32_t command)
     PostMessageW(frame.window, WM_COMMAND, command, 0);
 }
 
+void App::WriteMacro(const ParamMacroEvent& event)
+{
+    switch (event.code) {
+    case 11:
+        return MacroRecorder::WriteValue(event.toolId, event.index, event.value);
+    case 12:
+    case 17:
+    case 18:
+        return MacroRecorder::WriteInts(event.code, event.toolId, event.index, event.item);
+    case 13:
+    case 14:
+        return MacroRecorder::WriteText(event.code, event.toolId, event.index, event.text);
+    case 15:
+    case 16:
+    case 19:
+        return MacroRecorder::WritePair(event.code, event.toolId, event.index);
+    default:
+        return MacroRecorder::WriteCode(event.code);
+    }
+}
+
+void App::SuspendMacro(int flag)
+{
+    MacroRecorder::Suspend(flag);
+}
+
 int App::IsControlKeyDown()
 {
     return GetAsyncKeyState(VK_CONTROL) < 0;
@@ -219,6 +246,12 @@ void App::RedrawViews(uintptr_t skip, int, int)
     for (uint32_t i = 0; i < views3D.GetCount(); ++i)
         if (uintptr_t(views3D[i]->window) != skip)
             InvalidateRect(views3D[i]->window, nullptr, FALSE);
+}
+
+void App::DoFullRedraw()
+{
+    fullRedrawPending = 0;
+    RedrawViews(0, 0, 0);
 }
 
 void App::ApplyEnvironmentFile()

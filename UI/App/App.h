@@ -19,6 +19,7 @@
 #include "UI/App/document/AppModelFile.h"
 #include "UI/App/document/AppRecentFiles.h"
 #include "UI/App/selection/AppSelection.h"
+#include "UI/Views/ToolInputHost.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/WindowLib/wlApp.h"
 #include "core/kglPtrMesh.h"
@@ -63,7 +64,11 @@ enum AppSelectionFact : int { APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAY
 
 enum AppRegistry : int { APP_REG_LEAF_KINDS, APP_REG_TOOLS, APP_REG_FILTERS, APP_REG_RENDERERS, APP_REG_PARTITION };
 
-class App : public wlApp, public kglApplication, public AppCommandLine, public AppSelectionWindows {
+class App : public wlApp,
+            public kglApplication,
+            public ToolInputHost,
+            public AppCommandLine,
+            public AppSelectionWindows {
 public:
     App();
     ~App() override;
@@ -92,15 +97,28 @@ public:
     // A fact of the selection for the control program (WndFrameEditCommands.cpp); -1 unknown.
     int SelectionState(int fact);
 
-    void SetModified() { modified = 1; }
-    void MarkParamEdited() { paramEdited = 1; }
+    void SetModified() override { modified = 1; }
+    // The page records one undo step for the edits of its tool.
+    void MarkParamEdited() override { paramPage.undoPending = true; }
+    void Beep(uint32_t type) override { MessageBeep(type); }
+    uintptr_t GetUIFont() override { return uintptr_t(uiFont); }
+    // The views' redraw that a running input asked for, done now.
+    void RequestFullRedraw() override { fullRedrawPending = 1; }
+    void DoFullRedraw() override;
     // The frame and those of its panels that float.
     void EnablePanels(HWND frameWindow, int enable);
     // The main shortcuts with the hot keys '1' and '2', and the extra shortcuts, on or off.
-    void EnableShortcuts(int on);
-    void EnableExtraAccelerators(int on);
+    void EnableShortcuts(int on) override;
+    void EnableExtraAccelerators(int on) override;
     // The 3D view under the cursor becomes the active one.
     void ActivateViewUnderCursor();
+    // --- The tool input's share (the tool page and its controls) ------------------------------
+    void ForgetToolFromHistory() override { selectionState.toolFromHistory = nullptr; }
+    void StartEditTool() override { selectionState.StartEditTool(); }
+    WndView3D* ActiveView() override { return activeView; }
+    wlApp* MessagePump() override { return this; }
+    void WriteMacro(const ParamMacroEvent& event) override;
+    void SuspendMacro(int flag) override;
 
     // --- The start ------------------------------------------------------------------------
     // Reads "Ordalis.env" of the program's folder into the environment.
@@ -128,7 +146,7 @@ public:
     int SaveFile(const char16_t* path, int position);
     // Marks the document modified and records an undo step; 0 (after telling the user) when the
     // snapshot could not be written.
-    int PushUndo();
+    int PushUndo() override;
     void AddRecentFile(const char16_t* path, int filterId);
     void UpdateTitle() override;
     // The New command's document: an empty world with its first layer, the seven standard
@@ -160,7 +178,7 @@ public:
     kglLorix display;
     ModelingServer server{*this};
     WndFrame frame;
-    WndPP_Params paramPage;
+    WndPP_Params paramPage{&server};
     AppSelection selectionState{*this, paramPage, *this};
     kglPtrMesh<WndView3D*> views3D;  // the four 3D views, owned
     WndView3D* activeView = nullptr;
@@ -182,7 +200,7 @@ public:
     UINT armMessage = 0;      // the arm library's update message, once connected
     int32_t armActive = 0;    // the frame takes the arm's updates
     uint32_t armButtons = 0;  // at the previous update, for presses
-    int32_t paramEdited = 0;
+    int32_t fullRedrawPending = 0;
     int32_t hotKeys12 = 0;  // '1' and '2' are registered as hot keys
     int32_t keysHeld[2] = {0, 0};  // '1' and '2' held down; while one is, the hot keys stay
     // Snapping while Control or Alt is held: the bits the key set, their state before, whether
@@ -198,7 +216,6 @@ public:
     int32_t viewObjectSwitch = 0;
     HWND focusAfterClick = nullptr;
     int32_t modified = 0;
-    int32_t changed = 0;
     int32_t macroRecording = 0;
     int32_t macroPlaying = 0;
     int32_t demoRunning = 0;

@@ -1,8 +1,10 @@
-// The tool parameter page as a window: its class cursor, its background, scrolling by scroll bar,
-// wheel and hand drag, and the scroll indicator.
+// The tool parameter page as a window: its class cursor, fonts and background, the rows' width,
+// scrolling by scroll bar, wheel and hand drag, and the scroll indicator.
 #include "UI/Views/WndPP_Params.h"
 
+#include "UI/Views/WndParam.h"
 #include "UI/Views/calc/ParamScroll.h"
+#include "UI/WindowLib/wlPaint.h"
 #include "UI/WindowLib/calc/wlGeometry.h"
 #include "scene/kglApplication.h"
 #include "scene/kglTextTable.h"
@@ -23,6 +25,8 @@ void WndPP_Params::SetBackgroundColour(const COLORREF* colour)
 {
     hasBackgroundColour = colour != nullptr;
     backgroundColour = colour ? *colour : 0;
+    for (WndParam* control : controls)
+        control->SetBackgroundColour(colour);
     if (window)
         InvalidateRect(window, nullptr, TRUE);
 }
@@ -32,6 +36,26 @@ int WndPP_Params::ClientHeight() const
     RECT r;
     GetClientRect(window, &r);
     return r.bottom;
+}
+
+void WndPP_Params::FitRowsToWidth(int width)
+{
+    HDWP pass = BeginDeferWindowPos(int(captionBoxes.GetCount() + controls.GetCount()) + 2);
+    auto fit = [&](HWND w, int margin) {
+        if (!w || !pass)
+            return;
+        wlRect r = wlGetWindowRect(w, window);
+        pass = DeferWindowPos(pass, w, nullptr, 0, 0, width - margin, r.Height(),
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    for (WndParam* control : controls)
+        fit(control->window, 16);
+    for (HWND caption : captionBoxes)
+        fit(caption, 8);
+    fit(doneButton, 32);
+    fit(restartButton, 32);
+    if (pass)
+        EndDeferWindowPos(pass);
 }
 
 void WndPP_Params::ScrollBy(int d)
@@ -104,14 +128,29 @@ void WndPP_Params::OnPaint(HDC dc, const RECT*)
 LRESULT WndPP_Params::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CREATE:
+    case WM_CREATE: {
+        displayOrder = nullptr;
+        destroyingControls = false;
+        auto uiFont = reinterpret_cast<HFONT>(kglGetApplication()->GetUIFont());
+        font = wlCreateScaledFont(uiFont ? uiFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), 1, 0);
+        boldFont = wlCreateScaledFont(font, 1, FW_BOLD);
         if (*PageMark())
             SetPropW(hwnd, PageMark(), reinterpret_cast<HANDLE>(1));
+        break;
+    }
+    case WM_DESTROY:
+        DestroyControls();
         break;
     case WM_NCDESTROY:
         if (*PageMark())
             RemovePropW(hwnd, PageMark());
+        DeleteObject(font);
+        DeleteObject(boldFont);
+        font = boldFont = nullptr;
         break;
+    case WM_SIZE:
+        FitRowsToWidth(LOWORD(lParam));
+        return 0;
     case WM_SETFOCUS: {
         HWND main = reinterpret_cast<HWND>(kglGetApplication()->GetMainWindow());
         // A field destroyed since it had the focus no longer takes it back.
@@ -131,6 +170,9 @@ LRESULT WndPP_Params::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         DeleteObject(brush);
         return 1;
     }
+    case WM_COMMAND:
+        HandleCommand(wParam, lParam);
+        return 0;
     case WM_VSCROLL:
         if (ParamPageScrolls(ClientHeight(), contentHeight))
             ScrollTo(ParamScrollTarget(LOWORD(wParam), HIWORD(wParam), scrollOffset, ClientHeight(), contentHeight));

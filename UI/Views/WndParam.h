@@ -3,6 +3,8 @@
 // record and index before it creates the window, and places it with the height it asks for.
 #pragma once
 
+#include <string>
+
 #include "UI/WindowLib/wlWindow.h"
 
 class kglModelingServer;
@@ -16,8 +18,25 @@ enum : UINT {
     WM_PARAM_KILLFOCUS = WM_USER + 3,   // commit the edit (lParam) that lost the focus
     WM_PARAM_STEP_DOWN = WM_USER + 4,   // Down / Up in the edit (lParam)
     WM_PARAM_STEP_UP = WM_USER + 5,
+    WM_PARAM_END_LIST = WM_USER + 6,    // the list input ends
+    WM_PARAM_INPUT_DONE = WM_USER + 7,  // the single input ends
     WM_PARAM_BEGIN_LIST = WM_USER + 8,  // Insert: begin list input
     WM_PARAM_ARROW_CHOICE = WM_USER + 9,  // arrows chose a radio or check button (wParam old, lParam new)
+    WM_PARAM_BEGIN_INPUT = WM_USER + 10,  // the single input begins
+    WM_PARAM_SYNC = WM_USER + 11,         // the list takes the tool's selection
+    WM_PARAM_SHOW_CHOICE = WM_USER + 12,  // the list shows choice wParam
+    WM_PARAM_GET_CHOICE = WM_USER + 13,   // answers the choice the list shows
+};
+
+// The macro lines of the controls' changes.
+enum : int {
+    PARAM_MACRO_DOUBLE = 11,
+    PARAM_MACRO_INT = 12,
+    PARAM_MACRO_STRING = 13,
+    PARAM_MACRO_FILE = 14,
+    PARAM_MACRO_MUTEX = 17,
+    PARAM_MACRO_FLAGS = 18,
+    PARAM_MACRO_BUTTON = 19,
 };
 
 class WndParam : public wlWindow {
@@ -46,6 +65,20 @@ public:
     static void SubclassDropList(HWND list);
     static void SubclassArrowButton(HWND button);
     static void RestoreProc(HWND child);
+
+    // What every control does once the user changed its value (which the parameter already
+    // holds): the tool hears of it at once, and the tool's edit counts for the undo step and
+    // the document's modified mark.
+    void NotifyChanged();
+    // The macro line of a user's change: the tool and parameter, with the item, text or value
+    // the code carries.
+    void WriteMacro(int code, int item = 0, const char16_t* text = nullptr, double value = 0);
+    // A child window of the control, visible, placed later by the control's layout.
+    HWND AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id);
+    // The text metrics of a font (the system's for null).
+    static TEXTMETRICW FontMetrics(HFONT font);
+    // The whole text of an edit field, terminated.
+    static std::u16string FieldText(HWND edit);
 
     int height = 0;
     COLORREF bgColour = 0;

@@ -48,6 +48,8 @@ intptr_t kglTestTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         journal->push_back(m);
     if (onMessage)
         onMessage(*this, message);
+    if (auto answer = answers.find(message); answer != answers.end())
+        return answer->second;
     switch (message) {
     case MT_MSG_NAME:
         return reinterpret_cast<intptr_t>(name);
@@ -74,6 +76,7 @@ intptr_t kglTestTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         clone->attachAnswer = attachAnswer;
         clone->journal = journal;
         clone->onMessage = onMessage;
+        clone->answers = answers;
         return reinterpret_cast<intptr_t>(clone);
     }
     case MT_MSG_START_MODE:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include "core/kglFastMesh.h"
@@ -52,6 +53,8 @@ public:
     int32_t attachAnswer = 1;  // 0: the result cannot be built; -1: the tool refuses to start
     std::vector<Message>* journal = nullptr;  // messages of several tools in the order they came
     std::function<void(kglTestTool& tool, uint32_t message)> onMessage;
+    // Answers by message code that replace the tool's own; onMessage may change them as it goes.
+    std::map<uint32_t, intptr_t> answers;
 
     std::vector<Message> log;
     kglModelingServer* server = nullptr;
