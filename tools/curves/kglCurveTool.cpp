@@ -59,7 +59,7 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
                 *out = {params, paramCount};
             return 1;
         case MT_MSG_CHANGING:
-        case MT_MSG_CHANGED: return Changed(message, int(a));
+        case MT_MSG_CHANGED: return Changed(message, int(a), reinterpret_cast<const kglVector4*>(b));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(toolClass.groupText));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(Clone()));
         case MT_MSG_START_MODE: return kStartEachTime;
@@ -133,12 +133,14 @@ bool kglCurveTool::TakeFirstDesc(kglLeaf& leaf)
     return desc != nullptr;
 }
 
-intptr_t kglCurveTool::Changed(uint32_t message, int index)
+intptr_t kglCurveTool::Changed(uint32_t message, int index, const kglVector4* picked)
 {
     if (!server || !resultLeaf)
         return 0;
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
+    pickedAt = picked;
     kglRebuild done = Rebuild(index);
+    pickedAt = nullptr;
     if (done == kglRebuild::Rebuilt)
         NotifyChanged(resultLeaf, message);
     return done != kglRebuild::Refused;

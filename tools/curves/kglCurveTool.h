@@ -104,11 +104,14 @@ protected:
     bool ViewPlacementOn() const;
 
     const kglCurveToolClass& toolClass;
+    // While a rebuild runs: the recompute's second argument, which the page gives when an
+    // object was picked for an object parameter (the point of the pick); else null.
+    const kglVector4* pickedAt = nullptr;
 
 private:
     intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);
     void Introduce(kglLeaf* leaf);
-    intptr_t Changed(uint32_t message, int index);
+    intptr_t Changed(uint32_t message, int index, const kglVector4* picked);
     intptr_t GetHandle(const void* hit, kglVector4* out) const;
     intptr_t SnapPoints(kglFastMesh<kglVector4>* list) const;
     void Draw();
