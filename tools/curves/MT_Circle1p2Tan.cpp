@@ -19,8 +19,8 @@ const kglCurveToolClass circle1p2TanClass{6, 16164, 9009, "icoCircle1p2Tan", 190
 MT_Circle1p2Tan::MT_Circle1p2Tan() : kglTangentCircleTool(circle1p2TanClass, params, PARAM_COUNT, {CURVE1, CURVE2})
 {
     radius = 0.0;
-    SetCurveParam(params[CURVE1], 16154);
-    SetCurveParam(params[CURVE2], 16155);
+    kglSetCurveParam(params[CURVE1], 16154);
+    kglSetCurveParam(params[CURVE2], 16155);
     kglSetPointParam(params[POINT], 16153, MTP_FLAG_INPUT, &point);
     SetAngleParams(&params[START], 16156);
     kglSetPointParam(params[CENTRE], 16158, MTP_FLAG_NO_SLIDER, &centre);
@@ -35,9 +35,9 @@ kglRebuild MT_Circle1p2Tan::Rebuild(int index)
     if (!first || !second)
         return kglRebuild::Rebuilt;
     kglVector4 a[2], b[2];
-    for (Line line : {TangentLine(first, a[0], a[1]), TangentLine(second, b[0], b[1])})
-        if (line != Line::Found)
-            return line == Line::NoCurve ? kglRebuild::Kept : kglRebuild::Rebuilt;
+    for (kglCurveLine line : {kglLeafCurveLine(first, a[0], a[1]), kglLeafCurveLine(second, b[0], b[1])})
+        if (line != kglCurveLine::Found)
+            return line == kglCurveLine::NoCurve ? kglRebuild::Kept : kglRebuild::Rebuilt;
     server->CopyPlacement(first, resultLeaf, &resultLeaf->matrix);
     shownPoint = point;
     kglMatrix44 toResult;

@@ -22,7 +22,7 @@ MT_Circle2pTan::MT_Circle2pTan() : kglTangentCircleTool(circle2pTanClass, params
     radius = 0.0;
     kglSetPointParam(params[A], 16141, MTP_FLAG_INPUT, &points[0]);
     kglSetPointParam(params[B], 16142, MTP_FLAG_INPUT, &points[1]);
-    SetCurveParam(params[CURVE], 16143);
+    kglSetCurveParam(params[CURVE], 16143);
     SetAngleParams(&params[START], 16144);
     kglSetPointParam(params[CENTRE], 16146, MTP_FLAG_NO_SLIDER, &centre);
     kglSetDoubleParam(params[RADIUS], 16147, MTP_FLAG_NO_SLIDER, &radius, 0.1, 1.0);
@@ -37,7 +37,7 @@ kglRebuild MT_Circle2pTan::Rebuild(int index)
         return kglRebuild::Rebuilt;
     TakeHandleAngle(index, START_HANDLE, END_HANDLE);
     kglVector4 l0, l1;
-    if (TangentLine(curve, l0, l1) != Line::Found)
+    if (kglLeafCurveLine(curve, l0, l1) != kglCurveLine::Found)
         return kglRebuild::Kept;
     kglMatrix44 toResult;
     server->GetRelativeTransform(curve, resultLeaf, &toResult);

@@ -16,7 +16,7 @@ const kglCurveToolClass circlePtTanClass{7, 16174, 9009, "icoCirclePtTan", 19051
 
 MT_CirclePtTan::MT_CirclePtTan() : kglTangentCircleTool(circlePtTanClass, params, PARAM_COUNT, {CURVE})
 {
-    SetCurveParam(params[CURVE], 16167);
+    kglSetCurveParam(params[CURVE], 16167);
     kglSetPointParam(params[CENTRE], 16165, MTP_FLAG_INPUT, &centre);
     kglSetDoubleParam(params[RADIUS], 16166, MTP_FLAG_NO_SLIDER, &radius, 0.1, 1.0);
     SetAngleParams(&params[START], 16168);
@@ -31,8 +31,8 @@ kglRebuild MT_CirclePtTan::Rebuild(int index)
     if (!curve)
         return kglRebuild::Rebuilt;
     kglVector4 l0, l1;
-    if (Line line = TangentLine(curve, l0, l1); line != Line::Found)
-        return line == Line::NoCurve ? kglRebuild::Kept : kglRebuild::Rebuilt;
+    if (kglCurveLine line = kglLeafCurveLine(curve, l0, l1); line != kglCurveLine::Found)
+        return line == kglCurveLine::NoCurve ? kglRebuild::Kept : kglRebuild::Rebuilt;
     resultLeaf->matrix = curve->matrix;
     const kglVector4 along = l1 - l0, toCentre = centre - l0;
     const double length = kglLength3(along);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "tools/curves/MT_Circle.h"
+#include "tools/curves/kglCurveInputs.h"
 
 class kglLeaf;
 class kglNode;
@@ -21,21 +22,15 @@ struct kglPlaneCircle {
 // line of a curve.
 class kglTangentCircleTool : public kglCircleTool {
 public:
-    // The line through the first two control points of the curve's first description, each
-    // moved by the offset the leaf keeps for it.
-    enum class Line { Found, NoCurve, TooFewPoints };
-    static Line TangentLine(kglLeaf* curve, kglVector4& l0, kglVector4& l1);
-
 protected:
     // curveParams: the object parameter feeding each input slot (one or two).
     kglTangentCircleTool(const kglCurveToolClass& toolClass, kglMTParameter* params, int32_t paramCount,
                          std::initializer_list<int> curveParams);
-    ~kglTangentCircleTool() override;
 
     // What every rebuild starts with: the point count capped when it changed, the inputs whose
     // parameter changed linked again, and the curve emptied, so that what fails leaves it empty.
     void StartRebuild(int index, int countParam);
-    kglLeaf* Input(uint32_t slot) const;
+    kglLeaf* Input(uint32_t slot) const { return inputs.Curve(slot); }
     // The smallest of the plane's circles, if any, becomes the circle: its centre carried back
     // by the plane into centre, its radius, and the circle frame whose x axis points at
     // `towards` and whose plane has the normal.
@@ -53,18 +48,11 @@ protected:
     // The circle from the current radius and frame; a radius that is not positive and finite
     // empties the curve.
     void CircleIntoDesc();
-    void SetCurveParam(kglMTParameter& p, uint32_t labelText);
     // A deleted curve clears its parameter and the circle is built again.
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 
 private:
-    // The curve of slot i's parameter: the tool leaves the old curve's users and joins the new
-    // one's. The tool's own result, or a leaf made from it, is refused and clears the parameter.
-    void LinkInput(uint32_t slot);
-
-    kglMTParameter* paramList;
-    int curveParam[2] = {-1, -1};
-    kglNode* inputs[2] = {nullptr, nullptr};
+    kglCurveInputs inputs;
 };
 
 class MT_Circle2pTan final : public kglTangentCircleTool {

@@ -80,11 +80,7 @@ intptr_t MT_FilletCurves::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     static int32_t lengthParams[] = {1, 3, 4, -1};
     switch (message) {
-        case MT_MSG_COPY_MATRIX:
-            if (!server)
-                return 0;
-            CopyMatrixToWorld();
-            return 1;
+        case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();
         case MT_MSG_LENGTH_PARAMS: return kglMsgArg(lengthParams);
         case MT_MSG_INPUT_DELETED:
             // The deleted leaf is let go without touching it.

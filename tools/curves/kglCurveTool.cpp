@@ -59,7 +59,7 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
                 *out = {params, paramCount};
             return 1;
         case MT_MSG_CHANGING:
-        case MT_MSG_CHANGED: return Changed(message, int(a));
+        case MT_MSG_CHANGED: return Changed(message, int(a), reinterpret_cast<const kglVector4*>(b));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(toolClass.groupText));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(Clone()));
         case MT_MSG_START_MODE: return kStartEachTime;
@@ -103,6 +103,8 @@ intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
     if (!given) {
         Introduce(leaf);
         LeafMade();
+    } else {
+        LeafGiven();
     }
     propagate = 0;
     Send(MT_MSG_CHANGED, -1);
@@ -133,12 +135,16 @@ bool kglCurveTool::TakeFirstDesc(kglLeaf& leaf)
     return desc != nullptr;
 }
 
-intptr_t kglCurveTool::Changed(uint32_t message, int index)
+intptr_t kglCurveTool::Changed(uint32_t message, int index, const kglVector4* picked)
 {
     if (!server || !resultLeaf)
         return 0;
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
+    changeMessage = message;
+    pickedAt = picked;
     kglRebuild done = Rebuild(index);
+    changeMessage = MT_MSG_CHANGED;
+    pickedAt = nullptr;
     if (done == kglRebuild::Rebuilt)
         NotifyChanged(resultLeaf, message);
     return done != kglRebuild::Refused;
@@ -225,14 +231,15 @@ void kglCurveTool::PlaceInView()
     resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
 }
 
-void kglCurveTool::CopyMatrixToWorld()
+bool kglCurveTool::CopyMatrixToWorld()
 {
     kglWorld* world = server ? server->GetWorld() : nullptr;
     if (!world || !resultLeaf)
-        return;
+        return false;
     kglMatrix44* input = world->GetAuxMatrix();
     input->SetIdentity();
     resultLeaf->GetGlobalMatrix(input, 0);
+    return true;
 }
 
 void kglCurveTool::CapCount(int32_t& count)
@@ -272,6 +279,24 @@ void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p)
     d.BeginPrimitive(kglLX_Points, 1);
     d.AddVertex(p);
     d.EndPrimitive();
+}
+
+void kglDrawHandlePoints(kglLorix& d, kglWorld& world, std::initializer_list<kglPointHandle> handles)
+{
+    world.BeginHighlight(1);
+    for (const kglPointHandle& handle : handles)
+        kglDrawHandlePoint(d, handle.param, *handle.point);
+    world.EndHighlight();
+}
+
+bool kglHandlePoint(std::initializer_list<kglPointHandle> handles, int param, kglVector4& position)
+{
+    for (const kglPointHandle& handle : handles)
+        if (handle.param == param) {
+            position = *handle.point;
+            return true;
+        }
+    return false;
 }
 
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
@@ -79,6 +80,9 @@ protected:
     virtual intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) { return DefaultProc(message, a, b); }
     // Called once attach has named, added and placed a leaf the tool made itself.
     virtual void LeafMade() {}
+    // Called when attach takes a leaf handed in (read from a file or edited again), before the
+    // first rebuild.
+    virtual void LeafGiven() {}
     // The tool's point list, which the frame hands the point-editing messages; null without.
     virtual kglPointEditing* EditablePoints() { return nullptr; }
     // For a tool that keeps the leaf's first description from attach on: takes it, making one
@@ -93,8 +97,8 @@ protected:
                     int32_t order, int32_t flags);
     // The result leaf's matrix: identity, then the current view frame.
     void PlaceInView();
-    // The world's input matrix becomes the result leaf's global matrix.
-    void CopyMatrixToWorld();
+    // The world's input matrix becomes the result leaf's global matrix; false without a world.
+    bool CopyMatrixToWorld();
     // Sets an int parameter above 1000 back to 1000 and refreshes the page.
     void CapCount(int32_t& count);
     void RefreshPage();
@@ -104,11 +108,16 @@ protected:
     bool ViewPlacementOn() const;
 
     const kglCurveToolClass& toolClass;
+    // While a rebuild runs: its message (MT_MSG_CHANGING while a value is being dragged), and
+    // the recompute's second argument, which the page gives when an object was picked for an
+    // object parameter (the point of the pick), else null.
+    uint32_t changeMessage = MT_MSG_CHANGED;
+    const kglVector4* pickedAt = nullptr;
 
 private:
     intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);
     void Introduce(kglLeaf* leaf);
-    intptr_t Changed(uint32_t message, int index);
+    intptr_t Changed(uint32_t message, int index, const kglVector4* picked);
     intptr_t GetHandle(const void* hit, kglVector4* out) const;
     intptr_t SnapPoints(kglFastMesh<kglVector4>* list) const;
     void Draw();
@@ -131,6 +140,15 @@ private:
 
 // Drawing helpers of the handles.
 void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p);
+// A point handle: the parameter it is picked and moved under, and its point.
+struct kglPointHandle {
+    int param;
+    const kglVector4* point;
+};
+// The handles as points under their parameters, in order, in the world's handle colour.
+void kglDrawHandlePoints(kglLorix& d, kglWorld& world, std::initializer_list<kglPointHandle> handles);
+// The point of the parameter's handle among them; false when none is the parameter's.
+bool kglHandlePoint(std::initializer_list<kglPointHandle> handles, int param, kglVector4& position);
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b);
 // The line strip through the points (back to the first when closed) in the construction-line
 // colour.

@@ -133,74 +133,18 @@ const kglPlaneCircle* kglSmallestCircle(const kglPlaneCircle* circles, int count
     return best;
 }
 
-kglTangentCircleTool::Line kglTangentCircleTool::TangentLine(kglLeaf* curve, kglVector4& l0, kglVector4& l1)
-{
-    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(curve->SendKernel(LK_MSG_GET_DESC, 0));
-    if (!desc)
-        return Line::NoCurve;
-    if (desc->mshPoints.GetCount() < 2)
-        return Line::TooFewPoints;
-    kglVector4* ends[2] = {&l0, &l1};
-    for (int32_t i = 0; i < 2; i++) {
-        kglPointOffset offset{0, i, {0, 0, 0, 1}};
-        curve->SendKernel(LK_MSG_GET_OFFSET, &offset);
-        const kglVector4& p = desc->mshPoints[uint32_t(i)];
-        *ends[i] = {p.x + offset.vOffset.x, p.y + offset.vOffset.y, p.z + offset.vOffset.z, 1};
-    }
-    return Line::Found;
-}
-
 kglTangentCircleTool::kglTangentCircleTool(const kglCurveToolClass& toolClass, kglMTParameter* params,
                                            int32_t paramCount, std::initializer_list<int> curveParams)
-    : kglCircleTool(toolClass, params, paramCount), paramList(params)
+    : kglCircleTool(toolClass, params, paramCount), inputs(*this, params, curveParams)
 {
-    std::copy(curveParams.begin(), curveParams.end(), curveParam);
-    inputNodes = inputs;
-    inputCount = uint32_t(curveParams.size());
-}
-
-kglTangentCircleTool::~kglTangentCircleTool()
-{
-    for (kglNode* node : inputs)
-        if (auto* leaf = dynamic_cast<kglLeaf*>(node))
-            leaf->consumers.RemoveEvery(this, 0);
 }
 
 void kglTangentCircleTool::StartRebuild(int index, int countParam)
 {
     if (index == countParam)
         CapCount(pointCount);
-    for (uint32_t slot = 0; slot < inputCount; slot++)
-        if (index == curveParam[slot] || index == -1)
-            LinkInput(slot);
+    inputs.Link(*server, index);
     desc->Clear();
-}
-
-void kglTangentCircleTool::LinkInput(uint32_t slot)
-{
-    kglMTParameter& p = paramList[curveParam[slot]];
-    auto* picked = dynamic_cast<kglLeaf*>(static_cast<kglNode*>(p.value));
-    // The tool's own curve, or a curve made from it, would have the circle follow itself.
-    if (picked && resultLeaf && (picked == resultLeaf || resultLeaf->DependsOn(picked))) {
-        p.value = nullptr;
-        picked = nullptr;
-    }
-    kglNode*& held = inputs[slot];
-    if (held == picked)
-        return;
-    const kglNode* other = inputs[1 - slot];
-    if (auto* old = dynamic_cast<kglLeaf*>(held); old && old != other)
-        old->consumers.RemoveEvery(this, 0);
-    if (picked && picked != other)
-        picked->consumers.Append(this);
-    held = picked;
-    server->RefreshBrowser(0);
-}
-
-kglLeaf* kglTangentCircleTool::Input(uint32_t slot) const
-{
-    auto* leaf = dynamic_cast<kglLeaf*>(inputs[slot]);
-    return leaf && leaf->kindId == kglCurveToolCurveKind ? leaf : nullptr;
 }
 
 bool kglTangentCircleTool::TakeSmallest(const kglPlaneCircle* circles, int count, const kglMatrix44& plane,
@@ -260,27 +204,10 @@ void kglTangentCircleTool::CircleIntoDesc()
         desc->Clear();
 }
 
-void kglTangentCircleTool::SetCurveParam(kglMTParameter& p, uint32_t labelText)
-{
-    static kglLeafFilter curvesOnly = {0, 0, 0};
-    p.label = kglLoadString(labelText);
-    p.type = MTP_OBJECT;
-    p.flags = MTP_FLAG_INPUT;
-    p.filters = &curvesOnly;
-    p.filterCount = 1;
-}
-
 intptr_t kglTangentCircleTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     if (message != MT_MSG_INPUT_DELETED)
         return kglCircleTool::Answer(message, a, b);
-    // The going leaf is walking its list of users: the link is dropped without touching it.
-    auto* node = reinterpret_cast<kglNode*>(a);
-    for (uint32_t slot = 0; slot < inputCount; slot++)
-        if (node && paramList[curveParam[slot]].value == node) {
-            inputs[slot] = nullptr;
-            paramList[curveParam[slot]].value = nullptr;
-            Send(MT_MSG_CHANGED, curveParam[slot]);
-        }
+    inputs.Deleted(reinterpret_cast<kglNode*>(a));
     return 0;
 }
