@@ -139,8 +139,10 @@ intptr_t kglCurveTool::Changed(uint32_t message, int index, const kglVector4* pi
         return 0;
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
     pickedAt = picked;
+    changeMessage = message;
     kglRebuild done = Rebuild(index);
     pickedAt = nullptr;
+    changeMessage = MT_MSG_CHANGED;
     if (done == kglRebuild::Rebuilt)
         NotifyChanged(resultLeaf, message);
     return done != kglRebuild::Refused;

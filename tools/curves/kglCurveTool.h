@@ -107,6 +107,8 @@ protected:
     // While a rebuild runs: the recompute's second argument, which the page gives when an
     // object was picked for an object parameter (the point of the pick); else null.
     const kglVector4* pickedAt = nullptr;
+    // While a rebuild runs: its message, MT_MSG_CHANGING while a handle is being dragged.
+    uint32_t changeMessage = MT_MSG_CHANGED;
 
 private:
     intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);

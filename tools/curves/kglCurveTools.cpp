@@ -14,6 +14,8 @@
 #include "tools/curves/MT_PolyRacc.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
+#include "tools/curves/MT_Segm2T.h"
+#include "tools/curves/MT_SegmentOnCurve.h"
 
 void kglSetCurveToolFactories()
 {
@@ -38,4 +40,8 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_PolyOpen::kToolId, kglNewTool<MT_PolyOpen>);
     kglToolRegistrySetFactory(MT_PolyRacc::kToolId, kglNewTool<MT_PolyRacc>);
     kglToolRegistrySetFactory(MT_FilletCurves::kToolId, kglNewTool<MT_FilletCurves>);
+
+    // Segments on and between curves.
+    kglToolRegistrySetFactory(MT_SegmentOnCurve::kToolId, kglNewTool<MT_SegmentOnCurve>);
+    kglToolRegistrySetFactory(MT_Segm2T::kToolId, kglNewTool<MT_Segm2T>);
 }
