@@ -23,38 +23,34 @@ constexpr uint32_t kSegm2TPickInput = 0x0C;
 // under 1e-14.
 constexpr double kNoLength2 = 9.999999999999998e-15;
 
-struct PickContact {
-    int piece = 0;
-    double param = 0;
-    kglVector4 point;
-    kglVector4 tangent;
-};
-
-bool EvaluatePick(const kglNearestChain& chain, int piece, double t, PickContact& out)
+bool EvaluatePick(const kglNearestChain& chain, kglTangentLinePick& out)
 {
     IwTA<IwVector3d> d;
-    if (chain.chain[size_t(piece)]->Evaluate(t, 1, d) != IW_SUCCESS)
+    if (chain.chain[size_t(chain.piece)]->Evaluate(chain.param, 2, d) != IW_SUCCESS)
         return false;
-    out = {piece, t, {d[0].x, d[0].y, d[0].z, 1}, {d[1].x, d[1].y, d[1].z, 1}};
+    out = {{d[0].x, d[0].y, d[0].z, 1}, {d[1].x, d[1].y, d[1].z, 1}, {d[2].x, d[2].y, d[2].z, 1}};
     return true;
 }
 
 }  // namespace
 
-bool kglTangentLinePlane(const kglVector4& p1, const kglVector4& t1, const kglVector4& p2, const kglVector4& t2,
-                         kglVector4& normal)
+bool kglTangentLinePlane(const kglTangentLinePick& first, const kglTangentLinePick& second, kglVector4& normal)
 {
-    normal = kglVec3Cross(t1, t2);
+    normal = kglVec3Cross(first.tangent, second.tangent);
     if (kglVec3LengthSq(normal) > kNoLength2) {
         normal = kglUnitVector(normal);
         return true;
     }
-    if (kglVec3LengthSq(t1) > kNoLength2)
-        normal = kglVec3Cross(t1, p2 - p1);
-    else if (kglVec3LengthSq(t2) > kNoLength2)
-        normal = kglVec3Cross(t2, p1 - p2);
+    if (kglVec3LengthSq(first.tangent) > kNoLength2)
+        normal = kglVec3Cross(first.tangent, second.point - first.point);
+    else if (kglVec3LengthSq(second.tangent) > kNoLength2)
+        normal = kglVec3Cross(second.tangent, first.point - second.point);
     else
         return false;
+    // Picks on one line along their tangents: the plane in which a curve bends there.
+    for (const kglTangentLinePick* pick : {&first, &second})
+        if (!(kglVec3LengthSq(normal) >= kNoLength2))
+            normal = kglVec3Cross(pick->tangent, pick->bend);
     return kglVec3LengthSq(normal) >= kNoLength2 && kglFinite3(normal);
 }
 
@@ -105,7 +101,7 @@ kglRebuild MT_Segm2T::Rebuild(int index)
     if (changeMessage == MT_MSG_CHANGING)
         return kglRebuild::Refused;
     if (slots[0] == slots[1])
-        kglDivideChainBetweenPicks(a, b);
+        kglShareOneLeafBetweenPicks(a, b);
     if (a.chain.empty() || b.chain.empty())
         return kglRebuild::Kept;
     if (index == TRIM || index == -1)
@@ -121,10 +117,9 @@ kglRebuild MT_Segm2T::Rebuild(int index)
 
 kglRebuild MT_Segm2T::BuildSegment(const kglNearestChain& a, const kglNearestChain& b)
 {
-    PickContact pickA, pickB;
+    kglTangentLinePick pickA, pickB;
     kglVector4 normal;
-    if (!EvaluatePick(a, a.piece, a.param, pickA) || !EvaluatePick(b, b.piece, b.param, pickB) ||
-        !kglTangentLinePlane(pickA.point, pickA.tangent, pickB.point, pickB.tangent, normal))
+    if (!EvaluatePick(a, pickA) || !EvaluatePick(b, pickB) || !kglTangentLinePlane(pickA, pickB, normal))
         return kglRebuild::Refused;
     const double tol = kglGetMain()->GetTolerance();
     const IwVector3d across(normal.x, normal.y, normal.z);

@@ -33,8 +33,13 @@ private:
     kglRebuild BuildSegment(const kglNearestChain& a, const kglNearestChain& b);
 };
 
+// A pick on a curve: the point, the first and the second derivative there.
+struct kglTangentLinePick {
+    kglVector4 point, tangent, bend;
+};
+
 // The direction across the plane in which the lines touching both picks are sought: the
-// tangents' cross product made unit, or for parallel tangents the plane of one tangent and the
-// chord between the picks; false when the picks give no plane.
-bool kglTangentLinePlane(const kglVector4& p1, const kglVector4& t1, const kglVector4& p2, const kglVector4& t2,
-                         kglVector4& normal);
+// tangents' cross product made unit; for parallel tangents the plane of one tangent and the
+// chord between the picks, or, when the chord runs along the tangent, the plane in which a
+// curve bends there. False when the picks give no plane.
+bool kglTangentLinePlane(const kglTangentLinePick& first, const kglTangentLinePick& second, kglVector4& normal);
