@@ -251,12 +251,12 @@ void MT_SegmentOnCurve::FrameAt(const kglVector4& d1, const kglVector4& d2)
         r = n * sign;
         referencePending = 0;
     }
-    // N stays on the side of the first normal while the base point moves.
-    if (kglVec3Dot(r, n) < 0) {
-        sign = -sign;
-        n = -n;
-        k = -k;
-    }
+    // N stays on the side of the first normal while the base point moves, and the sign says
+    // whether that is against the curve's own normal here: kept as that answer rather than
+    // turned at each recompute, it means the same after any number of recomputes and saves.
+    sign = kglVec3Dot(r, n) < 0 ? -1 : 1;
+    n = n * sign;
+    k = k * sign;
 }
 
 void MT_SegmentOnCurve::Place(int index)
