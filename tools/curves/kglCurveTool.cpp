@@ -103,6 +103,8 @@ intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
     if (!given) {
         Introduce(leaf);
         LeafMade();
+    } else {
+        LeafGiven();
     }
     propagate = 0;
     Send(MT_MSG_CHANGED, -1);
@@ -138,11 +140,11 @@ intptr_t kglCurveTool::Changed(uint32_t message, int index, const kglVector4* pi
     if (!server || !resultLeaf)
         return 0;
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
-    pickedAt = picked;
     changeMessage = message;
+    pickedAt = picked;
     kglRebuild done = Rebuild(index);
-    pickedAt = nullptr;
     changeMessage = MT_MSG_CHANGED;
+    pickedAt = nullptr;
     if (done == kglRebuild::Rebuilt)
         NotifyChanged(resultLeaf, message);
     return done != kglRebuild::Refused;

@@ -79,6 +79,9 @@ protected:
     virtual intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) { return DefaultProc(message, a, b); }
     // Called once attach has named, added and placed a leaf the tool made itself.
     virtual void LeafMade() {}
+    // Called when attach takes a leaf handed in (read from a file or edited again), before the
+    // first rebuild.
+    virtual void LeafGiven() {}
     // The tool's point list, which the frame hands the point-editing messages; null without.
     virtual kglPointEditing* EditablePoints() { return nullptr; }
     // For a tool that keeps the leaf's first description from attach on: takes it, making one
@@ -104,11 +107,11 @@ protected:
     bool ViewPlacementOn() const;
 
     const kglCurveToolClass& toolClass;
-    // While a rebuild runs: the recompute's second argument, which the page gives when an
-    // object was picked for an object parameter (the point of the pick); else null.
-    const kglVector4* pickedAt = nullptr;
-    // While a rebuild runs: its message, MT_MSG_CHANGING while a handle is being dragged.
+    // While a rebuild runs: its message (MT_MSG_CHANGING while a value is being dragged), and
+    // the recompute's second argument, which the page gives when an object was picked for an
+    // object parameter (the point of the pick), else null.
     uint32_t changeMessage = MT_MSG_CHANGED;
+    const kglVector4* pickedAt = nullptr;
 
 private:
     intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);

@@ -14,7 +14,9 @@
 #include "tools/curves/MT_PolyRacc.h"
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
+#include "tools/curves/MT_Segm.h"
 #include "tools/curves/MT_Segm2T.h"
+#include "tools/curves/MT_SegmC.h"
 #include "tools/curves/MT_SegmentOnCurve.h"
 
 void kglSetCurveToolFactories()
@@ -40,6 +42,14 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_PolyOpen::kToolId, kglNewTool<MT_PolyOpen>);
     kglToolRegistrySetFactory(MT_PolyRacc::kToolId, kglNewTool<MT_PolyRacc>);
     kglToolRegistrySetFactory(MT_FilletCurves::kToolId, kglNewTool<MT_FilletCurves>);
+
+    kglToolRegistrySetFactory(MT_Segm::kToolId, kglNewTool<MT_Segm>);
+    kglToolRegistrySetFactory(MT_SegmPtNormSegm::kToolId, kglNewTool<MT_SegmPtNormSegm>);
+    kglToolRegistrySetFactory(MT_SegmPtParallSegm::kToolId, kglNewTool<MT_SegmPtParallSegm>);
+    kglToolRegistrySetFactory(MT_SegmSmu::kToolId, kglNewTool<MT_SegmSmu>);
+    kglToolRegistrySetFactory(MT_SegmC::kToolId, kglNewTool<MT_SegmC>);
+    kglToolRegistrySetFactory(MT_SegmA::kToolId, kglNewTool<MT_SegmA>);
+    kglToolRegistrySetFactory(MT_SegmBisector::kToolId, kglNewTool<MT_SegmBisector>);
 
     // Segments on and between curves.
     kglToolRegistrySetFactory(MT_SegmentOnCurve::kToolId, kglNewTool<MT_SegmentOnCurve>);

@@ -2,10 +2,16 @@
 // 0, 0, 1, 1, one cleared mark per point.
 #pragma once
 
+#include <cstdint>
+
 #include "core/kglVector.h"
 
 class kglLKLD_NurbsCurveDesc;
 class kglLeaf;
+
+// Every segment tool names its new leaf "<text> #<n>" with the naming counter of the two-point
+// segment, so that all segments count on one counter.
+inline constexpr uint32_t kglSegmentNameText = 19050, kglSegmentCounterTool = 23;
 
 // Writes the segment from a to b (all four components) into the curve. A curve whose lists
 // cannot be sized, or an end that is not finite, leaves the curve empty and answers false.

@@ -19,7 +19,9 @@ struct Place {
     int place;
     int toolId;
 };
-const Place curvePlaces[] = {{68, 3}, {69, 183}, {70, 4}, {76, 171}, {77, 22}, {78, 65}, {79, 67}};
+const Place curvePlaces[] = {{68, 3},   {69, 183},  {70, 4},   {76, 171}, {77, 22}, {78, 65}, {79, 67},
+                             {51, 23},  {52, 24},   {53, 25},  {54, 26},
+                             {55, 169}, {56, 170},  {57, 168}, {58, 175}, {59, 182}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {

@@ -13,8 +13,10 @@
 #include "nurbs/kglNCurve.h"
 #include "scene/history/kglHistory.h"
 #include "scene/kglGroup.h"
+#include "tools/curves/MT_Segm2T.h"
 #include "tools/curves/MT_SegmentOnCurve.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
+#include "tools/curves/tests/kglToolDrawFixture.h"
 
 namespace {
 
@@ -313,6 +315,32 @@ TEST_F(SegmentOnCurveTest, FaultsGiveAnEmptyResultAndLoseNothing)
     EXPECT_EQ(deleted->Send(MT_MSG_LOAD_DATA, in), 0);
     kglStreamClose(in);
     EXPECT_EQ(deleted->sign, 1);
+}
+
+TEST_F(SegmentOnCurveTest, SegmentsOnAndBetweenCurvesNameTheirLeavesOnTheSegmentsCounter)
+{
+    kglSetTextLoader([](uint32_t id) { return id == 19050 ? u"Segment" : kglCurveTestTexts(id); });
+    kglModelingTool* tools[] = {Start<Tool>(), Start<MT_Segm2T>()};
+    EXPECT_EQ(std::u16string(tools[0]->resultLeaf->name.GetBuffer()), u"Segment #1");
+    EXPECT_EQ(std::u16string(tools[1]->resultLeaf->name.GetBuffer()), u"Segment #2");
+}
+
+class SegmentOnCurveDrawTest : public kglToolDrawFixture<SegmentOnCurveTest> {};
+
+TEST_F(SegmentOnCurveDrawTest, TheOffsetLineComesFirstThenTheEndTheGripTheBaseAndTheStart)
+{
+    Tool* tool = OnCurve(line);
+    tool->offset = 1;
+    Type(tool, Tool::LENGTH, 1);
+    const std::vector<std::vector<uintptr_t>> expected = {
+        {}, Handle(tool, Tool::END), Handle(tool, Tool::GRIP), Handle(tool, Tool::BASE), Handle(tool, Tool::START)};
+    EXPECT_EQ(DrawnNames(tool), expected);
+    Type(tool, Tool::OFFSET, 0);
+    EXPECT_EQ(DrawnNames(tool).size(), 4u);
+    // The tangent segment's two picks.
+    auto* tangent = Start<MT_Segm2T>();
+    EXPECT_EQ(DrawnNames(tangent), (std::vector<std::vector<uintptr_t>>{Handle(tangent, MT_Segm2T::P_PICK),
+                                                                        Handle(tangent, MT_Segm2T::Q_PICK)}));
 }
 
 TEST(ApproxNCurveOnce, ApproximatesWithinTheToleranceOrLeavesTheCurveEmpty)
