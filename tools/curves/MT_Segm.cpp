@@ -6,7 +6,6 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglWorld.h"
 #include "tools/curves/kglSegmentWriter.h"
 
 namespace {
@@ -61,18 +60,12 @@ kglRebuild MT_Segm::Rebuild(int index)
 
 bool MT_Segm::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param != P1 && param != P2)
-        return false;
-    position = param == P1 ? p1 : p2;
-    return true;
+    return kglHandlePoint({{P1, &p1}, {P2, &p2}}, param, position);
 }
 
 void MT_Segm::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    world.BeginHighlight(1);
-    kglDrawHandlePoint(d, P2, p2);
-    kglDrawHandlePoint(d, P1, p1);
-    world.EndHighlight();
+    kglDrawHandlePoints(d, world, {{P2, &p2}, {P1, &p1}});
 }
 
 intptr_t MT_Segm::Answer(uint32_t message, intptr_t a, intptr_t b)
@@ -117,28 +110,22 @@ kglRebuild kglPickedSegmentTool::Rebuild(int index)
     return kglRebuild::Rebuilt;
 }
 
+// Every handle is answered; only the point's has a position.
 bool kglPickedSegmentTool::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param == POINT)
-        position = p;
+    kglHandlePoint({{POINT, &p}}, param, position);
     return true;
 }
 
 void kglPickedSegmentTool::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    world.BeginHighlight(1);
-    kglDrawHandlePoint(d, POINT, p);
-    world.EndHighlight();
+    kglDrawHandlePoints(d, world, {{POINT, &p}});
 }
 
 intptr_t kglPickedSegmentTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     switch (message) {
-        case MT_MSG_COPY_MATRIX:
-            if (!server)
-                return 0;
-            CopyMatrixToWorld();
-            return 1;
+        case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();
         case MT_MSG_INPUT_DELETED: inputs.Deleted(reinterpret_cast<kglNode*>(a)); return 0;
         default: return kglSegmentTool::Answer(message, a, b);
     }

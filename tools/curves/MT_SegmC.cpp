@@ -121,18 +121,12 @@ void MT_SegmC::Ends(kglVector4& a, kglVector4& b) const
 
 bool MT_SegmC::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param != CENTRE && param != END)
-        return false;
-    position = param == CENTRE ? centre : end;
-    return true;
+    return kglHandlePoint({{CENTRE, &centre}, {END, &end}}, param, position);
 }
 
 void MT_SegmC::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    world.BeginHighlight(1);
-    kglDrawHandlePoint(d, CENTRE, centre);
-    kglDrawHandlePoint(d, END, end);
-    world.EndHighlight();
+    kglDrawHandlePoints(d, world, {{CENTRE, &centre}, {END, &end}});
 }
 
 MT_SegmA::MT_SegmA() : kglAngledSegmentTool(segmAClass, params, PARAM_COUNT)
@@ -166,18 +160,12 @@ void MT_SegmA::Step(int index)
 
 bool MT_SegmA::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param != START && param != END)
-        return false;
-    position = param == START ? start : end;
-    return true;
+    return kglHandlePoint({{START, &start}, {END, &end}}, param, position);
 }
 
 void MT_SegmA::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    world.BeginHighlight(1);
-    kglDrawHandlePoint(d, START, start);
-    kglDrawHandlePoint(d, END, end);
-    world.EndHighlight();
+    kglDrawHandlePoints(d, world, {{START, &start}, {END, &end}});
 }
 
 MT_SegmBisector::MT_SegmBisector() : kglAngledSegmentTool(bisectorClass, params, PARAM_COUNT)
@@ -228,11 +216,7 @@ void MT_SegmBisector::Step(int index)
 
 bool MT_SegmBisector::HandlePosition(int param, int, kglVector4& position) const
 {
-    const kglVector4* points[] = {&vertex, &sideA, &sideB, &end};
-    if (param < VERTEX || param > END)
-        return false;
-    position = *points[param];
-    return true;
+    return kglHandlePoint({{VERTEX, &vertex}, {SIDE_A, &sideA}, {SIDE_B, &sideB}, {END, &end}}, param, position);
 }
 
 void MT_SegmBisector::AddSnapPoints(kglFastMesh<kglVector4>& list) const
@@ -253,12 +237,7 @@ void MT_SegmBisector::DrawFeedback(kglLorix& d, kglWorld& world)
 
 void MT_SegmBisector::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    world.BeginHighlight(1);
-    kglDrawHandlePoint(d, VERTEX, vertex);
-    kglDrawHandlePoint(d, END, end);
-    kglDrawHandlePoint(d, SIDE_A, sideA);
-    kglDrawHandlePoint(d, SIDE_B, sideB);
-    world.EndHighlight();
+    kglDrawHandlePoints(d, world, {{VERTEX, &vertex}, {END, &end}, {SIDE_A, &sideA}, {SIDE_B, &sideB}});
 }
 
 // A click outside the handles starts the end's input again while the handles show.

@@ -7,7 +7,6 @@
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglWorld.h"
 #include "tools/curves/MT_Segm.h"
 #include "tools/curves/kglSegmentWriter.h"
 
@@ -111,30 +110,23 @@ bool MT_SegmSmu::Corner(const kglVector4 (&first)[2], const kglVector4 (&second)
     return true;
 }
 
+// Every handle is answered; only the picks' have a position.
 bool MT_SegmSmu::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param == Q1 || param == Q2)
-        position = param == Q1 ? q1 : q2;
+    kglHandlePoint({{Q1, &q1}, {Q2, &q2}}, param, position);
     return true;
 }
 
 void MT_SegmSmu::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    world.BeginHighlight(1);
-    kglDrawHandlePoint(d, Q1, q1);
-    kglDrawHandlePoint(d, Q2, q2);
-    world.EndHighlight();
+    kglDrawHandlePoints(d, world, {{Q1, &q1}, {Q2, &q2}});
 }
 
 intptr_t MT_SegmSmu::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     static int32_t lengthParams[] = {DISTANCE, -1};
     switch (message) {
-        case MT_MSG_COPY_MATRIX:
-            if (!server)
-                return 0;
-            CopyMatrixToWorld();
-            return 1;
+        case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();
         case MT_MSG_LENGTH_PARAMS: return kglMsgArg(lengthParams);
         case MT_MSG_INPUT_DELETED: inputs.Deleted(reinterpret_cast<kglNode*>(a)); return 0;
         default: return kglSegmentTool::Answer(message, a, b);

@@ -92,11 +92,7 @@ intptr_t MT_SegmentOnCurve::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     static int32_t lengthParams[] = {4, -1};
     switch (message) {
-        case MT_MSG_COPY_MATRIX:
-            if (!server)
-                return 0;
-            CopyMatrixToWorld();
-            return 1;
+        case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();
         case MT_MSG_INPUT_DELETED:
             inputs.Deleted(reinterpret_cast<kglNode*>(a));
             return 0;
@@ -116,12 +112,7 @@ intptr_t MT_SegmentOnCurve::Answer(uint32_t message, intptr_t a, intptr_t b)
 
 bool MT_SegmentOnCurve::HandlePosition(int param, int, kglVector4& position) const
 {
-    switch (param) {
-        case END: position = e; return true;
-        case BASE: position = p; return true;
-        case START: position = s; return true;
-        default: return false;
-    }
+    return kglHandlePoint({{END, &e}, {BASE, &p}, {START, &s}}, param, position);
 }
 
 void MT_SegmentOnCurve::AddSnapPoints(kglFastMesh<kglVector4>& list) const

@@ -231,14 +231,15 @@ void kglCurveTool::PlaceInView()
     resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
 }
 
-void kglCurveTool::CopyMatrixToWorld()
+bool kglCurveTool::CopyMatrixToWorld()
 {
     kglWorld* world = server ? server->GetWorld() : nullptr;
     if (!world || !resultLeaf)
-        return;
+        return false;
     kglMatrix44* input = world->GetAuxMatrix();
     input->SetIdentity();
     resultLeaf->GetGlobalMatrix(input, 0);
+    return true;
 }
 
 void kglCurveTool::CapCount(int32_t& count)
@@ -278,6 +279,24 @@ void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p)
     d.BeginPrimitive(kglLX_Points, 1);
     d.AddVertex(p);
     d.EndPrimitive();
+}
+
+void kglDrawHandlePoints(kglLorix& d, kglWorld& world, std::initializer_list<kglPointHandle> handles)
+{
+    world.BeginHighlight(1);
+    for (const kglPointHandle& handle : handles)
+        kglDrawHandlePoint(d, handle.param, *handle.point);
+    world.EndHighlight();
+}
+
+bool kglHandlePoint(std::initializer_list<kglPointHandle> handles, int param, kglVector4& position)
+{
+    for (const kglPointHandle& handle : handles)
+        if (handle.param == param) {
+            position = *handle.point;
+            return true;
+        }
+    return false;
 }
 
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b)

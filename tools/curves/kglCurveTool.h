@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
@@ -96,8 +97,8 @@ protected:
                     int32_t order, int32_t flags);
     // The result leaf's matrix: identity, then the current view frame.
     void PlaceInView();
-    // The world's input matrix becomes the result leaf's global matrix.
-    void CopyMatrixToWorld();
+    // The world's input matrix becomes the result leaf's global matrix; false without a world.
+    bool CopyMatrixToWorld();
     // Sets an int parameter above 1000 back to 1000 and refreshes the page.
     void CapCount(int32_t& count);
     void RefreshPage();
@@ -139,6 +140,15 @@ private:
 
 // Drawing helpers of the handles.
 void kglDrawHandlePoint(kglLorix& d, int param, const kglVector4& p);
+// A point handle: the parameter it is picked and moved under, and its point.
+struct kglPointHandle {
+    int param;
+    const kglVector4* point;
+};
+// The handles as points under their parameters, in order, in the world's handle colour.
+void kglDrawHandlePoints(kglLorix& d, kglWorld& world, std::initializer_list<kglPointHandle> handles);
+// The point of the parameter's handle among them; false when none is the parameter's.
+bool kglHandlePoint(std::initializer_list<kglPointHandle> handles, int param, kglVector4& position);
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b);
 // The line strip through the points (back to the first when closed) in the construction-line
 // colour.

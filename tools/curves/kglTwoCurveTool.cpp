@@ -47,11 +47,7 @@ void kglTwoCurveTool::SetCurveParam(kglMTParameter& p, uint32_t labelText, int32
 intptr_t kglTwoCurveTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
     switch (message) {
-        case MT_MSG_COPY_MATRIX:
-            if (!server)
-                return 0;
-            CopyMatrixToWorld();
-            return 1;
+        case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();
         case MT_MSG_INPUT_DELETED:
             // The deleted leaf is let go without touching it.
             for (int slot : {0, 1}) {
@@ -71,16 +67,12 @@ intptr_t kglTwoCurveTool::Answer(uint32_t message, intptr_t a, intptr_t b)
 
 bool kglTwoCurveTool::HandlePosition(int param, int, kglVector4& position) const
 {
-    if (param != P_PICK && param != Q_PICK)
-        return false;
-    position = param == P_PICK ? p : q;
-    return true;
+    return kglHandlePoint({{P_PICK, &p}, {Q_PICK, &q}}, param, position);
 }
 
-void kglTwoCurveTool::DrawHandles(kglLorix& d, kglWorld&)
+void kglTwoCurveTool::DrawHandles(kglLorix& d, kglWorld& world)
 {
-    kglDrawHandlePoint(d, P_PICK, p);
-    kglDrawHandlePoint(d, Q_PICK, q);
+    kglDrawHandlePoints(d, world, {{P_PICK, &p}, {Q_PICK, &q}});
 }
 
 void kglTwoCurveTool::TakeInputs(int index)
