@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bench/kglBenchClock.h"
+#include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchKnots.h"
 #include "kits/gs/bench/tangent_anchor.h"
 #include "leaves/kglBuiltInLeaves.h"
 #include "leaves/kglNurbsKernel.h"
@@ -36,22 +38,15 @@ struct Wavy {
     Wavy(double from, double phase) {
         for (int i = 0; i < kPoles; i++)
             xyzw.insert(xyzw.end(), {from + 20.0 * i / (kPoles - 1), 0.5 * std::sin(i + phase), 0, 1});
-        knots = {0, 0, 0, 0};
-        for (int k = 1; k < kPoles - 3; k++) knots.push_back(k);
-        knots.insert(knots.end(), 4, kPoles - 3);
+        knots = ClampedUniform(kPoles, 4);
     }
     kglLeaf* Leaf(kglWorld& world) const {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (int i = 0; i < kPoles; i++) desc->mshPoints.Append({xyzw[4 * i], xyzw[4 * i + 1], xyzw[4 * i + 2], 1});
-        for (double k : knots) desc->mshKnots.Append(k);
-        desc->nOrder = 4;
-        return leaf;
+        return kglBenchCurveLeaf(world, {Points(), Points() + kPoles}, knots, 4);
     }
+    const kglVector4* Points() const { return reinterpret_cast<const kglVector4*>(xyzw.data()); }
     kglVector4 At(double t) const {
         kglNCurve curve;
-        curve.Set(reinterpret_cast<const kglVector4*>(xyzw.data()), kPoles, knots.data(), 4, 0);
+        curve.Set(Points(), kPoles, knots.data(), 4, 0);
         double p[3] = {}, d1[3], d2[3];
         curve.Evaluate(t, p, d1, d2);
         return {p[0], p[1], p[2], 1};

@@ -64,13 +64,9 @@ kglRebuild MT_FilletCurves::Empty(bool failed)
 
 kglRebuild MT_FilletCurves::Rebuild(int index)
 {
-    TakeInputs(index);
-    // Shown again before anything can stop the rebuild, so no input stays hidden behind an
-    // empty result.
-    SetConsumed(false);
     kglNearestChain a, b;
     bool periodic[2] = {};
-    switch (ReadPicks(a, b, periodic)) {
+    switch (ReadPicks(index, a, b, periodic)) {
         case kglTwoPicks::Found: break;
         case kglTwoPicks::NoFirst:
         case kglTwoPicks::NoSecond: return Empty(false);

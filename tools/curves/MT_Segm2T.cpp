@@ -81,13 +81,9 @@ intptr_t MT_Segm2T::Answer(uint32_t message, intptr_t a, intptr_t b)
 
 kglRebuild MT_Segm2T::Rebuild(int index)
 {
-    TakeInputs(index);
-    // Shown again before anything can stop the rebuild, so no input stays hidden behind a
-    // result that no longer replaces it.
-    SetConsumed(false);
     kglNearestChain a, b;
     bool periodic[2] = {};
-    switch (ReadPicks(a, b, periodic)) {
+    switch (ReadPicks(index, a, b, periodic)) {
         case kglTwoPicks::Found: break;
         case kglTwoPicks::NoFirst:
         case kglTwoPicks::NoSecond:

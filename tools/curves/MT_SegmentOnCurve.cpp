@@ -16,6 +16,7 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMain.h"
 #include "scene/kglTextTable.h"
+#include "scene/kglWorld.h"
 #include "tools/curves/kglSegmentWriter.h"
 
 namespace {
@@ -132,8 +133,9 @@ void MT_SegmentOnCurve::DrawFeedback(kglLorix& display, kglWorld& world)
     kglDrawPolyline(display, world, line, false);
 }
 
-void MT_SegmentOnCurve::DrawHandles(kglLorix& display, kglWorld&)
+void MT_SegmentOnCurve::DrawHandles(kglLorix& display, kglWorld& world)
 {
+    world.BeginHighlight(1);
     kglDrawHandlePoint(display, END, e);
     display.SetRasterOffsetPlane(-1);
     display.SetLineWidth(2);
@@ -142,6 +144,7 @@ void MT_SegmentOnCurve::DrawHandles(kglLorix& display, kglWorld&)
     display.SetRasterOffsetPlane(0);
     kglDrawHandlePoint(display, BASE, p);
     kglDrawHandlePoint(display, START, s);
+    world.EndHighlight();
 }
 
 kglRebuild MT_SegmentOnCurve::Rebuild(int index)

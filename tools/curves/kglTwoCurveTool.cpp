@@ -113,8 +113,10 @@ kglLeaf* kglTwoCurveTool::CurveLeaf(int slot) const
     return leaf && leaf->kindId == kglCurveToolCurveKind ? leaf : nullptr;
 }
 
-kglTwoPicks kglTwoCurveTool::ReadPicks(kglNearestChain& a, kglNearestChain& b, bool periodic[2])
+kglTwoPicks kglTwoCurveTool::ReadPicks(int index, kglNearestChain& a, kglNearestChain& b, bool periodic[2])
 {
+    TakeInputs(index);
+    SetConsumed(false);
     kglLeaf* first = CurveLeaf(0);
     if (!first)
         return kglTwoPicks::NoFirst;

@@ -42,11 +42,12 @@ protected:
 
     // A curve-leaf parameter whose prompt is the pick parameter's.
     static void SetCurveParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink);
-    // Takes the leaves of parameters 0 and 2 into the slots as index asks (-1 both).
-    void TakeInputs(int index);
-    // The result's matrix becomes the first leaf's; both picks move onto their chains, read in
-    // that frame. periodic tells whether a leaf holds a periodic curve.
-    kglTwoPicks ReadPicks(kglNearestChain& a, kglNearestChain& b, bool periodic[2]);
+    // The start of a rebuild for a change of parameter index (-1 all): the leaves of parameters
+    // 0 and 2 go into the slots as index asks, the inputs are shown again (so none stays
+    // hidden behind a result that no longer replaces it), the result's matrix becomes the
+    // first leaf's and both picks move onto their chains, read in that frame. periodic tells
+    // whether a leaf holds a periodic curve.
+    kglTwoPicks ReadPicks(int index, kglNearestChain& a, kglNearestChain& b, bool periodic[2]);
     // Hides (on) or shows the inputs; hidden ones are reported as changed by the tool.
     void SetConsumed(bool on);
     // The side switches can be changed only while trimming.
@@ -64,6 +65,7 @@ protected:
     double touchParam[2] = {};
 
 private:
+    void TakeInputs(int index);
     // The parameter's leaf goes into the slot, the tool moving between the leaves' users (once
     // per slot, so a leaf picked twice lists it twice).
     void TakeInput(kglMTParameter& param, kglNode*& slot);

@@ -110,15 +110,8 @@ TEST_F(Segm2TTest, BothCirclesInOneLeafGivenTwiceGiveTheSameSegments)
 TEST_F(Segm2TTest, OneCurvePickedTwiceIsTouchedAtTwoPlaces)
 {
     // Two humps, mirror images about x = 2.5: the line over both is level.
-    kglLeaf* wave = kglNewLeafByKind(0);
-    world.GetRootGroup()->AddChild(wave);
-    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(wave->SendKernel(LK_MSG_NEW_DESC, nullptr));
-    for (const kglVector4& point : std::initializer_list<kglVector4>{
-             {0, 0, 0, 1}, {1, 3, 0, 1}, {2, -3, 0, 1}, {3, -3, 0, 1}, {4, 3, 0, 1}, {5, 0, 0, 1}})
-        desc->mshPoints.Append(point);
-    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0})
-        desc->mshKnots.Append(k);
-    desc->nOrder = 4;
+    kglLeaf* wave = Curve({{0, 0, 0, 1}, {1, 3, 0, 1}, {2, -3, 0, 1}, {3, -3, 0, 1}, {4, 3, 0, 1}, {5, 0, 0, 1}},
+                          {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 4);
     MT_Segm2T* tool = Tangent(wave, {0.8, 2, 0, 1}, wave, {4.2, 2, 0, 1});
     ASSERT_EQ(Count(tool), 1u);
     std::vector<kglVector4> ends = Sample(At(tool, 0), 1);

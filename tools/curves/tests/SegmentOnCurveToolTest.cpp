@@ -187,30 +187,30 @@ TEST_F(SegmentOnCurveTest, DraggingTheGripTurnsTheFirstAngleOnly)
     EXPECT_NEAR(tool->a1, 225, 1e-9);
 }
 
-TEST_F(SegmentOnCurveTest, TheEndPointFollowsItsLineOnceTheFirstMoveChoseIt)
+TEST_F(SegmentOnCurveTest, TheFirstMoveOfTheEndTakesTheNearerLineAndLaterMovesFollowIt)
 {
-    // Nearer the normal than the tangent: the segment turns onto the normal.
-    Tool* tool = OnCurve(line);
-    Type(tool, Tool::LENGTH, 1);
-    tool->e = {5.2, 3, 0, 1};
-    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Tool::END), 1);
-    EXPECT_EQ(tool->a1, 270);
-    EXPECT_NEAR(tool->length, 3, 1e-9);
-    ExpectLine(tool, 0, {5, 0, 0, 1}, {5, 3, 0, 1});
-    // Afterwards it slides along the segment's line, the length signed.
-    tool->e = {4, -2, 0, 1};
-    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Tool::END), 1);
-    EXPECT_NEAR(tool->length, -2, 1e-9);
-    ExpectNear(tool->e, {5, -2, 0}, 1e-9);
-
-    // Nearer the tangent: the segment keeps its direction.
-    Tool* along = OnCurve(line);
-    Type(along, Tool::LENGTH, 1);
-    along->e = {8, 0.5, 0, 1};
-    ASSERT_EQ(along->Send(MT_MSG_CHANGED, Tool::END), 1);
-    EXPECT_EQ(along->a1, 0);
-    EXPECT_NEAR(along->length, 3, 1e-9);
-    ExpectNear(along->e, {8, 0, 0}, 1e-9);
+    const struct {
+        kglVector4 dragged;
+        double a1, length;
+        kglVector4 end;
+    } cases[] = {
+        {{5.2, 3, 0, 1}, 270, 3, {5, 3, 0, 1}},  // nearer the normal: the segment turns onto it
+        {{8, 0.5, 0, 1}, 0, 3, {8, 0, 0, 1}},    // nearer the tangent: it keeps its direction
+    };
+    for (const auto& c : cases) {
+        Tool* tool = OnCurve(line);
+        Type(tool, Tool::LENGTH, 1);
+        tool->e = c.dragged;
+        ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Tool::END), 1);
+        EXPECT_EQ(tool->a1, c.a1);
+        EXPECT_NEAR(tool->length, c.length, 1e-9);
+        ExpectLine(tool, 0, {5, 0, 0, 1}, c.end);
+        // Afterwards the end slides along the segment's line, the length signed.
+        tool->e = tool->s - (c.end - tool->s) + kglVector4{0, 0, 1, 1};
+        ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Tool::END), 1);
+        EXPECT_NEAR(tool->length, -c.length, 1e-9);
+        ExpectNear(tool->e, tool->s - (c.end - tool->s), 1e-9);
+    }
 }
 
 TEST_F(SegmentOnCurveTest, TheStartSlidesAlongTheNormalAndSetsTheOffset)
@@ -253,14 +253,7 @@ TEST_F(SegmentOnCurveTest, TheNormalSignIsSavedAsEightBytesAndReadBack)
 
 TEST_F(SegmentOnCurveTest, TheNormalKeepsItsSideThroughAnInflection)
 {
-    kglLeaf* wave = kglNewLeafByKind(0);
-    world.GetRootGroup()->AddChild(wave);
-    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(wave->SendKernel(LK_MSG_NEW_DESC, nullptr));
-    for (const kglVector4& point : std::initializer_list<kglVector4>{{0, 0, 0, 1}, {1, 2, 0, 1}, {2, -2, 0, 1}, {3, 0, 0, 1}})
-        desc->mshPoints.Append(point);
-    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0})
-        desc->mshKnots.Append(k);
-    desc->nOrder = 4;
+    kglLeaf* wave = Curve({{0, 0, 0, 1}, {1, 2, 0, 1}, {2, -2, 0, 1}, {3, 0, 0, 1}}, {0, 0, 0, 0, 1, 1, 1, 1}, 4);
     Tool* tool = OnCurve(wave, {0.5, 1, 0, 1});
     const kglVector4 first = tool->n;
     Type(tool, Tool::T, 0.9);
