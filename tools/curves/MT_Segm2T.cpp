@@ -115,8 +115,12 @@ kglRebuild MT_Segm2T::BuildSegment(const kglNearestChain& a, const kglNearestCha
 {
     kglTangentLinePick pickA, pickB;
     kglVector4 normal;
-    if (!EvaluatePick(a, pickA) || !EvaluatePick(b, pickB) || !kglTangentLinePlane(pickA, pickB, normal))
+    if (!EvaluatePick(a, pickA) || !EvaluatePick(b, pickB))
         return kglRebuild::Refused;
+    // Straight pieces on one line, or picks without a tangent: no line touches both in
+    // particular, so the segment is left out as when none is found.
+    if (!kglTangentLinePlane(pickA, pickB, normal))
+        return kglRebuild::Rebuilt;
     const double tol = kglGetMain()->GetTolerance();
     const IwVector3d across(normal.x, normal.y, normal.z);
     double best = 3.4e38;

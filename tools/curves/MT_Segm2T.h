@@ -28,7 +28,7 @@ private:
     ~MT_Segm2T() override = default;
 
     // The segment that touches both chains with its touching places nearest the picks along
-    // them, appended to the result; Kept when no tangent line exists, Refused when the kit
+    // them, appended to the result (none when no line touches both); Refused when the kit
     // fails.
     kglRebuild BuildSegment(const kglNearestChain& a, const kglNearestChain& b);
 };

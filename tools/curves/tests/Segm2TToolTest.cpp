@@ -202,6 +202,21 @@ TEST_F(Segm2TTest, AKitFailureAnswersZeroWithNothingHalfWritten)
     EXPECT_TRUE(kglFinite3(tool->p));
 }
 
+TEST_F(Segm2TTest, ParallelOrCollinearLinesGiveNoSegmentAndAnswerOne)
+{
+    const struct {
+        kglVector4 a0, a1, b0, b1;
+    } cases[] = {
+        {{0, 0, 0, 1}, {4, 0, 0, 1}, {0, 2, 0, 1}, {4, 2, 0, 1}},  // parallel
+        {{0, 0, 0, 1}, {4, 0, 0, 1}, {6, 0, 0, 1}, {9, 0, 0, 1}},  // on one line
+    };
+    for (const auto& c : cases) {
+        MT_Segm2T* tool = Tangent(Segment(c.a0, c.a1), {2, 0.5, 0, 1}, Segment(c.b0, c.b1), {7, 0.5, 0, 1});
+        EXPECT_EQ(Count(tool), 0u);
+        EXPECT_TRUE(kglFinite3(tool->p) && kglFinite3(tool->q));
+    }
+}
+
 TEST_F(Segm2TTest, ParallelTangentsUseThePlaneOfTheChordOrOfTheBend)
 {
     struct Case {

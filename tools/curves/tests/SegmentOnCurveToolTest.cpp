@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/kglMatrix44.h"
 #include "core/kglStream.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglNCurve.h"
@@ -75,6 +76,17 @@ TEST_F(SegmentOnCurveTest, TheBasePointLandsOnTheCurveWithTheNormalAcrossIt)
     EXPECT_NEAR(tool->t, 0.5, 1e-6);
     EXPECT_EQ(Count(tool), 0u);  // no length yet
     EXPECT_EQ(line->consumers.GetCount(), 1u);
+    // A pick in the world comes into the curve's own coordinates.
+    kglLeaf* lifted = Segment({0, 0, 0, 1}, {10, 0, 0, 1});
+    lifted->matrix.Translate({0, 0, 5, 1});
+    auto* picked = Start<Tool>();
+    picked->params[Tool::CURVE].value = lifted;
+    const kglVector4 world{3, -1, 5, 1};
+    ASSERT_EQ(picked->Send(MT_MSG_CHANGED, Tool::CURVE, &world), 1);
+    ExpectNear(picked->p, {3, 0, 0}, 1e-6);
+    kglMatrix44 global;
+    picked->resultLeaf->GetGlobalMatrix(&global, 0);
+    EXPECT_EQ(global.m[14], 5);
 }
 
 TEST_F(SegmentOnCurveTest, LengthAnglesOffsetAndOptionsPlaceTheSegment)
