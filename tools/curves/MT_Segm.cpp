@@ -77,8 +77,12 @@ intptr_t MT_Segm::Answer(uint32_t message, intptr_t a, intptr_t b)
 }
 
 kglPickedSegmentTool::kglPickedSegmentTool(const kglCurveToolClass& toolClass, kglMTParameter* params,
-                                           int32_t paramCount, uint32_t segmentText, uint32_t pointText)
+                                           int32_t paramCount)
     : kglSegmentTool(toolClass, params, paramCount), inputs(*this, params, {SEGMENT})
+{
+}
+
+void kglPickedSegmentTool::SetPickParams(kglMTParameter* params, uint32_t segmentText, uint32_t pointText)
 {
     kglSetCurveParam(params[SEGMENT], segmentText);
     kglSetPointParam(params[POINT], pointText, MTP_FLAG_INPUT, &p);
@@ -131,7 +135,10 @@ intptr_t kglPickedSegmentTool::Answer(uint32_t message, intptr_t a, intptr_t b)
     }
 }
 
-MT_SegmPtNormSegm::MT_SegmPtNormSegm() : kglPickedSegmentTool(normSegmClass, params, PARAM_COUNT, 16034, 16033) {}
+MT_SegmPtNormSegm::MT_SegmPtNormSegm() : kglPickedSegmentTool(normSegmClass, params, PARAM_COUNT)
+{
+    SetPickParams(params, 16034, 16033);
+}
 
 void MT_SegmPtNormSegm::Place(const kglVector4&, const kglVector4&)
 {
@@ -139,8 +146,9 @@ void MT_SegmPtNormSegm::Place(const kglVector4&, const kglVector4&)
 }
 
 MT_SegmPtParallSegm::MT_SegmPtParallSegm()
-    : kglPickedSegmentTool(parallSegmClass, params, PARAM_COUNT, 16037, 16036)
+    : kglPickedSegmentTool(parallSegmClass, params, PARAM_COUNT)
 {
+    SetPickParams(params, 16037, 16036);
     kglSetPointParam(params[A], 16038, kOutput, &a);
     kglSetPointParam(params[B], 16039, kOutput, &b);
 }

@@ -56,8 +56,9 @@ public:
     kglVector4 foot{0, 0, 0, 1};
 
 protected:
-    kglPickedSegmentTool(const kglCurveToolClass& toolClass, kglMTParameter* params, int32_t paramCount,
-                         uint32_t segmentText, uint32_t pointText);
+    kglPickedSegmentTool(const kglCurveToolClass& toolClass, kglMTParameter* params, int32_t paramCount);
+    // The segment and point parameters, once the tool's records exist.
+    void SetPickParams(kglMTParameter* params, uint32_t segmentText, uint32_t pointText);
 
     // Writes the result from the picked line through q1 and q2, the foot already found.
     virtual void Place(const kglVector4& q1, const kglVector4& q2) = 0;

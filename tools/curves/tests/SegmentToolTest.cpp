@@ -127,6 +127,8 @@ TEST_F(SegmentTest, TheNormalRunsFromThePointToItsFootOnThePickedLine)
     };
     for (const auto& c : cases) {
         auto* tool = Picking<MT_SegmPtNormSegm>(Segment(c.a, c.b), c.p);
+        EXPECT_EQ(tool->params[kglPickedSegmentTool::SEGMENT].type, MTP_OBJECT);
+        EXPECT_EQ(tool->params[kglPickedSegmentTool::POINT].value, &tool->p);
         ExpectSegment(tool, c.p, c.foot);
         ExpectNear(Snaps(tool)[0], (c.p + c.foot) * 0.5);
     }
