@@ -79,6 +79,13 @@ intptr_t MT_Segm2T::Answer(uint32_t message, intptr_t a, intptr_t b)
     return message == MT_MSG_LENGTH_PARAMS ? kglMsgArg(lengthParams) : kglTwoCurveTool::Answer(message, a, b);
 }
 
+// Every handle is answered; only the picks have positions.
+bool MT_Segm2T::HandlePosition(int param, int item, kglVector4& position) const
+{
+    kglTwoCurveTool::HandlePosition(param, item, position);
+    return true;
+}
+
 kglRebuild MT_Segm2T::Rebuild(int index)
 {
     kglNearestChain a, b;

@@ -22,6 +22,7 @@ public:
 protected:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_Segm2T; }
+    bool HandlePosition(int param, int item, kglVector4& position) const override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 
 private:

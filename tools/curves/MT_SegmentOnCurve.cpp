@@ -111,9 +111,11 @@ intptr_t MT_SegmentOnCurve::Answer(uint32_t message, intptr_t a, intptr_t b)
     }
 }
 
+// Every handle is answered; the end, the base and the start have positions.
 bool MT_SegmentOnCurve::HandlePosition(int param, int, kglVector4& position) const
 {
-    return kglHandlePoint({{END, &e}, {BASE, &p}, {START, &s}}, param, position);
+    kglHandlePoint({{END, &e}, {BASE, &p}, {START, &s}}, param, position);
+    return true;
 }
 
 void MT_SegmentOnCurve::AddSnapPoints(kglFastMesh<kglVector4>& list) const

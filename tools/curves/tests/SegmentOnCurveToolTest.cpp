@@ -12,6 +12,7 @@
 #include "core/kglStream.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglNCurve.h"
+#include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglHistory.h"
 #include "scene/kglGroup.h"
 #include "tools/curves/MT_Segm2T.h"
@@ -346,6 +347,33 @@ TEST_F(SegmentOnCurveDrawTest, TheOffsetLineComesFirstThenTheEndTheGripTheBaseAn
     auto* tangent = Start<MT_Segm2T>();
     EXPECT_EQ(DrawnNames(tangent), (std::vector<std::vector<uintptr_t>>{Handle(tangent, MT_Segm2T::P_PICK),
                                                                         Handle(tangent, MT_Segm2T::Q_PICK)}));
+}
+
+TEST_F(SegmentOnCurveDrawTest, EveryHandleIsAnsweredWithThePointsItHas)
+{
+    Tool* tool = OnCurve(line);
+    tool->offset = 1;
+    Type(tool, Tool::LENGTH, 1);
+    auto* tangent = Start<MT_Segm2T>();
+    tangent->q = {1, 2, 3, 1};
+    const kglVector4 unset{9, 9, 9, 1};
+    const struct {
+        kglModelingTool* tool;
+        uint32_t param;
+        kglVector4 position;
+    } cases[] = {
+        {tool, Tool::END, {6, -1, 0, 1}},  {tool, Tool::BASE, {5, 0, 0, 1}},
+        {tool, Tool::START, {5, -1, 0, 1}}, {tool, Tool::GRIP, unset},
+        {tangent, MT_Segm2T::Q_PICK, {1, 2, 3, 1}}, {tangent, MT_Segm2T::TRIM, unset},
+    };
+    for (const auto& c : cases) {
+        const uint32_t words[] = {4, 0, 0, 1, 0, 0, c.param};
+        kglHitRecord hit(words, display);
+        kglVector4 position = unset;
+        EXPECT_EQ(c.tool->Send(MT_MSG_GET_POINT, &hit, &position), 1) << c.param;
+        ExpectNear(position, c.position, 1e-6);
+        EXPECT_EQ(c.tool->Send(MT_MSG_GET_POINT, &hit, 0), 0);
+    }
 }
 
 TEST(ApproxNCurveOnce, ApproximatesWithinTheToleranceOrLeavesTheCurveEmpty)
