@@ -12,7 +12,8 @@ namespace {
 
 constexpr uint32_t kOutput = MTP_FLAG_NO_SLIDER;
 
-const kglCurveToolClass segmClass{23, 16032, 9008, "icoSegm", kglSegmentNameText, kglSegmentCounterTool, -1, false, true, true, 0};
+const kglCurveToolClass segmClass{
+    23, 16032, 9008, "icoSegm", kglSegmentNameText, kglSegmentCounterTool, -1, false, true, true, 0};
 const kglCurveToolClass normSegmClass{
     24, 16035, 9008, "icoSegmPtNormSegm", kglSegmentNameText, kglSegmentCounterTool, 0, false, true, false, 0};
 const kglCurveToolClass parallSegmClass{

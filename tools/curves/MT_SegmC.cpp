@@ -17,8 +17,10 @@
 
 namespace {
 
-const kglCurveToolClass segmCClass{169, 17068, 9008, "icoSegmC", kglSegmentNameText, kglSegmentCounterTool, 1, true, true, true, 0};
-const kglCurveToolClass segmAClass{170, 17074, 9008, "icoSegmA", kglSegmentNameText, kglSegmentCounterTool, 1, true, true, true, 0};
+const kglCurveToolClass segmCClass{
+    169, 17068, 9008, "icoSegmC", kglSegmentNameText, kglSegmentCounterTool, 1, true, true, true, 0};
+const kglCurveToolClass segmAClass{
+    170, 17074, 9008, "icoSegmA", kglSegmentNameText, kglSegmentCounterTool, 1, true, true, true, 0};
 const kglCurveToolClass bisectorClass{
     175, 17161, 9008, "icoSegmBisector", kglSegmentNameText, kglSegmentCounterTool, 1, true, true, true, 0};
 constexpr double kShortest = 1e-6;

@@ -12,7 +12,8 @@
 
 namespace {
 
-const kglCurveToolClass smuClass{26, 16048, 9008, "icoSegmSmu", kglSegmentNameText, kglSegmentCounterTool, 0, false, true, false, 0};
+const kglCurveToolClass smuClass{
+    26, 16048, 9008, "icoSegmSmu", kglSegmentNameText, kglSegmentCounterTool, 0, false, true, false, 0};
 constexpr uint32_t kPickPoint = MTP_FLAG_INPUT | MTP_FLAG_MOVE_ON_INPUT;
 // The lines' own intersection answers for parallel lines too; they are told apart by its
 // determinant bound.
@@ -43,7 +44,8 @@ bool ChamferEnd(const kglVector4& corner, const kglVector4 (&ends)[2], const kgl
 double MT_SegmSmu::rememberedDistance = 2.0;
 
 MT_SegmSmu::MT_SegmSmu()
-    : kglSegmentTool(smuClass, params, PARAM_COUNT), distance(rememberedDistance), inputs(*this, params, {FIRST, SECOND})
+    : kglSegmentTool(smuClass, params, PARAM_COUNT), distance(rememberedDistance),
+      inputs(*this, params, {FIRST, SECOND})
 {
     kglSetCurveParam(params[FIRST], 16041);
     kglSetPointParam(params[Q1], 16042, kPickPoint, &q1);

@@ -12,7 +12,7 @@ class kglLeaf;
 class kglModelingServer;
 class kglModelingTool;
 class kglNode;
-struct kglMTParameter;
+class kglMTParameter;
 
 // An object parameter that takes curve leaves only, as the tool's input.
 void kglSetCurveParam(kglMTParameter& p, uint32_t labelText);

@@ -27,7 +27,9 @@ TEST_F(SegmentAngleTest, DirectionsFollowTheAzimuthFromXAndThePolarAngleFromZ)
     const struct {
         double theta, phi;
         kglVector4 direction;
-    } cases[] = {{0, 90, {1, 0, 0}}, {90, 90, {0, 1, 0}}, {0, 0, {0, 0, 1}}, {180, 90, {-1, 0, 0}}, {45, 180, {0, 0, -1}}};
+    } cases[] = {
+        {0, 90, {1, 0, 0}}, {90, 90, {0, 1, 0}}, {0, 0, {0, 0, 1}}, {180, 90, {-1, 0, 0}}, {45, 180, {0, 0, -1}},
+    };
     for (const auto& c : cases)
         ExpectNear(kglSegmentDirection(c.theta, c.phi), c.direction, 1e-12);
 }
@@ -194,7 +196,8 @@ TEST_F(SegmentAngleDrawTest, TheBisectorDrawsItsSidesThenItsFourHandles)
     tool->sideB = {0, 1, 0, 1};
     tool->Send(MT_MSG_CHANGED, -1);
     std::vector<std::vector<uintptr_t>> expected = {{}};
-    for (uintptr_t param : {MT_SegmBisector::VERTEX, MT_SegmBisector::END, MT_SegmBisector::SIDE_A, MT_SegmBisector::SIDE_B})
+    for (uintptr_t param :
+         {MT_SegmBisector::VERTEX, MT_SegmBisector::END, MT_SegmBisector::SIDE_A, MT_SegmBisector::SIDE_B})
         expected.push_back(Handle(tool, param));
     EXPECT_EQ(DrawnNames(tool), expected);
     const auto sides = display.Primitives().front();
@@ -203,7 +206,8 @@ TEST_F(SegmentAngleDrawTest, TheBisectorDrawsItsSidesThenItsFourHandles)
     ExpectNear(sides.vertices[1], {0, 0, 0});
 
     auto* angle = Start<MT_SegmA>();
-    EXPECT_EQ(DrawnNames(angle), (std::vector<std::vector<uintptr_t>>{Handle(angle, MT_SegmA::START), Handle(angle, MT_SegmA::END)}));
+    EXPECT_EQ(DrawnNames(angle),
+              (std::vector<std::vector<uintptr_t>>{Handle(angle, MT_SegmA::START), Handle(angle, MT_SegmA::END)}));
 }
 
 }  // namespace

@@ -310,9 +310,11 @@ class SegmentDrawTest : public kglToolDrawFixture<SegmentTest> {};
 TEST_F(SegmentDrawTest, EachToolDrawsItsPointHandlesUnderTheirParameters)
 {
     auto* segm = Start<MT_Segm>();
-    EXPECT_EQ(DrawnNames(segm), (std::vector<std::vector<uintptr_t>>{Handle(segm, MT_Segm::P2), Handle(segm, MT_Segm::P1)}));
+    EXPECT_EQ(DrawnNames(segm),
+              (std::vector<std::vector<uintptr_t>>{Handle(segm, MT_Segm::P2), Handle(segm, MT_Segm::P1)}));
     auto* parallel = Picking<MT_SegmPtParallSegm>(Segment(kOrigin, {1, 0, 0, 1}), kOrigin);
-    EXPECT_EQ(DrawnNames(parallel), (std::vector<std::vector<uintptr_t>>{Handle(parallel, kglPickedSegmentTool::POINT)}));
+    EXPECT_EQ(DrawnNames(parallel),
+              (std::vector<std::vector<uintptr_t>>{Handle(parallel, kglPickedSegmentTool::POINT)}));
     auto* chamfer = Start<MT_SegmSmu>();
     EXPECT_EQ(DrawnNames(chamfer), (std::vector<std::vector<uintptr_t>>{Handle(chamfer, MT_SegmSmu::Q1),
                                                                         Handle(chamfer, MT_SegmSmu::Q2)}));
