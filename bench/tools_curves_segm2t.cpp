@@ -78,12 +78,13 @@ void BM_TangentSegmentRecompute(benchmark::State& state) {
         });
         int lines = 0;
         double theirs = Seconds([&] {
-            lines = gs_tangent_anchor::TangentLines(left.Plain(), right.Plain(), kPickLeft, kPickRight, kReps, on1, on2);
+            lines = gs_tangent_anchor::TangentLines(left.Plain(), right.Plain(), kPickLeft, kPickRight, kReps, on1,
+                                                    on2);
         });
         state.counters["segment_made"] = double(tangent->resultLeaf->SendKernel(13));
         // How far our segment's ends lie from the engine's touching points.
-        if (auto* segment = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(tangent->resultLeaf->SendKernel(LK_MSG_GET_DESC, 0));
-            segment && segment->mshPoints.GetCount() == 2)
+        auto* segment = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(tangent->resultLeaf->SendKernel(LK_MSG_GET_DESC, 0));
+        if (segment && segment->mshPoints.GetCount() == 2)
             state.counters["ends_apart"] = std::max(kglLength3(segment->mshPoints[0] - left.At(on1)),
                                                     kglLength3(segment->mshPoints[1] - right.At(on2)));
         state.counters["engine_lines"] = lines;

@@ -174,7 +174,8 @@ TEST_F(SegmentOnCurveTest, OnACircleTheNormalPointsOutOfItsTurn)
     world.GetRootGroup()->AddChild(circle);
     kglNCurve shape;
     ASSERT_TRUE(shape.SetCircle({0, 0, 0, 1}, 2));
-    ASSERT_TRUE(shape.GetCurveDesc(reinterpret_cast<kglLKLD_NurbsCurveDesc*>(circle->SendKernel(LK_MSG_NEW_DESC, nullptr))));
+    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(circle->SendKernel(LK_MSG_NEW_DESC, nullptr));
+    ASSERT_TRUE(shape.GetCurveDesc(desc));
     Tool* tool = OnCurve(circle, {0, 3, 0, 1});
     tool->a1 = 90;
     Type(tool, Tool::LENGTH, 1);
