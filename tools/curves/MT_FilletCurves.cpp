@@ -26,24 +26,15 @@ constexpr double kRadToDeg = 57.29577951308;
 MT_FilletCurves::MT_FilletCurves() : kglTwoCurveTool(kFilletClass, params, PARAM_COUNT)
 {
     static const char16_t* optionTexts[3];
-    static const char16_t* sideTexts[2];
     optionTexts[0] = kglLoadString(17162);
     optionTexts[1] = kglLoadString(16397);
     optionTexts[2] = kglLoadString(16398);
-    sideTexts[0] = kglLoadString(16399);
-    sideTexts[1] = kglLoadString(16400);
-    SetCurveParam(params[FIRST], 17164, P_PICK);
-    kglSetPointParam(params[P_PICK], 17165, kPointInput, &p);
-    params[P_PICK].prompt = kglLoadString(17166);
-    SetCurveParam(params[SECOND], 17167, Q_PICK);
-    kglSetPointParam(params[Q_PICK], 17168, kPointInput, &q);
-    params[Q_PICK].prompt = kglLoadString(17169);
+    SetPickParams({17164, 17165, 17166}, {17167, 17168, 17169}, kPointInput);
     kglSetDoubleParam(params[RADIUS], 16407, 0, &radius, 0.1, 1.0);
     kglSetBounds(params[RADIUS], true, 0, false, 10.0);
     static int32_t allEnabled[3] = {1, 1, 1};
     kglSetFlagsParam(params[OPTIONS], 16411, options, optionTexts, allEnabled, 3);
-    kglSetFlagsParam(params[SIDES], 17170, sides, sideTexts, allEnabled, 2);
-    params[SIDES].flags = MTP_FLAG_DISABLED;
+    SetSidesParam(params[SIDES], 17170);
     kglSetDoubleParam(params[SWEEP], 16408, kOutput, &sweep, 1, 10);
     kglSetChoiceParam(params[ARC_FORM], 16409, arcForm, kglRepresentationTexts);
     kglSetIntParam(params[COUNT], 16410, &count, 3, 16);

@@ -57,20 +57,11 @@ bool kglTangentLinePlane(const kglTangentLinePick& first, const kglTangentLinePi
 MT_Segm2T::MT_Segm2T() : kglTwoCurveTool(kSegm2TClass, params, PARAM_COUNT)
 {
     static const char16_t* trimTexts[1];
-    static const char16_t* sideTexts[2];
-    static int32_t enabled[2] = {1, 1};
+    static int32_t enabled[1] = {1};
     trimTexts[0] = kglLoadString(16398);
-    sideTexts[0] = kglLoadString(16399);
-    sideTexts[1] = kglLoadString(16400);
-    SetCurveParam(params[FIRST], 16401, P_PICK);
-    kglSetPointParam(params[P_PICK], 16402, kSegm2TPickInput, &p);
-    params[P_PICK].prompt = kglLoadString(16403);
-    SetCurveParam(params[SECOND], 16404, Q_PICK);
-    kglSetPointParam(params[Q_PICK], 16405, kSegm2TPickInput, &q);
-    params[Q_PICK].prompt = kglLoadString(16406);
+    SetPickParams({16401, 16402, 16403}, {16404, 16405, 16406}, kSegm2TPickInput);
     kglSetFlagsParam(params[TRIM], 16411, &trim, trimTexts, enabled, 1);
-    kglSetFlagsParam(params[SIDES], 16411, sides, sideTexts, enabled, 2);
-    params[SIDES].flags = MTP_FLAG_DISABLED;
+    SetSidesParam(params[SIDES], 16411);
 }
 
 intptr_t MT_Segm2T::Answer(uint32_t message, intptr_t a, intptr_t b)

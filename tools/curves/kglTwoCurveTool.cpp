@@ -12,6 +12,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglMain.h"
+#include "scene/kglTextTable.h"
 #include "tools/curves/kglCurveChainPicks.h"
 #include "tools/curves/kglCurveInputs.h"
 
@@ -37,11 +38,27 @@ kglTwoCurveTool::kglTwoCurveTool(const kglCurveToolClass& toolClass, kglMTParame
     inputCount = 2;
 }
 
-void kglTwoCurveTool::SetCurveParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink)
+void kglTwoCurveTool::SetPickParams(const PickTexts& first, const PickTexts& second, uint32_t pickFlags)
 {
-    kglSetCurveParam(p, labelText);
-    p.flags = kPickedCurveInput;
-    p.promptSource = promptLink;
+    for (int pick : {P_PICK, Q_PICK}) {
+        const PickTexts& texts = pick == P_PICK ? first : second;
+        kglMTParameter& curve = inputParams[pick - 1];
+        kglSetCurveParam(curve, texts.curve);
+        curve.flags = kPickedCurveInput;
+        curve.promptSource = pick;
+        kglSetPointParam(inputParams[pick], texts.pick, pickFlags, pick == P_PICK ? &p : &q);
+        inputParams[pick].prompt = kglLoadString(texts.prompt);
+    }
+}
+
+void kglTwoCurveTool::SetSidesParam(kglMTParameter& param, uint32_t labelText)
+{
+    static const char16_t* sideTexts[2];
+    static int32_t enabled[2] = {1, 1};
+    sideTexts[0] = kglLoadString(16399);
+    sideTexts[1] = kglLoadString(16400);
+    kglSetFlagsParam(param, labelText, sides, sideTexts, enabled, 2);
+    param.flags = MTP_FLAG_DISABLED;
 }
 
 intptr_t kglTwoCurveTool::Answer(uint32_t message, intptr_t a, intptr_t b)

@@ -40,8 +40,14 @@ protected:
     // The copy of the input matrix and the deletion of an input leaf; the rest as the frame.
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 
-    // A curve-leaf parameter whose prompt is the pick parameter's.
-    static void SetCurveParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink);
+    // The texts of a curve-leaf parameter and of its pick: labels, then the pick's prompt.
+    struct PickTexts {
+        uint32_t curve, pick, prompt;
+    };
+    // The first four parameters: each curve leaf, its prompt the pick's, and its pick.
+    void SetPickParams(const PickTexts& first, const PickTexts& second, uint32_t pickFlags);
+    // The two side switches, disabled until trimming is on.
+    void SetSidesParam(kglMTParameter& p, uint32_t labelText);
     // The start of a rebuild for a change of parameter index (-1 all): the leaves of parameters
     // 0 and 2 go into the slots as index asks, the inputs are shown again (so none stays
     // hidden behind a result that no longer replaces it), the result's matrix becomes the
