@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bench/kglBenchClock.h"
+#include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchKnots.h"
 #include "kits/gs/bench/fillet_anchor.h"
 #include "leaves/kglBuiltInLeaves.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
@@ -37,18 +39,12 @@ struct Wavy {
         if (axis == 1)  // from the corner outwards
             for (int i = 0; i < kPoles / 2; i++)
                 for (int k = 0; k < 3; k++) std::swap(xyz[3 * i + k], xyz[3 * (kPoles - 1 - i) + k]);
-        knots = {0, 0, 0, 0};
-        for (int k = 1; k < kPoles - 3; k++) knots.push_back(k);
-        knots.insert(knots.end(), 4, kPoles - 3);
+        knots = ClampedUniform(kPoles, 4);
     }
     kglLeaf* Leaf(kglWorld& world) const {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (int i = 0; i < kPoles; i++) desc->mshPoints.Append({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 1});
-        for (double k : knots) desc->mshKnots.Append(k);
-        desc->nOrder = 4;
-        return leaf;
+        std::vector<kglVector4> points;
+        for (int i = 0; i < kPoles; i++) points.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 1});
+        return kglBenchCurveLeaf(world, points, knots, 4);
     }
 };
 

@@ -175,12 +175,15 @@ int kglFindNearestChain(const kglKitCurves& curves, const kglVector4& point, kgl
             out.param = near[0].param;
         }
     }
+    out.chainIndex = int(bestChain);
     for (ULONG c = 0; c < chains.list.GetSize(); c++) {
         IwTA<IwBSplineCurve*> pieces;
         IwTA<int> sameWay;
         chains.list[c]->GetCanonical(pieces, sameWay);
         if (!CopyPieces(pieces, c == bestChain ? out.chain : out.others))
             return 0;
+        if (c != bestChain)
+            out.otherChains.insert(out.otherChains.end(), pieces.GetSize(), int(c));
     }
     IwPoint3d nearest;
     if (out.chain[size_t(out.piece)]->EvaluatePoint(out.param, nearest) != IW_SUCCESS)
@@ -239,4 +242,23 @@ void kglDivideChainBetweenPicks(kglNearestChain& a, kglNearestChain& b)
     if (!AppendCut(std::move(earlier.chain[ia]), whole.min, middle, earlierPart))
         earlierPart.clear();
     earlier.chain = std::move(earlierPart);
+}
+
+void kglShareOneLeafBetweenPicks(kglNearestChain& a, kglNearestChain& b)
+{
+    if (a.chainIndex == b.chainIndex) {
+        kglDivideChainBetweenPicks(a, b);
+    } else {
+        kglKitCurves kept;
+        std::vector<int> keptChains;
+        for (size_t i = 0; i < a.others.size(); i++)
+            if (a.otherChains[i] != b.chainIndex) {
+                kept.push_back(std::move(a.others[i]));
+                keptChains.push_back(a.otherChains[i]);
+            }
+        a.others = std::move(kept);
+        a.otherChains = std::move(keptChains);
+    }
+    b.others.clear();
+    b.otherChains.clear();
 }

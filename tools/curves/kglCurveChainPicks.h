@@ -36,6 +36,9 @@ struct kglNearestChain {
     double param = 0;
     kglVector4 point;
     kglKitCurves others;
+    // The chain's place among the leaf's chains, and that of each piece of others.
+    int chainIndex = 0;
+    std::vector<int> otherChains;
 };
 
 // The chain of curves (joined end to end within the model tolerance) nearest the point, with
@@ -51,3 +54,8 @@ double kglChainArcLength(const kglKitCurves& chain, int i, double s, int j, doub
 // side, cut at the middle parameter when both lie on one piece, its piece index following
 // its chain.
 void kglDivideChainBetweenPicks(kglNearestChain& a, kglNearestChain& b);
+
+// Both picks lie on one leaf: on one chain it is divided between them, on two chains each
+// keeps its own; the leaf's remaining chains stay with the first pick only, so that they are
+// listed once.
+void kglShareOneLeafBetweenPicks(kglNearestChain& a, kglNearestChain& b);

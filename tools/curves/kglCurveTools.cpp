@@ -15,7 +15,9 @@
 #include "tools/curves/MT_Rect.h"
 #include "tools/curves/MT_RegPolyHelix.h"
 #include "tools/curves/MT_Segm.h"
+#include "tools/curves/MT_Segm2T.h"
 #include "tools/curves/MT_SegmC.h"
+#include "tools/curves/MT_SegmentOnCurve.h"
 
 void kglSetCurveToolFactories()
 {
@@ -48,4 +50,8 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_SegmC::kToolId, kglNewTool<MT_SegmC>);
     kglToolRegistrySetFactory(MT_SegmA::kToolId, kglNewTool<MT_SegmA>);
     kglToolRegistrySetFactory(MT_SegmBisector::kToolId, kglNewTool<MT_SegmBisector>);
+
+    // Segments on and between curves.
+    kglToolRegistrySetFactory(MT_SegmentOnCurve::kToolId, kglNewTool<MT_SegmentOnCurve>);
+    kglToolRegistrySetFactory(MT_Segm2T::kToolId, kglNewTool<MT_Segm2T>);
 }

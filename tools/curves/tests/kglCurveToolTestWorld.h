@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,16 +155,19 @@ protected:
     }
 
     // A curve leaf of one straight segment, in the document.
-    kglLeaf* Segment(const kglVector4& a, const kglVector4& b)
+    kglLeaf* Segment(const kglVector4& a, const kglVector4& b) { return Curve({a, b}, {0, 0, 1, 1}, 2); }
+
+    // A curve leaf of one curve of the points, knots and order, in the document.
+    kglLeaf* Curve(std::initializer_list<kglVector4> points, std::initializer_list<double> knots, int32_t order)
     {
         kglLeaf* leaf = kglNewLeafByKind(0);
         world.GetRootGroup()->AddChild(leaf);
         auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        desc->mshPoints.Append(a);
-        desc->mshPoints.Append(b);
-        for (double k : {0.0, 0.0, 1.0, 1.0})
+        for (const kglVector4& p : points)
+            desc->mshPoints.Append(p);
+        for (double k : knots)
             desc->mshKnots.Append(k);
-        desc->nOrder = 2;
+        desc->nOrder = order;
         return leaf;
     }
 

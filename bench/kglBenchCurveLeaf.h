@@ -1,0 +1,23 @@
+// Curve leaves for the benchmarks of the curve tools: one curve in a new leaf of the world.
+#pragma once
+
+#include <vector>
+
+#include "core/kglVector.h"
+#include "leaves/kglBuiltInLeaves.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglWorld.h"
+
+// A curve leaf in the world's root group holding the curve of the points, knots and order.
+inline kglLeaf* kglBenchCurveLeaf(kglWorld& world, const std::vector<kglVector4>& points,
+                                  const std::vector<double>& knots, int order) {
+    kglLeaf* leaf = kglNewLeafByKind(0);
+    world.GetRootGroup()->AddChild(leaf);
+    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
+    for (const kglVector4& p : points) desc->mshPoints.Append(p);
+    for (double k : knots) desc->mshKnots.Append(k);
+    desc->nOrder = order;
+    return leaf;
+}
