@@ -53,7 +53,10 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(toolClass.nameText));
         case MT_MSG_ATTACH:
             return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
-        case MT_MSG_END: running = 0; return 1;
+        case MT_MSG_END:
+            running = 0;
+            Ended();
+            return 1;
         case MT_MSG_PARAMETERS:
             if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
                 *out = {params, paramCount};

@@ -79,6 +79,8 @@ protected:
     virtual intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) { return DefaultProc(message, a, b); }
     // Called once attach has named, added and placed a leaf the tool made itself.
     virtual void LeafMade() {}
+    // Called when the input ends (MT_MSG_END), after the tool stopped running.
+    virtual void Ended() {}
     // The tool's point list, which the frame hands the point-editing messages; null without.
     virtual kglPointEditing* EditablePoints() { return nullptr; }
     // For a tool that keeps the leaf's first description from attach on: takes it, making one

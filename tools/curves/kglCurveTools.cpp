@@ -2,6 +2,8 @@
 #include "tools/curves/kglCurveTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/curves/MT_Arc.h"
+#include "tools/curves/MT_ArcMixed.h"
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/MT_CircleTan.h"
 #include "tools/curves/MT_CurveInterp.h"
@@ -38,4 +40,9 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_PolyOpen::kToolId, kglNewTool<MT_PolyOpen>);
     kglToolRegistrySetFactory(MT_PolyRacc::kToolId, kglNewTool<MT_PolyRacc>);
     kglToolRegistrySetFactory(MT_FilletCurves::kToolId, kglNewTool<MT_FilletCurves>);
+    kglToolRegistrySetFactory(MT_Arc::kToolId, kglNewTool<MT_Arc>);
+    kglToolRegistrySetFactory(MT_Arc3p::kToolId, kglNewTool<MT_Arc3p>);
+    kglToolRegistrySetFactory(MT_Arc3p_2::kToolId, kglNewTool<MT_Arc3p_2>);
+    kglToolRegistrySetFactory(MT_Arc2pr::kToolId, kglNewTool<MT_Arc2pr>);
+    kglToolRegistrySetFactory(MT_ArcMixed::kToolId, kglNewTool<MT_ArcMixed>);
 }
