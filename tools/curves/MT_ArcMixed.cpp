@@ -38,7 +38,7 @@ unsigned char Opposite(unsigned char kind)
 }
 
 // Cleared by attach to a new leaf, set again once the first click placed it in its view.
-int placedInView = 1;
+int chainPlacedInView = 1;
 
 }  // namespace
 
@@ -71,7 +71,7 @@ MT_ArcMixed::MT_ArcMixed() : kglCurveTool(arcMixedClass, params, PARAM_COUNT)
 void MT_ArcMixed::LeafMade()
 {
     params[POINTS].flags |= MTP_FLAG_INPUT;
-    placedInView = 0;
+    chainPlacedInView = 0;
 }
 
 unsigned char MT_ArcMixed::KindAfterLast() const
@@ -238,23 +238,9 @@ intptr_t MT_ArcMixed::Answer(uint32_t message, intptr_t a, intptr_t b)
             return 1;
         case MT_MSG_SAVE_DATA: return SaveKinds(reinterpret_cast<kglStream*>(a));
         case MT_MSG_LOAD_DATA: return LoadKinds(reinterpret_cast<kglStream*>(a));
-        case MT_MSG_BUTTON_PRESSED: return MouseDown();
+        case MT_MSG_BUTTON_PRESSED: PlaceInClickedView(chainPlacedInView, true); return 0;
         default: return DefaultProc(message, a, b);
     }
-}
-
-intptr_t MT_ArcMixed::MouseDown()
-{
-    if (placedInView || !server || !resultLeaf)
-        return 0;
-    resultLeaf->matrix.SetIdentity();
-    if (ViewPlacementOn()) {
-        kglVector4 frame[3];
-        server->GetViewFrame(frame, 1);
-        resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
-    }
-    placedInView = 1;
-    return 0;
 }
 
 intptr_t MT_ArcMixed::SaveKinds(kglStream* stream) const

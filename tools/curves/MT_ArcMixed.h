@@ -54,7 +54,6 @@ private:
     void SnapToTangent(uint32_t k, const kglVector4& incoming);
     intptr_t SaveKinds(kglStream* stream) const;
     intptr_t LoadKinds(kglStream* stream);
-    intptr_t MouseDown();
     void RemoveKind(uint32_t at);
 
     kglPointEditing* EditablePoints() override { return this; }

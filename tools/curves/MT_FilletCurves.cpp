@@ -11,7 +11,6 @@
 #include "nurbs/kglNCurve.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglLeafFilter.h"
 #include "scene/kglMain.h"
 #include "scene/kglTextTable.h"
 #include "tools/curves/kglCurveChainPicks.h"
@@ -21,23 +20,10 @@ namespace {
 
 const kglCurveToolClass kFilletClass = {
     MT_FilletCurves::kToolId, 17163, 9014, "icoFilletCurves", 19053, 70, 0, false, false, false, 0};
-constexpr uint32_t kObjectInput = 0x44, kPointInput = 0x20C, kOutput = 0x2;
+constexpr uint32_t kPointInput = 0x20C, kOutput = 0x2;
 // The search tolerance of the exact item, and the pieces too short to keep.
 constexpr double kExactTolerance = 1e-6, kNoPiece = 1e-12;
 constexpr double kRadToDeg = 57.29577951308;
-
-// Only curve leaves are picked for parameters 0 and 2.
-kglLeafFilter curveLeaves{0, kglCurveToolCurveKind, 0};
-
-void SetObjectParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink)
-{
-    p.label = kglLoadString(labelText);
-    p.type = MTP_OBJECT;
-    p.flags = kObjectInput;
-    p.promptSource = promptLink;
-    p.filters = &curveLeaves;
-    p.filterCount = 1;
-}
 
 // The tangent of the curve at t.
 kglVector4 Tangent(const IwBSplineCurve& c, double t)
@@ -57,10 +43,10 @@ MT_FilletCurves::MT_FilletCurves() : kglCurveTool(kFilletClass, params, PARAM_CO
     optionTexts[2] = kglLoadString(16398);
     sideTexts[0] = kglLoadString(16399);
     sideTexts[1] = kglLoadString(16400);
-    SetObjectParam(params[FIRST], 17164, P_PICK);
+    kglSetCurveLeafParam(params[FIRST], 17164, P_PICK);
     kglSetPointParam(params[P_PICK], 17165, kPointInput, &p);
     params[P_PICK].prompt = kglLoadString(17166);
-    SetObjectParam(params[SECOND], 17167, Q_PICK);
+    kglSetCurveLeafParam(params[SECOND], 17167, Q_PICK);
     kglSetPointParam(params[Q_PICK], 17168, kPointInput, &q);
     params[Q_PICK].prompt = kglLoadString(17169);
     kglSetDoubleParam(params[RADIUS], 16407, 0, &radius, 0.1, 1.0);
@@ -87,17 +73,11 @@ intptr_t MT_FilletCurves::Answer(uint32_t message, intptr_t a, intptr_t b)
             return 1;
         case MT_MSG_LENGTH_PARAMS: return kglMsgArg(lengthParams);
         case MT_MSG_INPUT_DELETED:
-            // The deleted leaf is let go without touching it.
-            for (int slot : {0, 1}) {
-                kglMTParameter& param = params[slot ? SECOND : FIRST];
-                if (!a || param.value != reinterpret_cast<void*>(a))
-                    continue;
-                param.value = nullptr;
-                slots[slot] = nullptr;
-            }
-            for (int slot : {0, 1})
-                if (!params[slot ? SECOND : FIRST].value && a)
-                    Send(MT_MSG_CHANGED, slot ? SECOND : FIRST);
+            kglForgetDeletedInput(params[FIRST], slots[0], a);
+            kglForgetDeletedInput(params[SECOND], slots[1], a);
+            for (int index : {FIRST, SECOND})
+                if (!params[index].value && a)
+                    Send(MT_MSG_CHANGED, index);
             return 0;
         default: return DefaultProc(message, a, b);
     }
@@ -119,24 +99,7 @@ void MT_FilletCurves::DrawHandles(kglLorix& d, kglWorld&)
 
 void MT_FilletCurves::TakeInput(int slot, int index)
 {
-    auto* value = static_cast<kglNode*>(params[index].value);
-    // The tool's own result as its input would make the history run in a circle.
-    if (value && value == resultLeaf) {
-        params[index].value = nullptr;
-        value = nullptr;
-    }
-    if (value == slots[slot])
-        return;
-    if (auto* old = dynamic_cast<kglLeaf*>(slots[slot])) {
-        int at = old->consumers.IndexOf(static_cast<kglModelingTool*>(this), 0);
-        if (at >= 0)
-            old->consumers.Remove(uint32_t(at), 1);
-        old->leafFlags &= ~(LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED);
-    }
-    if (auto* leaf = dynamic_cast<kglLeaf*>(value))
-        leaf->consumers.Append(this);
-    slots[slot] = value;
-    server->RefreshBrowser(0);
+    kglTakeToolInput(*server, *this, params[index], slots[slot]);
 }
 
 kglLeaf* MT_FilletCurves::CurveLeaf(int slot) const
@@ -147,14 +110,8 @@ kglLeaf* MT_FilletCurves::CurveLeaf(int slot) const
 
 void MT_FilletCurves::SetConsumed(bool on)
 {
-    for (kglNode* input : slots) {
-        uint32_t* flags = kglNodeFlagsPtr(input);
-        if (!flags)
-            continue;
-        *flags = on ? *flags | LEAF_FLAG_CONSUMED : *flags & ~LEAF_FLAG_CONSUMED;
-        if (on)
-            server->AddToolOutput(this, static_cast<kglLeaf*>(input));
-    }
+    for (kglNode* input : slots)
+        kglSetInputConsumed(*server, *this, input, on);
 }
 
 void MT_FilletCurves::EnableSides()

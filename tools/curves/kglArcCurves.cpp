@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int32_t kMostArcPoints = 1000;
+constexpr int32_t kArcPointLimit = 1000;
 
 }  // namespace
 
 uint32_t kglArcPointCount(const int32_t (&representation)[2], int32_t count)
 {
-    return representation[0] ? 0 : uint32_t(std::clamp(count, 0, kMostArcPoints));
+    return representation[0] ? 0 : uint32_t(std::clamp(count, 0, kArcPointLimit));
 }
 
 bool kglArcIntoDesc(kglLKLD_NurbsCurveDesc& desc, double start, double end, double radius, uint32_t count,

@@ -4,6 +4,7 @@
 #include "scene/history/kglToolRegistry.h"
 #include "tools/curves/MT_Arc.h"
 #include "tools/curves/MT_ArcMixed.h"
+#include "tools/curves/MT_ArcTan.h"
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/MT_CircleTan.h"
 #include "tools/curves/MT_CurveInterp.h"
@@ -45,4 +46,6 @@ void kglSetCurveToolFactories()
     kglToolRegistrySetFactory(MT_Arc3p_2::kToolId, kglNewTool<MT_Arc3p_2>);
     kglToolRegistrySetFactory(MT_Arc2pr::kToolId, kglNewTool<MT_Arc2pr>);
     kglToolRegistrySetFactory(MT_ArcMixed::kToolId, kglNewTool<MT_ArcMixed>);
+    kglToolRegistrySetFactory(MT_ArcT2P::kToolId, kglNewTool<MT_ArcT2P>);
+    kglToolRegistrySetFactory(MT_CircleRacc2Tan::kToolId, kglNewTool<MT_CircleRacc2Tan>);
 }

@@ -19,7 +19,7 @@ struct Place {
     int place;
     int toolId;
 };
-const Place curvePlaces[] = {{60, 70}, {61, 71}, {62, 164}, {65, 196}, {68, 3}, {69, 183}, {70, 4}, {76, 171}, {77, 22}, {78, 65}, {79, 67}};
+const Place curvePlaces[] = {{60, 70}, {61, 71}, {62, 164}, {63, 8}, {64, 77}, {65, 196}, {66, 75}, {68, 3}, {69, 183}, {70, 4}, {76, 171}, {77, 22}, {78, 65}, {79, 67}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {
