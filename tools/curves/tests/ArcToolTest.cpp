@@ -1,6 +1,7 @@
 // The arc tools: arcs from a start point and a sweep, through three points, between two ends
 // with a radius; the direction switch while creating, lines for collinear points, construction
-// lines, the count cap, names, the saved placement and non-finite input.
+// lines, the count cap, names, the saved placement, non-finite input, and the handles of every
+// arc-making tool.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,10 @@
 
 #include "leaves/kglNurbsKernel.h"
 #include "tools/curves/MT_Arc.h"
+#include "tools/curves/MT_ArcMixed.h"
+#include "tools/curves/MT_ArcTan.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
+#include "tools/curves/tests/kglToolDrawFixture.h"
 
 namespace {
 
@@ -332,4 +336,40 @@ TEST_F(ArcTest, NonFiniteInputGivesAnEmptyCurve)
         for (kglLKLD_NurbsCurveDesc* curve : Curves(tool))
             EXPECT_EQ(curve->mshPoints.GetCount(), 0u);
     }
+}
+
+namespace {
+
+using ArcDrawTest = kglToolDrawFixture<CurveToolTest>;
+
+}  // namespace
+
+// The construction lines drawn as feedback carry no names; every handle carries its parameter.
+TEST_F(ArcDrawTest, EachArcToolsHandlesCarryTheirParameters)
+{
+    auto* chain = Start<MT_ArcMixed>();
+    chain->vertices.Append({0, 0, 0, 1});
+    chain->vertices.Append({1, 0, 0, 1});
+    const std::vector<uintptr_t> none;
+    auto item = [&](uintptr_t i) {
+        return std::vector<uintptr_t>{1, uintptr_t(chain), uintptr_t(chain->resultLeaf), MT_ArcMixed::POINTS, i};
+    };
+    kglModelingTool* arc = Start<MT_Arc>();
+    kglModelingTool* three = Start<MT_Arc3p_2>();
+    kglModelingTool* ends = Start<MT_Arc2pr>();
+    kglModelingTool* tangent = Start<MT_ArcT2P>();
+    kglModelingTool* fillet = Start<MT_CircleRacc2Tan>();
+    const struct {
+        kglModelingTool* tool;
+        std::vector<std::vector<uintptr_t>> names;
+    } cases[] = {
+        {arc, {none, Handle(arc, MT_Arc::START), Handle(arc, MT_Arc::END), Handle(arc, MT_Arc::END)}},
+        {three, {none, Handle(three, 0), Handle(three, 1), Handle(three, 2)}},
+        {ends, {none, Handle(ends, MT_Arc2pr::A), Handle(ends, MT_Arc2pr::B)}},
+        {tangent, {none, Handle(tangent, MT_ArcT2P::S), Handle(tangent, MT_ArcT2P::E)}},
+        {fillet, {Handle(fillet, MT_CircleRacc2Tan::P1), Handle(fillet, MT_CircleRacc2Tan::P3)}},
+        {chain, {none, item(0), item(1)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawnNames(c.tool), c.names) << c.tool->Send(MT_MSG_TOOL_ID);
 }
