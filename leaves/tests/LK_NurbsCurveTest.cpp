@@ -10,6 +10,7 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "leaves/tests/kglBridgeKernelSession.h"
 #include "leaves/LK_NurbsCurve.h"
+#include "leaves/kglLeafSegment.h"
 #include "scene/testing/kglTestWorldLog.h"
 #include "scene/tests/StreamFile.h"
 #include "kglLeafKindFixture.h"
@@ -224,6 +225,31 @@ TEST_F(NurbsCurveKindTest, AnOffsetForPointFiveOfCurveThreeMakesFourEntries)
     for (uint32_t j = 0; j < 5; j++)
         EXPECT_EQ(entries[3][j].x, 0);
     EXPECT_EQ(entries[3][5].x, 0.5);
+}
+
+// Tools reading straight inputs see the span as drawn: offsets applied, in their own frame.
+TEST_F(NurbsCurveKindTest, TheLeafSegmentIsTheFirstSpanWithItsOffsetsInTheTargetsFrame)
+{
+    kglLeaf* leaf = LeafOfLines(2);
+    kglPointOffset offset{1, 1, {0, 0, 2, 1}};
+    leaf->SendKernel(LK_MSG_SET_OFFSET, &offset);
+    kglVector4 a, b;
+    ASSERT_EQ(kglGetLeafSegment(&a, leaf, 1, nullptr, &b), 1);
+    EXPECT_EQ(b, (kglVector4{1, 0, 0, 1}));
+    EXPECT_EQ(a, (kglVector4{1, 1, 2, 1}));
+    kglLeaf* target = CurveLeaf();
+    target->matrix.Translate({0, 0, 5, 1});
+    ASSERT_EQ(kglGetLeafSegment(&a, leaf, 1, target, &b), 1);
+    EXPECT_EQ(a, (kglVector4{1, 1, -3, 1}));
+    const struct {
+        kglLeaf* leaf;
+        int curve;
+    } refused[] = {{leaf, 2}, {AddLeaf(kSurfKind), 0}, {nullptr, 0}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(kglGetLeafSegment(&a, r.leaf, r.curve, nullptr, &b), 0);
+        EXPECT_EQ(a, (kglVector4{0, 0, 0, 1}));
+        EXPECT_EQ(b, (kglVector4{0, 0, 0, 1}));
+    }
 }
 
 TEST_F(NurbsCurveKindTest, EffectivePointsAreTheCurvesOwnWithoutOffsets)

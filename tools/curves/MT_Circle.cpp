@@ -16,11 +16,11 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
+#include "tools/curves/kglArcCurves.h"
 
 namespace {
 
 constexpr double kAngleHandleDistance = 1.2;
-constexpr int32_t kMostArcPoints = 1000;
 constexpr uint32_t kCircleNameText = 19051;
 constexpr uint32_t kCirclePromptText = 16134;
 
@@ -101,7 +101,7 @@ void kglCircleTool::EllipseIntoDesc(double xRadius, double yRadius)
     // Equal angles other than a whole turn apart still mean the whole circle, from the start.
     if (closed)
         e = s + 360;
-    uint32_t count = representation[0] ? 0 : uint32_t(std::clamp(pointCount, 0, kMostArcPoints));
+    const uint32_t count = kglArcPointCount(representation, pointCount);
     kglNURBS arc;
     arc.Attach(&desc->mshPoints, &desc->mshKnots, 3, 1, nullptr, 0);
     if (!std::isfinite(xRadius) || !std::isfinite(yRadius) || !arc.SetArcEx(s, e, xRadius, yRadius, count, closed) ||

@@ -15,6 +15,7 @@
 #include "scene/draw/kglToolOverlay.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafFilter.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
@@ -53,7 +54,10 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(toolClass.nameText));
         case MT_MSG_ATTACH:
             return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
-        case MT_MSG_END: running = 0; return 1;
+        case MT_MSG_END:
+            running = 0;
+            Ended();
+            return 1;
         case MT_MSG_PARAMETERS:
             if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
                 *out = {params, paramCount};
@@ -231,6 +235,19 @@ void kglCurveTool::PlaceInView()
     resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
 }
 
+void kglCurveTool::PlaceInClickedView(int& placed, bool onlyWithViewPlacement)
+{
+    if (placed || !server || !resultLeaf)
+        return;
+    resultLeaf->matrix.SetIdentity();
+    if (!onlyWithViewPlacement || ViewPlacementOn()) {
+        kglVector4 frame[3];
+        server->GetViewFrame(frame, 1);
+        resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
+    }
+    placed = 1;
+}
+
 bool kglCurveTool::CopyMatrixToWorld()
 {
     kglWorld* world = server ? server->GetWorld() : nullptr;
@@ -355,6 +372,57 @@ kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLe
         server.NameNewObjectByTool(tool, copy);
     server.AddNode(copy, 0);
     return copy;
+}
+
+void kglSetCurveLeafParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink)
+{
+    static kglLeafFilter curveLeaves{0, kglCurveToolCurveKind, 0};
+    p.label = kglLoadString(labelText);
+    p.type = MTP_OBJECT;
+    p.flags = 0x44;  // asked for by the input loop, with the panel's own bit of object lists
+    p.promptSource = promptLink;
+    p.filters = &curveLeaves;
+    p.filterCount = 1;
+}
+
+void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot)
+{
+    auto* value = static_cast<kglNode*>(param.value);
+    if (value && value == tool.resultLeaf) {
+        param.value = nullptr;
+        value = nullptr;
+    }
+    if (value == slot)
+        return;
+    if (auto* old = dynamic_cast<kglLeaf*>(slot)) {
+        int at = old->consumers.IndexOf(&tool, 0);
+        if (at >= 0)
+            old->consumers.Remove(uint32_t(at), 1);
+        old->leafFlags &= ~(LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED);
+    }
+    if (auto* leaf = dynamic_cast<kglLeaf*>(value))
+        leaf->consumers.Append(&tool);
+    slot = value;
+    server.RefreshBrowser(0);
+}
+
+void kglSetInputConsumed(kglModelingServer& server, kglModelingTool& tool, kglNode* input, bool on)
+{
+    uint32_t* flags = kglNodeFlagsPtr(input);
+    if (!flags)
+        return;
+    *flags = on ? *flags | LEAF_FLAG_CONSUMED : *flags & ~LEAF_FLAG_CONSUMED;
+    if (on)
+        server.AddToolOutput(&tool, static_cast<kglLeaf*>(input));
+}
+
+bool kglForgetDeletedInput(kglMTParameter& param, kglNode*& slot, intptr_t deleted)
+{
+    if (!deleted || param.value != reinterpret_cast<void*>(deleted))
+        return false;
+    param.value = nullptr;
+    slot = nullptr;
+    return true;
 }
 
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve)

@@ -26,6 +26,7 @@ class kglLKLD_NurbsCurveDesc;
 class kglLeaf;
 class kglLorix;
 class kglModelingServer;
+class kglNode;
 class kglPointEditing;
 class kglWorld;
 struct kglMatrix44;
@@ -83,6 +84,8 @@ protected:
     // Called when attach takes a leaf handed in (read from a file or edited again), before the
     // first rebuild.
     virtual void LeafGiven() {}
+    // Called when the input ends (MT_MSG_END), after the tool stopped running.
+    virtual void Ended() {}
     // The tool's point list, which the frame hands the point-editing messages; null without.
     virtual kglPointEditing* EditablePoints() { return nullptr; }
     // For a tool that keeps the leaf's first description from attach on: takes it, making one
@@ -97,6 +100,10 @@ protected:
                     int32_t order, int32_t flags);
     // The result leaf's matrix: identity, then the current view frame.
     void PlaceInView();
+    // The first click after attach made a new leaf (placed cleared) puts the leaf into the frame
+    // of the view clicked, or with onlyWithViewPlacement only while view placement is on;
+    // placed is set again.
+    void PlaceInClickedView(int& placed, bool onlyWithViewPlacement);
     // The world's input matrix becomes the result leaf's global matrix; false without a world.
     bool CopyMatrixToWorld();
     // Sets an int parameter above 1000 back to 1000 and refreshes the page.
@@ -184,6 +191,20 @@ bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 // cancelling the tool can bring it back. Null on No or when no copy can be made.
 kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,
                          bool named);
+
+// An object parameter that picks curve leaves, asked for by the input loop, whose prompt is
+// that of the parameter promptLink.
+void kglSetCurveLeafParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink);
+// Takes the object parameter's node into the tool's input slot: the tool leaves the old node's
+// users (which shows it again) and joins the new one's, and the page's tree is refreshed. The
+// tool's own result is refused, emptying the parameter, so that the history never runs in a
+// circle.
+void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot);
+// Hides the input as consumed by the tool, reporting it to the server as changed by the tool,
+// or shows it again.
+void kglSetInputConsumed(kglModelingServer& server, kglModelingTool& tool, kglNode* input, bool on);
+// Lets go of the deleted node without touching it when the parameter holds it; true then.
+bool kglForgetDeletedInput(kglMTParameter& param, kglNode*& slot, intptr_t deleted);
 
 // Whether the open chunk still holds that many bytes: a read past the chunk's end answers 1 and
 // reads nothing, so private data checks before it reads.

@@ -2,6 +2,9 @@
 #include "tools/curves/kglCurveTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/curves/MT_Arc.h"
+#include "tools/curves/MT_ArcMixed.h"
+#include "tools/curves/MT_ArcTan.h"
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/MT_CircleTan.h"
 #include "tools/curves/MT_CurveInterp.h"
@@ -54,4 +57,12 @@ void kglSetCurveToolFactories()
     // Segments on and between curves.
     kglToolRegistrySetFactory(MT_SegmentOnCurve::kToolId, kglNewTool<MT_SegmentOnCurve>);
     kglToolRegistrySetFactory(MT_Segm2T::kToolId, kglNewTool<MT_Segm2T>);
+
+    kglToolRegistrySetFactory(MT_Arc::kToolId, kglNewTool<MT_Arc>);
+    kglToolRegistrySetFactory(MT_Arc3p::kToolId, kglNewTool<MT_Arc3p>);
+    kglToolRegistrySetFactory(MT_Arc3p_2::kToolId, kglNewTool<MT_Arc3p_2>);
+    kglToolRegistrySetFactory(MT_Arc2pr::kToolId, kglNewTool<MT_Arc2pr>);
+    kglToolRegistrySetFactory(MT_ArcMixed::kToolId, kglNewTool<MT_ArcMixed>);
+    kglToolRegistrySetFactory(MT_ArcT2P::kToolId, kglNewTool<MT_ArcT2P>);
+    kglToolRegistrySetFactory(MT_CircleRacc2Tan::kToolId, kglNewTool<MT_CircleRacc2Tan>);
 }

@@ -62,7 +62,7 @@ public:
 
 inline const char16_t* kglCurveTestTexts(uint32_t id)
 {
-    static const std::map<uint32_t, const char16_t*> texts = {{8002, u"Curves"},   {19051, u"Circle"}, {19052, u"Ellipse"},        {19054, u"Rectangle"},   {9523, u"No surface"},
+    static const std::map<uint32_t, const char16_t*> texts = {{8002, u"Curves"},   {19051, u"Circle"}, {19052, u"Ellipse"},        {19054, u"Rectangle"},   {19053, u"Arc"},   {9523, u"No surface"},
                                                                     {9518, u"Exact"},    {9519, u"Approximated"}, {9520, u"As feedback"},
                                                                     {9521, u"In the curve"}};
     auto found = texts.find(id);

@@ -6,6 +6,7 @@
 #include "UI/App/wiring/AppWiring.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/ModelingServer.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglApplication.h"
 #include "scene/kglGroup.h"
@@ -61,6 +62,21 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     EXPECT_EQ(kglToolRegistryIndexOf(32), -1);
     EXPECT_EQ(kglToolRegistryIndexOf(33), -1);
     EXPECT_GE(kglToolRegistryIndexOf(113), 0);  // the point-cloud surface
+    // The arc tools in their order, just before the curve fillet, each starting anew each time
+    // and cloned fresh.
+    int place = kglToolRegistryIndexOf(70);
+    ASSERT_GE(place, 0);
+    for (int id : {70, 71, 164, 8, 77, 196, 75, 167}) {
+        EXPECT_EQ(kglToolRegistryToolId(place), id);
+        EXPECT_EQ(kglToolRegistrySend(place, MT_MSG_START_MODE), 2) << id;
+        kglModelingTool *a = kglToolRegistryCreate(place), *b = kglToolRegistryCreate(place);
+        ASSERT_TRUE(a && b) << id;
+        EXPECT_NE(a, b);
+        EXPECT_EQ(a->Send(MT_MSG_TOOL_ID), id);
+        a->Release();
+        b->Release();
+        place++;
+    }
 
     const kglMainFactories& factories = kglGetMainFactories();
     EXPECT_NE(factories.newNURBS, nullptr);
