@@ -21,6 +21,7 @@
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
 #include "tools/curves/kglArcCurves.h"
+#include "tools/curves/kglCurveInputs.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ MT_ArcT2P::MT_ArcT2P() : kglCurveTool(arcT2PClass, params, PARAM_COUNT)
         directionTexts[i] = kglLoadString(16413 + i);
         touchedTexts[i] = kglLoadString(16416 + i);
     }
-    kglSetCurveLeafParam(params[CURVE], 16419, S);
+    kglSetCurveParam(params[CURVE], 16419, kglPickedCurveInput, S);
     kglSetPointParam(params[S], 16420, MTP_FLAG_INPUT, &s);
     kglSetPointParam(params[E], 16421, MTP_FLAG_INPUT, &e);
     kglSetChoiceParam(params[DIRECTION], 16422, direction, directionTexts, 3);
@@ -301,10 +302,10 @@ MT_CircleRacc2Tan::MT_CircleRacc2Tan() : kglCurveTool(circleRaccClass, params, P
     static int32_t allEnabled[4] = {1, 1, 1, 1};
     for (int i = 0; i < 4; i++)
         optionTexts[i] = kglLoadString(16397 + i);
-    kglSetCurveLeafParam(params[LINE1], 16401, P1);
+    kglSetCurveParam(params[LINE1], 16401, kglPickedCurveInput, P1);
     kglSetPointParam(params[P1], 16402, 0xC, &p1);
     params[P1].prompt = kglLoadString(16403);
-    kglSetCurveLeafParam(params[LINE2], 16404, P3);
+    kglSetCurveParam(params[LINE2], 16404, kglPickedCurveInput, P3);
     kglSetPointParam(params[P3], 16405, 0xC, &p3);
     params[P3].prompt = kglLoadString(16406);
     kglSetDoubleParam(params[RADIUS], 16407, 0, &radius, 0.1, 1.0);

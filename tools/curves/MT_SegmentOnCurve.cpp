@@ -309,13 +309,9 @@ kglRebuild MT_SegmentOnCurve::Write(kglLeaf& curve, kglNCurve& g)
         return kglRebuild::Refused;
     if (options[CONNECTOR] && std::fabs(offset) > tol && !kglAppendSegment(*resultLeaf, s, p))
         return kglRebuild::Refused;
-    uint32_t* flags = kglNodeFlagsPtr(&curve);
-    if (cut[KEEP_CURVE]) {
-        *flags &= ~LEAF_FLAG_CONSUMED;
-    } else {
+    kglSetInputConsumed(*server, *this, &curve, !cut[KEEP_CURVE]);
+    if (!cut[KEEP_CURVE]) {
         const bool before = cut[BEFORE_BASE] != 0;
-        *flags |= LEAF_FLAG_CONSUMED;
-        server->AddToolOutput(this, &curve);
         double u0 = 0, u1 = 1;
         g.GetDomain(&u0, &u1);
         const double from = before ? u0 : t, to = before ? t : u1;

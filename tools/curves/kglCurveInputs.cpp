@@ -13,12 +13,13 @@
 #include "scene/kglTextTable.h"
 #include "tools/curves/kglCurveTool.h"
 
-void kglSetCurveParam(kglMTParameter& p, uint32_t labelText)
+void kglSetCurveParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, int32_t promptLink)
 {
     static kglLeafFilter curvesOnly = {0, kglCurveToolCurveKind, 0};
     p.label = kglLoadString(labelText);
     p.type = MTP_OBJECT;
-    p.flags = MTP_FLAG_INPUT;
+    p.flags = flags;
+    p.promptSource = promptLink;
     p.filters = &curvesOnly;
     p.filterCount = 1;
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/kglVector.h"
+#include "scene/history/kglMTParameter.h"
 
 class kglLeaf;
 class kglModelingServer;
@@ -14,8 +15,13 @@ class kglModelingTool;
 class kglNode;
 class kglMTParameter;
 
-// An object parameter that takes curve leaves only, as the tool's input.
-void kglSetCurveParam(kglMTParameter& p, uint32_t labelText);
+// The flag word of a curve picked at a point: asked for by the input loop, with the panel's own
+// bit of object lists.
+inline constexpr uint32_t kglPickedCurveInput = 0x44;
+
+// An object parameter that takes curve leaves only, as the tool's input, with its flag word
+// and the parameter whose prompt it shows (-1: its own).
+void kglSetCurveParam(kglMTParameter& p, uint32_t labelText, uint32_t flags = MTP_FLAG_INPUT, int32_t promptLink = -1);
 
 // What reading the line of a curve leaf found.
 enum class kglCurveLine { Found, NoCurve, TooFewPoints };

@@ -374,21 +374,11 @@ kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLe
     return copy;
 }
 
-void kglSetCurveLeafParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink)
-{
-    static kglLeafFilter curveLeaves{0, kglCurveToolCurveKind, 0};
-    p.label = kglLoadString(labelText);
-    p.type = MTP_OBJECT;
-    p.flags = 0x44;  // asked for by the input loop, with the panel's own bit of object lists
-    p.promptSource = promptLink;
-    p.filters = &curveLeaves;
-    p.filterCount = 1;
-}
-
 void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot)
 {
     auto* value = static_cast<kglNode*>(param.value);
-    if (value && value == tool.resultLeaf) {
+    kglLeaf* result = tool.resultLeaf;
+    if (value && result && (value == result || result->DependsOn(value))) {
         param.value = nullptr;
         value = nullptr;
     }

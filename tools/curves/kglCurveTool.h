@@ -192,13 +192,10 @@ bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,
                          bool named);
 
-// An object parameter that picks curve leaves, asked for by the input loop, whose prompt is
-// that of the parameter promptLink.
-void kglSetCurveLeafParam(kglMTParameter& p, uint32_t labelText, int32_t promptLink);
 // Takes the object parameter's node into the tool's input slot: the tool leaves the old node's
 // users (which shows it again) and joins the new one's, and the page's tree is refreshed. The
-// tool's own result is refused, emptying the parameter, so that the history never runs in a
-// circle.
+// tool's own result, or a leaf made from it, is refused, emptying the parameter, so that the
+// history never runs in a circle.
 void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot);
 // Hides the input as consumed by the tool, reporting it to the server as changed by the tool,
 // or shows it again.

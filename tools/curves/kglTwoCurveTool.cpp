@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kPickedCurveInput = 0x44;
 // Pieces this short are not kept.
 constexpr double kNoKeptPiece = 1e-12;
 
@@ -43,9 +42,7 @@ void kglTwoCurveTool::SetPickParams(const PickTexts& first, const PickTexts& sec
     for (int pick : {P_PICK, Q_PICK}) {
         const PickTexts& texts = pick == P_PICK ? first : second;
         kglMTParameter& curve = inputParams[pick - 1];
-        kglSetCurveParam(curve, texts.curve);
-        curve.flags = kPickedCurveInput;
-        curve.promptSource = pick;
+        kglSetCurveParam(curve, texts.curve, kglPickedCurveInput, pick);
         kglSetPointParam(inputParams[pick], texts.pick, pickFlags, pick == P_PICK ? &p : &q);
         inputParams[pick].prompt = kglLoadString(texts.prompt);
     }
@@ -102,26 +99,7 @@ void kglTwoCurveTool::TakeInputs(int index)
 
 void kglTwoCurveTool::TakeInput(kglMTParameter& param, kglNode*& slot)
 {
-    auto* leaf = dynamic_cast<kglLeaf*>(static_cast<kglNode*>(param.value));
-    // The tool's own result, or a leaf made from it, as its input would make the history run
-    // in a circle.
-    if (leaf && (leaf == resultLeaf || resultLeaf->DependsOn(leaf))) {
-        param.value = nullptr;
-        leaf = nullptr;
-    }
-    kglNode* value = leaf ? leaf : static_cast<kglNode*>(param.value);
-    if (value == slot)
-        return;
-    if (auto* old = dynamic_cast<kglLeaf*>(slot)) {
-        int at = old->consumers.IndexOf(static_cast<kglModelingTool*>(this), 0);
-        if (at >= 0)
-            old->consumers.Remove(uint32_t(at), 1);
-        old->leafFlags &= ~(LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED);
-    }
-    if (leaf)
-        leaf->consumers.Append(this);
-    slot = value;
-    server->RefreshBrowser(0);
+    kglTakeToolInput(*server, *this, param, slot);
 }
 
 kglLeaf* kglTwoCurveTool::CurveLeaf(int slot) const
@@ -159,14 +137,8 @@ kglTwoPicks kglTwoCurveTool::ReadPicks(int index, kglNearestChain& a, kglNearest
 
 void kglTwoCurveTool::SetConsumed(bool on)
 {
-    for (kglNode* input : slots) {
-        uint32_t* flags = kglNodeFlagsPtr(input);
-        if (!flags)
-            continue;
-        *flags = on ? *flags | LEAF_FLAG_CONSUMED : *flags & ~LEAF_FLAG_CONSUMED;
-        if (on)
-            server->AddToolOutput(this, static_cast<kglLeaf*>(input));
-    }
+    for (kglNode* input : slots)
+        kglSetInputConsumed(*server, *this, input, on);
 }
 
 void kglTwoCurveTool::EnableSides(kglMTParameter& sidesParam, int index, bool trim)
