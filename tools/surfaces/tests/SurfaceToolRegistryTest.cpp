@@ -11,8 +11,8 @@ struct Place {
     int toolId;
     const char16_t* group;
 };
-const Place surfacePlaces[] = {{108, 29, u"Surfaces"}, {109, 30, u"Surfaces"}, {176, 73, u"Surfaces"},
-                                 {201, 113, u"Point clouds"}};
+const Place surfacePlaces[] = {{108, 29, u"Surfaces"}, {109, 30, u"Surfaces"}, {118, 16, u"Surfaces"},
+                                 {176, 73, u"Surfaces"}, {201, 113, u"Point clouds"}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {
