@@ -9,7 +9,8 @@ public:
     explicit IwPrimitiveCreation(IwBrep* brep) : brep(brep) {}
 
     // The faces swept by the profile (B-spline curves of space joined end to end within the
-    // B-rep's tolerance) along the direction over the length, leaning outwards from it by the
+    // B-rep's tolerance; a curve that does not go on from the one before, or follows a closed
+    // chain, starts another chain, as holes follow their outer boundary) along the direction over the length, leaning outwards from it by the
     // draft angle in degrees (0 a straight extrusion); added to the B-rep and appended to
     // faces. The last argument is part of the calling form (1: faces only).
     IwStatus CreateDraftSweep(const IwTA<IwCurve*>& profile, const IwVector3d& direction, double length,
