@@ -8,7 +8,7 @@
 
 namespace {
 
-kglLeafFilter curveKinds[1] = {{0, kglCurveToolCurveKind, 0}};
+kglLeafFilter extrusionCurveKinds[1] = {{0, kglCurveToolCurveKind, 0}};
 
 // A double whose bounds are kept but not enforced.
 void SetFreeDouble(kglMTParameter& p, uint32_t labelText, double* value, double lower, double upper)
@@ -28,7 +28,7 @@ MT_Extrusion::MT_Extrusion()
         capTexts[k] = kglLoadString(17527 + uint32_t(k));
     optionTexts[0] = kglLoadString(17782);
     optionTexts[1] = kglLoadString(17975);
-    kglSetObjectParam(params[CURVE], 15485, MTP_FLAG_INPUT, curveKinds);
+    kglSetObjectParam(params[CURVE], 15485, MTP_FLAG_INPUT, extrusionCurveKinds);
     params[CURVE].prompt = kglLoadString(15486);
     kglSetPointParam(params[BASE], 15487, 0, &base);
     kglSetPointParam(params[TIP], 15488, MTP_FLAG_HIDDEN | MTP_FLAG_INPUT, &tip, LENGTH);

@@ -22,19 +22,19 @@
 
 namespace {
 
-constexpr uint32_t kNameText = 15512, kSubgroupText = 9031;
-constexpr double kDegToRad = 0.01745329251994, kRadToDeg = 57.29577951308;
-constexpr double kOnAxis = 1e-7;
+constexpr uint32_t kRevNameText = 15512, kRevSubgroupText = 9031;
+constexpr double kRevDegToRad = 0.01745329251994, kRevRadToDeg = 57.29577951308;
+constexpr double kRevOnAxis = 1e-7;
 
-const kglCurveToolClass revClass{MT_SurfRev::kToolId, kNameText, kSubgroupText, "icoSurfRev", 0,
+const kglCurveToolClass revClass{MT_SurfRev::kToolId, kRevNameText, kRevSubgroupText, "icoSurfRev", 0,
                                  MT_SurfRev::kToolId, 0, false, false, false, 0, kglCurveToolSurfaceKind,
                                  MT_KIND_SURFACE, kglSurfacesGroupText};
 
-kglLeafFilter curveKinds[1] = {{0, kglCurveToolCurveKind, 0}};
+kglLeafFilter revCurveKinds[1] = {{0, kglCurveToolCurveKind, 0}};
 
 kglVector4 OnUnitCircle(double degrees)
 {
-    return {std::cos(degrees * kDegToRad), std::sin(degrees * kDegToRad), 0, 1};
+    return {std::cos(degrees * kRevDegToRad), std::sin(degrees * kRevDegToRad), 0, 1};
 }
 
 // The handle's angle in degrees, [0, 360) for the start handle and (0, 360] for the end one, or
@@ -42,9 +42,9 @@ kglVector4 OnUnitCircle(double degrees)
 double HandleAngle(const kglVector4& handle, bool isEnd, double was)
 {
     const double r = std::sqrt(handle.x * handle.x + handle.y * handle.y);
-    if (!(r > kOnAxis))
+    if (!(r > kRevOnAxis))
         return was;
-    const double angle = std::acos(handle.x / r) * kRadToDeg;
+    const double angle = std::acos(handle.x / r) * kRevRadToDeg;
     return (isEnd ? handle.y <= 0 : handle.y < 0) ? 360 - angle : angle;
 }
 
@@ -60,7 +60,7 @@ MT_SurfRev::MT_SurfRev()
     kglSetDoubleParam(params[END], 15501, 0, &end, 1.0, 5.0);
     kglSetBounds(params[START], true, 0.0, true, 360.0);
     kglSetBounds(params[END], true, 0.0, true, 360.0);
-    kglSetObjectParam(params[CURVE], 15502, MTP_FLAG_INPUT, curveKinds);
+    kglSetObjectParam(params[CURVE], 15502, MTP_FLAG_INPUT, revCurveKinds);
     params[CURVE].prompt = kglLoadString(15503);
     kglSetPointParam(params[START_HANDLE], 15504, MTP_FLAG_HIDDEN, &startHandle, START);
     kglSetPointParam(params[END_HANDLE], 15505, MTP_FLAG_HIDDEN, &endHandle, END);

@@ -13,7 +13,7 @@
 namespace {
 
 // A second point this close (squared) to the first repeats it.
-constexpr double kSamePoint = 1e-7;
+constexpr double kRepeatedPoint = 1e-7;
 // Three points whose normal is shorter than this (squared) lie on a line.
 constexpr double kStraight = 9.999999999999998e-15;
 
@@ -53,7 +53,7 @@ int kglCurvePlaneNormal(kglLeaf* curveLeaf, kglVector4* base, kglVector4* tip, d
                 if (base)
                     *base = q;
             } else if (found == 1) {
-                if (!(q.DistanceSquared(p[0]) < kSamePoint))
+                if (!(q.DistanceSquared(p[0]) < kRepeatedPoint))
                     p[found++] = q;
             } else {
                 n = kglVec3Cross(q - p[1], p[0] - p[1]);

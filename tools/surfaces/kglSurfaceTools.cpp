@@ -5,6 +5,7 @@
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
+#include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 #include "tools/surfaces/MT_SurfRev.h"
 
@@ -15,4 +16,5 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_HeightField::kToolId, kglNewTool<MT_HeightField>);
     kglToolRegistrySetFactory(MT_SurfFitPointsCloud::kToolId, kglNewTool<MT_SurfFitPointsCloud>);
     kglToolRegistrySetFactory(MT_SurfRev::kToolId, kglNewTool<MT_SurfRev>);
+    kglToolRegistrySetFactory(MT_SurfPathCast::kToolId, kglNewTool<MT_SurfPathCast>);
 }
