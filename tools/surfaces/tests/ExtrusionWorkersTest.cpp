@@ -160,6 +160,28 @@ TEST_F(ExtrusionWorkerTest, SquaresExtrudeIntoTheirWalls)
     }
 }
 
+TEST_F(ExtrusionWorkerTest, ARationalCircleIsSweptAsItsApproximation)
+{
+    kglNURBS circle;
+    ASSERT_TRUE(circle.SetCircle({0, 0, 0, 1}, 1.0));
+    kglLeaf* curves = kglNewLeafByKind(0);
+    world.GetRootGroup()->AddChild(curves);
+    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(curves->SendKernel(LK_MSG_NEW_DESC, nullptr));
+    for (const kglVector4& p : *circle.GetPoints())
+        desc->mshPoints.Append(p);
+    for (double k : *circle.GetUKnots())
+        desc->mshKnots.Append(k);
+    desc->nOrder = int32_t(circle.GetUOrder());
+    kglLeaf* target = SurfaceLeaf();
+    ASSERT_EQ(kglDraftExtrudeCurves(Curves(curves), 2.0, up, 0, target), 1);
+    ASSERT_GE(Surfaces(target).mshpSurfs.GetCount(), 1u);
+    // Within the model tolerance of the circle: 2 pi r x 2 to a few thousandths.
+    EXPECT_NEAR(Area(target), 4 * M_PI, 2 * 2 * M_PI * 0.001);
+    for (kglLKLD_NurbsSurfDesc* s : Surfaces(target).mshpSurfs)
+        for (const kglVector4& p : s->mshPoints)
+            EXPECT_EQ(p.w, 1.0);
+}
+
 TEST_F(ExtrusionWorkerTest, APositiveDraftLeansTheWallsOutwards)
 {
     kglLeaf* curves = Polyline(Square(1), false);
