@@ -203,11 +203,34 @@ TEST_F(SurfRevTest, TheFirstPickPutsTheAxisOnTheCurveAndAxisChoicesKeepItThere)
     EXPECT_EQ(Change(tool, tool->axisStart, kglVector4{0, 0, 0, 1}, Rev::AXIS_START), 1);
     ExpectNear(tool->axisEnd, {0, 1, 0, 1});
 
+    // Picked while the page's input loop runs, the axis choice is applied again: the view
+    // frame's second vector.
+    server.inputParam = Rev::CURVE;
+    Rev* second = Start<Rev>();
+    second->params[Rev::CURVE].value = Segment({4, 4, 4, 1}, {4, 4, 5, 1});
+    EXPECT_EQ(second->Send(MT_MSG_CHANGED, Rev::CURVE), 1);
+    ExpectNear(second->axisStart, {4, 4, 4, 1});
+    ExpectNear(second->axisEnd, {4, 5, 4, 1});
+    server.inputParam = -1;
+
     kglFastMesh<kglVector4*> points;
     EXPECT_EQ(tool->Send(MT_MSG_EDIT_POINTS, &points), 0);
     ASSERT_EQ(points.GetCount(), 2u);
     EXPECT_EQ(points[0], &tool->axisStart);
     EXPECT_EQ(points[1], &tool->axisEnd);
+}
+
+TEST_F(SurfRevTest, TheManipulatorOfAnAngleHandleSitsOnTheAxisFacingTheHandle)
+{
+    Rev* tool = Turn(Segment({1, 0, 0, 1}, {1, 0, 2, 1}), {0, 0, 3, 1}, {0, 0, 5, 1}, 90, 180, true);
+    tool->direction = {1, 0, 0, 1};
+    EXPECT_EQ(tool->Send(MT_MSG_COPY_MATRIX, Rev::START_HANDLE), 1);
+    ExpectNear(tool->direction, {0, 0, 2, 1});
+    kglVector4 probe[2] = {{0, 0, 0, 1}, {1, 0, 0, 1}};
+    world.GetAuxMatrix()->TransformPointsInPlace(probe, 2);
+    // The handle of 90 degrees is (0, 1, 0): its foot on the axis is the origin.
+    ExpectNear(probe[0], {0, 0, 0, 1});
+    ExpectNear(probe[1], {0, 1, 0, 1});
 }
 
 TEST_F(SurfRevTest, TheSurfaceFollowsItsCurveThroughTheHistory)
