@@ -24,18 +24,6 @@ constexpr double kMergeTolerance = 1e-7;
 // The B-rep tolerance is this share of the profile's size or the length, whichever is larger.
 constexpr double kSizeShare = 0.00001;
 
-// The composites the kit builds, deleted with the list.
-struct Composites : IwTA<IwCompositeCurve*> {
-    Composites() = default;
-    Composites(const Composites&) = delete;
-    Composites& operator=(const Composites&) = delete;
-    ~Composites()
-    {
-        for (ULONG i = 0; i < GetSize(); i++)
-            delete (*this)[i];
-    }
-};
-
 bool Finite(const kglLKLD_NurbsCurveDesc& desc)
 {
     for (const kglVector4& p : desc.mshPoints)
@@ -75,7 +63,7 @@ bool ProfileCurves(kglLKLD_NurbsCurve& work, double tol, kglIwCurveList& out)
 }
 
 // The chains' pieces in chain order as the profile, copies owned by the list.
-bool Canonical(const Composites& chains, kglIwCurveList& profile)
+bool Canonical(const kglIwCompositeList& chains, kglIwCurveList& profile)
 {
     for (ULONG c = 0; c < chains.GetSize(); c++) {
         IwTA<IwBSplineCurve*> pieces;
@@ -160,7 +148,7 @@ int kglDraftExtrudeCurves(const kglLKLD_NurbsCurve* curves, double length, const
     kglIwCurveList pieces;
     if (!ProfileCurves(work, tol, pieces))
         return 0;
-    Composites chains;
+    kglIwCompositeList chains;
     if (IwCompositeCurve::BuildCompositesFromCurves(iwContext(), pieces, tol, chains) != IW_SUCCESS)
         return 0;
     kglIwCurveList profile;
