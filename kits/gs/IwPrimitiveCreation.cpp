@@ -2,6 +2,8 @@
 // each along the direction with the draft angle, and the swept faces join the B-rep.
 #include "kits/gs/IwPrimitiveCreation.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -59,6 +61,29 @@ IwStatus ProfileWires(const IwTA<IwCurve*>& profile, double tol, std::vector<Top
     return close() ? IW_SUCCESS : IW_ERR_BAD_DATA;
 }
 
+// The wire's area seen along the direction, positive where it runs counter-clockwise about it,
+// from points sampled along its edges in their order of travel.
+double SignedArea(const TopoDS_Wire& wire, const gp_Dir& along) {
+    constexpr int kSamples = 16;
+    gp_XYZ sum(0, 0, 0);
+    bool first = true;
+    gp_XYZ start, previous;
+    for (BRepTools_WireExplorer it(wire); it.More(); it.Next()) {
+        BRepAdaptor_Curve edge(it.Current());
+        const bool reversed = it.Current().Orientation() == TopAbs_REVERSED;
+        for (int k = 0; k < kSamples; k++) {
+            double t = edge.FirstParameter() + (edge.LastParameter() - edge.FirstParameter()) * k / kSamples;
+            if (reversed) t = edge.LastParameter() - (t - edge.FirstParameter());
+            const gp_XYZ p = edge.Value(t).XYZ();
+            if (first) start = p, first = false;
+            else sum += previous.Crossed(p);
+            previous = p;
+        }
+    }
+    if (!first) sum += previous.Crossed(start);
+    return 0.5 * sum.Dot(along.XYZ());
+}
+
 }  // namespace
 
 IwStatus IwPrimitiveCreation::CreateDraftSweep(const IwTA<IwCurve*>& profile, const IwVector3d& direction,
@@ -76,9 +101,18 @@ IwStatus IwPrimitiveCreation::CreateDraftSweep(const IwTA<IwCurve*>& profile, co
         BRep_Builder builder;
         TopoDS_Compound walls;
         builder.MakeCompound(walls);
-        for (const TopoDS_Wire& wire : wires) {
-            const double angle = draftDeg * M_PI / 180;
-            BRepOffsetAPI_MakeDraft draft(wire, gp_Dir(along.x, along.y, along.z), angle);
+        // The engine leans a wire outwards, or inwards when asked (a negative draft); a hole,
+        // running against the largest wire, leans the other way so that the profile widens.
+        const gp_Dir dir(along.x, along.y, along.z);
+        std::vector<double> areas;
+        for (const TopoDS_Wire& wire : wires) areas.push_back(SignedArea(wire, dir));
+        const double outer = *std::max_element(areas.begin(), areas.end(),
+                                               [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+        for (size_t w = 0; w < wires.size(); w++) {
+            const TopoDS_Wire& wire = wires[w];
+            const double angle = std::fabs(draftDeg) * M_PI / 180;
+            BRepOffsetAPI_MakeDraft draft(wire, dir, angle);
+            draft.SetDraft((draftDeg < 0) != (areas[w] * outer < 0));
             // The engine measures along the leaning wall; the length is along the direction.
             draft.Perform(length / std::cos(angle));
             if (!draft.IsDone()) return IW_ERR_KERNEL;

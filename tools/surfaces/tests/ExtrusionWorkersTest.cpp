@@ -182,19 +182,22 @@ TEST_F(ExtrusionWorkerTest, ARationalCircleIsSweptAsItsApproximation)
             EXPECT_EQ(p.w, 1.0);
 }
 
-TEST_F(ExtrusionWorkerTest, APositiveDraftLeansTheWallsOutwards)
+TEST_F(ExtrusionWorkerTest, APositiveDraftLeansTheWallsOutwardsANegativeOneInwards)
 {
-    kglLeaf* curves = Polyline(Square(1), false);
-    kglLeaf* target = SurfaceLeaf();
-    ASSERT_EQ(kglDraftExtrudeCurves(Curves(curves), 2.0, up, 10, target), 1);
-    ASSERT_EQ(Surfaces(target).mshpSurfs.GetCount(), 4u);
     const double out = 2 * std::tan(10 * 0.01745329251994);
     EXPECT_NEAR(out, 0.3526540, 1e-7);
-    std::vector<IwPoint3d> top = CornersAt(target, 2);
-    ASSERT_FALSE(top.empty());
-    for (const IwPoint3d& p : top) {
-        EXPECT_NEAR(std::fabs(p.x - 0.5), 0.5 + out, 1e-6);
-        EXPECT_NEAR(std::fabs(p.y - 0.5), 0.5 + out, 1e-6);
+    for (double draft : {10.0, -10.0}) {
+        SCOPED_TRACE(draft);
+        kglLeaf* curves = Polyline(Square(1), false);
+        kglLeaf* target = SurfaceLeaf();
+        ASSERT_EQ(kglDraftExtrudeCurves(Curves(curves), 2.0, up, draft, target), 1);
+        ASSERT_EQ(Surfaces(target).mshpSurfs.GetCount(), 4u);
+        std::vector<IwPoint3d> top = CornersAt(target, 2);
+        ASSERT_FALSE(top.empty());
+        for (const IwPoint3d& p : top) {
+            EXPECT_NEAR(std::fabs(p.x - 0.5), 0.5 + std::copysign(out, draft), 1e-6);
+            EXPECT_NEAR(std::fabs(p.y - 0.5), 0.5 + std::copysign(out, draft), 1e-6);
+        }
     }
 }
 
@@ -294,6 +297,33 @@ TEST_F(ExtrusionWorkerTest, TheExtrusionToolsRecordsPointAtItsMembers)
     EXPECT_EQ(tool->startCap[0], 1);
     EXPECT_EQ(tool->options[1], 0);
     tool->Release();
+}
+
+}  // namespace
+namespace {
+
+TEST_F(ExtrusionWorkerTest, APositiveDraftWidensARingTheHoleNarrowing)
+{
+    kglLeaf* curves = kglNewLeafByKind(0);
+    world.GetRootGroup()->AddChild(curves);
+    AddPolyline(curves, Square(3));
+    AddPolyline(curves, Square(1));
+    kglLeaf* target = SurfaceLeaf();
+    ASSERT_EQ(kglDraftExtrudeCurves(Curves(curves), 2.0, up, 10, target), 1);
+    const double out = 2 * std::tan(10 * 0.01745329251994);
+    int outer = 0, inner = 0;
+    for (const IwPoint3d& p : CornersAt(target, 2)) {
+        const double from = std::fabs(p.x - 0.5);
+        EXPECT_NEAR(std::fabs(p.y - 0.5), from, 1e-6);
+        if (std::fabs(from - (1.5 + out)) < 1e-6)
+            outer++;
+        else if (std::fabs(from - (0.5 - out)) < 1e-6)
+            inner++;
+        else
+            ADD_FAILURE() << "a top corner " << from << " from the centre";
+    }
+    EXPECT_GT(outer, 0);
+    EXPECT_GT(inner, 0);
 }
 
 }  // namespace
