@@ -1,5 +1,5 @@
-// A list of kit curves that owns them: what the kit's curve-making calls hand back is deleted
-// with the list on every path out of the caller.
+// Lists of kit curves and of kit composites that own them: what the kit's curve-making calls
+// hand back is deleted with the list on every path out of the caller.
 #pragma once
 
 #include "kits/gs/IwCurve.h"
@@ -9,6 +9,15 @@ struct kglIwCurveList : IwTA<IwCurve*> {
     kglIwCurveList(const kglIwCurveList&) = delete;
     kglIwCurveList& operator=(const kglIwCurveList&) = delete;
     ~kglIwCurveList() {
+        for (ULONG i = 0; i < GetSize(); i++) delete (*this)[i];
+    }
+};
+
+struct kglIwCompositeList : IwTA<IwCompositeCurve*> {
+    kglIwCompositeList() = default;
+    kglIwCompositeList(const kglIwCompositeList&) = delete;
+    kglIwCompositeList& operator=(const kglIwCompositeList&) = delete;
+    ~kglIwCompositeList() {
         for (ULONG i = 0; i < GetSize(); i++) delete (*this)[i];
     }
 };

@@ -78,6 +78,55 @@ int Project(kglNURBS* curve, const kglVector4& dir, kglNURBS* surface, double to
     return 1;
 }
 
+// A new description of the curve leaf holding the kit curve, its point marks cleared.
+bool AppendCurve(const IwBSplineCurve* made, kglLeaf* curveLeaf) {
+    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(curveLeaf->SendKernel(LK_MSG_NEW_DESC, 0));
+    if (!desc || !kglNurbsFromIwCurve(made, desc->GetPoints(), desc->GetKnots(), desc->GetOrder()))
+        return false;
+    kglFastMesh<unsigned char>& flags = *desc->GetPointFlags();
+    if (!flags.SetCount(desc->GetPoints()->GetCount(), 1)) return false;
+    for (unsigned char& f : flags) f = 0;
+    return true;
+}
+
+// Where a projected curve came from: the curve seen along the direction (its points moved into
+// the plane across the direction through the origin) finds the curve point a projected point
+// was cast from.
+class CastFrom {
+public:
+    bool Set(kglNURBS& curve, const kglVector4& dir) {
+        along = dir;
+        if (along.Normalize() <= 1e-7 || !flat.Copy(curve)) return false;
+        for (kglVector4& p : *flat.GetPoints()) p = Across(p);
+        IwBSplineCurve* raw = nullptr;
+        const int made = kglNurbsToIwCurve(&curve, &raw);
+        original.reset(raw);
+        return made && raw;
+    }
+    // Whether the middle of the projected curve lies ahead of its source along the direction.
+    bool Ahead(const IwBSplineCurve& cast, double tol) {
+        const IwExtent1d span = cast.GetNaturalInterval();
+        IwPoint3d mid, from;
+        double t = 0;
+        if (cast.EvaluatePoint(0.5 * (span.min + span.max), mid) != IW_SUCCESS) return false;
+        const kglVector4 at{mid.x, mid.y, mid.z, 1};
+        if (!flat.FindClosestPoint(Across(at), tol, &t, nullptr, nullptr) ||
+            original->EvaluatePoint(t, from) != IW_SUCCESS)
+            return false;
+        return (mid.x - from.x) * along.x + (mid.y - from.y) * along.y + (mid.z - from.z) * along.z > -tol;
+    }
+
+private:
+    kglVector4 Across(const kglVector4& p) const {
+        const double h = p.x * along.x + p.y * along.y + p.z * along.z;
+        return {p.x - h * along.x, p.y - h * along.y, p.z - h * along.z, p.w};
+    }
+
+    kglVector4 along;
+    kglNURBS flat;
+    std::unique_ptr<IwBSplineCurve> original;
+};
+
 }  // namespace
 
 IwStatus kglIwProjectCurveOnSurface(IwBSplineSurface* surface, IwBSplineCurve* curve, double dx,
@@ -147,15 +196,21 @@ int kglProjectCurveToCurves(kglNURBS* curve, const kglVector4& dir, kglLeaf* cur
                             kglNURBS* surface, double tol) {
     kglIwCurveList results;
     if (!Project(curve, dir, surface, tol, false, results)) return 0;
+    for (ULONG i = 0; i < results.GetSize(); i++)
+        if (!AppendCurve(static_cast<IwBSplineCurve*>(results[i]), curveLeaf)) return 0;
+    return 1;
+}
+
+int kglProjectCurveOnSurface(kglLKLD_NurbsSurfDesc*, kglNURBS* curve, const kglVector4& dir,
+                             kglLeaf* curveLeaf, kglNURBS* surface, double tol) {
+    kglIwCurveList results;
+    if (!Project(curve, dir, surface, tol, false, results)) return 0;
+    if (results.GetSize() == 0) return 1;
+    CastFrom from;
+    if (!from.Set(*curve, dir)) return 0;
     for (ULONG i = 0; i < results.GetSize(); i++) {
-        auto* made = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(curveLeaf->SendKernel(LK_MSG_NEW_DESC, 0));
-        if (!made) return 0;
-        if (!kglNurbsFromIwCurve(static_cast<IwBSplineCurve*>(results[i]), made->GetPoints(),
-                                 made->GetKnots(), made->GetOrder()))
-            return 0;
-        kglFastMesh<unsigned char>& flags = *made->GetPointFlags();
-        if (!flags.SetCount(made->GetPoints()->GetCount(), 1)) return 0;
-        for (unsigned char& f : flags) f = 0;
+        auto* cast = static_cast<IwBSplineCurve*>(results[i]);
+        if (from.Ahead(*cast, tol) && !AppendCurve(cast, curveLeaf)) return 0;
     }
     return 1;
 }

@@ -29,3 +29,10 @@ int kglProjectCurveToTrims(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const k
 // The projection's space results as new curve descriptions of the curve leaf. 1 or 0 as above.
 int kglProjectCurveToCurves(kglNURBS* curve, const kglVector4& dir, kglLeaf* curveLeaf,
                             kglNURBS* surface, double tol);
+// The projection's space results that lie ahead of the curve along the direction, as new
+// curve descriptions of the curve leaf with cleared point marks: the kit casts both ways, so
+// casting once along the direction and once against it never finds one curve twice. The surface
+// description is part of the calling form. 1 on success or when the curve has fewer points than
+// its order or than 2, else 0 (descriptions already added stay).
+int kglProjectCurveOnSurface(kglLKLD_NurbsSurfDesc* desc, kglNURBS* curve, const kglVector4& dir,
+                             kglLeaf* curveLeaf, kglNURBS* surface, double tol);

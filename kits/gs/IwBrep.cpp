@@ -770,6 +770,21 @@ IwStatus IwBrep::AdoptEngineFaces(const TopoDS_Shape& shape, IwTA<IwFace*>& out)
     for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
         std::unique_ptr<IwFace> face(new IwFace());
         face->engine = new IwFace::Engine{TopoDS::Face(it.Current())};
+        // A face on a B-spline surface carries it as its kit surface, which the callers that
+        // turn faces into trimmed surfaces read.
+        Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(face->engine->face));
+        if (!bs.IsNull()) {
+            gwNLib::context scratch;
+            N_inurbs(&scratch);
+            gwNLib::surface record{};
+            IwStatus st = SurfaceRecord(scratch, bs, record);
+            if (st == IW_SUCCESS) {
+                IwBSplineSurface borrowed(*context, &record);
+                face->surface = new IwBSplineSurface(borrowed);
+            }
+            N_enurbs(&scratch);
+            if (st != IW_SUCCESS) return st;
+        }
         out.Add(face.get());
         Adopt(face.release());
     }

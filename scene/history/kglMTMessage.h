@@ -55,6 +55,7 @@ enum kglMTMessage : uint32_t {
     // 48, 49, 60, 65 and 112 to 114 belong to particular tools and the objects they work with.
     MT_MSG_LENGTH_PARAMS = 48,
     MT_MSG_EDIT_POINTS = 49,
+    MT_MSG_CODE_51 = 51,  // has no name of its own; the path cast answers 1
     MT_MSG_OBJECT_PICKED = 52,
     MT_MSG_AREA_SELECT_BEGIN = 53,
     MT_MSG_AREA_SELECT_END = 54,

@@ -8,6 +8,7 @@
 
 #include "core/kglMatrix44.h"
 #include "scene/kglLeafKernel.h"
+#include "nurbs/kglIwCurveList.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglNCurve.h"
 #include "scene/kglLeaf.h"
@@ -78,16 +79,6 @@ bool Chains(const kglKitCurves& curves, double tol, IwTA<IwCompositeCurve*>& cha
     return IwCompositeCurve::BuildCompositesFromCurves(iwContext(), plain, tol, chains) == IW_SUCCESS;
 }
 
-// The composites, deleted whatever way the search leaves.
-struct OwnedChains {
-    IwTA<IwCompositeCurve*> list;
-    ~OwnedChains()
-    {
-        for (ULONG i = 0; i < list.GetSize(); i++)
-            delete list[i];
-    }
-};
-
 double Length(const IwBSplineCurve& piece, double a, double b, double exactTol)
 {
     const IwExtent1d span(std::min(a, b), std::max(a, b));
@@ -150,16 +141,16 @@ int kglFindNearestChain(const kglKitCurves& curves, const kglVector4& point, kgl
 {
     out = {};
     const double tol = kglGetMain()->GetTolerance();
-    OwnedChains chains;
-    if (curves.empty() || !Chains(curves, tol, chains.list) || chains.list.GetSize() == 0)
+    kglIwCompositeList chains;
+    if (curves.empty() || !Chains(curves, tol, chains) || chains.GetSize() == 0)
         return 0;
     const IwPoint3d at(point.x, point.y, point.z);
     double best = 3.4e38;
     ULONG bestChain = 0;
-    for (ULONG c = 0; c < chains.list.GetSize(); c++) {
+    for (ULONG c = 0; c < chains.GetSize(); c++) {
         IwTA<IwBSplineCurve*> pieces;
         IwTA<int> sameWay;
-        if (chains.list[c]->GetCanonical(pieces, sameWay) != IW_SUCCESS)
+        if (chains[c]->GetCanonical(pieces, sameWay) != IW_SUCCESS)
             return 0;
         for (ULONG i = 0; i < pieces.GetSize(); i++) {
             if (!sameWay[i] && pieces[i]->ReverseParameterization() != IW_SUCCESS)
@@ -176,10 +167,10 @@ int kglFindNearestChain(const kglKitCurves& curves, const kglVector4& point, kgl
         }
     }
     out.chainIndex = int(bestChain);
-    for (ULONG c = 0; c < chains.list.GetSize(); c++) {
+    for (ULONG c = 0; c < chains.GetSize(); c++) {
         IwTA<IwBSplineCurve*> pieces;
         IwTA<int> sameWay;
-        chains.list[c]->GetCanonical(pieces, sameWay);
+        chains[c]->GetCanonical(pieces, sameWay);
         if (!CopyPieces(pieces, c == bestChain ? out.chain : out.others))
             return 0;
         if (c != bestChain)

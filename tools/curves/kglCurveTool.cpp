@@ -423,6 +423,23 @@ bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve)
     return true;
 }
 
+bool kglFollowInput(kglModelingTool& tool, kglModelingServer& server, kglMTParameter& param, kglNode*& slot)
+{
+    auto* picked = static_cast<kglNode*>(param.value);
+    kglLeaf* result = tool.resultLeaf;
+    if (picked && result && (picked == result || result->DependsOn(picked)))
+        param.value = picked = nullptr;
+    if (picked == slot)
+        return false;
+    if (auto* old = dynamic_cast<kglLeaf*>(slot))
+        old->consumers.RemoveEvery(&tool, 0);
+    if (auto* leaf = dynamic_cast<kglLeaf*>(picked))
+        leaf->consumers.Append(&tool);
+    slot = picked;
+    server.RefreshBrowser(0);
+    return true;
+}
+
 int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++)
@@ -488,6 +505,15 @@ void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32
     p.upperInt = upper;
 }
 
+void kglSetObjectParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglLeafFilter* filter)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_OBJECT;
+    p.flags = flags;
+    p.filters = filter;
+    p.filterCount = 1;
+}
+
 void kglSetButtonParam(kglMTParameter& p, uint32_t labelText)
 {
     p.label = kglLoadString(labelText);
@@ -509,12 +535,18 @@ void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, co
                        int32_t count)
 {
     static int32_t allEnabled[3] = {1, 1, 1};
+    kglSetChoiceParam(p, labelText, value, texts, allEnabled, std::min(count, 3));
+}
+
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t* states, int32_t count)
+{
     p.label = kglLoadString(labelText);
     p.type = MTP_CHOICE;
     p.value = value;
     p.itemTexts = texts;
-    p.itemStates = allEnabled;
-    p.itemCount = std::min(count, 3);
+    p.itemStates = states;
+    p.itemCount = count;
 }
 
 const char16_t* kglRepresentationTexts[2];

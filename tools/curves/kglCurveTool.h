@@ -24,6 +24,7 @@ inline constexpr double kglLightestWeight = 0.0001, kglHeaviestWeight = 10000;
 
 class kglLKLD_NurbsCurveDesc;
 class kglLeaf;
+struct kglLeafFilter;
 class kglLorix;
 class kglModelingServer;
 class kglNode;
@@ -185,6 +186,11 @@ void* kglFirstDesc(kglLeaf& leaf, bool* made = nullptr);
 // One cleared mark per control point of the curve; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 
+// Follows the node an object parameter names into the tool's input slot and onto the leaf's
+// list of users. The tool's own result, or a leaf made from it, would have the tool follow
+// itself: it is refused and the parameter cleared. True when the slot changed.
+bool kglFollowInput(kglModelingTool& tool, kglModelingServer& server, kglMTParameter& param, kglNode*& slot);
+
 // What an edit tool works on when the current leaf was made by another tool: once the user
 // agrees (text asked under the edit tool's name), a copy outside the history joins the document
 // and the original is hidden and reported to the server as changed by the tool, so that
@@ -218,10 +224,15 @@ void kglSetDoubleParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, do
                        double largeStep);
 void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32_t lower, int32_t upper);
 void kglSetButtonParam(kglMTParameter& p, uint32_t labelText);
+// An object parameter that accepts the leaves of one filter list entry.
+void kglSetObjectParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglLeafFilter* filter);
 // A choice of two items, or of count up to three (texts and states shared by every record of
 // that choice).
 void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
                        int32_t count = 2);
+// A choice of any number of items whose texts and states the tool keeps.
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t* states, int32_t count);
 // Check boxes of count items; states says which of them can be changed.
 void kglSetFlagsParam(kglMTParameter& p, uint32_t labelText, int32_t* values, const char16_t** texts,
                       int32_t* states, int32_t count);

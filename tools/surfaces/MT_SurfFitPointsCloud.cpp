@@ -44,15 +44,6 @@ constexpr int kSlotParams[MT_SurfFitPointsCloud::kInputCount] = {
 kglLeafFilter pointMeshFilter[1] = {{0, kPointMeshKind, 0}};
 kglLeafFilter curveFilter[1] = {{0, kCurveKind, 0}};
 
-void SetObjectParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglLeafFilter* filter)
-{
-    p.label = kglLoadString(labelText);
-    p.type = MTP_OBJECT;
-    p.flags = flags;
-    p.filters = filter;
-    p.filterCount = 1;
-}
-
 bool IsFrameParam(int index)
 {
     return index >= MT_SurfFitPointsCloud::ORIGIN && index <= MT_SurfFitPointsCloud::V_HANDLE;
@@ -133,7 +124,7 @@ MT_SurfFitPointsCloud::MT_SurfFitPointsCloud()
     static const char16_t* secondTexts[2];
     firstTexts[0] = kglLoadString(15450), firstTexts[1] = kglLoadString(15451);
     secondTexts[0] = kglLoadString(15452), secondTexts[1] = kglLoadString(15453);
-    SetObjectParam(params[CLOUD], 15454, MTP_FLAG_INPUT, pointMeshFilter);
+    kglSetObjectParam(params[CLOUD], 15454, MTP_FLAG_INPUT, pointMeshFilter);
     params[CLOUD].prompt = kglLoadString(15455);
     kglSetIntParam(params[U_COUNT], 15456, &uCount, 2, 100);
     params[U_COUNT].prompt = kglLoadString(15457);
@@ -142,7 +133,7 @@ MT_SurfFitPointsCloud::MT_SurfFitPointsCloud()
     kglSetChoiceParam(params[FIRST_OPTION], 15460, firstOption, firstTexts);
     kglSetChoiceParam(params[SECOND_OPTION], 15461, secondOption, secondTexts);
     for (int k = B0; k <= B3; k++)
-        SetObjectParam(params[k], 15462 + uint32_t(k - B0), 0, curveFilter);
+        kglSetObjectParam(params[k], 15462 + uint32_t(k - B0), 0, curveFilter);
     kglVector4* frame[] = {&origin, &uDirection, &vDirection, &uHandle, &vHandle};
     for (int k = ORIGIN; k <= V_HANDLE; k++)
         kglSetPointParam(params[k], 15466 + uint32_t(k - ORIGIN), MTP_FLAG_HIDDEN, frame[k - ORIGIN]);

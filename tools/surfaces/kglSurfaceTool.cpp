@@ -3,8 +3,12 @@
 #include "tools/surfaces/kglSurfaceTool.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "leaves/kglNurbsKernel.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/kglNURBS.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
@@ -60,4 +64,23 @@ bool kglSetClampedNet(kglLKLD_NurbsSurfDesc& surface, uint32_t orderU, uint32_t 
     surface.nPointsU = countU;
     surface.nPointsV = countV;
     return true;
+}
+
+bool kglLeafCurveRecord(kglLeaf& leaf, const kglLKLD_NurbsCurveDesc& curve, uint32_t index, kglNURBS& out)
+{
+    constexpr double kDegenerate = 1e-6;
+    if (!curve.IsValid(0) || curve.IsDegenerate(kDegenerate) || curve.nOrder < 1)
+        return false;
+    kglOffsetPoints work{int32_t(index)};
+    auto* points = reinterpret_cast<const kglFastMesh<kglVector4>*>(leaf.SendKernel(LK_MSG_GET_OFFSET_POINTS, &work));
+    const uint32_t count = points ? points->GetCount() : 0;
+    if (count == 0 || curve.mshKnots.GetCount() != count + uint32_t(curve.nOrder))
+        return false;
+    for (const kglVector4& p : *points)
+        if (!kglFinite3(p) || !std::isfinite(p.w))
+            return false;
+    for (double k : curve.mshKnots)
+        if (!std::isfinite(k))
+            return false;
+    return out.Set(points->begin(), curve.mshKnots.begin(), uint32_t(curve.nOrder), count, 1, nullptr, 0) != 0;
 }

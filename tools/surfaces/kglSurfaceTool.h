@@ -4,7 +4,9 @@
 
 #include "tools/curves/kglCurveTool.h"
 
+class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
+class kglNURBS;
 
 // The menu group of the surface tools and the sub-menu of the planar ones.
 inline constexpr uint32_t kglSurfacesGroupText = 8003, kglPrimitivesSubgroupText = 9082;
@@ -38,3 +40,8 @@ bool kglSetClampedKnots(kglFastMesh<double>& knots, uint32_t count, uint32_t ord
 // whole-number knots both ways; false when a list cannot be sized.
 bool kglSetClampedNet(kglLKLD_NurbsSurfDesc& surface, uint32_t orderU, uint32_t orderV, uint32_t countU,
                       uint32_t countV);
+
+// Curve index of a curve leaf as a one-row record, its control points as the leaf reports them
+// (pending offsets applied); false for a curve that is invalid, degenerate within 1e-6 or not
+// finite, which the tools pass over.
+bool kglLeafCurveRecord(kglLeaf& leaf, const kglLKLD_NurbsCurveDesc& curve, uint32_t index, kglNURBS& out);

@@ -5,7 +5,9 @@
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
+#include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
+#include "tools/surfaces/MT_SurfRev.h"
 
 void kglSetSurfaceToolFactories()
 {
@@ -13,4 +15,6 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfDisc::kToolId, kglNewTool<MT_SurfDisc>);
     kglToolRegistrySetFactory(MT_HeightField::kToolId, kglNewTool<MT_HeightField>);
     kglToolRegistrySetFactory(MT_SurfFitPointsCloud::kToolId, kglNewTool<MT_SurfFitPointsCloud>);
+    kglToolRegistrySetFactory(MT_SurfRev::kToolId, kglNewTool<MT_SurfRev>);
+    kglToolRegistrySetFactory(MT_SurfPathCast::kToolId, kglNewTool<MT_SurfPathCast>);
 }

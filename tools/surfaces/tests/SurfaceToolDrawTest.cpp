@@ -3,7 +3,9 @@
 // tool.
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
+#include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
+#include "tools/surfaces/MT_SurfRev.h"
 #include "tools/curves/tests/kglToolDrawFixture.h"
 #include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
 
@@ -40,6 +42,29 @@ TEST_F(SurfaceToolDrawTest, HeightFieldBoxThenCorner)
     auto* relief = Start<MT_HeightField>();
     const std::vector<std::vector<uintptr_t>> expected = {{}, {}, {}, Handle(relief, MT_HeightField::CORNER)};
     EXPECT_EQ(DrawnNames(relief), expected);
+}
+
+TEST_F(SurfaceToolDrawTest, RotationAxisThenAxisPointsThenProfilesAtBothAngles)
+{
+    auto* rev = Start<MT_SurfRev>();
+    rev->params[MT_SurfRev::CURVE].value = Segment({1, 0, 0, 1}, {1, 0, 1, 1});
+    rev->Send(MT_MSG_CHANGED, MT_SurfRev::CURVE);
+    std::vector<std::vector<uintptr_t>> names;
+    for (const auto& drawn : DrawnNames(rev))
+        if (names.empty() || names.back() != drawn)
+            names.push_back(drawn);
+    const std::vector<std::vector<uintptr_t>> expected = {
+        {}, Handle(rev, MT_SurfRev::AXIS_START), Handle(rev, MT_SurfRev::AXIS_END),
+        Handle(rev, MT_SurfRev::START_HANDLE), Handle(rev, MT_SurfRev::END_HANDLE)};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(SurfaceToolDrawTest, PathCastLineThenItsTwoPoints)
+{
+    auto* cast = Start<MT_SurfPathCast>();
+    const std::vector<std::vector<uintptr_t>> expected = {
+        {}, Handle(cast, MT_SurfPathCast::FROM), Handle(cast, MT_SurfPathCast::TO)};
+    EXPECT_EQ(DrawnNames(cast), expected);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ struct Place {
     int toolId;
     const char16_t* group;
 };
-const Place surfacePlaces[] = {{108, 29, u"Surfaces"}, {109, 30, u"Surfaces"}, {176, 73, u"Surfaces"},
-                                 {201, 113, u"Point clouds"}};
+const Place surfacePlaces[] = {{98, 36, u"Curves"},     {108, 29, u"Surfaces"}, {109, 30, u"Surfaces"},
+                                 {118, 16, u"Surfaces"},  {176, 73, u"Surfaces"}, {201, 113, u"Point clouds"}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {
@@ -46,6 +46,8 @@ TEST_F(FullRegistry, TheProgramsRegistrationPutsTheSurfaceToolsInTheirPlaces)
         EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), p.toolId);
         EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 2);
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_GROUP))), p.group);
+        // Only the path cast stays out of the menus.
+        EXPECT_EQ(tool->Send(MT_MSG_NO_MENU), p.toolId == 36);
         tool->Release();
     }
     for (int placeholder : {32, 33})
