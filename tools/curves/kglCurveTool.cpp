@@ -374,7 +374,7 @@ kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLe
     return copy;
 }
 
-void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot)
+bool kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot)
 {
     auto* value = static_cast<kglNode*>(param.value);
     kglLeaf* result = tool.resultLeaf;
@@ -383,7 +383,7 @@ void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTPar
         value = nullptr;
     }
     if (value == slot)
-        return;
+        return false;
     if (auto* old = dynamic_cast<kglLeaf*>(slot)) {
         int at = old->consumers.IndexOf(&tool, 0);
         if (at >= 0)
@@ -394,6 +394,7 @@ void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTPar
         leaf->consumers.Append(&tool);
     slot = value;
     server.RefreshBrowser(0);
+    return true;
 }
 
 void kglSetInputConsumed(kglModelingServer& server, kglModelingTool& tool, kglNode* input, bool on)
@@ -420,23 +421,6 @@ bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve)
     if (!curve.mshPointFlags.SetCount(curve.mshPoints.GetCount(), 0))
         return false;
     std::fill(curve.mshPointFlags.begin(), curve.mshPointFlags.end(), 0);
-    return true;
-}
-
-bool kglFollowInput(kglModelingTool& tool, kglModelingServer& server, kglMTParameter& param, kglNode*& slot)
-{
-    auto* picked = static_cast<kglNode*>(param.value);
-    kglLeaf* result = tool.resultLeaf;
-    if (picked && result && (picked == result || result->DependsOn(picked)))
-        param.value = picked = nullptr;
-    if (picked == slot)
-        return false;
-    if (auto* old = dynamic_cast<kglLeaf*>(slot))
-        old->consumers.RemoveEvery(&tool, 0);
-    if (auto* leaf = dynamic_cast<kglLeaf*>(picked))
-        leaf->consumers.Append(&tool);
-    slot = picked;
-    server.RefreshBrowser(0);
     return true;
 }
 

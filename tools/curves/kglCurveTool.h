@@ -186,11 +186,6 @@ void* kglFirstDesc(kglLeaf& leaf, bool* made = nullptr);
 // One cleared mark per control point of the curve; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 
-// Follows the node an object parameter names into the tool's input slot and onto the leaf's
-// list of users. The tool's own result, or a leaf made from it, would have the tool follow
-// itself: it is refused and the parameter cleared. True when the slot changed.
-bool kglFollowInput(kglModelingTool& tool, kglModelingServer& server, kglMTParameter& param, kglNode*& slot);
-
 // What an edit tool works on when the current leaf was made by another tool: once the user
 // agrees (text asked under the edit tool's name), a copy outside the history joins the document
 // and the original is hidden and reported to the server as changed by the tool, so that
@@ -201,8 +196,8 @@ kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLe
 // Takes the object parameter's node into the tool's input slot: the tool leaves the old node's
 // users (which shows it again) and joins the new one's, and the page's tree is refreshed. The
 // tool's own result, or a leaf made from it, is refused, emptying the parameter, so that the
-// history never runs in a circle.
-void kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot);
+// history never runs in a circle. True when the slot changed.
+bool kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot);
 // Hides the input as consumed by the tool, reporting it to the server as changed by the tool,
 // or shows it again.
 void kglSetInputConsumed(kglModelingServer& server, kglModelingTool& tool, kglNode* input, bool on);

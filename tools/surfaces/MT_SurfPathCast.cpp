@@ -177,7 +177,7 @@ intptr_t MT_SurfPathCast::Recompute(int index)
         return 0;
     for (int param : {CURVES, SURFACES})
         if (index == param || index == -1)
-            kglFollowInput(*this, *server, params[param], slots[param]);
+            kglTakeToolInput(*server, *this, params[param], slots[param]);
     kglLeaf* curves = Input(CURVES, kglCurveToolCurveKind);
     kglLeaf* surfaces = Input(SURFACES, kglCurveToolSurfaceKind);
     if (!curves || !surfaces) {

@@ -118,7 +118,7 @@ kglRebuild MT_SurfRev::Rebuild(int index)
 void MT_SurfRev::FollowCurve(int index)
 {
     kglNode* old = input;
-    if (!kglFollowInput(*this, *server, params[CURVE], input) || index != CURVE)
+    if (!kglTakeToolInput(*server, *this, params[CURVE], input) || index != CURVE)
         return;
     if (old && input) {
         kglMatrix44 carry;
