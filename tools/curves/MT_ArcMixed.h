@@ -64,5 +64,6 @@ private:
     bool InsertPoint(uint32_t at) override;
     void DeletePoint(uint32_t entry) override;
     void DeleteMarked() override;
+    intptr_t DeletedAnswer() const override { return 0; }
     kglVector4* MovablePoint(uint32_t entry) override { return &vertices[entry]; }
 };

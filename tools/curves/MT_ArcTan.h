@@ -38,6 +38,7 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_ArcT2P; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
+    bool AnswersEveryHit() const override { return true; }
     void DrawFeedback(kglLorix& d, kglWorld& world) override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
@@ -74,6 +75,7 @@ private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_CircleRacc2Tan; }
     bool HandlePosition(int param, int, kglVector4& position) const override;
+    bool AnswersEveryHit() const override { return true; }
     void DrawHandles(kglLorix& d, kglWorld& world) override;
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
     void LeafMade() override;

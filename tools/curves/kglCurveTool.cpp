@@ -161,7 +161,7 @@ intptr_t kglCurveTool::GetHandle(const void* hit, kglVector4* out) const
     kglVector4 position = *out;
     const auto* record = static_cast<const kglHitRecord*>(hit);
     if (!HandlePosition(record->GetParam(), record->GetItem(), position))
-        return 0;
+        return AnswersEveryHit() ? 1 : 0;
     *out = position;
     return 1;
 }

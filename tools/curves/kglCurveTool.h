@@ -73,6 +73,8 @@ protected:
     virtual kglCurveTool* Clone() const = 0;
     // The position of the handle of a parameter's item; false when the parameter offers none.
     virtual bool HandlePosition(int param, int item, kglVector4& position) const { return false; }
+    // Tools whose position question answers 1 for any hit, naming one of their handles or not.
+    virtual bool AnswersEveryHit() const { return false; }
     virtual void AddSnapPoints(kglFastMesh<kglVector4>& list) const {}
     // Called inside the leaf's global frame with lighting off: the feedback first, without
     // names, then the handles under the names 1, tool and leaf.

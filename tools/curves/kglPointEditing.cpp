@@ -49,7 +49,7 @@ intptr_t kglPointEditing::EditPoints(const kglMTParameter* params, uint32_t mess
             if (!pointAt(current))
                 return 0;
             DeletePoint(uint32_t(current));
-            return 1;
+            return DeletedAnswer();
         case MT_MSG_SELECT_ITEM:
         case MT_MSG_DESELECT_ITEM:
         case MT_MSG_TOGGLE_ITEM:
@@ -75,7 +75,7 @@ intptr_t kglPointEditing::EditPoints(const kglMTParameter* params, uint32_t mess
             MarksChanged();
             return 1;
         case MT_MSG_IS_ITEM_SELECTED: return pointAt(b) && Marked(uint32_t(b));
-        case MT_MSG_DELETE_SELECTED_ITEMS: DeleteMarked(); return 1;
+        case MT_MSG_DELETE_SELECTED_ITEMS: DeleteMarked(); return DeletedAnswer();
         case MT_MSG_COLLECT_SELECTED_POINTS: return CollectMarked(reinterpret_cast<kglFastMesh<kglVector4*>*>(a));
         case MT_MSG_SELECTED_ITEM_COUNT: {
             intptr_t count = 0;

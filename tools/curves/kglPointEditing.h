@@ -33,6 +33,8 @@ protected:
     // Called on a point entry only.
     virtual void DeletePoint(uint32_t entry) = 0;
     virtual void DeleteMarked() = 0;
+    // What a deletion answers once done; tools whose page takes 0 for it say so.
+    virtual intptr_t DeletedAnswer() const { return 1; }
     // The point of an entry as the transform tools move it in place; null when they may not.
     virtual kglVector4* MovablePoint(uint32_t entry) { return nullptr; }
     // After marks changed.

@@ -146,7 +146,7 @@ TEST_F(ArcMixedTest, DeletedSelectedVerticesTakeTheKindsTheChoiceNames)
         tool->deletedKind[1] = c.option;
         tool->marks[1] = tool->marks[2] = 1;
         EXPECT_EQ(tool->Send(MT_MSG_SELECTED_ITEM_COUNT), 2);
-        tool->Send(MT_MSG_DELETE_SELECTED_ITEMS);
+        EXPECT_EQ(tool->Send(MT_MSG_DELETE_SELECTED_ITEMS), 0);
         EXPECT_EQ(tool->vertices.GetCount(), 3u);
         EXPECT_EQ(Kinds(tool), c.kinds);
     }
@@ -161,7 +161,7 @@ TEST_F(ArcMixedTest, DeletingAVertexPastTheSecondTakesItsIncomingKind)
     for (const auto& c : cases) {
         auto* tool = Chain({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}}, {10, 11, 12});
         tool->params[MT_ArcMixed::POINTS].currentIndex = c.vertex;
-        tool->Send(MT_MSG_DELETE_ITEM, MT_ArcMixed::POINTS);
+        EXPECT_EQ(tool->Send(MT_MSG_DELETE_ITEM, MT_ArcMixed::POINTS), 0);
         EXPECT_EQ(Kinds(tool), c.kinds) << c.vertex;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/draw/kglHitRecord.h"
+#include "tools/curves/MT_ArcTan.h"
 #include "tools/curves/MT_Circle.h"
 #include "tools/curves/MT_CurveInterp.h"
 #include "tools/curves/MT_Rect.h"
@@ -107,4 +108,32 @@ TEST_F(CurveToolDrawTest, InterpolatedPointsAndTangentHandlesCarryTheirNames)
     ExpectNear(position, {3, 3, 0});
     ASSERT_EQ(tool->Send(MT_MSG_GET_POINT, &handleHit, &position), 1);
     ExpectNear(position, {0, 10, 0});
+}
+
+// The tangent arc and the fillet circle answer every position question with a hit given; only a
+// hit on one of their two pick points copies a point.
+TEST_F(CurveToolDrawTest, TangentArcToolsAnswerEveryHitAndCopyOnlyTheirPickPoints)
+{
+    auto* arc = Start<MT_ArcT2P>();
+    arc->s = {1, 2, 3, 1};
+    auto* fillet = Start<MT_CircleRacc2Tan>();
+    fillet->p3 = {4, 5, 6, 1};
+    const struct {
+        kglModelingTool* tool;
+        uint32_t param;
+        kglVector4 position;
+    } cases[] = {
+        {arc, MT_ArcT2P::S, {1, 2, 3, 1}},
+        {arc, MT_ArcT2P::RADIUS, {9, 9, 9, 1}},
+        {fillet, MT_CircleRacc2Tan::P3, {4, 5, 6, 1}},
+        {fillet, MT_CircleRacc2Tan::RADIUS, {9, 9, 9, 1}},
+    };
+    for (const auto& c : cases) {
+        const uint32_t words[] = {4, 0, 0, 1, 0, 0, c.param};
+        kglHitRecord hit(words, display);
+        kglVector4 position{9, 9, 9, 1};
+        EXPECT_EQ(c.tool->Send(MT_MSG_GET_POINT, &hit, &position), 1) << c.param;
+        ExpectNear(position, c.position);
+    }
+    EXPECT_EQ(arc->Send(MT_MSG_GET_POINT, 0, 0), 0);
 }
