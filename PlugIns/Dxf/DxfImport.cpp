@@ -11,6 +11,7 @@
 #include "scene/kglGroup.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
+#include "scene/kglWorldServer.h"
 
 namespace {
 
@@ -120,6 +121,10 @@ int I_DXF::Import(kglGroup* root, const char16_t* fileName)
     if (flags & kKeepDocumentUnits)
         OfferUnitConversion(world, saved, fileUnitLength, quiet);
     kglPluginImportPost(group);
+    // A load that selects what it reads selects the drawing's group.
+    if (flags & WORLD_LOAD_SELECT)
+        if (kglWorldServer* server = world->GetWorldServer())
+            server->CollectNode(group);
     kglImportSettings.value = 1.0f;
     kglImportSettings.scaleMode = 0;
     kglStreamClose(stream);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PlugIns/Dxf/DxfPlugin.h"
 #include "PlugIns/kglPlugin.h"
@@ -12,6 +13,7 @@
 #include "PlugIns/Dxf/tests/DxfTestConfig.h"
 #include "core/kglMatrix44.h"
 #include "PlugIns/kglPluginImportPost.h"
+#include "scene/kglWorldServer.h"
 #include "scene/kglLeafKernel.h"
 
 namespace {
@@ -153,6 +155,32 @@ TEST_F(DxfImportFrame, ReadsTheFileIntoANewGroupAndPostProcessesIt)
     EXPECT_NEAR(circle.m[13], 5, 1e-9);
     EXPECT_EQ(kglImportSettings.value, 1.0f);
     EXPECT_EQ(*world.GetUnit(), 3);  // the document takes the file's units
+}
+
+// The world server the application gives the world, recording what a load collects.
+class CollectingServer final : public kglWorldServer {
+public:
+    void Clear() override { collected.clear(); }
+    void CollectNode(kglNode* node) override { collected.push_back(node); }
+    int SelectListed() override { return 0; }
+    kglNode* GetCurrentViewObject() override { return nullptr; }
+    kglRenderSettings* GetRenderSettings(kglRenderSettings* out) override { return out; }
+    void GetBackgroundColours(uintptr_t, kglVector4*, kglVector4*) override {}
+    std::vector<kglNode*> collected;
+};
+
+TEST_F(DxfImportFrame, ALoadThatSelectsWhatItReadsCollectsTheDrawingsGroup)
+{
+    const std::u16string path = Drawing();
+    CollectingServer server;
+    world.worldServer = &server;
+    ASSERT_EQ(Import(path.c_str()), 1u);
+    EXPECT_TRUE(server.collected.empty());
+    world.loadFlags = WORLD_LOAD_SELECT;
+    ASSERT_EQ(Import(path.c_str()), 1u);
+    kglGroup* root = world.GetRootGroup();
+    EXPECT_EQ(server.collected, std::vector<kglNode*>{Child(root, root->Send(NODE_MSG_CHILD_COUNT) - 1)});
+    world.worldServer = nullptr;
 }
 
 TEST_F(DxfImportFrame, AKeptDocumentUnitIsOfferedTheConversion)
