@@ -27,6 +27,18 @@ DxfPairs LineTo(const char* x)
     return {{0, "LINE"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, x}, {21, "1"}, {31, "0"}};
 }
 
+// The entity followed by a good line, read into a fresh model: only the line may come out.
+void ExpectOnlyTheLineIsKept(const DxfPairs& entity)
+{
+    DxfPairs file = entity;
+    DxfPairs line = LineTo("2");
+    file.insert(file.end(), line.begin(), line.end());
+    DxfTestImport fresh;
+    ASSERT_EQ(1, fresh.Import(DxfAscii(DxfEntities(file))));
+    ASSERT_EQ(1u, fresh.ChildCount());
+    EXPECT_EQ("LINE", DxfTestImport::Name(fresh.Leaf(0)));
+}
+
 TEST_F(DxfHostileTest, NonFiniteNumbersDropTheirEntity)
 {
     const DxfPairs entities[] = {
@@ -44,13 +56,7 @@ TEST_F(DxfHostileTest, NonFiniteNumbersDropTheirEntity)
     };
     for (const DxfPairs& e : entities) {
         SCOPED_TRACE(e[0].second);
-        DxfPairs file = e;
-        DxfPairs line = LineTo("2");
-        file.insert(file.end(), line.begin(), line.end());
-        DxfTestImport fresh;
-        ASSERT_EQ(1, fresh.Import(DxfAscii(DxfEntities(file))));
-        ASSERT_EQ(1u, fresh.ChildCount());
-        EXPECT_EQ("LINE", DxfTestImport::Name(fresh.Leaf(0)));
+        ExpectOnlyTheLineIsKept(e);
     }
 }
 
@@ -61,15 +67,8 @@ TEST_F(DxfHostileTest, CountsLargerThanTheFileMakeNoMesh)
         {{0, "POLYLINE"}, {70, "16"}, {75, "6"}, {71, "32767"}, {72, "32767"}, {73, "32767"}, {74, "32767"},
          {0, "VERTEX"}, {10, "1"}, {0, "SEQEND"}},
     };
-    for (const DxfPairs& e : entities) {
-        DxfPairs file = e;
-        DxfPairs line = LineTo("2");
-        file.insert(file.end(), line.begin(), line.end());
-        DxfTestImport fresh;
-        ASSERT_EQ(1, fresh.Import(DxfAscii(DxfEntities(file))));
-        ASSERT_EQ(1u, fresh.ChildCount());
-        EXPECT_EQ("LINE", DxfTestImport::Name(fresh.Leaf(0)));
-    }
+    for (const DxfPairs& e : entities)
+        ExpectOnlyTheLineIsKept(e);
 }
 
 TEST_F(DxfHostileTest, ASplineWhoseKnotsDoNotFitItsPointsIsDropped)
