@@ -1,8 +1,6 @@
 // Catmull-Clark subdivision of the polygon mesh with weighted creases: each pass places a point
 // per face, per edge and per vertex, then builds the quads round every face point into a scratch
 // mesh that replaces this one; and the subdivision of the selected faces alone, stitched back.
-#include <new>
-
 #include "mesh/kglLKLD_PolyMesh.h"
 
 namespace {
@@ -217,11 +215,11 @@ bool SubdivisionPass::MakeQuads()
             if (!next)
                 break;
             kglLKLD_PM_WVert* corner = e->CommonVert(next);
-            if (e->uTag && next->uTag && corner && corner->uTag)
+            if (e->uTag && next->uTag && corner && corner->uTag) {
                 for (uintptr_t tag : {f->uTag, next->uTag, corner->uTag, e->uTag})
                     ok = ok && indices.Append((unsigned int)(tag - 1));
-            if (ok && e->uTag && next->uTag && corner && corner->uTag)
-                ok = sizes.Append(4);
+                ok = ok && sizes.Append(4);
+            }
             e = next;
         }
     });
@@ -292,18 +290,15 @@ int kglLKLD_PolyMesh::Subdivide(int levels, int borders, int fixBorder, int)
 {
     UnifyOrientation();
     MarkBorders();
-    kglLKLD_PolyMesh* scratch = new (std::nothrow) kglLKLD_PolyMesh;
-    if (!scratch)
-        return 0;
+    // One scratch mesh for every pass: the build clears it, the take-over leaves it empty.
+    kglLKLD_PolyMesh scratch;
     bool ok = true;
     for (int pass = 0; ok && pass < levels; ++pass) {
-        scratch->Clear();
         SubdivisionPass step(*this, borders != 0, borders && fixBorder);
-        ok = step.Place() && step.MakeQuads() && step.Build(*scratch);
+        ok = step.Place() && step.MakeQuads() && step.Build(scratch);
         if (ok)
-            TakeOver(*scratch);
+            TakeOver(scratch);
     }
-    delete scratch;
     if (!ok)
         return 0;
     // Edges at full weight are drawn as creases.
