@@ -208,4 +208,29 @@ TEST(kglPolyMeshSubdivide, BrokenWalkRoundAnInteriorVertexFails)
     EXPECT_EQ(mesh.Subdivide(1, 1, 0, 0), 0);
 }
 
+// A concave face of ten corners (a star) becomes a fan of ten quads round its centre point; its
+// corners stay with fixed borders and every quad faces the way the star did.
+TEST(kglPolyMeshSubdivide, AConcaveStarBecomesAFanOfQuads)
+{
+    std::vector<kglVector4> points;
+    std::vector<int> corners;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? 0.4 : 1.0, a = M_PI * i / 5;
+        points.push_back({r * std::cos(a), r * std::sin(a), 0, 1});
+        corners.push_back(i);
+    }
+    kglLKLD_PolyMesh mesh;
+    kglTestBuildPolyMesh(mesh, points, {corners});
+    ASSERT_EQ(mesh.Subdivide(1, 1, 1, 0), 1);
+    EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{21, 30, 10}));
+    for (const kglVector4& p : points)
+        EXPECT_LT(Nearest(mesh, p), 1e-12);
+    for (kglLKLD_PM_WFace* f : kglTestFaces(mesh)) {
+        kglVector4 n;
+        f->GetNormal(&n);
+        EXPECT_GT(n.z, 0);
+    }
+    ExpectWhole(mesh);
+}
+
 }  // namespace
