@@ -36,6 +36,12 @@ public:
     virtual int IsInputLoopRunning() { return 0; }
     // The parameter index input goes to, -1 none.
     virtual int GetInputIndex() { return -1; }
+    // The parameter whose control waits for input (a point, object, entity, list or pick), and
+    // the one whose point control does; -1 none.
+    virtual int GetWaitingIndex() { return -1; }
+    virtual int GetPointInputIndex() { return -1; }
+    // Ends the input of the control that waits, as the finish command does; 0 when none waits.
+    virtual int FinishInput() { return 0; }
     // Asks the input loop to stop; it ends the tool.
     virtual void RequestStop() {}
     virtual void RefreshControls(int index, intptr_t b) {}
@@ -154,9 +160,6 @@ public:
     kglFastMesh<kglNode*> commandNodes;
     kglFastMesh<kglLeaf*> inputOutputs;  // leaves output while the page took input
     kglFastMesh<kglLeaf*> hiddenOriginals;  // leaves the running tool hid while it took input
-    // The control waiting for input and the point control taking input, -1 none.
-    int32_t waitingControl = -1;
-    int32_t pointControl = -1;
     int32_t viewChanged = 0;
     int32_t undoGroupMark = 0;
     int32_t toolFinishedRequest = 0;

@@ -117,6 +117,8 @@ public:
     void StartEditTool() override { selectionState.StartEditTool(); }
     WndView3D* ActiveView() override { return activeView; }
     wlApp* MessagePump() override { return this; }
+    // A point, object or entity control waits for input, or a new object for its place.
+    bool InputWaits() const { return WaitingPointParam || WaitingObjectParam || WaitingEntityParam || pendingObject; }
     void WriteMacro(const ParamMacroEvent& event) override;
     void SuspendMacro(int flag) override;
 
@@ -216,6 +218,10 @@ public:
     int32_t viewObjectSwitch = 0;
     HWND focusAfterClick = nullptr;
     int32_t modified = 0;
+    // The registry index of the tool last started by a tool command, -1 none; a later tool
+    // command interrupted the tool that command runs.
+    int32_t lastToolIndex = -1;
+    int32_t toolInterrupted = 0;
     int32_t macroRecording = 0;
     int32_t macroPlaying = 0;
     int32_t demoRunning = 0;

@@ -16,6 +16,7 @@
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/kglVersion.h"
+#include "scene/history/kglToolRegistry.h"
 #include "scene/kglUndoStore.h"
 
 namespace {
@@ -419,10 +420,16 @@ void WndFrame::OnClose()
 
 LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    if (WaitsForInput(id) && PostAgainWhileBusy(wParam, lParam))
+        return 0;
     LRESULT result = 0;
     if (OnDocumentCommand(wParam, lParam, result))
         return result;
-    const UINT id = LOWORD(wParam);
+    if (id >= KGL_TOOL_COMMAND_FIRST && id < KGL_TOOL_COMMAND_FIRST + 1000 && (code == 101 || code < 100)) {
+        StartToolCommand(int(id - KGL_TOOL_COMMAND_FIRST), wParam, lParam);
+        return 0;
+    }
     if (id == kCommandExit) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
@@ -444,7 +451,7 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     if (OnEditCommand(id))
         return 0;
     if (id == kCommandFinishTool) {
-        theApp->server.RunFinishCommand();
+        FinishToolInput();
         return 0;
     }
     if (id >= kCommandPickMode0 && id <= kCommandPickMode3) {

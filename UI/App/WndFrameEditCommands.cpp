@@ -53,12 +53,6 @@ int Tell(uint32_t text, uint32_t type)
     return theApp->MessageBox(EditText(text), EditText(kFrameTextCaption), type);
 }
 
-// An input control waits or a new object waits for its place.
-bool InputWaits(const App& app)
-{
-    return app.waitingControl >= 0 || app.pointControl >= 0 || app.pendingObject;
-}
-
 void AfterUndoStep(App& app)
 {
     app.InvalidateBrowser();
@@ -67,7 +61,7 @@ void AfterUndoStep(App& app)
 
 void Undo(App& app)
 {
-    if (InputWaits(app))
+    if (app.InputWaits())
         return;
     app.paramPage.EndTool();
     if (!app.undo.Undo())
@@ -77,7 +71,7 @@ void Undo(App& app)
 
 void Redo(App& app)
 {
-    if (InputWaits(app) || app.paramPage.IsBusy())
+    if (app.InputWaits() || app.paramPage.IsBusy())
         return;
     app.undo.Redo();
     AfterUndoStep(app);

@@ -33,7 +33,7 @@ void WndFrame::OnInitMenu(HMENU menu)
     const bool selection = app.selection.GetCount() > 0;
     for (UINT id : {40178, 40181, 40100, 40140, 40148, 40149, 40270, 40282, 40049, 40093})
         Enable(menu, id, selection);
-    const bool inputIdle = !app.paramPage.IsBusy() && app.waitingControl < 0 && app.pointControl < 0 && !app.pendingObject;
+    const bool inputIdle = !app.paramPage.IsBusy() && !app.InputWaits();
     Enable(menu, 40023, inputIdle && app.undo.CanUndo());
     Enable(menu, 40024, inputIdle && app.undo.CanRedo());
     Enable(menu, 40091, !app.currentPath.IsEmpty() && app.modified);

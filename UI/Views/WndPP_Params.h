@@ -109,6 +109,9 @@ public:
     void Enable(int on) override;
     uintptr_t ControlWindow(int index) override;
     void SendControlMessage(int index, uint32_t message, int post) override;
+    int GetWaitingIndex() override;
+    int GetPointInputIndex() override;
+    int FinishInput() override { return EndWaitingInput(true); }
 
     bool reentering = false;
     bool starting = false;
@@ -124,8 +127,9 @@ private:
     HWND CaptionOf(int index) const;
     // Takes the tool's rows, buttons and key tables off the page.
     void ClearPage();
-    // The pick's messages to the control that waits and to the tool (SetPickedValue).
-    void EndWaitingInput();
+    // Ends the input of the control that waits, before a pick reaches the tool or when the
+    // input is finished; a waiting list choice is ended only by finishing. False when none waits.
+    bool EndWaitingInput(bool finishing);
     bool PumpOne();
     // Asks the parameter at the display position: 1 asked, -1 ask it again, 0 the tool is gone.
     int AskInput(int position);

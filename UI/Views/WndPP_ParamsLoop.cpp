@@ -162,7 +162,7 @@ bool WndPP_Params::RunInputLoop()
     return true;
 }
 
-void WndPP_Params::EndWaitingInput()
+bool WndPP_Params::EndWaitingInput(bool finishing)
 {
     const ToolInputHost& host = GetToolInputHost();
     auto end = [](WndParam* control, UINT first, UINT second) {
@@ -177,9 +177,15 @@ void WndPP_Params::EndWaitingInput()
         RedrawAllViews();
     } else if (WndParam* picked = host.WaitingObjectParam ? host.WaitingObjectParam : host.WaitingEntityParam) {
         end(picked, WM_PARAM_INPUT_DONE, WM_PARAM_END_LIST);
-    } else if (!host.WaitingListParam && host.WaitingParam) {
+    } else if (WndParam* list = host.WaitingListParam) {
+        if (finishing)
+            end(list, WM_PARAM_INPUT_DONE, 0);
+    } else if (host.WaitingParam) {
         end(host.WaitingParam, WM_PARAM_INPUT_DONE, 0);
+    } else {
+        return false;
     }
+    return true;
 }
 
 int WndPP_Params::SetPickedValue(int index, int value, int op, int flags, int extra)
@@ -187,7 +193,7 @@ int WndPP_Params::SetPickedValue(int index, int value, int op, int flags, int ex
     kglModelingTool* tool = server->activeTool;
     if (kglGetApplication()->pendingObject || !tool)
         return 0;
-    EndWaitingInput();
+    EndWaitingInput(false);
     WndParam* control = ControlOf(index);
     if (!control || server->activeTool != tool)
         return 0;

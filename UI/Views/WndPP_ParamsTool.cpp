@@ -317,6 +317,18 @@ uintptr_t WndPP_Params::ControlWindow(int index)
     return control ? uintptr_t(control->window) : 0;
 }
 
+int WndPP_Params::GetWaitingIndex()
+{
+    const WndParam* waiting = GetToolInputHost().WaitingParam;
+    return waiting ? waiting->paramIndex : -1;
+}
+
+int WndPP_Params::GetPointInputIndex()
+{
+    const WndParam* waiting = GetToolInputHost().WaitingPointParam;
+    return waiting ? waiting->paramIndex : -1;
+}
+
 void WndPP_Params::SendControlMessage(int index, uint32_t message, int post)
 {
     WndParam* control = ControlOf(index);

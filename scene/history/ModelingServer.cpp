@@ -25,7 +25,6 @@ constexpr int32_t kMultiObjectPointEdit = 81;  // MT_MulObjPtEdit works in the w
 constexpr uint32_t kTextPlacePrompt = 1335;
 constexpr uint32_t kCommandToolFinished = 40121;
 constexpr uint32_t kCommandPickMode0 = 50003;
-constexpr uint32_t kControlListDone = 1030;
 constexpr uint32_t kControlInputDone = 1031;
 constexpr uint32_t kControlStartInput = 1034;
 constexpr uint32_t kKernelViewDirection = 77;
@@ -161,7 +160,7 @@ void ModelingServer::CopyPlacement(kglNode* source, kglNode* target, kglMatrix44
 }
 
 int ModelingServer::IsPointInputActive() {
-    kglMTParameter* param = ParamRecord(app.pointControl);
+    kglMTParameter* param = ParamRecord(page ? page->GetPointInputIndex() : -1);
     return param && param->inputActive;
 }
 
@@ -227,7 +226,7 @@ void ModelingServer::StartParamInput(int index) {
 }
 
 void ModelingServer::EndParamInput(int post) {
-    if (page && app.waitingControl >= 0) page->SendControlMessage(app.waitingControl, kControlInputDone, post);
+    if (page && page->GetWaitingIndex() >= 0) page->SendControlMessage(page->GetWaitingIndex(), kControlInputDone, post);
 }
 
 void ModelingServer::MaterialParamsChanged(intptr_t) { app.MaterialParamsChanged(); }
@@ -342,9 +341,9 @@ int ModelingServer::SetPickMode(int mode) {
 }
 
 void ModelingServer::SetPrompt(const char16_t* text, int keep) {
-    kglMTParameter* param = ParamRecord(app.waitingControl);
-    if (page && app.waitingControl >= 0)
-        app.SetConsolePrompt(text, param, page->ControlWindow(app.waitingControl), keep);
+    const int waiting = page ? page->GetWaitingIndex() : -1;
+    if (waiting >= 0)
+        app.SetConsolePrompt(text, ParamRecord(waiting), page->ControlWindow(waiting), keep);
     else
         app.SetConsolePrompt(text, nullptr, 0, 0);
 }
@@ -372,7 +371,7 @@ void ModelingServer::NameNewObjectByTool(kglModelingTool* tool, kglNode* node) {
     kglNameNewObjectByTool(tool, node);
 }
 
-kglMTParameter* ModelingServer::GetInputParamRecord() { return ParamRecord(app.waitingControl); }
+kglMTParameter* ModelingServer::GetInputParamRecord() { return ParamRecord(page ? page->GetWaitingIndex() : -1); }
 
 kglHitRecord* ModelingServer::ChooseHit() { return app.ChooseHit(app.lastHits, app.lastHitCount); }
 
@@ -426,13 +425,7 @@ void ModelingServer::RunPickModeCommand(int mode) {
 }
 
 void ModelingServer::RunFinishCommand() {
-    if (app.pendingObject) return;
-    if (page && app.waitingControl >= 0) {
-        const kglMTParameter* param = ParamRecord(app.waitingControl);
-        page->SendControlMessage(app.waitingControl, param && param->isArray ? kControlListDone : kControlInputDone, 0);
-        app.RedrawViews(0, 0, 0);
-        return;
-    }
+    if (app.pendingObject || (page && page->FinishInput())) return;
     const int mode = GetPickMode();
     RunPickModeCommand(mode == 1 || mode == 2 ? 0 : activeToolId == kMultiObjectPointEdit ? 2 : 1);
 }

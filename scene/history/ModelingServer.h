@@ -85,8 +85,8 @@ public:
     // and finish requests end in: nothing while the page is busy; points (1) need a selection or
     // an active tool, control points (2) a selection. The active tool hears of the new mode.
     void RunPickModeCommand(int mode);
-    // The main frame's finish-tool command: ends the waiting control's input (a list's input
-    // when its parameter takes a list); without one it leaves the point modes for objects and
+    // The main frame's finish-tool command: the page ends the waiting control's input; without
+    // one (and while no new object waits for its place) it leaves the point modes for objects and
     // goes from objects to points (to control points for the multi-object point editor).
     void RunFinishCommand();
 

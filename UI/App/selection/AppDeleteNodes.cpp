@@ -221,3 +221,47 @@ void AppSelection::DeleteWithDependents(kglNode* node)
     CollectDependents(leaf, nodes, 0);
     DeleteNodes(nodes, 0);
 }
+
+void AppSelection::RemoveInterruptedTool(kglModelingTool* created)
+{
+    if (created) {
+        DeselectAll();
+        for (uint32_t i = 0; i < created->inputCount; i++) {
+            kglNode* input = created->inputNodes[i];
+            if (kglLeaf* leaf = input ? AsLeaf(input) : nullptr)
+                leaf->consumers.RemoveEvery(created, 0);
+            if (input)
+                input->flags &= ~NODE_FLAG_HIGHLIGHTED;
+        }
+        kglLeaf* output = created->resultLeaf;
+        if (output) {
+            output->producer = nullptr;
+            created->resultLeaf = nullptr;
+        }
+        // The page ends its own tool, which then has no result to keep it from the end message.
+        if (page.GetTool() == created)
+            page.EndTool();
+        else
+            created->Send(MT_MSG_END);
+        ForgetTool(created);
+        created->Release();
+        if (output) {
+            if (app.world && output->kindId >= 0 && output->kindId < kglNameCounterKinds) {
+                int32_t& counter = app.world->nameCounters.kindCounters[output->kindId];
+                counter = counter > 1 ? counter - 1 : 1;
+            }
+            kglFastMesh<kglNode*> nodes;
+            nodes.Append(output);
+            DeleteNodes(nodes, 0);
+        }
+    } else if (app.commandNodes.GetCount()) {
+        DeselectAll();
+        kglFastMesh<kglNode*> nodes;
+        for (kglNode* node : app.commandNodes)
+            nodes.Append(node);
+        DeleteNodes(nodes, 0);
+    }
+    for (kglLeaf* leaf : app.inputOutputs)
+        leaf->leafFlags &= ~uint32_t(LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED | LEAF_FLAG_CONSUMED);
+    StartEditTool();
+}

@@ -87,6 +87,11 @@ public:
     // The list is the caller's and comes back with the nodes that stayed (empty leaves).
     void DeleteNodes(kglFastMesh<kglNode*>& nodes, int keepData);
     void DeleteWithDependents(kglNode* node);
+    // A tool command's tool that a later tool command interrupted leaves nothing behind: the
+    // instance the command created goes with its result (which gives its name number back),
+    // else the nodes the running tool made go; the leaves it hid come back, and the editing
+    // tool of what is left selected starts.
+    void RemoveInterruptedTool(kglModelingTool* created);
 
     // The nearest wanted hit among count records of the buffer's first filled words, or with
     // names the handle hits' names one a line (the result then null). A record running past

@@ -59,7 +59,13 @@ public:
         if (onPrompt)
             onPrompt(param, reinterpret_cast<HWND>(control));
     }
-    void OnCommand(uint32_t command) override { commands.push_back(command); }
+    void OnCommand(uint32_t command) override
+    {
+        commands.push_back(command);
+        // The frame's finish command: the server ends the input that waits.
+        if (command == kCommandToolFinished && server)
+            server->RunFinishCommand();
+    }
     void EnableShortcuts(int on) override { shortcuts.push_back(on); }
     void MarkParamEdited() override { page->undoPending = true; }
     int PushUndo() override { return ++undoSteps; }
@@ -69,6 +75,7 @@ public:
     void SuspendMacro(int flag) override { suspensions.push_back(flag); }
 
     kglWorld document;
+    ModelingServer* server = nullptr;
     WndPP_Params* page = nullptr;
     std::function<void(kglMTParameter* param, HWND control)> onPrompt;
     std::vector<std::string> boxes;
@@ -81,17 +88,18 @@ public:
     int editToolStarts = 0;
 };
 
-// Ends the page's tool when it gets WM_APP: a message handled inside the input loop.
-class ToolEnder : public wlWindow {
+// Runs the test's code (with the wParam) when it gets WM_APP: a message handled inside the
+// input loop.
+class NestedCall : public wlWindow {
 public:
-    const WCHAR* GetClassName() override { return L"viewsToolEnder"; }
+    const WCHAR* GetClassName() override { return L"viewsNestedCall"; }
     LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override
     {
-        if (msg == WM_APP)
-            page->EndTool();
+        if (msg == WM_APP && run)
+            run(wParam);
         return wlWindow::DefProc(hwnd, msg, wParam, lParam);
     }
-    WndPP_Params* page = nullptr;
+    std::function<void(WPARAM)> run;
 };
 
 // Keys as the user presses them, through the application's accelerator tables.
@@ -116,6 +124,7 @@ struct ToolPage : ::testing::Test {
     void SetUp() override
     {
         app.page = &page;
+        app.server = &server;
         ASSERT_TRUE(host.Create(nullptr, nullptr, 0, 0, 300, 600, nullptr, wlTestModule()));
         ASSERT_TRUE(page.CreateChild(host.window));
         SetWindowPos(page.window, nullptr, 0, 0, 300, 600, SWP_NOZORDER);
@@ -318,11 +327,8 @@ TEST_F(ToolPage, EscapeInTheLoop)
         // The point input was still waiting: the frame finishes it, unrecorded.
         EXPECT_EQ(app.commands, std::vector<uint32_t>{kCommandToolFinished}) << c.answer;
         EXPECT_EQ(app.suspensions, (std::vector<int>{1, 0})) << c.answer;
-        // A waiting pointer points at a live control, or at nothing once the tool ended.
-        if (c.toolKept)
-            EXPECT_TRUE(app.WaitingParam && IsWindow(app.WaitingParam->window)) << c.answer;
-        else
-            EXPECT_EQ(app.WaitingParam, nullptr) << c.answer;
+        EXPECT_EQ(app.WaitingParam, nullptr) << c.answer;
+        EXPECT_EQ(tool->params[0].inputActive, 0) << c.answer;
         page.EndTool();
     }
 }
@@ -422,8 +428,8 @@ TEST_F(ToolPage, PicksOnAPointList)
 TEST_F(ToolPage, AToolEndedInsideTheLoopEndsIt)
 {
     SetUpInputs();
-    ToolEnder ender;
-    ender.page = &page;
+    NestedCall ender;
+    ender.run = [this](WPARAM) { page.EndTool(); };
     ASSERT_TRUE(ender.CreateChild(host.window));
     std::vector<HWND> shown;
     app.onPrompt = [&](kglMTParameter*, HWND control) {
@@ -441,6 +447,51 @@ TEST_F(ToolPage, AToolEndedInsideTheLoopEndsIt)
     EXPECT_EQ(page.IsBusy(), 0);
     EXPECT_EQ(tool->Count(MT_MSG_INPUT_END), 0);
     EXPECT_EQ(app.shortcuts.back(), 1);
+}
+
+// The frame's finish command, arriving while the loop waits, ends the input of each kind of
+// control that waits: the loop ends with the tool kept and nothing waiting.
+TEST_F(ToolPage, FinishingEndsTheWaitingInput)
+{
+    NestedCall frame;
+    bool fellBack = false;
+    frame.run = [&](WPARAM finish) {
+        if (finish)
+            app.OnCommand(kCommandToolFinished);
+        else if (page.IsInInputLoop())
+            fellBack = true, page.RequestStop();  // the finish did not end the input
+    };
+    ASSERT_TRUE(frame.CreateChild(host.window));
+    for (int type : {MTP_POINT, MTP_CHOICE, MTP_LIST, MTP_PICK}) {
+        tool = NewTool(9000);
+        tool->params[type].flags = MTP_FLAG_INPUT;
+        asked.clear();
+        app.commands.clear();
+        fellBack = false;
+        app.onPrompt = [&](kglMTParameter* param, HWND) {
+            asked.push_back(int(param - tool->params));
+            EXPECT_EQ(page.GetWaitingIndex(), type);
+            PostMessageW(frame.window, WM_APP, 1, 0);
+            PostMessageW(frame.window, WM_APP, 0, 0);
+        };
+        EXPECT_EQ(page.StartTool(tool, 0), 1) << type;
+        EXPECT_EQ(asked, std::vector<int>{type}) << type;
+        EXPECT_FALSE(fellBack) << type;
+        EXPECT_EQ(app.commands, std::vector<uint32_t>{kCommandToolFinished}) << type;
+        EXPECT_EQ(tool->params[type].inputActive, 0) << type;
+        EXPECT_EQ(app.WaitingParam, nullptr) << type;
+        EXPECT_EQ(app.WaitingListParam, nullptr) << type;
+        EXPECT_EQ(page.GetWaitingIndex(), -1) << type;
+        EXPECT_TRUE(page.HasTool()) << type;
+        EXPECT_EQ(tool->Count(MT_MSG_INPUT_END), 1) << type;
+        // A finished list choice is a choice made.
+        int changed = 0;
+        for (const auto& m : tool->log)
+            changed += m.code == MT_MSG_CHANGED && m.a == type;
+        EXPECT_EQ(changed, type == MTP_LIST ? 1 : 0) << type;
+        page.EndTool();
+        wlTestDrain();
+    }
 }
 
 TEST_F(ToolPage, TheServerReachesTheControls)

@@ -66,9 +66,16 @@ public:
     int IsInputLoopRunning() override { return running; }
     int IsBusy() override { return busy; }
     void SendControlMessage(int index, uint32_t message, int) override { sent.emplace_back(index, message); }
+    int GetWaitingIndex() override { return waiting; }
+    int FinishInput() override {
+        finished += waiting >= 0;
+        return waiting >= 0;
+    }
 
     int running = 0;
     int busy = 0;
+    int waiting = -1;
+    int finished = 0;
     std::vector<std::pair<int, uint32_t>> sent;
 };
 
@@ -360,35 +367,47 @@ TEST_F(ModelingServerTest, PickModeCommandsNeedSomethingToWorkOnAndTellTheActive
 TEST_F(ModelingServerTest, FinishEndsTheWaitingInputElseStepsThePickMode) {
     FakePage page;
     server.page = &page;
-    kglMTParameter records[2]{};
-    records[1].isArray = 1;
-    server.params = records;
-    server.paramCount = 2;
     app.selection.Append(AddLeaf(app.document.GetRootGroup()));
     const struct {
         int waiting, before, toolId;
         bool placing;
-        uint32_t message;  // sent to the waiting control, 0 none
+        int finished;  // by the page
         int after;
     } cases[] = {
-        {0, 1, -1, false, 1031, 1}, {1, 0, -1, false, 1030, 0}, {0, 0, -1, true, 0, 0},
-        {-1, 2, -1, false, 0, 0},   {-1, 0, -1, false, 0, 1},   {-1, 0, 81, false, 0, 2},
+        {0, 1, -1, false, 1, 1}, {1, 0, -1, false, 1, 0}, {0, 0, -1, true, 0, 0},
+        {-1, 2, -1, false, 0, 0}, {-1, 0, -1, false, 0, 1}, {-1, 0, 81, false, 0, 2},
     };
     kglLeaf pending;
     for (const auto& c : cases) {
-        app.waitingControl = c.waiting;
+        page.waiting = c.waiting;
+        page.finished = 0;
         app.pickMode = c.before;
         app.pendingObject = c.placing ? &pending : nullptr;
         server.activeToolId = c.toolId;
-        page.sent.clear();
         server.RunFinishCommand();
         EXPECT_EQ(app.pickMode, c.after) << c.waiting << " " << c.before;
-        if (c.message)
-            EXPECT_EQ(page.sent, (std::vector<std::pair<int, uint32_t>>{{c.waiting, c.message}}));
-        else
-            EXPECT_TRUE(page.sent.empty()) << c.waiting << " " << c.before;
+        EXPECT_EQ(page.finished, c.finished) << c.waiting << " " << c.before;
     }
     app.pendingObject = nullptr;
+    server.page = nullptr;
+}
+
+// The tool's own ending of its input and its prompts reach the control that waits.
+TEST_F(ModelingServerTest, InputEndAndPromptGoToTheWaitingControl) {
+    FakePage page;
+    server.page = &page;
+    kglMTParameter records[2]{};
+    server.params = records;
+    server.paramCount = 2;
+    server.EndParamInput(0);
+    EXPECT_TRUE(page.sent.empty());
+    EXPECT_EQ(server.GetInputParamRecord(), nullptr);
+    page.waiting = 1;
+    server.EndParamInput(0);
+    EXPECT_EQ(page.sent, (std::vector<std::pair<int, uint32_t>>{{1, 1031}}));
+    EXPECT_EQ(server.GetInputParamRecord(), &records[1]);
+    server.params = nullptr;
+    server.paramCount = 0;
     server.page = nullptr;
 }
 

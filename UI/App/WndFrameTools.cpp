@@ -1,0 +1,123 @@
+// The main frame's tool commands: a tool started by its registry index (interrupting a running
+// tool that allows it), finishing the input that waits, and the rule that keeps most commands
+// out of a running input: they end it and come back once its loop has gone.
+#include "UI/App/WndFrame.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "UI/App/App.h"
+#include "UI/App/shell/MacroRecorder.h"
+#include "scene/history/kglModelingTool.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/history/kglToolStart.h"
+#include "scene/kglLeaf.h"
+
+// Named rather than anonymous: the frame's command files share one unity unit.
+namespace frame_tools {
+
+constexpr uint32_t kLeafMayInterrupt = 72;
+constexpr int kMacroToolStart = 5, kMacroFinish = 7;
+constexpr UINT kRecentFileFirst = 16000;
+
+// The commands that wait for a running input, in id order.
+constexpr UINT kWaitingCommands[] = {
+    276,   40001, 40002, 40007, 40008, 40018, 40019, 40020, 40022, 40023, 40025, 40026, 40039, 40049,
+    40050, 40071, 40072, 40073, 40079, 40091, 40093, 40116, 40126, 40127, 40128, 40129, 40144, 40145,
+    40146, 40148, 40149, 40150, 40156, 40157, 40165, 40166, 40178, 40181, 40182, 40187, 40188, 40189,
+    40194, 40195, 40196, 40199, 40254, 40267, 40269, 40285, 40288, 40289, 40290, 40291, 40296, 40297,
+    40304, 40306,
+};
+static_assert(std::is_sorted(std::begin(kWaitingCommands), std::end(kWaitingCommands)));
+
+bool IsInHistory(const App& app, const kglModelingTool* tool)
+{
+    for (const kglModelingTool* kept : app.document.history)
+        if (kept == tool)
+            return true;
+    return false;
+}
+
+// The state a tool command starts from and leaves behind.
+void ResetCommandState(App& app)
+{
+    app.commandRunning = 1;
+    app.toolInterrupted = 0;
+    app.commandTool = nullptr;
+    app.commandNodes.SetCount(0, 0);
+}
+
+}  // namespace frame_tools
+
+bool WndFrame::WaitsForInput(UINT id) const
+{
+    using namespace frame_tools;
+    return std::binary_search(std::begin(kWaitingCommands), std::end(kWaitingCommands), id) ||
+           (id >= kRecentFileFirst && id < kRecentFileFirst + 1000);
+}
+
+bool WndFrame::PostAgainWhileBusy(WPARAM wParam, LPARAM lParam)
+{
+    WndPP_Params& page = theApp->paramPage;
+    // Outside the loop the page ends a waiting input at once and the command goes on.
+    if (!page.IsBusy() || page.CancelInput())
+        return false;
+    PostMessageW(window, WM_COMMAND, wParam, lParam);
+    wlWndFrame::OnCommand(wParam, lParam);
+    return true;
+}
+
+void WndFrame::StartToolCommand(int index, WPARAM wParam, LPARAM lParam)
+{
+    using namespace frame_tools;
+    App& app = *theApp;
+    if (app.document.GetAnimationMode() && kglToolRegistrySend(index, MT_MSG_START_MODE) != MT_START_IN_ANIMATION) {
+        kglToolForCommand(app, index);  // tells the user why nothing starts
+        return;
+    }
+    if (app.paramPage.IsBusy()) {
+        const kglModelingTool* running = app.server.activeTool;
+        kglLeaf* result = running ? running->resultLeaf : nullptr;
+        if (result && result->Send(kLeafMayInterrupt)) {
+            app.paramPage.cancelRequested = true;
+            app.toolInterrupted = 1;
+            app.paramPage.CancelInput();
+            PostMessageW(window, WM_COMMAND, wParam, lParam);
+            return;
+        }
+        if (PostAgainWhileBusy(wParam, lParam))
+            return;
+    }
+    app.lastToolIndex = index;
+    MacroRecorder::WriteCode(kMacroToolStart, kglToolRegistryToolId(index));
+    ResetCommandState(app);
+
+    const kglToolStart start = kglToolForCommand(app, index);
+    if (start.created) {
+        app.commandTool = start.tool;
+        app.paramPage.StartTool(start.tool, 0);
+    } else if (!app.paramPage.StartTool(start.tool, 0)) {
+        app.ForgetToolFromHistory();
+        app.StartEditTool();
+    }
+    // The loop of the tool ran inside the start; a tool command that came meanwhile may have
+    // interrupted it.
+    if (app.toolInterrupted) {
+        app.selectionState.RemoveInterruptedTool(app.commandTool);
+        app.PushUndo();
+    } else if (kglModelingTool* made = app.commandTool;
+               made && app.server.activeTool != made && !IsInHistory(app, made)) {
+        made->Release();  // refused or ended without a result: nothing holds it any more
+    }
+    ResetCommandState(app);
+}
+
+void WndFrame::FinishToolInput()
+{
+    MacroRecorder::WriteCode(frame_tools::kMacroFinish);
+    theApp->server.RunFinishCommand();
+    // A mouse move where the pointer is lets the views show what the finished input left.
+    POINT cursor;
+    if (GetCursorPos(&cursor))
+        SetCursorPos(cursor.x, cursor.y);
+}
