@@ -56,11 +56,17 @@ enum : UINT {
     APP_MSG_DOCUMENT_STATE = WM_APP + 5,
     // And one fact of the selection and the layers (AppSelectionFact in wparam).
     APP_MSG_SELECTION_STATE = WM_APP + 6,
+    // And one fact of the tool page (AppToolFact in wparam, a tool id in lparam).
+    APP_MSG_TOOL_STATE = WM_APP + 7,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
 
 enum AppSelectionFact : int { APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER };
+
+// The registry index of the tool id, the page's tool id (-1 none), whether its input loop runs,
+// and the parameter it asks (-1 none).
+enum AppToolFact : int { APP_TOOL_INDEX_OF, APP_TOOL_ACTIVE_ID, APP_TOOL_IN_LOOP, APP_TOOL_ASKED };
 
 enum AppRegistry : int { APP_REG_LEAF_KINDS, APP_REG_TOOLS, APP_REG_FILTERS, APP_REG_RENDERERS, APP_REG_PARTITION };
 
@@ -96,6 +102,8 @@ public:
     kglHitRecord* ChooseHit(kglHitRecord* hits, int count) override;
     // A fact of the selection for the control program (WndFrameEditCommands.cpp); -1 unknown.
     int SelectionState(int fact);
+    // A fact of the tool page for the control program (WndFrameTools.cpp); -1 unknown.
+    int ToolState(int fact, int toolId);
 
     void SetModified() override { modified = 1; }
     // The page records one undo step for the edits of its tool.

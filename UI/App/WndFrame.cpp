@@ -413,6 +413,8 @@ void WndFrame::OnClose()
     App& app = *theApp;
     if (app.runMode != APP_RUN_RENDER_SERVER)
         app.SaveSettings();
+    // A tool may be asking its inputs: it ends before the document releases it.
+    app.paramPage.EndTool();
     app.document.Reset();
     app.arm.Disconnect();
     DestroyWindow(window);
@@ -553,6 +555,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return theApp->DocumentState(int(wParam));
     case APP_MSG_SELECTION_STATE:
         return theApp->SelectionState(int(wParam));
+    case APP_MSG_TOOL_STATE:
+        return theApp->ToolState(int(wParam), int(lParam));
     default:
         if (msg == theApp->armMessage && msg && theApp->armActive) {
             OnArmUpdate();

@@ -121,3 +121,14 @@ void WndFrame::FinishToolInput()
     if (GetCursorPos(&cursor))
         SetCursorPos(cursor.x, cursor.y);
 }
+
+int App::ToolState(int fact, int toolId)
+{
+    switch (fact) {
+    case APP_TOOL_INDEX_OF: return kglToolRegistryIndexOf(toolId);
+    case APP_TOOL_ACTIVE_ID: return server.activeTool ? server.activeToolId : -1;
+    case APP_TOOL_IN_LOOP: return paramPage.IsInInputLoop();
+    case APP_TOOL_ASKED: return paramPage.currentInput;
+    default: return -1;
+    }
+}

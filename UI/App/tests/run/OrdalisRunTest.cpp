@@ -799,6 +799,51 @@ TEST(OrdalisDocument, ViewLayoutFromTheSettingsPlacesThreeColumns)
     Close(run, frame);
 }
 
+constexpr UINT kToolState = WM_APP + 7;
+enum { TOOL_INDEX_OF, TOOL_ACTIVE_ID, TOOL_IN_LOOP, TOOL_ASKED };
+
+// A tool command asks its tool's inputs inside the frame's command, which the program takes from
+// its queue: the finish command ends the point input that waits and the next one is asked; a
+// command that must not run inside the input ends it and runs once the loop has gone; a second
+// tool command ends the first tool's input and starts its own tool afterwards.
+TEST(OrdalisTools, ToolCommandsAskInputsThatFinishAndLaterCommandsEnd)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto tool = [&](int fact) { return SendMessageW(frame, kToolState, fact, 0); };
+    const auto reaches = [&](int fact, LRESULT value) { return WaitUntil([&] { return tool(fact) == value; }); };
+    const auto layers = [&] { return SendMessageW(frame, kSelectionState, SEL_LAYERS, 0); };
+    const LRESULT segment = SendMessageW(frame, kToolState, TOOL_INDEX_OF, 23);
+    const LRESULT rectangle = SendMessageW(frame, kToolState, TOOL_INDEX_OF, 22);
+    ASSERT_GE(segment, 0);
+    ASSERT_GE(rectangle, 0);
+
+    PostMessageW(frame, WM_COMMAND, 11000 + segment, 0);
+    ASSERT_TRUE(reaches(TOOL_IN_LOOP, 1));
+    EXPECT_EQ(tool(TOOL_ACTIVE_ID), 23);
+    EXPECT_EQ(tool(TOOL_ASKED), 0);
+    EXPECT_TRUE(SendMessageW(frame, kMenuState, 40023, 0) & MF_GRAYED);  // no undo inside an input
+    SendMessageW(frame, WM_COMMAND, 40121, 0);
+    EXPECT_TRUE(reaches(TOOL_ASKED, 1));
+    EXPECT_EQ(tool(TOOL_IN_LOOP), 1);
+
+    const LRESULT before = layers();
+    SendMessageW(frame, WM_COMMAND, 40156, 0);  // new layer
+    EXPECT_TRUE(reaches(TOOL_IN_LOOP, 0));
+    EXPECT_TRUE(WaitUntil([&] { return layers() == before + 1; }));
+    EXPECT_EQ(tool(TOOL_ACTIVE_ID), 23);
+
+    PostMessageW(frame, WM_COMMAND, 11000 + segment, 0);
+    ASSERT_TRUE(reaches(TOOL_IN_LOOP, 1));
+    PostMessageW(frame, WM_COMMAND, 11000 + rectangle, 0);
+    EXPECT_TRUE(reaches(TOOL_ACTIVE_ID, 22));
+    EXPECT_TRUE(reaches(TOOL_IN_LOOP, 1));
+    EXPECT_EQ(tool(TOOL_ASKED), 0);
+    EXPECT_EQ(layers(), before + 1);
+    Close(run, frame);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
