@@ -480,3 +480,55 @@ TEST_F(AppSelectionTest, NewLayersAreNumberedInTurnAndBecomeCurrent)
 }
 
 }  // namespace
+
+// A tool command's tool interrupted by the next tool command: the instance the command created
+// goes with its result (whose kind gets its name number back), ended by the page that holds it or
+// told to end; else the nodes the tool made go. Either way the leaves it hid come back.
+TEST_F(AppSelectionTest, AnInterruptedToolLeavesNothingBehind)
+{
+    kglLeaf* input = NewLeaf();
+    kglLeaf* hidden = NewLeaf();
+    const uint32_t hiding = LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED | LEAF_FLAG_CONSUMED;
+    app.inputOutputs.Append(hidden);
+    for (bool onPage : {true, false}) {
+        SCOPED_TRACE(onPage);
+        hidden->leafFlags |= hiding;
+        std::vector<kglTestTool::Message> journal;
+        auto* created = new kglTestTool;  // the removal releases it
+        created->journal = &journal;
+        created->SetInputs({input});
+        kglLeaf* result = NewLeaf(nullptr, 0, 3);
+        created->SetResult(result);
+        world.history.Append(created);
+        world.nameCounters.kindCounters[3] = 5;
+        input->flags |= NODE_FLAG_HIGHLIGHTED;
+        selection.SetCurrentNode(result, SEL_KEEP_TOOL);
+        page.tool = onPage ? created : nullptr;
+        const int ended = page.ended;
+
+        selection.RemoveInterruptedTool(created);
+        EXPECT_FALSE(InWorld(result));
+        EXPECT_TRUE(InWorld(input));
+        EXPECT_EQ(input->consumers.GetCount(), 0u);
+        EXPECT_FALSE(input->flags & NODE_FLAG_HIGHLIGHTED);
+        EXPECT_EQ(world.history.GetCount(), 0u);
+        EXPECT_EQ(world.nameCounters.kindCounters[3], 4);
+        EXPECT_EQ(page.ended, ended + (onPage ? 1 : 0));
+        EXPECT_EQ(page.tool, nullptr);
+        int ends = 0;
+        for (const auto& m : journal)
+            ends += m.code == MT_MSG_END;
+        EXPECT_EQ(ends, onPage ? 0 : 1);  // the page's end tells the tool itself
+        EXPECT_EQ(app.selection.GetCount(), 0u);
+        EXPECT_EQ(hidden->leafFlags & hiding, 0u);
+    }
+
+    kglLeaf* made = NewLeaf();
+    app.commandNodes.Append(made);
+    hidden->leafFlags |= hiding;
+    selection.RemoveInterruptedTool(nullptr);
+    EXPECT_FALSE(InWorld(made));
+    EXPECT_TRUE(InWorld(input));
+    EXPECT_EQ(app.commandNodes.GetCount(), 0u);
+    EXPECT_EQ(hidden->leafFlags & hiding, 0u);
+}
