@@ -15,6 +15,7 @@
 #include "scene/kglFileFilter.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLayer.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
 
 namespace {
@@ -32,6 +33,20 @@ kglStream* OpenStream(const char16_t* path, bool write)
 }
 
 }  // namespace
+
+void AppSettleInputMarks(kglNode* node)
+{
+    if (node->IsGroup()) {
+        for (kglNode* child : static_cast<kglGroup*>(node)->children)
+            AppSettleInputMarks(child);
+        return;
+    }
+    auto* leaf = static_cast<kglLeaf*>(node);
+    if (!leaf->consumers.GetCount())
+        leaf->leafFlags &= ~uint32_t(LEAF_FLAG_CONSUMED);
+    else if (leaf->leafFlags & LEAF_FLAG_CONSUMED)
+        leaf->leafFlags &= ~uint32_t(LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED);
+}
 
 kglString AppPathExtension(const char16_t* path)
 {
@@ -123,6 +138,7 @@ int AppModelFile::Load(const char16_t* path, int position, uint32_t flags)
     if (native && stream)
         AppReadChunks(stream, app, render, world.fileVersion, false);
     kglStreamClose(stream);
+    AppSettleInputMarks(world.GetRootGroup());
     kglBBox box;
     world.GetBoundingBox(&box, 0);
     EnsureCurrentLayer();

@@ -11,6 +11,7 @@
 
 class kglApplication;
 class kglFileFilter;
+class kglNode;
 
 // The texts that the operations give the document.
 struct AppModelFileTexts {
@@ -61,3 +62,7 @@ void AppReadModelSettings(const char16_t* settingsFile);
 
 // The extension behind the path's last '.', empty when there is none.
 kglString AppPathExtension(const char16_t* path);
+
+// The input marks a load settles on the leaves below the node: a leaf no tool uses is no tool's
+// hidden input; one that tools use and hide shows until they hide it again.
+void AppSettleInputMarks(kglNode* node);

@@ -428,3 +428,29 @@ TEST_F(AppModelFileTest, EveryLoadedLeafIsValidatedOnce)
     for (kglNode* node : {loadedGroup->children[0], root->children[1]})
         EXPECT_EQ(Kernel(static_cast<kglLeaf*>(node))->Count(LK_MSG_VALIDATE), 1);
 }
+
+// What a load leaves of the input marks: a leaf no tool uses loses its mark; an input a tool
+// uses and hides shows.
+TEST_F(AppModelFileTest, LoadSettlesTheInputMarks)
+{
+    const uint32_t hiding = LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED | LEAF_FLAG_CONSUMED;
+    kglGroup* group = kglGetMain()->NewGroup();
+    world.GetRootGroup()->AddChild(group);
+    kglLeaf* used = kglNewLeafByKind(kglTestKind);
+    kglLeaf* unused = kglNewLeafByKind(kglTestKind);
+    kglLeaf* shown = kglNewLeafByKind(kglTestKind);
+    group->AddChild(used);
+    world.GetRootGroup()->AddChild(unused);
+    world.GetRootGroup()->AddChild(shown);
+    used->leafFlags |= hiding;
+    unused->leafFlags |= hiding;
+    shown->leafFlags |= LEAF_FLAG_HIDDEN;
+    auto* tool = new kglTestTool;
+    tool->SetInputs({used, shown});
+    world.history.Append(tool);
+
+    AppSettleInputMarks(world.GetRootGroup());
+    EXPECT_EQ(used->leafFlags & hiding, uint32_t(LEAF_FLAG_CONSUMED));
+    EXPECT_EQ(unused->leafFlags & hiding, uint32_t(LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED));
+    EXPECT_EQ(shown->leafFlags & hiding, uint32_t(LEAF_FLAG_HIDDEN));  // hidden by the user, not by a tool
+}
