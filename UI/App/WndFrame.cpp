@@ -16,7 +16,6 @@
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/kglVersion.h"
-#include "scene/history/kglToolRegistry.h"
 #include "scene/kglUndoStore.h"
 
 namespace {
@@ -422,16 +421,14 @@ void WndFrame::OnClose()
 
 LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    const UINT id = LOWORD(wParam);
     if (WaitsForInput(id) && PostAgainWhileBusy(wParam, lParam))
         return 0;
     LRESULT result = 0;
     if (OnDocumentCommand(wParam, lParam, result))
         return result;
-    if (id >= KGL_TOOL_COMMAND_FIRST && id < KGL_TOOL_COMMAND_FIRST + 1000 && (code == 101 || code < 100)) {
-        StartToolCommand(int(id - KGL_TOOL_COMMAND_FIRST), wParam, lParam);
+    if (OnToolCommand(wParam, lParam))
         return 0;
-    }
     if (id == kCommandExit) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
@@ -452,10 +449,6 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (OnEditCommand(id))
         return 0;
-    if (id == kCommandFinishTool) {
-        FinishToolInput();
-        return 0;
-    }
     if (id >= kCommandPickMode0 && id <= kCommandPickMode3) {
         theApp->server.RunPickModeCommand(int(id - kCommandPickMode0));
         return 0;

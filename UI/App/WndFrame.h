@@ -37,12 +37,15 @@ private:
     int OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
     // The editing and selection commands (WndFrameEditCommands.cpp); 1 when the id was one.
     int OnEditCommand(UINT id);
-    // The tool commands (WndFrameTools.cpp): a command that must wait for a running input ends
-    // the input and is posted again (true: this call is over); a tool started by its registry
-    // index; the finishing of the waiting input.
-    bool PostAgainWhileBusy(WPARAM wParam, LPARAM lParam);
+    // The tool commands (WndFrameTools.cpp); 1 when the id was one. A command that must wait
+    // for a running input ends the input and is posted again (true: this call is over); one
+    // that may interrupt the running tool does so when the tool's result allows it.
+    int OnToolCommand(WPARAM wParam, LPARAM lParam);
     bool WaitsForInput(UINT id) const;
+    bool PostAgainWhileBusy(WPARAM wParam, LPARAM lParam);
+    bool InterruptOrPostAgain(WPARAM wParam, LPARAM lParam);
     void StartToolCommand(int index, WPARAM wParam, LPARAM lParam);
+    void RunToolCommand(int index);
     void FinishToolInput();
     int OnCreate();
     void CreateDockingViews(wlWndInnerFrame* inner);

@@ -805,7 +805,8 @@ enum { TOOL_INDEX_OF, TOOL_ACTIVE_ID, TOOL_IN_LOOP, TOOL_ASKED };
 // A tool command asks its tool's inputs inside the frame's command, which the program takes from
 // its queue: the finish command ends the point input that waits and the next one is asked; a
 // command that must not run inside the input ends it and runs once the loop has gone; a second
-// tool command ends the first tool's input and starts its own tool afterwards.
+// tool command ends the first tool's input and starts its own tool afterwards, which the repeat
+// command starts once more.
 TEST(OrdalisTools, ToolCommandsAskInputsThatFinishAndLaterCommandsEnd)
 {
     OrdalisProcess run(u"");
@@ -841,6 +842,14 @@ TEST(OrdalisTools, ToolCommandsAskInputsThatFinishAndLaterCommandsEnd)
     EXPECT_TRUE(reaches(TOOL_IN_LOOP, 1));
     EXPECT_EQ(tool(TOOL_ASKED), 0);
     EXPECT_EQ(layers(), before + 1);
+
+    // Repeating the last tool starts it afresh: its first input is asked again.
+    SendMessageW(frame, WM_COMMAND, 40121, 0);
+    ASSERT_TRUE(reaches(TOOL_ASKED, 1));
+    SendMessageW(frame, WM_COMMAND, 40126, 0);
+    EXPECT_TRUE(reaches(TOOL_ASKED, 0));
+    EXPECT_EQ(tool(TOOL_ACTIVE_ID), 22);
+    EXPECT_EQ(tool(TOOL_IN_LOOP), 1);
     Close(run, frame);
 }
 
