@@ -28,6 +28,7 @@ constexpr int kFileBuffer = 512, kTitleBuffer = 80;
 constexpr uint32_t kNewLeafFirst = 10000;
 constexpr const char16_t* kWhatsNewTopic = u"::/whats_new_in_ordalis.htm";
 constexpr const char16_t* kClipboardFile = u"clip.ord";
+constexpr const WCHAR* kSupportAddress = L"https://www.ordalis.example/support";
 
 enum : UINT {
     CMD_NEW = 40020, CMD_OPEN = 40001, CMD_OPEN_PLAIN = 40254, CMD_MERGE = 40165, CMD_SAVE = 40018,
@@ -428,6 +429,9 @@ int WndFrame::OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result)
     case CMD_HELP:
     case CMD_WHATS_NEW:
         Help(window, id);
+        break;
+    case CMD_SUPPORT:
+        ShellExecuteW(window, L"open", kSupportAddress, nullptr, nullptr, SW_SHOWNORMAL);
         break;
     case CMD_NOTHING:
         break;
