@@ -224,6 +224,7 @@ public:
     // view-object switch, which the frame's commands toggle.
     int32_t secondSnap = 0;
     int32_t viewObjectSwitch = 0;
+    int32_t isolating = 0;  // the selection is isolated for a while
     HWND focusAfterClick = nullptr;
     int32_t modified = 0;
     // The registry index of the tool last started by a tool command, -1 none; a later tool

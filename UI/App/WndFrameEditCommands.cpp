@@ -21,7 +21,7 @@ enum : UINT {
     EDIT_INVERT_SELECTION = 40073, EDIT_SELECT_CLASS_0 = 40187, EDIT_SELECT_CLASS_1 = 40188, EDIT_SELECT_CLASS_2 = 40189,
     EDIT_NEW_LAYER = 40156, EDIT_UNGROUP = 40050, EDIT_MARK_INPUTS = 40298, EDIT_UNMARK_INPUTS = 40299,
     EDIT_TOGGLE_INPUT_MARK = 40300, EDIT_DELETE_HISTORY = 40093, EDIT_DELETE_POINTS = 40008, EDIT_DELETE_KEY = 40028,
-    EDIT_SEND_61 = 40196,
+    EDIT_SEND_61 = 40196, EDIT_ISOLATE = 40306, EDIT_REFERENCE_LEAVES = 40285,
 };
 
 // The leaf flag bits each flag command toggles; 40149 leaves protected leaves alone.
@@ -255,6 +255,18 @@ int Run(App& app, UINT id)
     case EDIT_NEW_LAYER:
         if (selection.NewLayer(EditText(kTextNewLayer)))
             app.SetModified();
+        app.InvalidateBrowser();
+        return 1;
+    case EDIT_ISOLATE:
+        if (selection.IsolateSelection(!app.isolating)) {
+            app.isolating = !app.isolating;
+            app.RedrawViews(0, 0, 0);
+            app.InvalidateBrowser();
+        }
+        return 1;
+    case EDIT_REFERENCE_LEAVES:
+        if (selection.NewReferenceLeaves())
+            app.PushUndo();
         app.InvalidateBrowser();
         return 1;
     default:

@@ -1,6 +1,9 @@
 // The frame's editing commands on the selection: deleting objects with the construction-history
-// question, the leaf flag toggles, grouping and new layers.
+// question, the leaf flag toggles, grouping, new layers, isolating the selection and reference
+// leaves.
 #include "UI/App/selection/AppSelection.h"
+
+#include <vector>
 
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglApplication.h"
@@ -8,6 +11,7 @@
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglTreeWalker.h"
 #include "scene/kglWorld.h"
 
 namespace {
@@ -239,4 +243,52 @@ kglLayer* AppSelection::NewLayer(const char16_t* prefix)
     }
     world.SetCurrentLayer(layer);
     return layer;
+}
+
+bool AppSelection::IsolateSelection(bool on)
+{
+    constexpr uint32_t kShown = LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
+    constexpr uint32_t kIsolated = kShown | LEAF_FLAG_TRANSIENT;
+    if (!app.world || (on && !app.selection.GetCount()))
+        return false;
+    kglTreeWalker walk;
+    walk.Start(app.world->root);
+    for (kglNode* node = walk.Current(); node; node = walk.Next()) {
+        kglLeaf* leaf = AsLeaf(node);
+        if (!leaf)
+            continue;
+        if (!on && (leaf->leafFlags & LEAF_FLAG_TRANSIENT))
+            leaf->leafFlags &= ~kIsolated;
+        else if (on && !IsSelected(leaf) && leaf->leafClass != LEAF_CLASS_LIGHT && !(leaf->leafFlags & kShown))
+            leaf->leafFlags |= kIsolated;
+    }
+    return true;
+}
+
+int AppSelection::NewReferenceLeaves()
+{
+    kglNode* target = app.currentNode;
+    if (target && !target->IsGroup())
+        target = target->parent;
+    if (!target && app.world)
+        target = app.world->root;
+    if (!target)
+        return 0;
+    int made = 0;
+    const std::vector<kglNode*> selected(app.selection.begin(), app.selection.end());
+    for (kglNode* node : selected) {
+        kglLeaf* leaf = AsLeaf(node);
+        kglLeaf* source = leaf && !leaf->kernel ? leaf->instanceSource : leaf;
+        if (!source || !source->kernel)
+            continue;
+        auto* reference = new kglLeaf;
+        static_cast<kglGroup*>(target)->AddChild(reference);
+        reference->name = u"Reference";
+        reference->leafClass = source->leafClass;
+        reference->kindId = source->kindId;
+        reference->instanceSource = source;
+        source->instances.Append(reference);
+        made++;
+    }
+    return made;
 }

@@ -127,6 +127,13 @@ public:
     void ToggleInputMark();
     // A new current layer named by the prefix and the world's running layer number.
     kglLayer* NewLayer(const char16_t* prefix);
+    // Isolating the selection for a while: every shown leaf that is neither selected nor a
+    // light is hidden and ghosted with the temporary mark; ending it shows the marked leaves
+    // again. False when there was nothing to isolate (nothing selected).
+    bool IsolateSelection(bool on);
+    // A reference leaf ("Reference", no kernel of its own) of each selected leaf that has a
+    // kernel or shows another's, in the current group (a leaf's parent); how many were made.
+    int NewReferenceLeaves();
 
     kglModelingTool* toolFromHistory = nullptr;
     kglFastMesh<const uint32_t*> hits;  // the handle hits of the last PickFromHits

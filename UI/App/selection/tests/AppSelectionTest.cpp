@@ -11,6 +11,7 @@
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglWorld.h"
+#include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestTool.h"
 
 namespace {
@@ -531,4 +532,57 @@ TEST_F(AppSelectionTest, AnInterruptedToolLeavesNothingBehind)
     EXPECT_TRUE(InWorld(input));
     EXPECT_EQ(app.commandNodes.GetCount(), 0u);
     EXPECT_EQ(hidden->leafFlags & hiding, 0u);
+}
+
+// Isolating hides every other shown leaf but lights for a while; ending it shows exactly those.
+TEST_F(AppSelectionTest, IsolatingTheSelectionHidesTheOthersForAWhile)
+{
+    const uint32_t isolated = LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED | LEAF_FLAG_TRANSIENT;
+    kglLeaf* picked = NewLeaf();
+    kglLeaf* other = NewLeaf(NewGroup());
+    kglLeaf* light = NewLeaf(nullptr, LEAF_CLASS_LIGHT);
+    kglLeaf* ghosted = NewLeaf();
+    ghosted->leafFlags = LEAF_FLAG_GHOSTED;
+    const auto marks = [&](kglLeaf* leaf) { return leaf->leafFlags & isolated; };
+    EXPECT_FALSE(selection.IsolateSelection(true));  // nothing selected
+    EXPECT_EQ(marks(other), 0u);
+
+    selection.SetCurrentNode(picked, SEL_NO_REDRAW);
+    EXPECT_TRUE(selection.IsolateSelection(true));
+    EXPECT_EQ(marks(picked), 0u);
+    EXPECT_EQ(marks(other), isolated);
+    EXPECT_EQ(marks(light), 0u);
+    EXPECT_EQ(marks(ghosted), uint32_t(LEAF_FLAG_GHOSTED));
+    EXPECT_TRUE(selection.IsolateSelection(false));
+    for (kglLeaf* leaf : {picked, other, light})
+        EXPECT_EQ(marks(leaf), 0u);
+    EXPECT_EQ(marks(ghosted), uint32_t(LEAF_FLAG_GHOSTED));
+}
+
+// Reference leaves show the selected leaf's kernel, or the kernel a selected reference shows.
+TEST_F(AppSelectionTest, ReferenceLeavesShowTheirSourcesKernel)
+{
+    kglInitTestLeafKinds();
+    kglGroup* group = NewGroup();
+    kglLeaf* source = kglNewLeafByKind(kglTestKind);
+    group->AddChild(source);
+    selection.SetCurrentNode(source, SEL_NO_REDRAW);
+    ASSERT_EQ(selection.NewReferenceLeaves(), 1);
+    ASSERT_EQ(group->children.GetCount(), 2u);
+    auto* reference = static_cast<kglLeaf*>(group->children[1]);
+    EXPECT_EQ(reference->name, kglString(u"Reference"));
+    EXPECT_EQ(reference->kernel, nullptr);
+    EXPECT_EQ(reference->instanceSource, source);
+    EXPECT_EQ(reference->kindId, source->kindId);
+    EXPECT_EQ(reference->leafClass, source->leafClass);
+
+    // A reference of a reference shows the first source; a group and a leaf without a kernel
+    // make none.
+    kglLeaf* empty = NewLeaf(group);
+    selection.SetCurrentNode(reference, SEL_NO_REDRAW);
+    selection.SetCurrentNode(empty, SEL_NO_REDRAW | SEL_ADD | SEL_TOGGLE);
+    selection.SetCurrentNode(NewGroup(), SEL_NO_REDRAW | SEL_ADD | SEL_TOGGLE);
+    EXPECT_EQ(selection.NewReferenceLeaves(), 1);
+    EXPECT_EQ(source->instances.GetCount(), 2u);
+    EXPECT_EQ(static_cast<kglLeaf*>(source->instances[1])->instanceSource, source);
 }

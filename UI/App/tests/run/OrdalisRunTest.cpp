@@ -748,7 +748,8 @@ BOOL CALLBACK CollectViews(HWND window, LPARAM data)
 constexpr UINT kSelectionState = WM_APP + 6;
 enum { SEL_COUNT, SEL_LAYERS, SEL_CURRENT_LAYER };
 
-// Selecting, grouping and deleting objects and adding layers through the frame's commands.
+// Selecting, grouping and deleting objects, adding layers and reference leaves through the
+// frame's commands.
 TEST(OrdalisDocument, EditingCommandsSelectGroupAndDeleteObjectsAndAddLayers)
 {
     OrdalisProcess run(u"");
@@ -777,6 +778,11 @@ TEST(OrdalisDocument, EditingCommandsSelectGroupAndDeleteObjectsAndAddLayers)
     SendMessageW(frame, WM_COMMAND, 40156, 0);
     EXPECT_EQ(state(SEL_LAYERS), 3);
     EXPECT_EQ(state(SEL_CURRENT_LAYER), 2);
+
+    SendMessageW(frame, WM_COMMAND, 10005, 0);
+    SendMessageW(frame, WM_COMMAND, 40071, 0);
+    SendMessageW(frame, WM_COMMAND, 40285, 0);  // a reference leaf of the new object
+    EXPECT_EQ(children(), 2);
 
     Close(run, frame);
 }
