@@ -246,10 +246,7 @@ void AppSelection::RemoveInterruptedTool(kglModelingTool* created)
         ForgetTool(created);
         created->Release();
         if (output) {
-            if (app.world && output->kindId >= 0 && output->kindId < kglNameCounterKinds) {
-                int32_t& counter = app.world->nameCounters.kindCounters[output->kindId];
-                counter = counter > 1 ? counter - 1 : 1;
-            }
+            LowerNameCounter(output->kindId);
             kglFastMesh<kglNode*> nodes;
             nodes.Append(output);
             DeleteNodes(nodes, 0);
@@ -264,4 +261,12 @@ void AppSelection::RemoveInterruptedTool(kglModelingTool* created)
     for (kglLeaf* leaf : app.inputOutputs)
         leaf->leafFlags &= ~uint32_t(LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED | LEAF_FLAG_CONSUMED);
     StartEditTool();
+}
+
+void AppSelection::LowerNameCounter(int32_t kind)
+{
+    if (!app.world || kind < 0 || kind >= kglNameCounterKinds)
+        return;
+    int32_t& counter = app.world->nameCounters.kindCounters[kind];
+    counter = counter > 1 ? counter - 1 : 1;
 }

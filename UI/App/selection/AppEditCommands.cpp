@@ -3,6 +3,7 @@
 // leaves.
 #include "UI/App/selection/AppSelection.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "scene/history/kglModelingTool.h"
@@ -83,7 +84,19 @@ int AppSelection::DeleteSelection(bool restoreInputs, const std::function<bool()
         return 0;
     }
     SetCurrentNode(nullptr, SEL_NO_REDRAW);
+    std::vector<int32_t> kinds;  // of the leaves about to go; those that stay come off below
+    for (kglNode* node : nodes)
+        if (const kglLeaf* leaf = AsLeaf(node))
+            kinds.push_back(leaf->kindId);
     DeleteNodes(nodes, 0);
+    for (kglNode* node : nodes) {
+        const kglLeaf* leaf = AsLeaf(node);
+        const auto kept = leaf ? std::find(kinds.begin(), kinds.end(), leaf->kindId) : kinds.end();
+        if (kept != kinds.end())
+            kinds.erase(kept);
+    }
+    for (int32_t kind : kinds)
+        LowerNameCounter(kind);
     for (kglLeaf* input : inputs) {
         input->leafFlags &= ~kHiddenInputFlags;
         SetCurrentNode(input, inputs.GetCount() > 1 ? SEL_ADD | SEL_TOGGLE : 0);

@@ -102,10 +102,10 @@ public:
     // --- The frame's editing commands on the selection (AppEditCommands.cpp) ---------------
     // The selection with everything below it, each node once.
     kglFastMesh<kglNode*> CollectSelection();
-    // Deletes the selection and what lies below it. Before a leaf that a tool uses goes while
-    // the tool's result stays, confirm (asked once) decides: false clears the selection and
-    // deletes nothing. With restoreInputs the inputs the deleted results hid come back
-    // selected. 1 when nodes were deleted.
+    // Deletes the selection and what lies below it; each deleted leaf's kind gets its name
+    // number back. Before a leaf that a tool uses goes while the tool's result stays, confirm
+    // (asked once) decides: false clears the selection and deletes nothing. With restoreInputs
+    // the inputs the deleted results hid come back selected. 1 when nodes were deleted.
     int DeleteSelection(bool restoreInputs, const std::function<bool()>& confirm);
     // The leaf flag bits on every selected leaf: set when the first one lacks the lowest of
     // them, else cleared. Leaves carrying a protect bit keep theirs; answers how many did.
@@ -153,6 +153,8 @@ private:
     void ForgetTool(kglModelingTool* tool);
     void ForgetSubtree(kglNode* node);
     void DeleteNode(kglNode* node);
+    // A deleted leaf gives its kind's default-name number back.
+    void LowerNameCounter(int32_t kind);
     void RemoveEntities(kglLeaf* leaf);
 
     kglApplication& app;

@@ -586,3 +586,19 @@ TEST_F(AppSelectionTest, ReferenceLeavesShowTheirSourcesKernel)
     EXPECT_EQ(source->instances.GetCount(), 2u);
     EXPECT_EQ(static_cast<kglLeaf*>(source->instances[1])->instanceSource, source);
 }
+
+// Each deleted leaf gives its kind's default-name number back, never below the first.
+TEST_F(AppSelectionTest, DeletedLeavesGiveTheirNameNumbersBack)
+{
+    kglGroup* group = NewGroup();
+    NewLeaf(group, 0, 3);
+    NewLeaf(group, 0, 3);
+    NewLeaf(group, 0, 4);
+    world.nameCounters.kindCounters[3] = 5;
+    world.nameCounters.kindCounters[4] = 1;
+    selection.SetCurrentNode(group, SEL_NO_REDRAW);
+    EXPECT_EQ(selection.DeleteSelection(false, [] { return true; }), 1);
+    EXPECT_FALSE(InWorld(group));
+    EXPECT_EQ(world.nameCounters.kindCounters[3], 3);
+    EXPECT_EQ(world.nameCounters.kindCounters[4], 1);
+}
