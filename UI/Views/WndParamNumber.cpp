@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "UI/Views/ToolInputHost.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/calc/ParamBounds.h"
 #include "UI/Views/calc/ParamLayout.h"
@@ -242,14 +243,19 @@ LRESULT WndParamNumber::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_PARAM_STEP_UP:
         TakeEdit(reinterpret_cast<HWND>(lParam), msg == WM_PARAM_STEP_DOWN ? -1 : 1);
         return 0;
+    // While the input loop asks the number, the control is the one waiting: finishing the input
+    // or a pick ends it.
     case WM_PARAM_BEGIN_INPUT:
         param->inputActive = 1;
+        GetToolInputHost().WaitingParam = this;
         if (!isInt)
             kglGetApplication()->RequestFullRedraw();
         return 0;
     case WM_PARAM_INPUT_DONE:
         if (!isInt)
             kglGetApplication()->DoFullRedraw();
+        if (GetToolInputHost().WaitingParam == this)
+            GetToolInputHost().WaitingParam = nullptr;
         param->inputActive = 0;
         return 0;
     }

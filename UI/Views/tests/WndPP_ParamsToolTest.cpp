@@ -449,8 +449,9 @@ TEST_F(ToolPage, AToolEndedInsideTheLoopEndsIt)
     EXPECT_EQ(app.shortcuts.back(), 1);
 }
 
-// The frame's finish command, arriving while the loop waits, ends the input of each kind of
-// control that waits: the loop ends with the tool kept and nothing waiting.
+// The frame's finish command ends the input of each kind of control that waits, whether it comes
+// through the queue while the loop pumps or from inside the prompt the input shows before the
+// loop pumps: the loop ends with the tool kept and nothing waiting.
 TEST_F(ToolPage, FinishingEndsTheWaitingInput)
 {
     NestedCall frame;
@@ -462,35 +463,41 @@ TEST_F(ToolPage, FinishingEndsTheWaitingInput)
             fellBack = true, page.RequestStop();  // the finish did not end the input
     };
     ASSERT_TRUE(frame.CreateChild(host.window));
-    for (int type : {MTP_POINT, MTP_CHOICE, MTP_LIST, MTP_PICK}) {
-        tool = NewTool(9000);
-        tool->params[type].flags = MTP_FLAG_INPUT;
-        asked.clear();
-        app.commands.clear();
-        fellBack = false;
-        app.onPrompt = [&](kglMTParameter* param, HWND) {
-            asked.push_back(int(param - tool->params));
-            EXPECT_EQ(page.GetWaitingIndex(), type);
-            PostMessageW(frame.window, WM_APP, 1, 0);
-            PostMessageW(frame.window, WM_APP, 0, 0);
-        };
-        EXPECT_EQ(page.StartTool(tool, 0), 1) << type;
-        EXPECT_EQ(asked, std::vector<int>{type}) << type;
-        EXPECT_FALSE(fellBack) << type;
-        EXPECT_EQ(app.commands, std::vector<uint32_t>{kCommandToolFinished}) << type;
-        EXPECT_EQ(tool->params[type].inputActive, 0) << type;
-        EXPECT_EQ(app.WaitingParam, nullptr) << type;
-        EXPECT_EQ(app.WaitingListParam, nullptr) << type;
-        EXPECT_EQ(page.GetWaitingIndex(), -1) << type;
-        EXPECT_TRUE(page.HasTool()) << type;
-        EXPECT_EQ(tool->Count(MT_MSG_INPUT_END), 1) << type;
-        // A finished list choice is a choice made.
-        int changed = 0;
-        for (const auto& m : tool->log)
-            changed += m.code == MT_MSG_CHANGED && m.a == type;
-        EXPECT_EQ(changed, type == MTP_LIST ? 1 : 0) << type;
-        page.EndTool();
-        wlTestDrain();
+    for (bool fromPrompt : {false, true}) {
+        for (int type : {MTP_POINT, MTP_DOUBLE, MTP_INT, MTP_CHOICE, MTP_LIST, MTP_PICK}) {
+            SCOPED_TRACE(testing::Message() << type << (fromPrompt ? " from the prompt" : " queued"));
+            tool = NewTool(9000);
+            tool->params[type].flags = MTP_FLAG_INPUT;
+            asked.clear();
+            app.commands.clear();
+            fellBack = false;
+            app.onPrompt = [&](kglMTParameter* param, HWND) {
+                asked.push_back(int(param - tool->params));
+                EXPECT_EQ(page.GetWaitingIndex(), type);
+                if (fromPrompt)
+                    app.OnCommand(kCommandToolFinished);
+                else
+                    PostMessageW(frame.window, WM_APP, 1, 0);
+                PostMessageW(frame.window, WM_APP, 0, 0);
+            };
+            EXPECT_EQ(page.StartTool(tool, 0), 1);
+            EXPECT_EQ(asked, std::vector<int>{type});
+            EXPECT_FALSE(fellBack);
+            EXPECT_EQ(app.commands, std::vector<uint32_t>{kCommandToolFinished});
+            EXPECT_EQ(tool->params[type].inputActive, 0);
+            EXPECT_EQ(app.WaitingParam, nullptr);
+            EXPECT_EQ(app.WaitingListParam, nullptr);
+            EXPECT_EQ(page.GetWaitingIndex(), -1);
+            EXPECT_TRUE(page.HasTool());
+            EXPECT_EQ(tool->Count(MT_MSG_INPUT_END), 1);
+            // A finished list choice is a choice made.
+            int changed = 0;
+            for (const auto& m : tool->log)
+                changed += m.code == MT_MSG_CHANGED && m.a == type;
+            EXPECT_EQ(changed, type == MTP_LIST ? 1 : 0);
+            page.EndTool();
+            wlTestDrain();
+        }
     }
 }
 
