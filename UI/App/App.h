@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
@@ -129,6 +130,8 @@ public:
     bool InputWaits() const { return WaitingPointParam || WaitingObjectParam || WaitingEntityParam || pendingObject; }
     void WriteMacro(const ParamMacroEvent& event) override;
     void SuspendMacro(int flag) override;
+    // Posts the frame commands that waited for the input loop to end (WndFrameTools.cpp).
+    void InputLoopEnded() override;
 
     // --- The start ------------------------------------------------------------------------
     // Reads "Ordalis.env" of the program's folder into the environment.
@@ -231,6 +234,10 @@ public:
     // command interrupted the tool that command runs.
     int32_t lastToolIndex = -1;
     int32_t toolInterrupted = 0;
+    // Commands (wparam, lparam) that came while the tool page's input loop ran. They are posted
+    // again once it has ended: posted at once, a modal loop inside the input loop (a message
+    // box) would take them back at once, forever, before any input.
+    std::vector<std::pair<WPARAM, LPARAM>> heldCommands;
     int32_t macroRecording = 0;
     int32_t macroPlaying = 0;
     int32_t demoRunning = 0;

@@ -44,6 +44,8 @@ private:
     bool WaitsForInput(UINT id) const;
     bool PostAgainWhileBusy(WPARAM wParam, LPARAM lParam);
     bool InterruptOrPostAgain(WPARAM wParam, LPARAM lParam);
+    // Held until the running input loop has ended, else posted at once.
+    void PostAgainAfterInput(WPARAM wParam, LPARAM lParam);
     void StartToolCommand(int index, WPARAM wParam, LPARAM lParam);
     void RunToolCommand(int index);
     void FinishToolInput();

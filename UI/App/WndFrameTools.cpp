@@ -65,13 +65,21 @@ bool WndFrame::WaitsForInput(UINT id) const
            (id >= kRecentFileFirst && id < kRecentFileFirst + 1000);
 }
 
+void WndFrame::PostAgainAfterInput(WPARAM wParam, LPARAM lParam)
+{
+    if (theApp->paramPage.IsInInputLoop())
+        theApp->heldCommands.emplace_back(wParam, lParam);
+    else
+        PostMessageW(window, WM_COMMAND, wParam, lParam);
+}
+
 bool WndFrame::PostAgainWhileBusy(WPARAM wParam, LPARAM lParam)
 {
     WndPP_Params& page = theApp->paramPage;
     // Outside the loop the page ends a waiting input at once and the command goes on.
     if (!page.IsBusy() || page.CancelInput())
         return false;
-    PostMessageW(window, WM_COMMAND, wParam, lParam);
+    PostAgainAfterInput(wParam, lParam);
     wlWndFrame::OnCommand(wParam, lParam);
     return true;
 }
@@ -88,7 +96,7 @@ bool WndFrame::InterruptOrPostAgain(WPARAM wParam, LPARAM lParam)
     app.paramPage.cancelRequested = true;
     app.toolInterrupted = 1;
     app.paramPage.CancelInput();
-    PostMessageW(window, WM_COMMAND, wParam, lParam);
+    PostAgainAfterInput(wParam, lParam);
     return true;
 }
 
@@ -201,4 +209,12 @@ int App::ToolState(int fact, int toolId)
     case APP_TOOL_ASKED: return paramPage.currentInput;
     default: return -1;
     }
+}
+
+void App::InputLoopEnded()
+{
+    std::vector<std::pair<WPARAM, LPARAM>> held;
+    held.swap(heldCommands);
+    for (const auto& [wParam, lParam] : held)
+        PostMessageW(frame.window, WM_COMMAND, wParam, lParam);
 }

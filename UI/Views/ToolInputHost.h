@@ -51,6 +51,8 @@ public:
     virtual wlApp* MessagePump() { return nullptr; }
     virtual void WriteMacro(const ParamMacroEvent& event) {}
     virtual void SuspendMacro(int flag) {}
+    // The input loop has ended: what was held back until it had gone may run now.
+    virtual void InputLoopEnded() {}
 
 protected:
     ~ToolInputHost() = default;

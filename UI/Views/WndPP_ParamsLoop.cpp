@@ -159,6 +159,7 @@ bool WndPP_Params::RunInputLoop()
     }
     inInputLoop = false;
     app->EnableShortcuts(1);
+    host.InputLoopEnded();
     return true;
 }
 

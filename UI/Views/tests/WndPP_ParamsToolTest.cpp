@@ -73,6 +73,7 @@ public:
     wlApp* MessagePump() override { return this; }
     void WriteMacro(const ParamMacroEvent& event) override { macros.push_back(event.code); }
     void SuspendMacro(int flag) override { suspensions.push_back(flag); }
+    void InputLoopEnded() override { loopEnds++; }
 
     kglWorld document;
     ModelingServer* server = nullptr;
@@ -86,6 +87,7 @@ public:
     std::vector<int> suspensions;
     int undoSteps = 0;
     int editToolStarts = 0;
+    int loopEnds = 0;
 };
 
 // Runs the test's code (with the wParam) when it gets WM_APP: a message handled inside the
@@ -229,6 +231,7 @@ TEST_F(ToolPage, ANewToolIsAttachedAskedAndKept)
     EXPECT_EQ(ParentText(), "Test tool");
     EXPECT_FALSE(page.IsInInputLoop());
     EXPECT_EQ(app.shortcuts, (std::vector<int>{0, 1}));
+    EXPECT_EQ(app.loopEnds, 1);
 }
 
 TEST_F(ToolPage, AToolFromTheHistoryOnlyShowsItsControls)
@@ -239,6 +242,7 @@ TEST_F(ToolPage, AToolFromTheHistoryOnlyShowsItsControls)
     EXPECT_EQ(page.StartTool(tool, 0), 1);
     EXPECT_EQ(StartCodes(), (std::vector<uint32_t>{32, 5, 58, 1, 32, 86}));
     EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(app.loopEnds, 0);
     EXPECT_EQ(page.controls.GetCount(), uint32_t(MTP_TYPE_COUNT));
     EXPECT_TRUE(app.document.history.GetCount() == 0);
     app.document.history.Append(tool);  // the world releases it
@@ -447,6 +451,7 @@ TEST_F(ToolPage, AToolEndedInsideTheLoopEndsIt)
     EXPECT_EQ(page.IsBusy(), 0);
     EXPECT_EQ(tool->Count(MT_MSG_INPUT_END), 0);
     EXPECT_EQ(app.shortcuts.back(), 1);
+    EXPECT_EQ(app.loopEnds, 1);  // what waited for the loop may go, also when its tool went
 }
 
 // The frame's finish command ends the input of each kind of control that waits, whether it comes
