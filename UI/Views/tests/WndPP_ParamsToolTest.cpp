@@ -570,6 +570,23 @@ TEST_F(ToolPage, CancelInputStopsTheLoop)
     EXPECT_FALSE(page.IsInInputLoop());
 }
 
+// Outside the loop a list that waits keeps the page busy; cancelling finishes its input at once
+// and lets the caller go on.
+TEST_F(ToolPage, CancellingOutsideTheLoopFinishesAWaitingList)
+{
+    tool->SetResult(kglNewLeafByKind(kglTestKind));
+    app.document.history.Append(tool);
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    SendMessageW(page.controls[MTP_LIST]->window, WM_PARAM_BEGIN_INPUT, 0, 0);
+    ASSERT_EQ(app.WaitingListParam, page.controls[MTP_LIST]);
+    EXPECT_EQ(page.IsBusy(), 1);
+    EXPECT_TRUE(page.CancelInput());
+    EXPECT_EQ(app.commands, std::vector<uint32_t>{kCommandToolFinished});
+    EXPECT_EQ(app.WaitingListParam, nullptr);
+    EXPECT_EQ(page.IsBusy(), 0);
+    EXPECT_EQ(tool->params[MTP_LIST].inputActive, 0);
+}
+
 TEST_F(ToolPage, QuittingEndsTheLoopAndReachesTheLoopOutside)
 {
     SetUpInputs();
