@@ -29,20 +29,6 @@
 
 App* theApp = nullptr;
 
-namespace {
-
-std::string UnixPath(const WCHAR* path)
-{
-    char* unix = wine_get_unix_file_name(path);
-    if (!unix)
-        return kglUtf16ToUtf8(reinterpret_cast<const char16_t*>(path));
-    std::string text(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return text;
-}
-
-}  // namespace
-
 kglString AppShellPath(const kglString& path)
 {
     if (path.IsEmpty() || path.GetAt(0) != u'/')
@@ -52,6 +38,17 @@ kglString AppShellPath(const kglString& path)
         return path;
     kglString text(reinterpret_cast<const char16_t*>(dos));
     HeapFree(GetProcessHeap(), 0, dos);
+    return text;
+}
+
+kglString AppNativePath(const kglString& path)
+{
+    char* unix = wine_get_unix_file_name(reinterpret_cast<const WCHAR*>(path.GetBuffer() ? path.GetBuffer() : u""));
+    if (!unix)
+        return path;
+    kglString text;
+    text.SetUtf8(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
     return text;
 }
 
@@ -273,7 +270,7 @@ void App::ParseCommandLine(const WCHAR* commandLine)
 
 int App::ReadFileList(const WCHAR* path, kglStringList& list)
 {
-    return AppReadFileList(UnixPath(path).c_str(), list, AppShellPath);
+    return AppReadFileList(AppNativePath(reinterpret_cast<const char16_t*>(path)).ToUtf8().c_str(), list, AppShellPath);
 }
 
 int App::StartLibraries()

@@ -262,6 +262,8 @@ inline constexpr UINT kAppCommandNew = 40020;
 // A path given the Unix way (a leading '/') as the shell names it, a Windows path; any other
 // path as it is.
 kglString AppShellPath(const kglString& path);
+// The native side's name of a Windows path; the path as it is when Wine cannot name it.
+kglString AppNativePath(const kglString& path);
 
 // The one application object, made by the entry before anything else.
 extern App* theApp;

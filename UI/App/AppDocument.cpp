@@ -35,18 +35,6 @@ constexpr StandardCamera kStandardCameras[7] = {
 };
 constexpr double kAxisViewSize = 20.0;
 
-// The native side's name of a Windows path.
-kglString NativeName(const char16_t* path)
-{
-    kglString name;
-    char* unix = wine_get_unix_file_name(reinterpret_cast<const WCHAR*>(path ? path : u""));
-    if (!unix)
-        return kglString(path ? path : u"");
-    name.SetUtf8(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return name;
-}
-
 kglLeaf* NewCamera(const StandardCamera& spec, int kind)
 {
     kglLeaf* camera = kglGetMain()->NewLeaf(kind);
@@ -68,7 +56,7 @@ kglLeaf* NewCamera(const StandardCamera& spec, int kind)
 
 int App::LoadFile(const char16_t* path, int position, int mode)
 {
-    const int loaded = files.Load(NativeName(path).GetBuffer(), position, uint32_t(mode));
+    const int loaded = files.Load(AppNativePath(path).GetBuffer(), position, uint32_t(mode));
     lastError = files.lastError;
     if (!loaded)
         return 0;
@@ -80,14 +68,14 @@ int App::LoadFile(const char16_t* path, int position, int mode)
 
 intptr_t App::MergeFile(const char16_t* path, int position)
 {
-    const intptr_t merged = files.Merge(NativeName(path).GetBuffer(), position);
+    const intptr_t merged = files.Merge(AppNativePath(path).GetBuffer(), position);
     lastError = files.lastError;
     return merged;
 }
 
 int App::SaveFile(const char16_t* path, int position)
 {
-    const int saved = files.Save(NativeName(path).GetBuffer(), position);
+    const int saved = files.Save(AppNativePath(path).GetBuffer(), position);
     lastError = files.lastError;
     return saved;
 }

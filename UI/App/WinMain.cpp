@@ -172,9 +172,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     app->mode = app->runMode == APP_RUN_BATCH ? APP_MODE_BATCH : APP_MODE_INTERACTIVE;
     app->ReadSettings();
     if (app->perfLogging) {
-        const char16_t* path = app->perfLogPath.IsEmpty() ? kglGetFolder(KGL_FOLDER_PERFLOG) : app->perfLogPath.GetBuffer();
-        remove(kglString(path).ToUtf8().c_str());
-        kglSetPerfLogFile(path);
+        // The command line names the log the Windows way; the log is written natively.
+        const kglString path = app->perfLogPath.IsEmpty() ? kglString(kglGetFolder(KGL_FOLDER_PERFLOG))
+                                                          : AppNativePath(app->perfLogPath);
+        remove(path.ToUtf8().c_str());
+        kglSetPerfLogFile(path.GetBuffer());
         time_t now = time(nullptr);
         kglPerfLogPrintf(u"Performance logging started at %hs", ctime(&now));
     }

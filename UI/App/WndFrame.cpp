@@ -39,21 +39,9 @@ kglString AtomName(ATOM atom)
     return text;
 }
 
-// A Windows path named by another program as the native side takes it.
-kglString NativePath(const kglString& path)
-{
-    char* unix = wine_get_unix_file_name(reinterpret_cast<const WCHAR*>(path.GetBuffer() ? path.GetBuffer() : u""));
-    if (!unix)
-        return path;
-    kglString text;
-    text.SetUtf8(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return text;
-}
-
 bool Readable(const kglString& path)
 {
-    FILE* file = fopen(NativePath(path).ToUtf8().c_str(), "rb");
+    FILE* file = fopen(AppNativePath(path).ToUtf8().c_str(), "rb");
     if (file)
         fclose(file);
     return file != nullptr;
@@ -359,7 +347,7 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
         return;
     PostMessageW(client, APP_MSG_JOB_ACCEPTED, 0, 0);
     AppRenderJob job;
-    if (!AppReadRenderJob(NativePath(jobFile).GetBuffer(), job))
+    if (!AppReadRenderJob(AppNativePath(jobFile).GetBuffer(), job))
         return AnswerJob(client, u"INI file non found.");
     app.renderJobInput = job.input;
     if (app.paramPage.IsBusy())

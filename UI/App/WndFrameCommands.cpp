@@ -13,6 +13,7 @@
 #include "UI/App/AppFileDialogs.h"
 #include "UI/App/document/AppFileFilters.h"
 #include "UI/Views/WndView3D.h"
+#include "core/kglDebug.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglFolders.h"
 #include "scene/kglGroup.h"
@@ -123,11 +124,22 @@ void AfterLoad(App& app, const char16_t* path, int filterId)
     app.AddRecentFile(path, filterId);
 }
 
+// Seconds since a start on the millisecond clock.
+double SecondsSince(double start)
+{
+    return (kglTimerNow() - start) / 1000.0;
+}
+
 void Open(HWND frame, bool plain)
 {
     App& app = *theApp;
     if (SendMessageW(frame, WM_COMMAND, CMD_NEW, 1))
         return;
+    // The plain open is timed by no one.
+    const bool timed = app.perfLogging && !plain;
+    const double start = kglTimerNow();
+    if (timed)
+        kglPerfLogPrintf(u"CMD_Open start\n");
     app.document.Reset();
     const std::u16string filters = ImportFilters(app);
     FileDialog dialog(frame, filters, 1);
@@ -139,6 +151,8 @@ void Open(HWND frame, bool plain)
         SetDocumentPath(app, dialog.Path(), dialog.Title());
         app.undo.Clear();
         const int position = plain ? int(dialog.dialog.nFilterIndex) : dialog.LoadPosition();
+        if (timed)
+            kglPerfLogPrintf(u"Before LoadFile: %f\n", SecondsSince(start));
         if (app.LoadFile(dialog.Path(), position, plain ? 2 : 0)) {
             if (plain)
                 app.undo.Clear();
@@ -149,6 +163,8 @@ void Open(HWND frame, bool plain)
     app.files.filterPositions.SetCount(0, 0);
     app.UpdateTitle();
     app.RedrawViews(0, 0, 1);
+    if (timed)
+        kglPerfLogPrintf(u"CMD_OPEN total time: %f\n", SecondsSince(start));
 }
 
 void Merge(HWND frame)
@@ -391,9 +407,13 @@ int WndFrame::OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result)
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
     result = 0;
     switch (id) {
-    case CMD_NEW:
+    case CMD_NEW: {
+        const double start = kglTimerNow();
         result = app.NewDocument(int(lParam));
+        if (app.perfLogging && !result)
+            kglPerfLogPrintf(u"CMD_NEW: %f\n", SecondsSince(start));
         return 1;
+    }
     case CMD_OPEN:
     case CMD_OPEN_PLAIN:
         Open(window, id == CMD_OPEN_PLAIN);

@@ -731,6 +731,26 @@ TEST(OrdalisDocument, HelpWithoutItsFileSaysWhichFileIsMissing)
     Close(run, frame);
 }
 
+// With performance logging New and Open log their times; a cancelled Open still logs its total.
+TEST(OrdalisDocument, PerformanceLogTimesNewAndOpen)
+{
+    const std::u16string log = TempPath(u"ordalis-perf.log");
+    OrdalisProcess run(u"-perflog \"" + log + u"\"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(frame, WM_COMMAND, 40020, 0);
+    PostMessageW(frame, WM_COMMAND, 40001, 0);
+    HWND dialog = WaitForDialog(run);
+    ASSERT_NE(dialog, nullptr);
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    const auto logged = [&](const char* text) { return FileStart(log, 4096).find(text) != std::string::npos; };
+    EXPECT_TRUE(WaitUntil([&] { return logged("CMD_OPEN total time: "); }));
+    EXPECT_TRUE(logged("CMD_NEW: "));
+    EXPECT_TRUE(logged("CMD_Open start\r\n"));
+    EXPECT_FALSE(logged("Before LoadFile"));  // nothing was loaded
+    Close(run, frame);
+}
+
 struct ViewRects {
     std::vector<RECT> visible;
 };
