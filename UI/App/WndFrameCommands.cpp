@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kTextReload = 1376, kTextSaveAs = 1645, kTextExport = 1646, kTextAllFiles = 1650,
+constexpr uint32_t kTextSafeSave = 1451, kTextReload = 1376, kTextSaveAs = 1645, kTextExport = 1646, kTextAllFiles = 1650,
                    kTextAllSupported = 1651, kTextNoHelp = 1615, kTextRecentMissing = 1671;
 constexpr UINT kOpenFlags = 0x881824, kSaveFlags = 0x880026;
 constexpr int kFileBuffer = 512, kTitleBuffer = 80;
@@ -422,8 +422,13 @@ int WndFrame::OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result)
         Merge(window);
         break;
     case CMD_SAVE:
-        Save(window);
-        break;
+        // With safe saving the user confirms first; only then does a running input end.
+        if (app.settings.safeSave &&
+            app.MessageBox(DocText(kTextSafeSave), DocText(kFrameTextCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            break;
+        if (!PostAgainWhileBusy(wParam, lParam))
+            Save(window);
+        return 1;
     case CMD_SAVE_AS:
         SaveAs(window);
         break;

@@ -28,10 +28,10 @@ enum : UINT {
 constexpr int kFirstToolById = 10, kPostedToolId = 266;
 constexpr int kPickPoints = 1, kPickControlPoints = 2;
 
-// The commands that wait for a running input, in id order; the tool commands and the two that
-// may interrupt a running tool decide for themselves.
+// The commands that wait for a running input, in id order; the tool commands, the two that may
+// interrupt a running tool and Save (which asks first) decide for themselves.
 constexpr UINT kWaitingCommands[] = {
-    276,   40001, 40002, 40007, 40008, 40018, 40019, 40020, 40022, 40023, 40025, 40026, 40039, 40049,
+    276,   40001, 40002, 40007, 40008, 40019, 40020, 40022, 40023, 40025, 40026, 40039, 40049,
     40050, 40071, 40072, 40073, 40079, 40091, 40093, 40116, 40127, 40128, 40129, 40144, 40145,
     40146, 40148, 40149, 40150, 40156, 40157, 40165, 40166, 40178, 40181, 40182, 40187, 40188, 40189,
     40194, 40195, 40196, 40199, 40254, 40267, 40269, 40285, 40288, 40289, 40290, 40291, 40296, 40304,

@@ -751,6 +751,29 @@ TEST(OrdalisDocument, PerformanceLogTimesNewAndOpen)
     Close(run, frame);
 }
 
+// With safe saving on, Save asks first, and No saves nothing and asks nothing more.
+TEST(OrdalisDocument, SafeSaveAsksBeforeSaving)
+{
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+    kglWritePrivateProfileString(u"Misc", u"Safesave", u"1", settings);
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    kglWritePrivateProfileString(u"Misc", u"Safesave", nullptr, settings);
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(frame, WM_COMMAND, 10005, 0);
+    PostMessageW(frame, WM_COMMAND, 40018, 0);
+    HWND box = WaitForDialog(run);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Narrow(BoxText(box)), ResourceText(1451));
+    SendMessageW(box, WM_COMMAND, IDNO, 0);
+    // Answered once the command is over (or inside the Save As dialog, had it gone on).
+    EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 1);
+    DialogSearch search{run.process.dwProcessId, nullptr};
+    EnumWindows(FindDialog, LPARAM(&search));
+    EXPECT_EQ(search.found, nullptr);
+    Close(run, frame);
+}
+
 struct ViewRects {
     std::vector<RECT> visible;
 };
