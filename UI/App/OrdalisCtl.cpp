@@ -3,7 +3,8 @@
 //   OrdalisCtl wait <seconds>            until the frame exists (exit 1 when it never does)
 //   OrdalisCtl close                     posts WM_CLOSE
 //   OrdalisCtl command <id>              posts WM_COMMAND
-//   OrdalisCtl send <message> [wparam]   sends a message and prints the answer
+//   OrdalisCtl send <message> [wparam] [lparam]
+//                                        sends a message and prints the answer
 //   OrdalisCtl atom <message> <text>     sends a message with a global atom of the text
 #include <windows.h>
 
@@ -17,7 +18,7 @@ HWND Frame() { return FindWindowW(L"Ordalis90", nullptr); }
 
 int Usage()
 {
-    fprintf(stderr, "usage: OrdalisCtl wait <s> | close | command <id> | send <msg> [wparam] | atom <msg> <text>\n");
+    fprintf(stderr, "usage: OrdalisCtl wait <s> | close | command <id> | send <msg> [wparam] [lparam] | atom <msg> <text>\n");
     return 2;
 }
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv)
     if (!strcmp(verb, "command") && argc > 2)
         return PostMessageW(frame, WM_COMMAND, WPARAM(atoi(argv[2])), 0) ? 0 : 1;
     if (!strcmp(verb, "send") && argc > 2) {
-        printf("%lld\n", (long long)SendMessageW(frame, UINT(atoi(argv[2])), WPARAM(argc > 3 ? atoll(argv[3]) : 0), 0));
+        printf("%lld\n", (long long)SendMessageW(frame, UINT(atoi(argv[2])), WPARAM(argc > 3 ? atoll(argv[3]) : 0),
+                                                  LPARAM(argc > 4 ? atoll(argv[4]) : 0)));
         return 0;
     }
     if (!strcmp(verb, "atom") && argc > 3) {
