@@ -104,14 +104,16 @@ public:
     void NotifyControls(int a);
     int IsInputLoopRunning() override { return inInputLoop; }
     int GetInputIndex() override { return currentInput; }
-    void RequestStop() override { cancelRequested = true; }
+    // Ends the loop at its next check; a request made by a sent message, which leaves the loop
+    // waiting for a posted one, wakes it.
+    void RequestStop() override;
     kglModelingTool* GetTool() override;
     void Enable(int on) override;
     uintptr_t ControlWindow(int index) override;
     void SendControlMessage(int index, uint32_t message, int post) override;
     int GetWaitingIndex() override;
     int GetPointInputIndex() override;
-    int FinishInput() override { return EndWaitingInput(true); }
+    int FinishInput() override;
 
     bool reentering = false;
     bool starting = false;

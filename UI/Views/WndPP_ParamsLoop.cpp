@@ -189,6 +189,15 @@ bool WndPP_Params::EndWaitingInput(bool finishing)
     return true;
 }
 
+int WndPP_Params::FinishInput()
+{
+    const bool finished = EndWaitingInput(true);
+    // Finished by a sent message, the loop would wait for a posted one before it asks on.
+    if (finished && inInputLoop && window)
+        PostMessageW(window, WM_NULL, 0, 0);
+    return finished;
+}
+
 int WndPP_Params::SetPickedValue(int index, int value, int op, int flags, int extra)
 {
     kglModelingTool* tool = server->activeTool;
@@ -255,11 +264,18 @@ void WndPP_Params::Restart()
     RedrawAllViews();
 }
 
+void WndPP_Params::RequestStop()
+{
+    cancelRequested = true;
+    if (inInputLoop && window)
+        PostMessageW(window, WM_NULL, 0, 0);
+}
+
 void WndPP_Params::Escape()
 {
     if (inInputLoop) {
         const intptr_t answer = SendToTool(MT_MSG_CANCEL_INPUT, 0, 0);
-        cancelRequested = true;
+        RequestStop();
         if (answer == 0)
             GetToolInputHost().InputAborted = true;
         else if (answer == 2)
@@ -287,7 +303,7 @@ void WndPP_Params::HandleCommand(WPARAM wParam, LPARAM lParam)
         ParamMacroEvent event;
         event.code = 8;
         GetToolInputHost().WriteMacro(event);
-        cancelRequested = true;
+        RequestStop();
     } else if (id & kCommandMnemonic) {
         SetPickedValue(id & ~kCommandMnemonic, -1, 0, 1, 0);
     }

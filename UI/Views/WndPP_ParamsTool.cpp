@@ -176,7 +176,7 @@ void WndPP_Params::EndTool()
     ToolInputHost& host = GetToolInputHost();
     if (!reentering) {
         if (inInputLoop) {
-            cancelRequested = true;
+            RequestStop();
             host.InputAborted = true;
         }
         ClearPage();
@@ -234,7 +234,7 @@ kglModelingTool* WndPP_Params::GetTool()
 bool WndPP_Params::CancelInput()
 {
     if (IsBusy())
-        cancelRequested = true;
+        RequestStop();
     if (inInputLoop)
         return false;
     const ToolInputHost& host = GetToolInputHost();
