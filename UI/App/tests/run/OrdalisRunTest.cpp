@@ -902,6 +902,34 @@ TEST(OrdalisTools, ToolCommandsAskInputsThatFinishAndLaterCommandsEnd)
     Close(run, frame);
 }
 
+// A box shown inside a tool's input (help without its file) runs a loop of its own; a command
+// that waits for the input, arriving meanwhile, is held until the input loop has gone.
+TEST(OrdalisTools, ACommandArrivingUnderABoxInsideTheInputRunsAfterTheInput)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto tool = [&](int fact) { return SendMessageW(frame, kToolState, fact, 0); };
+    const auto layers = [&] { return SendMessageW(frame, kSelectionState, SEL_LAYERS, 0); };
+    const LRESULT segment = SendMessageW(frame, kToolState, TOOL_INDEX_OF, 23);
+    ASSERT_GE(segment, 0);
+    PostMessageW(frame, WM_COMMAND, 11000 + segment, 0);
+    ASSERT_TRUE(WaitUntil([&] { return tool(TOOL_IN_LOOP) == 1; }));
+
+    PostMessageW(frame, WM_COMMAND, 40047, 0);
+    HWND box = WaitForDialog(run);
+    ASSERT_NE(box, nullptr);
+    const LRESULT before = layers();
+    PostMessageW(frame, WM_COMMAND, 40156, 0);
+    EXPECT_EQ(layers(), before);  // not while the box is up
+    EXPECT_EQ(tool(TOOL_IN_LOOP), 1);
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return layers() == before + 1; }));
+    EXPECT_EQ(tool(TOOL_IN_LOOP), 0);
+    EXPECT_EQ(tool(TOOL_ACTIVE_ID), 23);
+    Close(run, frame);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
