@@ -128,7 +128,8 @@ bool kglSolidPrimitive::SpinInto(kglLKLD_NurbsSurfDesc& s, const kglNURBS& profi
     const bool fullTurn = FullTurn();
     kglNURBS turned;
     turned.Attach(&s.mshPoints, &s.mshKnotsU, uint32_t(s.nOrderU), s.nPointsV, &s.mshKnotsV, uint32_t(s.nOrderV));
-    if (!turned.Spin(&axis[0], &axis[1], &profile, start, end, Segments(uSegments), fullTurn))
+    // Equal angles are a whole turn from the start, not a turn of nothing.
+    if (!turned.Spin(&axis[0], &axis[1], &profile, start, fullTurn ? start + 360 : end, Segments(uSegments), fullTurn))
         return false;
     frame.TransformPointsInPlace(s.mshPoints.begin(), s.mshPoints.GetCount());
     s.nOrderU = int32_t(turned.GetUOrder());
