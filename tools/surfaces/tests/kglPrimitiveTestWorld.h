@@ -5,10 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "leaves/kglNurbsKernel.h"
 #include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
 
 class PrimitiveToolTest : public SurfaceToolTest {
 protected:
+    // The distance from the z axis.
+    static double Rho(const kglVector4& p) { return std::hypot(p.x, p.y); }
+
     static std::vector<kglLKLD_NurbsSurfDesc*> Surfaces(kglModelingTool* tool)
     {
         std::vector<kglLKLD_NurbsSurfDesc*> list;
