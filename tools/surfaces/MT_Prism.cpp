@@ -156,10 +156,8 @@ void MT_Prism::DrawHandles(kglLorix& d, kglWorld& world)
 {
     d.VertexColor(world.colors.color7);
     kglDrawHandlePoint(d, HEIGHT_HANDLE, heightHandle);
-    for (auto [param, r, z] : {std::tuple{TOP_HANDLE, top, height}, std::tuple{BOTTOM_HANDLE, bottom, 0.0}}) {
-        kglHandleName name(d, param);
-        d.DrawCircle(r, {0, 0, z, 1});
-    }
+    for (auto [param, r, z] : {std::tuple{TOP_HANDLE, top, height}, std::tuple{BOTTOM_HANDLE, bottom, 0.0}})
+        kglDrawPrimitiveCircle(d, param, r, z);
     kglDrawHandleLine(d, START_HANDLE, {0, 0, 0, 1}, Corner(0, kPrismFewestSides) * bottom);
 }
 

@@ -140,8 +140,6 @@ void MT_SolidCylinder::DrawShapeHandles(kglLorix& d)
         DrawCylinderPart(d, centre, foot, from, to);
         DrawCylinderPart(d, foot, rim, from, to);
     }
-    for (auto [param, r, z] : {std::tuple{TOP_HANDLE, top, height}, std::tuple{BOTTOM_HANDLE, bottom, 0.0}}) {
-        kglHandleName name(d, param);
-        d.DrawCircle(r, {0, 0, z, 1});
-    }
+    for (auto [param, r, z] : {std::tuple{TOP_HANDLE, top, height}, std::tuple{BOTTOM_HANDLE, bottom, 0.0}})
+        kglDrawPrimitiveCircle(d, param, r, z);
 }

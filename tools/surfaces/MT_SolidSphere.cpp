@@ -17,8 +17,6 @@ constexpr double kSphereAtCentre = 1e-7;
 
 const kglCurveToolClass sphereClass = kglPrimitiveClass(MT_SolidSphere::kToolId, kSphereNameText, "icoSolidSphere", true);
 
-const kglVector4 kSphereCentre{0, 0, 0, 1};
-
 }  // namespace
 
 kglVector4 MT_SolidSphere::classHandles[kHandleCount] = {
@@ -83,17 +81,13 @@ void MT_SolidSphere::FollowHandles(int index)
 // the zone) and the equator for the radius.
 void MT_SolidSphere::DrawShapeHandles(kglLorix& d)
 {
-    for (auto [param, latitude] : {std::pair{TOP_HANDLE, top}, std::pair{BOTTOM_HANDLE, bottom}}) {
-        kglHandleName name(d, param);
-        const double a = latitude * kglDegToRad;
-        d.DrawCircle(radius * std::cos(a), {0, 0, radius * std::sin(a), 1});
-    }
+    for (auto [param, latitude] : {std::pair{TOP_HANDLE, top}, std::pair{BOTTOM_HANDLE, bottom}})
+        kglDrawPrimitiveCircle(d, param, radius * std::cos(latitude * kglDegToRad), radius * std::sin(latitude * kglDegToRad));
     const double zone = top - bottom;
     for (auto [param, angle, from, to] : {std::tuple{START_HANDLE, start, 0.05, 0.45}, std::tuple{END_HANDLE, end, 0.55, 0.95}}) {
         kglTurnedHandle turned(d, param, angle);
         d.Rotate(90, 1, 0, 0);
-        d.DrawArc(bottom + from * zone, bottom + to * zone, radius, kSphereCentre);
+        kglDrawPrimitiveArc(d, bottom + from * zone, bottom + to * zone, radius);
     }
-    kglHandleName name(d, RADIUS_HANDLE);
-    d.DrawCircle(radius, kSphereCentre);
+    kglDrawPrimitiveCircle(d, RADIUS_HANDLE, radius, 0);
 }

@@ -100,8 +100,6 @@ void MT_SolidTorus::DrawShapeHandles(kglLorix& d)
         }
     }
     for (auto [param, r, z] : {std::tuple{OUTER_HANDLE, outer, 0.0}, std::tuple{INNER_HANDLE, outer - width, 0.0},
-                               std::tuple{HEIGHT_HANDLE, outer - width / 2, height / 2}}) {
-        kglHandleName name(d, param);
-        d.DrawCircle(r, {0, 0, z, 1});
-    }
+                               std::tuple{HEIGHT_HANDLE, outer - width / 2, height / 2}})
+        kglDrawPrimitiveCircle(d, param, r, z);
 }

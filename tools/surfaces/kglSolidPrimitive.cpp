@@ -9,6 +9,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/draw/kglHandles.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
@@ -171,6 +172,19 @@ intptr_t kglSolidPrimitive::Answer(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_LOAD_DATA: return kglReadToolDoubles(stream, frame.m, 16);
         default: return DefaultProc(message, a, b);
     }
+}
+
+void kglDrawPrimitiveCircle(kglLorix& d, int param, double radius, double z)
+{
+    kglHandleName name(d, param);
+    kglDrawCircleArc(d, radius, nullptr, nullptr, {0, 0, z, 1}, {0, 0, 1, 1});
+}
+
+void kglDrawPrimitiveArc(kglLorix& d, double a0, double a1, double radius)
+{
+    const kglVector4 from{radius * std::cos(a0 * kglDegToRad), radius * std::sin(a0 * kglDegToRad), 0, 1};
+    const kglVector4 to{radius * std::cos(a1 * kglDegToRad), radius * std::sin(a1 * kglDegToRad), 0, 1};
+    kglDrawCircleArc(d, radius, &from, &to, {0, 0, 0, 1}, {0, 0, 1, 1});
 }
 
 kglTurnedHandle::kglTurnedHandle(kglLorix& d, int param, double degrees) : d(d), name(d, param)

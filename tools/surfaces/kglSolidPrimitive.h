@@ -83,6 +83,11 @@ private:
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
 };
 
+// The circle about the z axis at the height, under the parameter's name.
+void kglDrawPrimitiveCircle(kglLorix& d, int param, double radius, double z);
+// The arc about the z axis in z = 0 from a0 to a1 degrees.
+void kglDrawPrimitiveArc(kglLorix& d, double a0, double a1, double radius);
+
 // Draws under the parameter's name, rotated by the angle about z first.
 class kglTurnedHandle {
 public:
