@@ -15,10 +15,10 @@ protected:
 
     static std::vector<kglLKLD_NurbsSurfDesc*> Surfaces(kglModelingTool* tool)
     {
-        std::vector<kglLKLD_NurbsSurfDesc*> list;
-        while (auto* s = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(tool->resultLeaf->SendKernel(LK_MSG_GET_DESC, int(list.size()))))
-            list.push_back(s);
-        return list;
+        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(tool->resultLeaf->SendKernel(LK_MSG_GET_DATA));
+        EXPECT_NE(data, nullptr);
+        return data ? std::vector<kglLKLD_NurbsSurfDesc*>(data->mshpSurfs.begin(), data->mshpSurfs.end())
+                    : std::vector<kglLKLD_NurbsSurfDesc*>{};
     }
 
     // The surface's points over an (m + 1) x (m + 1) grid of its domain, closed forms included.
