@@ -28,7 +28,7 @@ void kglSetPickAxis(kglMTParameter& p, const kglVector4& axis);
 // The world's input matrix becomes the leaf's local matrix, as a primitive's recompute starts.
 void kglCopyLocalMatrixToWorld(kglModelingServer& server, const kglLeaf& leaf);
 
-// The latest surface a primitive appends to its leaf; null when the leaf cannot make one.
+// A new empty surface appended to the leaf; null when the leaf cannot make one.
 kglLKLD_NurbsSurfDesc* kglNewSurface(kglLeaf& leaf);
 
 // A surface patch of two by two points, order 2 both ways, knots 0, 0, 1, 1: p00, p10 along u,

@@ -62,4 +62,13 @@ TEST_F(SolidTorusTest, DraggedHandlesSetTheRadiiAndHeight)
     EXPECT_LT(Worst(Surface(torus), [](const kglVector4& p) { return Rho(p) - 3; }), 1e-9);
 }
 
+TEST_F(SolidTorusTest, AValueThatIsNotFiniteLeavesAnEmptyTorus)
+{
+    Torus* torus = Start<Torus>();
+    EXPECT_EQ(Change(torus, torus->width, std::nan(""), Torus::WIDTH), 1);
+    EXPECT_EQ(Surface(torus).mshPoints.GetCount(), 0u);
+    EXPECT_EQ(Change(torus, torus->width, 0.5, Torus::WIDTH), 1);
+    EXPECT_EQ(Surface(torus).nFlags, 3);
+}
+
 }  // namespace
