@@ -320,3 +320,17 @@ void kglDrawCircleArc(kglLorix& display, double radius, const kglVector4* first,
     kglVector4 v = Cross(normal, u);
     kglDrawEllipseArc(display, radius, radius, second, first, v, u, centre);
 }
+
+void kglDrawEdgeMidHandle(kglLorix& display, int a, int b, int c, int d, const kglVector4* points)
+{
+    const kglVector4 m = (points[a] + points[c]) * 0.5;
+    const kglVector4 u = (points[b] - points[a]) * 0.1, v = (points[d] - points[a]) * 0.1;
+    display.BeginPrimitive(kglLX_Lines, 4);
+    for (const kglVector4& p : {m - u, m + u, m - v, m + v})
+        display.AddVertex(p);
+    display.EndPrimitive();
+    display.BeginPrimitive(kglLX_LineLoop, 4);
+    for (const kglVector4& p : {m - u - v, m + u - v, m + u + v, m - u + v})
+        display.AddVertex(p);
+    display.EndPrimitive();
+}

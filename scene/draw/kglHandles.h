@@ -93,5 +93,10 @@ void kglDrawEllipseArc(kglLorix& display, double a, double b, const kglVector4* 
 void kglDrawCircleArc(kglLorix& display, double radius, const kglVector4* first, const kglVector4* second,
                       const kglVector4& centre, const kglVector4& normal);
 
+// The handle of a quad face of a box, a cross and a square a fifth of the face's size about the
+// middle of its diagonal corners a and c: the face's edges run from a to b and from a to d, all
+// four corners given by index into the points.
+void kglDrawEdgeMidHandle(kglLorix& display, int a, int b, int c, int d, const kglVector4* points);
+
 // A unit vector perpendicular to n.
 kglVector4 kglPerpendicular(const kglVector4& n);

@@ -23,6 +23,7 @@
 #include "tools/curves/kglCurveTool.h"
 #include "tools/surfaces/kglCurvePlaneNormal.h"
 #include "tools/surfaces/kglLongestCoincidentRun.h"
+#include "tools/surfaces/kglSurfaceTool.h"
 
 namespace {
 

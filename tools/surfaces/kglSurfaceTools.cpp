@@ -3,6 +3,11 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/surfaces/MT_HeightField.h"
+#include "tools/surfaces/MT_Prism.h"
+#include "tools/surfaces/MT_SolidCube.h"
+#include "tools/surfaces/MT_SolidCylinder.h"
+#include "tools/surfaces/MT_SolidSphere.h"
+#include "tools/surfaces/MT_SolidTorus.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
@@ -17,4 +22,9 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfFitPointsCloud::kToolId, kglNewTool<MT_SurfFitPointsCloud>);
     kglToolRegistrySetFactory(MT_SurfRev::kToolId, kglNewTool<MT_SurfRev>);
     kglToolRegistrySetFactory(MT_SurfPathCast::kToolId, kglNewTool<MT_SurfPathCast>);
+    kglToolRegistrySetFactory(MT_SolidCube::kToolId, kglNewTool<MT_SolidCube>);
+    kglToolRegistrySetFactory(MT_SolidSphere::kToolId, kglNewTool<MT_SolidSphere>);
+    kglToolRegistrySetFactory(MT_SolidTorus::kToolId, kglNewTool<MT_SolidTorus>);
+    kglToolRegistrySetFactory(MT_SolidCylinder::kToolId, kglNewTool<MT_SolidCylinder>);
+    kglToolRegistrySetFactory(MT_Prism::kToolId, kglNewTool<MT_Prism>);
 }

@@ -165,3 +165,27 @@ TEST(kglHandlesTest, PolylinesAreOneStripEach)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(kglHandlesTest, EdgeMidHandleIsACrossAndASquareAboutTheFaceMiddle)
+{
+    kglRecordingLorix display;
+    // The face x = 0 of a box 2 along y and 4 along z, given among other corners.
+    const kglVector4 corners[5] = {{9, 9, 9, 1}, {0, 0, 0, 1}, {0, 2, 0, 1}, {0, 2, 4, 1}, {0, 0, 4, 1}};
+    kglDrawEdgeMidHandle(display, 1, 2, 3, 4, corners);
+    auto primitives = display.Primitives();
+    ASSERT_EQ(primitives.size(), 2u);
+    EXPECT_EQ(primitives[0].kind, kglLX_Lines);
+    EXPECT_EQ(primitives[1].kind, kglLX_LineLoop);
+    const double cross[4][3] = {{0, 0.8, 2}, {0, 1.2, 2}, {0, 1, 1.6}, {0, 1, 2.4}};
+    const double square[4][3] = {{0, 0.8, 1.6}, {0, 1.2, 1.6}, {0, 1.2, 2.4}, {0, 0.8, 2.4}};
+    ASSERT_EQ(primitives[0].vertices.size(), 4u);
+    ASSERT_EQ(primitives[1].vertices.size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        ExpectPoint(primitives[0].vertices[size_t(i)], cross[i][0], cross[i][1], cross[i][2]);
+        ExpectPoint(primitives[1].vertices[size_t(i)], square[i][0], square[i][1], square[i][2]);
+    }
+}
+
+}  // namespace

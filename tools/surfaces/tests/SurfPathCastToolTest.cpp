@@ -10,6 +10,7 @@
 #include "scene/history/kglHistory.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/kglLongestCoincidentRun.h"
+#include "tools/surfaces/kglSurfaceTool.h"
 #include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
 
 namespace {
