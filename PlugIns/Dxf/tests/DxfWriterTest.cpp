@@ -3,7 +3,10 @@
 // entities, and failed writes failing the export.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -320,4 +323,161 @@ TEST_F(DxfWriterTest, HiddenAndUnselectedLeavesAreLeftOut)
     EXPECT_EQ(Count(DxfKinds(DxfSection(ExportPairs(DXF_2000), "ENTITIES")), "SPLINE"), 2);
     model.world.saveFlags = 1;
     EXPECT_EQ(Count(DxfKinds(DxfSection(ExportPairs(DXF_2000), "ENTITIES")), "SPLINE"), 1);
+}
+
+namespace {
+
+// While it lives, files of this process cannot grow past the given size: writes beyond it fail
+// (and raise no signal), and streams write straight to their files.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        kglSetStreamWindowSize(0);
+    }
+    ~FileSizeLimit()
+    {
+        kglSetStreamWindowSize(4096);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+};
+
+}  // namespace
+
+TEST_F(DxfWriterTest, AStreamRefusingWritesAfterTheHeaderFailsTheExport)
+{
+    model.AddCurve(Zigzag(4), 2, 0);
+    for (int version : {DXF_R12, DXF_2000}) {
+        SCOPED_TRACE(version);
+        dxfExportOptions.version = version;
+        const std::string whole = model.Export();
+        // The first ENDSEC closes the HEADER.
+        const size_t header = whole.find("ENDSEC\r\n") + 8;
+        const std::string path = model.folder + "refused.dxf";
+        int answer;
+        {
+            FileSizeLimit limit(header);
+            answer = model.Export(path);
+        }
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(model.events, (std::vector<int>{0, 2}));
+        EXPECT_EQ(std::filesystem::file_size(path), header);
+    }
+}
+
+namespace {
+
+// A dimension along X from (0, 0, 0) to (length, 0, 0), its line 3 above in the top view.
+kglLeaf* AddHorizontal(DxfTestExport& model, double length, kglVector4* l1, kglVector4* l2)
+{
+    kglLeaf* leaf = model.AddLeaf(11);
+    auto* data = reinterpret_cast<kglLKLD_Dimension_PtPt*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    *data->Point1Ptr() = kglVector4(0, 0, 0, 1);
+    *data->Point2Ptr() = kglVector4(length, 0, 0, 1);
+    *data->ModePtr() = 0;
+    for (int i = 0; i < 4; i++)
+        data->LineOffsetPtr()[i] = 3;
+    kglWorldViewInfo top;
+    top.nViewKind = 2;
+    top.vDir = kglVector4(0, 0, -1, 1);
+    kglDimension_GetLinePoints(leaf, top, l1, l2);
+    return leaf;
+}
+
+bool Coincide(const kglVector4& a, const kglVector4& b)
+{
+    return a.Distance(b) < 1e-9;
+}
+
+}  // namespace
+
+TEST_F(DxfWriterTest, PointToPointDimensionsOfOldVersionsAreDrawnWithArrowsInsideOrOutside)
+{
+    kglVector4 l1, l2;
+    kglLeaf* leaf = AddHorizontal(model, 10, &l1, &l2);
+    ASSERT_FALSE(Coincide(l1, l2));
+    DxfPairs entities = DxfSection(ExportPairs(DXF_R14), "ENTITIES");
+    EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"LINE", "LINE", "LINE", "SOLID", "SOLID", "TEXT"}));
+    const DxfPairs line = Entity(entities, "LINE", 2);
+    EXPECT_TRUE(Coincide(PointOf(line, 10), l1 + kglVector4(1, 0, 0, 0)));
+    EXPECT_TRUE(Coincide(PointOf(line, 11), l2 - kglVector4(1, 0, 0, 0)));
+    DxfPairs text = Entity(entities, "TEXT");
+    EXPECT_EQ(DxfValues(text, 1), std::vector<std::string>{"10.00"});
+    EXPECT_EQ(DxfValues(text, 72), std::vector<std::string>{"1"});
+    EXPECT_TRUE(DxfValues(text, 50).empty());
+    EXPECT_TRUE(Coincide(PointOf(text, 10), (l1 + l2) * 0.5 + kglVector4(0, 0.2, 0, 0)));
+
+    leaf->Delete();
+    AddHorizontal(model, 2, &l1, &l2);
+    entities = DxfSection(ExportPairs(DXF_R14), "ENTITIES");
+    EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"LINE", "LINE", "LINE", "SOLID", "SOLID", "LINE", "TEXT"}));
+    EXPECT_TRUE(Coincide(PointOf(Entity(entities, "LINE", 2), 10), l1));
+    EXPECT_TRUE(Coincide(PointOf(Entity(entities, "LINE", 3), 10), l1 - kglVector4(15, 0, 0, 0)));
+    text = Entity(entities, "TEXT");
+    EXPECT_EQ(DxfValues(text, 1), std::vector<std::string>{"2.00"});
+    EXPECT_TRUE(Coincide(PointOf(text, 10), l1 - kglVector4(7.5, 0, 0, 0) + kglVector4(0, 0.2, 0, 0)));
+}
+
+TEST_F(DxfWriterTest, AnAngleOverHalfATurnIsDrawnOverTheOtherSide)
+{
+    kglLeaf* leaf = model.AddLeaf(12);
+    auto* data = reinterpret_cast<kglLKLD_Dimension_Angle*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    *data->Point1Ptr() = kglVector4(10, 0, 0, 1);
+    *data->Point2Ptr() = kglVector4(0, -10, 0, 1);
+    *data->VertexPtr() = kglVector4(0, 0, 0, 1);
+    *data->RadiusPtr() = 10;
+    *data->ArmsPtr() = 0;
+    const DxfPairs entities = DxfSection(ExportPairs(DXF_R13), "ENTITIES");
+    EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"LINE", "LINE", "ARC", "SOLID", "SOLID", "TEXT"}));
+    const DxfPairs arc = Entity(entities, "ARC");
+    const double o = 0.1 * 180 / 3.14159265358979323846;
+    // From the second leg (at 270 degrees) to the first, inside the arrows.
+    EXPECT_NEAR(Value(arc, 50), 270 + o, 1e-9);
+    EXPECT_NEAR(Value(arc, 51), -o, 1e-9);
+    EXPECT_EQ(DxfValues(Entity(entities, "TEXT"), 1), std::vector<std::string>{"90\\U+00b0"});
+}
+
+TEST_F(DxfWriterTest, In2000FilesDimensionsAndTextsTakeTheDimensionColourAndLeadersTheirOwn)
+{
+    kglVector4 l1, l2;
+    AddHorizontal(model, 10, &l1, &l2);
+    kglLeaf* leader = model.AddLeaf(14);
+    auto* data = reinterpret_cast<kglLKLD_Dimension_Leader*>(leader->SendKernel(LK_MSG_GET_DATA));
+    *data->Point1Ptr() = kglVector4(0, 0, 0, 1);
+    *data->Point2Ptr() = kglVector4(5, 5, 0, 1);
+    data->TextPtr()->SetUtf8("Bohrung \xC3\xB8 5\r\nneu");
+    *reinterpret_cast<kglVector4*>(leader->Send(NODE_MSG_COLOR_PTR)) = kglVector4(0, 0, 1, 1);
+    const DxfPairs entities = DxfSection(ExportPairs(DXF_2000), "ENTITIES");
+    EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"DIMENSION", "LEADER", "MTEXT"}));
+    const DxfPairs dimension = Entity(entities, "DIMENSION");
+    EXPECT_EQ(DxfValues(dimension, 62), std::vector<std::string>{"216"});
+    EXPECT_EQ(DxfValues(dimension, 70), std::vector<std::string>{"32"});
+    EXPECT_TRUE(Coincide(PointOf(dimension, 10), l2));
+    EXPECT_EQ(DxfValues(Entity(entities, "LEADER"), 62), std::vector<std::string>{"5"});
+    const DxfPairs mtext = Entity(entities, "MTEXT");
+    EXPECT_EQ(DxfValues(mtext, 62), std::vector<std::string>{"216"});
+    // The text stays one value line.
+    EXPECT_EQ(DxfValues(mtext, 1), std::vector<std::string>{"Bohrung \xC3\xB8 5  neu"});
+}
+
+TEST_F(DxfWriterTest, ADimensionAlongTheReferenceViewWritesNothing)
+{
+    kglLeaf* leaf = model.AddLeaf(11);
+    auto* data = reinterpret_cast<kglLKLD_Dimension_PtPt*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    *data->Point1Ptr() = kglVector4(0, 0, 0, 1);
+    *data->Point2Ptr() = kglVector4(0, 0, 10, 1);
+    *data->ModePtr() = 2;
+    for (int version : {DXF_R14, DXF_2000})
+        EXPECT_TRUE(DxfSection(ExportPairs(version), "ENTITIES").empty());
 }
