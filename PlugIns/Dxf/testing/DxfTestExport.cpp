@@ -2,6 +2,7 @@
 // DxfTestExport.h).
 #include "PlugIns/Dxf/testing/DxfTestExport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "core/kglStream.h"
 #include "core/kglString.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kglLKLD_TriMesh.h"
 #include "scene/kglGroup.h"
 #include "scene/kglHostService.h"
 #include "scene/kglLayer.h"
@@ -118,6 +120,20 @@ kglLeaf* DxfTestExport::AddPolyMesh(const std::vector<kglVector4>& points, const
     i.SetFrom(indices.data(), uint32_t(indices.size()));
     s.SetFrom(sizes.data(), uint32_t(sizes.size()));
     reinterpret_cast<kglLKLD_PolyMesh*>(leaf->SendKernel(LK_MSG_GET_DATA))->BuildFromPolygons(&p, &i, &s, nullptr, nullptr);
+    return leaf;
+}
+
+kglLeaf* DxfTestExport::AddTriMesh(const std::vector<kglVector4>& points, const std::vector<int32_t>& corners)
+{
+    kglLeaf* leaf = AddLeaf(7);
+    auto* mesh = reinterpret_cast<kglLKLD_TriMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    for (const kglVector4& p : points)
+        mesh->GetVertices()->Append(p);
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        kglLKLD_TriMesh_Triangle t{};
+        std::copy_n(corners.begin() + long(i), 3, t.nVertIdx);
+        mesh->GetTriangles()->Append(t);
+    }
     return leaf;
 }
 

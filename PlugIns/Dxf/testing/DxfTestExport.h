@@ -32,6 +32,8 @@ public:
     kglLeaf* AddCurve(const std::vector<kglVector4>& points, int order, int closed);
     kglLeaf* AddPolyMesh(const std::vector<kglVector4>& points, const std::vector<unsigned>& indices,
                          const std::vector<unsigned>& sizes);
+    // Every three indices one triangle.
+    kglLeaf* AddTriMesh(const std::vector<kglVector4>& points, const std::vector<int32_t>& corners);
     kglLayer* AddLayer(const char* name, int hidden = 0);
 
     // Exports the world to the file (through E_DXF code 0); the filter's answer.

@@ -19,7 +19,6 @@
 #include "core/kglString.h"
 #include "leaves/kglDimensionDraw.h"
 #include "leaves/kglLKLD_Dimension.h"
-#include "mesh/kglLKLD_TriMesh.h"
 #include "scene/kglLayer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
@@ -228,15 +227,7 @@ TEST(DxfWriterTexts, ColourIndexIsTheFirstNearestPaletteEntry)
 
 TEST_F(DxfWriterTest, TriangleMeshIsAPolyfaceWithOneBasedCorners)
 {
-    kglLeaf* leaf = model.AddLeaf(7);
-    auto* mesh = reinterpret_cast<kglLKLD_TriMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
-    for (const kglVector4& p : {kglVector4(0, 0, 0, 1), kglVector4(1, 0, 0, 1), kglVector4(1, 1, 0, 1), kglVector4(0, 1, 0, 1)})
-        mesh->GetVertices()->Append(p);
-    for (const auto& corners : {std::array<int32_t, 3>{0, 1, 2}, std::array<int32_t, 3>{0, 2, 3}}) {
-        kglLKLD_TriMesh_Triangle t{};
-        std::copy(corners.begin(), corners.end(), t.nVertIdx);
-        mesh->GetTriangles()->Append(t);
-    }
+    model.AddTriMesh({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}}, {0, 1, 2, 0, 2, 3});
     for (int version : {DXF_R12, DXF_2000}) {
         const DxfPairs entities = DxfSection(ExportPairs(version), "ENTITIES");
         EXPECT_EQ(DxfKinds(entities),
