@@ -12,7 +12,12 @@ namespace {
 constexpr char kHandleSeed[] = "$HANDSEED";
 constexpr int kHandleSeedDigits = 16;
 
-enum : int { kR13 = 1 << DXF_R13, kR14 = 1 << DXF_R14, k2000 = 1 << DXF_2000, kAll = kR13 | kR14 | k2000 };
+enum : int {
+    kR13 = 1 << DXF_R13,
+    kR14 = 1 << DXF_R14,
+    k2000 = 1 << DXF_2000,
+    kAll = kR13 | kR14 | k2000
+};
 
 // The HEADER variables of R13 and later, each with the versions that carry it and its pairs as
 // "code value" items joined by '|'; '@' marks the handle seed's placeholder.
@@ -23,7 +28,7 @@ struct HeaderVariable {
 };
 
 constexpr HeaderVariable kHeaderVariables[] = {
-    {"$ACADMAINTVER", kR14|k2000, "70 6"},
+    {"$ACADMAINTVER", kR14 | k2000, "70 6"},
     {"$DWGCODEPAGE", kAll, "3 DOS850"},
     {"$INSBASE", kAll, "10 0.0|20 0.0|30 0.0"},
     {"$EXTMIN", kAll, "10 1.000000E+20|20 1.000000E+20|30 1.000000E+20"},
@@ -35,9 +40,9 @@ constexpr HeaderVariable kHeaderVariables[] = {
     {"$FILLMODE", kAll, "70 1"},
     {"$QTEXTMODE", kAll, "70 0"},
     {"$MIRRTEXT", kAll, "70 1"},
-    {"$DRAGMODE", kR13|kR14, "70 2"},
+    {"$DRAGMODE", kR13 | kR14, "70 2"},
     {"$LTSCALE", kAll, "40 1.0"},
-    {"$OSMODE", kR13|kR14, "70 37"},
+    {"$OSMODE", kR13 | kR14, "70 37"},
     {"$ATTMODE", kAll, "70 1"},
     {"$TEXTSIZE", kAll, "40 0.2"},
     {"$TRACEWID", kAll, "40 0.05"},
@@ -125,7 +130,7 @@ constexpr HeaderVariable kHeaderVariables[] = {
     {"$PELEVATION", kAll, "40 0.0"},
     {"$THICKNESS", kAll, "40 0.0"},
     {"$LIMCHECK", kAll, "70 0"},
-    {"$BLIPMODE", kR13|kR14, "70 0"},
+    {"$BLIPMODE", kR13 | kR14, "70 0"},
     {"$CHAMFERA", kAll, "40 0.0"},
     {"$CHAMFERB", kAll, "40 0.0"},
     {"$CHAMFERC", kAll, "40 0.0"},
@@ -143,13 +148,13 @@ constexpr HeaderVariable kHeaderVariables[] = {
     {"$PDMODE", kAll, "70 0"},
     {"$PDSIZE", kAll, "40 0.0"},
     {"$PLINEWID", kAll, "40 0.0"},
-    {"$COORDS", kR13|kR14, "70 1"},
+    {"$COORDS", kR13 | kR14, "70 1"},
     {"$SPLFRAME", kAll, "70 0"},
     {"$SPLINETYPE", kAll, "70 6"},
     {"$SPLINESEGS", kAll, "70 8"},
-    {"$ATTDIA", kR13|kR14, "70 0"},
-    {"$ATTREQ", kR13|kR14, "70 1"},
-    {"$HANDLING", kR13|kR14, "70 4097"},
+    {"$ATTDIA", kR13 | kR14, "70 0"},
+    {"$ATTREQ", kR13 | kR14, "70 1"},
+    {"$HANDLING", kR13 | kR14, "70 4097"},
     {"$HANDSEED", kAll, "5 @"},
     {"$SURFTAB1", kAll, "70 6"},
     {"$SURFTAB2", kAll, "70 6"},
@@ -211,8 +216,8 @@ constexpr HeaderVariable kHeaderVariables[] = {
     {"$CMLSTYLE", kAll, "2 Standard"},
     {"$CMLJUST", kAll, "70 0"},
     {"$CMLSCALE", kAll, "40 1.0"},
-    {"$PROXYGRAPHICS", kR14|k2000, "70 0"},
-    {"$MEASUREMENT", kR14|k2000, "70 0"},
+    {"$PROXYGRAPHICS", kR14 | k2000, "70 0"},
+    {"$MEASUREMENT", kR14 | k2000, "70 0"},
     {"$CELWEIGHT", k2000, "370 0"},
     {"$ENDCAPS", k2000, "280 0"},
     {"$JOINSTYLE", k2000, "280 0"},
@@ -230,35 +235,30 @@ constexpr HeaderVariable kHeaderVariables[] = {
 
 }  // namespace
 
-int DxfWriter::WriteHeader()
-{
+int DxfWriter::WriteHeader() {
     static const char* const acadVersions[] = {"AC1009", "AC1012", "AC1014", "AC1015"};
     BeginSection("HEADER");
     WriteVariable("$ACADVER", 1, acadVersions[version]);
-    if (!Modern())
-        return EndSection();
+    if (!Modern()) return EndSection();
     for (const HeaderVariable& v : kHeaderVariables) {
-        if (!(v.versions & (1 << version)))
-            continue;
-        if (!std::strcmp(v.name, kHandleSeed))
-            handleSeedPosition = kglStreamTell(file);
+        if (!(v.versions & (1 << version))) continue;
+        if (!std::strcmp(v.name, kHandleSeed)) handleSeedPosition = kglStreamTell(file);
         WritePair(9, v.name);
         for (const char* item = v.pairs; *item;) {
             const char* end = std::strchr(item, '|');
             const std::string pair(item, end ? end : item + std::strlen(item));
             const size_t space = pair.find(' ');
             const std::string value = pair.substr(space + 1);
-            WritePair(std::atoi(pair.c_str()), value == "@" ? std::string(kHandleSeedDigits, '0') : value);
+            WritePair(std::atoi(pair.c_str()),
+                      value == "@" ? std::string(kHandleSeedDigits, '0') : value);
             item = end ? end + 1 : item + pair.size();
         }
     }
     return EndSection();
 }
 
-void DxfWriter::PatchHandleSeed()
-{
-    if (!Modern() || !handleSeedPosition)
-        return;
+void DxfWriter::PatchHandleSeed() {
+    if (!Modern() || !handleSeedPosition) return;
     std::string digits = NextHandle();
     const std::string seed = std::string(kHandleSeedDigits - digits.size(), '0') + digits;
     const uint32_t end = kglStreamTell(file);
@@ -268,6 +268,5 @@ void DxfWriter::PatchHandleSeed()
     }
     WritePair(9, kHandleSeed);
     WritePair(5, seed);
-    if (kglStreamSeek(file, int32_t(end), KGL_FILE_BEGIN) == 0xFFFFFFFF)
-        error = 1;
+    if (kglStreamSeek(file, int32_t(end), KGL_FILE_BEGIN) == 0xFFFFFFFF) error = 1;
 }
