@@ -126,8 +126,10 @@ int DxfWriter::LayerName(kglLayer* layer, std::string* out) {
         while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80) cut--;
         name.resize(cut);
     }
+    // Control characters go too: a line break would end the value line and start pairs of the
+    // name's own.
     for (char& c : name)
-        if (c == ' ') c = '_';
+        if (uint8_t(c) <= ' ') c = '_';
     *out = name;
     return 1;
 }

@@ -53,7 +53,8 @@ public:
     int Checkpoint();
     // The handle counter in upper-case hexadecimal; the counter moves on.
     std::string NextHandle();
-    // The file's name of the layer ("0" without one), spaces turned into underscores.
+    // The file's name of the layer ("0" without one): at most 57 bytes, never cut inside a
+    // character, spaces and control characters turned into underscores.
     static int LayerName(kglLayer* layer, std::string* out);
     // The real format's text of a number.
     std::string Real(double value) const;

@@ -190,7 +190,8 @@ TEST(DxfWriterTexts, NumbersCodesAndLayerNames) {
     const struct {
         const char* name;
         const char* written;
-    } cases[] = {{"a b c", "a_b_c"},
+    } cases[] = {{"a\r\n0\r\nEOF", "a__0__EOF"},
+                 {"a b c", "a_b_c"},
                  {"0", "0"},
                  // 55 ASCII bytes then a three-byte character: the character does not fit and goes.
                  {"0123456789012345678901234567890123456789012345678901234\xE2\x82\xAC\xE2\x82\xAC"
