@@ -30,15 +30,18 @@ struct SavedDrawing {
     double ezdxfBytes = 0;
 };
 
-std::string Run(const std::string& command) {
+std::string Run(const std::string& command)
+{
     FILE* script = popen(command.c_str(), "r");
     char line[256] = "";
-    if (!script || !std::fgets(line, sizeof(line), script) || pclose(script)) std::abort();
+    if (!script || !std::fgets(line, sizeof(line), script) || pclose(script))
+        std::abort();
     return line;
 }
 
 // The drawing written by ezdxf, and ezdxf's saveas of it timed, once per process.
-const SavedDrawing& Drawing() {
+const SavedDrawing& Drawing()
+{
     static const SavedDrawing drawing = [] {
         SavedDrawing d;
         const char* base = std::getenv("TMPDIR");
@@ -46,32 +49,33 @@ const SavedDrawing& Drawing() {
         d.path = d.folder + "bench-dxf-export.dxf";
         const std::string script = std::string(ORDALIS_PYTHON3) + " " + DXF_EZDXF_SCRIPT;
         Run(script + " --large " + d.path + " " + std::to_string(kMegabytes));
-        const std::string timed =
-            Run(script + " --saveas " + d.path + " " + d.folder + "bench-dxf-export-ezdxf.dxf");
-        if (std::sscanf(timed.c_str(), "%lf %lf %lf", &d.ezdxf.cpu, &d.ezdxf.wall, &d.ezdxfBytes) !=
-            3)
+        const std::string timed = Run(script + " --saveas " + d.path + " " + d.folder + "bench-dxf-export-ezdxf.dxf");
+        if (std::sscanf(timed.c_str(), "%lf %lf %lf", &d.ezdxf.cpu, &d.ezdxf.wall, &d.ezdxfBytes) != 3)
             std::abort();
         return d;
     }();
     return drawing;
 }
 
-void BM_DxfExport(benchmark::State& state) {
+void BM_DxfExport(benchmark::State& state)
+{
     const SavedDrawing& drawing = Drawing();
     kglRecordingLorix display;
     kglSetLorix(&display);
     auto model = std::make_unique<DxfTestImport>();
-    if (model->ImportFile(drawing.path) != 1) std::abort();
+    if (model->ImportFile(drawing.path) != 1)
+        std::abort();
     const std::u16string out = kglUtf8ToUtf16(drawing.folder + "bench-dxf-export-ours.dxf");
     kglBenchTime ours;
     double bytes = 0;
     for (auto _ : state) {
         ours += Timed([&] {
-            kglStream* stream =
-                kglStreamOpen(out.c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-            if (!stream || DxfExport(&model->world, stream) != 1) std::abort();
+            kglStream* stream = kglStreamOpen(out.c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
+            if (!stream || DxfExport(&model->world, stream) != 1)
+                std::abort();
             bytes = kglStreamTell(stream);
-            if (!kglStreamClose(stream)) std::abort();
+            if (!kglStreamClose(stream))
+                std::abort();
         });
     }
     kglSetLorix(nullptr);

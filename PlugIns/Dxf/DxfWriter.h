@@ -44,10 +44,9 @@ public:
     int EndSection();
     int WriteEof();
     int WriteVariable(const char* name, int code, const char* value);
-    int WriteVariable2D(const char* name, int code1, const char* value1, int code2,
-                        const char* value2);
-    int WriteVariable3D(const char* name, int code1, const char* value1, int code2,
-                        const char* value2, int code3, const char* value3);
+    int WriteVariable2D(const char* name, int code1, const char* value1, int code2, const char* value2);
+    int WriteVariable3D(const char* name, int code1, const char* value1, int code2, const char* value2, int code3,
+                        const char* value3);
     // 1 when no write failed since the last checkpoint (nor any since the export began); clears
     // the flag either way.
     int Checkpoint();
@@ -77,11 +76,10 @@ public:
     int WriteObjectsR13();
 
     // Meshes, surfaces and curves; each 1 on success, 0 when the leaf lost its output.
-    int WritePolyfaceHeader(int vertexCount, int faceCount, const std::string& layer,
-                            const char* colour);
+    int WritePolyfaceHeader(int vertexCount, int faceCount, const std::string& layer, const char* colour);
     int Write3dPolylineHeader(const std::string& layer, const char* colour, int closed);
-    int WriteSplineHeader(int pointCount, int degree, int closed, int rational,
-                          const std::string& layer, const char* colour);
+    int WriteSplineHeader(int pointCount, int degree, int closed, int rational, const std::string& layer,
+                          const char* colour);
     int WriteSeqEnd(const std::string& layer, const char* colour);
     int WriteTriMesh(kglLeaf* leaf);
     int WritePolyMesh(kglLeaf* leaf);
@@ -90,16 +88,15 @@ public:
     int WriteCurves(kglLeaf* leaf, int tessellate, double tolerance, int asLines);
 
     // Dimensions and the plain entities they are drawn with.
-    int WriteLine(const kglVector4& start, const kglVector4& end, const std::string& layer,
-                  const char* colour);
-    int WriteArc(const kglVector4& centre, double radius, double startAngle, double endAngle,
-                 const std::string& layer, const char* colour);
+    int WriteLine(const kglVector4& start, const kglVector4& end, const std::string& layer, const char* colour);
+    int WriteArc(const kglVector4& centre, double radius, double startAngle, double endAngle, const std::string& layer,
+                 const char* colour);
     int WriteArrow(const kglVector4& corner1, const kglVector4& corner2, const kglVector4& tip,
                    const std::string& layer, const char* colour);
-    int WriteDimensionLine(const kglVector4& a, const kglVector4& b, int bothArrows,
-                           const std::string& layer, const char* colour, int* outside = nullptr);
-    int WriteAngularArc(const kglVector4& c, kglVector4 p1, kglVector4 p2, const std::string& layer,
-                        const char* colour, double* sweep = nullptr);
+    int WriteDimensionLine(const kglVector4& a, const kglVector4& b, int bothArrows, const std::string& layer,
+                           const char* colour, int* outside = nullptr);
+    int WriteAngularArc(const kglVector4& c, kglVector4 p1, kglVector4 p2, const std::string& layer, const char* colour,
+                        double* sweep = nullptr);
     int WriteText(const kglVector4& position, const kglVector4& direction, const std::string& text,
                   const std::string& layer, const char* colour, int alignment);
     int WriteDimension(kglLeaf* leaf);
@@ -131,21 +128,20 @@ private:
     int WritePolyfaceVertex(const kglVector4& p, const std::string& layer, const char* colour);
     // The leaf's colour as its colour index text.
     static std::string LeafColour(kglLeaf* leaf);
-    int WriteCurveTessellated(kglLeaf* leaf, int index, const kglMatrix44& matrix, double tolerance,
-                              int asLines, const std::string& layer, const char* colour);
-    int WriteCurveSpline(kglLeaf* leaf, int index, const kglMatrix44& matrix,
-                         const std::string& layer, const char* colour);
+    int WriteCurveTessellated(kglLeaf* leaf, int index, const kglMatrix44& matrix, double tolerance, int asLines,
+                              const std::string& layer, const char* colour);
+    int WriteCurveSpline(kglLeaf* leaf, int index, const kglMatrix44& matrix, const std::string& layer,
+                         const char* colour);
     // The kinds' own parts of a dimension; a dimension with points that are not finite, or with
     // no measuring line in the reference view, writes nothing.
     void WriteDimensionStart(const std::string& layer);
-    void WritePointToPoint(kglLeaf* leaf, kglLKLD_Dimension_PtPt* data, const std::string& layer,
-                           const char* colour);
+    void WritePointToPoint(kglLeaf* leaf, kglLKLD_Dimension_PtPt* data, const std::string& layer, const char* colour);
     void WriteAngular(kglLKLD_Dimension_Angle* data, const std::string& layer, const char* colour);
     void WriteRadius(kglLKLD_Dimension_Radius* data, const std::string& layer, const char* colour);
     void WriteLeader(kglLKLD_Dimension_Leader* data, const std::string& layer, const char* colour);
     // The entity start: (0, kind), handle, [AcDbEntity], layer, colour, [the subclass markers].
-    void WriteEntityStart(const char* kind, const std::string& layer, const char* colour,
-                          const char* marker = nullptr, const char* marker2 = nullptr);
+    void WriteEntityStart(const char* kind, const std::string& layer, const char* colour, const char* marker = nullptr,
+                          const char* marker2 = nullptr);
 
     int version = DXF_2000;
     char realFormat[8] = "%.15f";
@@ -159,6 +155,9 @@ private:
 int DxfColorIndex(const kglVector4& colour);
 // DxfColorIndex as decimal text in a buffer shared by every caller, valid until the next call.
 const char* DxfColorString(const kglVector4& colour);
+
+// x, y and z are numbers: neither infinite nor NaN. Nothing else is ever written as a coordinate.
+bool DxfFinite(const kglVector4& p);
 
 // The plug-in's one writer.
 extern DxfWriter dxfWriter;

@@ -12,12 +12,7 @@ namespace {
 constexpr char kHandleSeed[] = "$HANDSEED";
 constexpr int kHandleSeedDigits = 16;
 
-enum : int {
-    kR13 = 1 << DXF_R13,
-    kR14 = 1 << DXF_R14,
-    k2000 = 1 << DXF_2000,
-    kAll = kR13 | kR14 | k2000
-};
+enum : int { kR13 = 1 << DXF_R13, kR14 = 1 << DXF_R14, k2000 = 1 << DXF_2000, kAll = kR13 | kR14 | k2000 };
 
 // The HEADER variables of R13 and later, each with the versions that carry it and its pairs as
 // "code value" items joined by '|'; '@' marks the handle seed's placeholder.
@@ -235,30 +230,35 @@ constexpr HeaderVariable kHeaderVariables[] = {
 
 }  // namespace
 
-int DxfWriter::WriteHeader() {
+int DxfWriter::WriteHeader()
+{
     static const char* const acadVersions[] = {"AC1009", "AC1012", "AC1014", "AC1015"};
     BeginSection("HEADER");
     WriteVariable("$ACADVER", 1, acadVersions[version]);
-    if (!Modern()) return EndSection();
+    if (!Modern())
+        return EndSection();
     for (const HeaderVariable& v : kHeaderVariables) {
-        if (!(v.versions & (1 << version))) continue;
-        if (!std::strcmp(v.name, kHandleSeed)) handleSeedPosition = kglStreamTell(file);
+        if (!(v.versions & (1 << version)))
+            continue;
+        if (!std::strcmp(v.name, kHandleSeed))
+            handleSeedPosition = kglStreamTell(file);
         WritePair(9, v.name);
         for (const char* item = v.pairs; *item;) {
             const char* end = std::strchr(item, '|');
             const std::string pair(item, end ? end : item + std::strlen(item));
             const size_t space = pair.find(' ');
             const std::string value = pair.substr(space + 1);
-            WritePair(std::atoi(pair.c_str()),
-                      value == "@" ? std::string(kHandleSeedDigits, '0') : value);
+            WritePair(std::atoi(pair.c_str()), value == "@" ? std::string(kHandleSeedDigits, '0') : value);
             item = end ? end + 1 : item + pair.size();
         }
     }
     return EndSection();
 }
 
-void DxfWriter::PatchHandleSeed() {
-    if (!Modern() || !handleSeedPosition) return;
+void DxfWriter::PatchHandleSeed()
+{
+    if (!Modern() || !handleSeedPosition)
+        return;
     std::string digits = NextHandle();
     const std::string seed = std::string(kHandleSeedDigits - digits.size(), '0') + digits;
     const uint32_t end = kglStreamTell(file);
@@ -268,5 +268,6 @@ void DxfWriter::PatchHandleSeed() {
     }
     WritePair(9, kHandleSeed);
     WritePair(5, seed);
-    if (kglStreamSeek(file, int32_t(end), KGL_FILE_BEGIN) == 0xFFFFFFFF) error = 1;
+    if (kglStreamSeek(file, int32_t(end), KGL_FILE_BEGIN) == 0xFFFFFFFF)
+        error = 1;
 }

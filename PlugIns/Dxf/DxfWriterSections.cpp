@@ -246,15 +246,17 @@ constexpr char kTablesR14Second[] =
     "0 ENDSEC;";
 
 // Integer codes whose values stand right-aligned: six characters, or nine for 90 to 99.
-int ValueWidth(int code) {
-    if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) ||
-        (code >= 270 && code <= 289) || (code >= 370 && code <= 389))
+int ValueWidth(int code)
+{
+    if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289) ||
+        (code >= 370 && code <= 389))
         return 6;
     return code >= 90 && code <= 99 ? 9 : 0;
 }
 
 // The file's bytes of a fixed text: codes right-aligned in three characters, CR LF line ends.
-std::string LayOut(const char* items) {
+std::string LayOut(const char* items)
+{
     std::string out;
     char text[32];
     for (const char* item = items; *item;) {
@@ -279,41 +281,53 @@ std::string LayOut(const char* items) {
 
 }  // namespace
 
-int DxfWriter::WriteFixed(const char* items) {
+int DxfWriter::WriteFixed(const char* items)
+{
     const std::string bytes = LayOut(items);
     const int written = kglStreamWrite(file, bytes.data(), uint32_t(bytes.size()), 0);
-    if (!written) error = lost = 1;
+    if (!written)
+        error = lost = 1;
     return written;
 }
 
-int DxfWriter::WriteClasses2000() {
+int DxfWriter::WriteClasses2000()
+{
     return WriteFixed(kClasses2000);
 }
-int DxfWriter::WriteClassesR14() {
+int DxfWriter::WriteClassesR14()
+{
     return WriteFixed(kClassesR14);
 }
-int DxfWriter::WriteClassesR13() {
+int DxfWriter::WriteClassesR13()
+{
     return WriteFixed(kClassesR14);
 }
 
-int DxfWriter::WriteTables(const char* first, const char* second) {
+int DxfWriter::WriteTables(const char* first, const char* second)
+{
     WriteFixed(first);
-    if (!WriteLayerTable()) error = 1;
+    if (!WriteLayerTable())
+        error = 1;
     return WriteFixed(second);
 }
 
-int DxfWriter::WriteTables2000() {
+int DxfWriter::WriteTables2000()
+{
     return WriteTables(kTables2000First, kTables2000Second);
 }
-int DxfWriter::WriteTablesR14() {
+int DxfWriter::WriteTablesR14()
+{
     return WriteTables(kTablesR14First, kTablesR14Second);
 }
-int DxfWriter::WriteTablesR13() {
+int DxfWriter::WriteTablesR13()
+{
     return WriteTables(kTablesR14First, kTablesR14Second);
 }
 
-int DxfWriter::WriteLayerTable() {
-    if (layerCount <= 0) return 0;
+int DxfWriter::WriteLayerTable()
+{
+    if (layerCount <= 0)
+        return 0;
     WritePair(0, "TABLE");
     WritePair(2, "LAYER");
     WritePair(5, "2");
@@ -321,21 +335,26 @@ int DxfWriter::WriteLayerTable() {
     int count = layerCount + 1;
     for (int32_t i = 0; i < layerCount; i++) {
         kglLayer* layer = world->GetLayer(uint32_t(i));
-        if (!layer) return 0;
-        if (layer->name.ToUtf8() == "0") count = layerCount;
+        if (!layer)
+            return 0;
+        if (layer->name.ToUtf8() == "0")
+            count = layerCount;
     }
     WriteInt(70, count);
     WriteLayerRecord(nullptr);
     for (int32_t i = 0; i < layerCount; i++) {
         kglLayer* layer = world->GetLayer(uint32_t(i));
-        if (!layer) return 0;
-        if (layer->name.ToUtf8() != "0" && !WriteLayerRecord(layer)) return 0;
+        if (!layer)
+            return 0;
+        if (layer->name.ToUtf8() != "0" && !WriteLayerRecord(layer))
+            return 0;
     }
     WritePair(0, "ENDTAB");
     return 1;
 }
 
-int DxfWriter::WriteLayerRecord(kglLayer* layer) {
+int DxfWriter::WriteLayerRecord(kglLayer* layer)
+{
     WritePair(0, "LAYER");
     WritePair(5, NextHandle());
     WritePair(100, "AcDbSymbolTableRecord");
@@ -355,15 +374,19 @@ int DxfWriter::WriteLayerRecord(kglLayer* layer) {
     return Checkpoint();
 }
 
-int DxfWriter::WriteBlocks() {
+int DxfWriter::WriteBlocks()
+{
     return WriteFixed(kBlocks);
 }
-int DxfWriter::WriteObjects2000() {
+int DxfWriter::WriteObjects2000()
+{
     return WriteFixed(kObjects2000);
 }
-int DxfWriter::WriteObjectsR14() {
+int DxfWriter::WriteObjectsR14()
+{
     return WriteFixed(kObjectsR14);
 }
-int DxfWriter::WriteObjectsR13() {
+int DxfWriter::WriteObjectsR13()
+{
     return WriteFixed(kObjectsR14);
 }

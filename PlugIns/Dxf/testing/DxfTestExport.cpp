@@ -22,42 +22,48 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglPluginHost.h"
 
-DxfPairs DxfSplitPairs(const std::string& bytes) {
+DxfPairs DxfSplitPairs(const std::string& bytes)
+{
     DxfPairs pairs;
     size_t at = 0;
     auto next = [&](std::string* line) {
         const size_t end = bytes.find("\r\n", at);
-        if (end == std::string::npos) return false;
+        if (end == std::string::npos)
+            return false;
         *line = bytes.substr(at, end - at);
         at = end + 2;
         return true;
     };
     std::string code, value;
-    while (next(&code) && next(&value)) pairs.emplace_back(std::atoi(code.c_str()), value);
+    while (next(&code) && next(&value))
+        pairs.emplace_back(std::atoi(code.c_str()), value);
     return pairs;
 }
 
-DxfPairs DxfSection(const DxfPairs& pairs, const std::string& name) {
+DxfPairs DxfSection(const DxfPairs& pairs, const std::string& name)
+{
     for (size_t i = 1; i < pairs.size(); i++) {
         if (pairs[i].first != 2 || pairs[i].second != name || pairs[i - 1].second != "SECTION")
             continue;
         DxfPairs section;
-        for (size_t k = i + 1;
-             k < pairs.size() && !(pairs[k].first == 0 && pairs[k].second == "ENDSEC"); k++)
+        for (size_t k = i + 1; k < pairs.size() && !(pairs[k].first == 0 && pairs[k].second == "ENDSEC"); k++)
             section.push_back(pairs[k]);
         return section;
     }
     return {};
 }
 
-std::vector<std::string> DxfValues(const DxfPairs& pairs, int code) {
+std::vector<std::string> DxfValues(const DxfPairs& pairs, int code)
+{
     std::vector<std::string> values;
     for (const auto& [c, v] : pairs)
-        if (c == code) values.push_back(v);
+        if (c == code)
+            values.push_back(v);
     return values;
 }
 
-std::vector<std::string> DxfKinds(const DxfPairs& pairs) {
+std::vector<std::string> DxfKinds(const DxfPairs& pairs)
+{
     return DxfValues(pairs, 0);
 }
 
@@ -65,19 +71,21 @@ namespace {
 
 DxfTestExport* recording = nullptr;
 
-int32_t RecordEvent(int32_t a, intptr_t, intptr_t) {
-    if (recording) recording->events.push_back(a);
+int32_t RecordEvent(int32_t a, intptr_t, intptr_t)
+{
+    if (recording)
+        recording->events.push_back(a);
     return 0;
 }
 
 }  // namespace
 
-DxfTestExport::DxfTestExport() {
+DxfTestExport::DxfTestExport()
+{
     kglInitBuiltInLeafKernels();
     kglPluginProc(PLUGIN_MSG_ATTACH, reinterpret_cast<intptr_t>(&kglHostService), 0);
     const char* base = std::getenv("ORDALIS_TEST_TMP");
-    std::filesystem::path root =
-        base && *base ? base : std::filesystem::temp_directory_path().string();
+    std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path().string();
     std::filesystem::create_directories(root);
     std::string pattern = (root / "dxf-export-XXXXXX").string();
     folder = mkdtemp(pattern.data());
@@ -85,25 +93,29 @@ DxfTestExport::DxfTestExport() {
     world.SetCallback(RecordEvent);
 }
 
-DxfTestExport::~DxfTestExport() {
+DxfTestExport::~DxfTestExport()
+{
     std::filesystem::remove_all(folder);
 }
 
-kglLeaf* DxfTestExport::AddLeaf(int kind) {
+kglLeaf* DxfTestExport::AddLeaf(int kind)
+{
     kglLeaf* leaf = kglNewLeafByKind(kind);
-    if (leaf) world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, leaf);
+    if (leaf)
+        world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, leaf);
     return leaf;
 }
 
-kglLeaf* DxfTestExport::AddCurve(const std::vector<kglVector4>& points, int order, int closed) {
+kglLeaf* DxfTestExport::AddCurve(const std::vector<kglVector4>& points, int order, int closed)
+{
     kglLeaf* leaf = AddLeaf(0);
     DxfAddCurve(leaf, points.data(), uint32_t(points.size()), nullptr, order, closed);
     return leaf;
 }
 
-kglLeaf* DxfTestExport::AddPolyMesh(const std::vector<kglVector4>& points,
-                                    const std::vector<unsigned>& indices,
-                                    const std::vector<unsigned>& sizes) {
+kglLeaf* DxfTestExport::AddPolyMesh(const std::vector<kglVector4>& points, const std::vector<unsigned>& indices,
+                                    const std::vector<unsigned>& sizes)
+{
     kglLeaf* leaf = AddLeaf(8);
     kglFastMesh<kglVector4> p;
     kglFastMesh<unsigned> i, s;
@@ -115,11 +127,12 @@ kglLeaf* DxfTestExport::AddPolyMesh(const std::vector<kglVector4>& points,
     return leaf;
 }
 
-kglLeaf* DxfTestExport::AddTriMesh(const std::vector<kglVector4>& points,
-                                   const std::vector<int32_t>& corners) {
+kglLeaf* DxfTestExport::AddTriMesh(const std::vector<kglVector4>& points, const std::vector<int32_t>& corners)
+{
     kglLeaf* leaf = AddLeaf(7);
     auto* mesh = reinterpret_cast<kglLKLD_TriMesh*>(leaf->SendKernel(LK_MSG_GET_DATA));
-    for (const kglVector4& p : points) mesh->GetVertices()->Append(p);
+    for (const kglVector4& p : points)
+        mesh->GetVertices()->Append(p);
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         kglLKLD_TriMesh_Triangle t{};
         std::copy_n(corners.begin() + long(i), 3, t.nVertIdx);
@@ -128,7 +141,8 @@ kglLeaf* DxfTestExport::AddTriMesh(const std::vector<kglVector4>& points,
     return leaf;
 }
 
-kglLayer* DxfTestExport::AddLayer(const char* name, int hidden) {
+kglLayer* DxfTestExport::AddLayer(const char* name, int hidden)
+{
     auto* layer = new kglLayer;
     layer->name.SetUtf8(name);
     layer->hidden = hidden;
@@ -136,21 +150,24 @@ kglLayer* DxfTestExport::AddLayer(const char* name, int hidden) {
     return layer;
 }
 
-int DxfTestExport::Export(const std::string& path) {
-    kglStream* stream =
-        kglStreamOpen(kglUtf8ToUtf16(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-    if (!stream) return -1;
+int DxfTestExport::Export(const std::string& path)
+{
+    kglStream* stream = kglStreamOpen(kglUtf8ToUtf16(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
+    if (!stream)
+        return -1;
     events.clear();
     recording = this;
-    const auto answer = int(dxfExportFilter.Do(FF_OP_EXPORT, reinterpret_cast<uintptr_t>(&world),
-                                               reinterpret_cast<uintptr_t>(stream)));
+    const auto answer =
+        int(dxfExportFilter.Do(FF_OP_EXPORT, reinterpret_cast<uintptr_t>(&world), reinterpret_cast<uintptr_t>(stream)));
     recording = nullptr;
     return kglStreamClose(stream) ? answer : 0;
 }
 
-std::string DxfTestExport::Export() {
+std::string DxfTestExport::Export()
+{
     const std::string path = folder + "model.dxf";
-    if (Export(path) != 1) return "";
+    if (Export(path) != 1)
+        return "";
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

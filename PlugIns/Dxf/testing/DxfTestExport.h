@@ -30,8 +30,8 @@ public:
     // Leaves added to the root group (null layer); each answers the leaf.
     kglLeaf* AddLeaf(int kind);
     kglLeaf* AddCurve(const std::vector<kglVector4>& points, int order, int closed);
-    kglLeaf* AddPolyMesh(const std::vector<kglVector4>& points,
-                         const std::vector<unsigned>& indices, const std::vector<unsigned>& sizes);
+    kglLeaf* AddPolyMesh(const std::vector<kglVector4>& points, const std::vector<unsigned>& indices,
+                         const std::vector<unsigned>& sizes);
     // Every three indices one triangle.
     kglLeaf* AddTriMesh(const std::vector<kglVector4>& points, const std::vector<int32_t>& corners);
     kglLayer* AddLayer(const char* name, int hidden = 0);

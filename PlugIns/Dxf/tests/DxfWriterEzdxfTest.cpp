@@ -34,7 +34,8 @@ struct Reading {
     std::vector<ReadEntity> entities;
 };
 
-Reading ReadChecked(const std::string& path) {
+Reading ReadChecked(const std::string& path)
+{
     Reading listing;
     std::ifstream in(path);
     std::string line, word;
@@ -45,7 +46,8 @@ Reading ReadChecked(const std::string& path) {
             words >> listing.errors >> listing.fixes >> listing.unique;
             continue;
         }
-        if (word == "#" || word.empty()) continue;
+        if (word == "#" || word.empty())
+            continue;
         ReadEntity e;
         e.kind = word;
         size_t n = 0;
@@ -60,7 +62,8 @@ Reading ReadChecked(const std::string& path) {
     return listing;
 }
 
-bool Coincide(const kglVector4& a, const kglVector4& b) {
+bool Coincide(const kglVector4& a, const kglVector4& b)
+{
     return a.Distance(b) < 1e-9;
 }
 
@@ -68,87 +71,88 @@ bool Coincide(const kglVector4& a, const kglVector4& b) {
 // translation, in their own colours.
 class DxfWriterEzdxf : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         kglSetLorix(&display);
         model.AddLayer("Default");
         kglLayer* parts = model.AddLayer("Parts");
         curve = model.AddCurve(curvePoints, 4, 0);
         Place(curve, parts, {1, 0, 0, 1});
         Place(model.AddTriMesh(triPoints, {0, 1, 2, 0, 2, 3}), parts, {0, 1, 0, 1});
-        Place(model.AddPolyMesh(polyPoints, {0, 1, 2, 3, 4, 2, 5, 6, 3}, {5, 4}), nullptr,
-              {0, 0, 1, 1});
+        Place(model.AddPolyMesh(polyPoints, {0, 1, 2, 3, 4, 2, 5, 6, 3}, {5, 4}), nullptr, {0, 0, 1, 1});
         kglLeaf* surface = model.AddLeaf(1);
-        DxfAddRuled(surface, curvePoints.data(), uint32_t(curvePoints.size()), nullptr, 4, 0,
-                    {0, 0, 5, 1});
+        DxfAddRuled(surface, curvePoints.data(), uint32_t(curvePoints.size()), nullptr, 4, 0, {0, 0, 5, 1});
         Place(surface, parts, {1, 1, 0, 1});
         AddDimensions();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         kglSetLorix(nullptr);
         dxfExportOptions = DxfExportOptions();
     }
 
-    void Place(kglLeaf* leaf, kglLayer* layer, const kglVector4& colour) {
+    void Place(kglLeaf* leaf, kglLayer* layer, const kglVector4& colour)
+    {
         *leaf->GetLayerPtr() = layer;
         *reinterpret_cast<int32_t*>(leaf->Send(NODE_MSG_LAYER_COLOR_FLAG_PTR)) = 0;
         *reinterpret_cast<kglVector4*>(leaf->Send(NODE_MSG_COLOR_PTR)) = colour;
         reinterpret_cast<kglMatrix44*>(leaf->Send(NODE_MSG_GET_MATRIX))->m[12] = shift;
     }
 
-    void AddDimensions() {
-        auto* linear = reinterpret_cast<kglLKLD_Dimension_PtPt*>(
-            model.AddLeaf(11)->SendKernel(LK_MSG_GET_DATA));
+    void AddDimensions()
+    {
+        auto* linear = reinterpret_cast<kglLKLD_Dimension_PtPt*>(model.AddLeaf(11)->SendKernel(LK_MSG_GET_DATA));
         *linear->Point1Ptr() = {0, 0, 0, 1};
         *linear->Point2Ptr() = {10, 0, 0, 1};
         *linear->ModePtr() = 0;
-        for (int i = 0; i < 4; i++) linear->LineOffsetPtr()[i] = 3;
-        auto* angle = reinterpret_cast<kglLKLD_Dimension_Angle*>(
-            model.AddLeaf(12)->SendKernel(LK_MSG_GET_DATA));
+        for (int i = 0; i < 4; i++)
+            linear->LineOffsetPtr()[i] = 3;
+        auto* angle = reinterpret_cast<kglLKLD_Dimension_Angle*>(model.AddLeaf(12)->SendKernel(LK_MSG_GET_DATA));
         *angle->Point1Ptr() = {10, 0, 0, 1};
         *angle->Point2Ptr() = {0, 10, 0, 1};
         *angle->VertexPtr() = {0, 0, 0, 1};
         *angle->RadiusPtr() = 5;
-        auto* radius = reinterpret_cast<kglLKLD_Dimension_Radius*>(
-            model.AddLeaf(13)->SendKernel(LK_MSG_GET_DATA));
+        auto* radius = reinterpret_cast<kglLKLD_Dimension_Radius*>(model.AddLeaf(13)->SendKernel(LK_MSG_GET_DATA));
         *radius->Point1Ptr() = {3, 4, 0, 1};
         *radius->Point2Ptr() = {9, 12, 0, 1};
         *radius->CenterPtr() = {0, 0, 0, 1};
         *radius->FlagsPtr() = 2;
-        auto* leader = reinterpret_cast<kglLKLD_Dimension_Leader*>(
-            model.AddLeaf(14)->SendKernel(LK_MSG_GET_DATA));
+        auto* leader = reinterpret_cast<kglLKLD_Dimension_Leader*>(model.AddLeaf(14)->SendKernel(LK_MSG_GET_DATA));
         *leader->Point1Ptr() = {0, 0, 0, 1};
         *leader->Point2Ptr() = {4, 3, 0, 1};
         leader->TextPtr()->SetUtf8("Note");
     }
 
-    std::vector<kglVector4> Shifted(const std::vector<kglVector4>& points) const {
+    std::vector<kglVector4> Shifted(const std::vector<kglVector4>& points) const
+    {
         std::vector<kglVector4> out = points;
-        for (kglVector4& p : out) p.x += shift;
+        for (kglVector4& p : out)
+            p.x += shift;
         return out;
     }
 
     const double shift = 0.125;
-    const std::vector<kglVector4> curvePoints{
-        {0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}, {6, 1, 0, 1}};
-    const std::vector<kglVector4> triPoints{
-        {0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0.5, 1}, {0, 1, 0, 1}};
-    const std::vector<kglVector4> polyPoints{{0, 0, 0, 1}, {2, 0, 0, 1},  {3, 1, 0, 1},
-                                             {1, 2, 0, 1}, {-1, 1, 0, 1}, {4, 2, 0, 1},
-                                             {2, 3, 0, 1}};
+    const std::vector<kglVector4> curvePoints{{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}, {6, 1, 0, 1}};
+    const std::vector<kglVector4> triPoints{{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0.5, 1}, {0, 1, 0, 1}};
+    const std::vector<kglVector4> polyPoints{{0, 0, 0, 1},  {2, 0, 0, 1}, {3, 1, 0, 1}, {1, 2, 0, 1},
+                                             {-1, 1, 0, 1}, {4, 2, 0, 1}, {2, 3, 0, 1}};
     DxfTestExport model;
     kglLeaf* curve = nullptr;
     kglRecordingLorix display;
 };
 
 // The points are among the listed ones, each within 1e-9.
-void ExpectPoints(const std::vector<kglVector4>& expected, const std::vector<kglVector4>& listed) {
+void ExpectPoints(const std::vector<kglVector4>& expected, const std::vector<kglVector4>& listed)
+{
     ASSERT_EQ(expected.size(), listed.size());
-    for (size_t i = 0; i < expected.size(); i++) EXPECT_TRUE(Coincide(expected[i], listed[i])) << i;
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_TRUE(Coincide(expected[i], listed[i])) << i;
 }
 
 }  // namespace
 
-TEST_F(DxfWriterEzdxf, EveryVersionAndCurveFormReadsBackAsTheModel) {
+TEST_F(DxfWriterEzdxf, EveryVersionAndCurveFormReadsBackAsTheModel)
+{
     struct Case {
         int version;
         int spline, lines;
@@ -158,8 +162,7 @@ TEST_F(DxfWriterEzdxf, EveryVersionAndCurveFormReadsBackAsTheModel) {
     for (int version : {DXF_R12, DXF_R13, DXF_R14, DXF_2000})
         for (int form = version == DXF_R12 ? 1 : 0; form < 3; form++)
             cases.push_back({version, form == 0, form == 2,
-                             model.folder + "v" + std::to_string(version) + "-" +
-                                 std::to_string(form) + ".dxf"});
+                             model.folder + "v" + std::to_string(version) + "-" + std::to_string(form) + ".dxf"});
     std::string command = std::string(ORDALIS_PYTHON3) + " " + DXF_EZDXF_CHECK;
     std::vector<DxfPairs> written;
     for (const Case& c : cases) {
@@ -184,14 +187,16 @@ TEST_F(DxfWriterEzdxf, EveryVersionAndCurveFormReadsBackAsTheModel) {
         int dimensions = 0;
         for (const std::string& kind : DxfKinds(entities)) {
             dimensions += kind == "DIMENSION";
-            if (kind != "VERTEX" && kind != "SEQEND" && kind != "DIMENSION") kinds.push_back(kind);
+            if (kind != "VERTEX" && kind != "SEQEND" && kind != "DIMENSION")
+                kinds.push_back(kind);
         }
         EXPECT_EQ(dimensions, c.version == DXF_2000 ? 3 : 0);
         EXPECT_EQ(listing.errors, 0);
         EXPECT_EQ(listing.fixes, dimensions);
         EXPECT_EQ(listing.unique, 1);
         ASSERT_EQ(listing.entities.size(), kinds.size());
-        for (size_t k = 0; k < kinds.size(); k++) EXPECT_EQ(listing.entities[k].kind, kinds[k]);
+        for (size_t k = 0; k < kinds.size(); k++)
+            EXPECT_EQ(listing.entities[k].kind, kinds[k]);
 
         // The curve's entities come first, on "Parts" in red (the layer "0" in R12 files).
         const ReadEntity& first = listing.entities.front();
@@ -203,7 +208,8 @@ TEST_F(DxfWriterEzdxf, EveryVersionAndCurveFormReadsBackAsTheModel) {
         }
         // The triangle mesh follows the curve's entities: one polyface in green.
         size_t at = 0;
-        while (at < listing.entities.size() && listing.entities[at].colour == 1) at++;
+        while (at < listing.entities.size() && listing.entities[at].colour == 1)
+            at++;
         ASSERT_LT(at + 2, listing.entities.size());
         EXPECT_EQ(listing.entities[at].colour, 3);
         ExpectPoints(Shifted(triPoints), listing.entities[at].points);
@@ -218,7 +224,8 @@ TEST_F(DxfWriterEzdxf, EveryVersionAndCurveFormReadsBackAsTheModel) {
     }
 }
 
-TEST_F(DxfWriterEzdxf, AWrittenFileImportsToTheSameGeometry) {
+TEST_F(DxfWriterEzdxf, AWrittenFileImportsToTheSameGeometry)
+{
     for (int version : {DXF_R12, DXF_2000}) {
         SCOPED_TRACE(version);
         dxfExportOptions.version = version;
@@ -233,8 +240,7 @@ TEST_F(DxfWriterEzdxf, AWrittenFileImportsToTheSameGeometry) {
         if (version != DXF_R12) {
             kglLKLD_NurbsCurveDesc* read = DxfTestImport::Curve(back.Leaf(0));
             ASSERT_NE(read, nullptr);
-            ExpectPoints(Shifted(curvePoints),
-                         std::vector<kglVector4>(read->mshPoints.begin(), read->mshPoints.end()));
+            ExpectPoints(Shifted(curvePoints), std::vector<kglVector4>(read->mshPoints.begin(), read->mshPoints.end()));
             EXPECT_EQ(DxfTestImport::LayerName(back.Leaf(0)), "Parts");
         }
         const std::vector<kglVector4>* meshes[] = {&triPoints, &polyPoints};
@@ -244,8 +250,7 @@ TEST_F(DxfWriterEzdxf, AWrittenFileImportsToTheSameGeometry) {
             kglMatrix44 matrix;
             back.Leaf(m + 1)->GetGlobalMatrix(&matrix, 0);
             matrix.TransformPointsInPlace(positions.begin(), positions.GetCount());
-            ExpectPoints(Shifted(*meshes[m]),
-                         std::vector<kglVector4>(positions.begin(), positions.end()));
+            ExpectPoints(Shifted(*meshes[m]), std::vector<kglVector4>(positions.begin(), positions.end()));
         }
     }
 }

@@ -33,12 +33,14 @@ class DxfWriterTest : public ::testing::Test {
 protected:
     DxfWriterTest() { model.AddLayer("Default"); }
     void SetUp() override { kglSetLorix(&display); }
-    void TearDown() override {
+    void TearDown() override
+    {
         kglSetLorix(nullptr);
         dxfExportOptions = DxfExportOptions();
     }
 
-    DxfPairs ExportPairs(int version) {
+    DxfPairs ExportPairs(int version)
+    {
         dxfExportOptions.version = version;
         return DxfSplitPairs(model.Export());
     }
@@ -47,20 +49,25 @@ protected:
     kglRecordingLorix display;
 };
 
-std::vector<kglVector4> Zigzag(int n) {
+std::vector<kglVector4> Zigzag(int n)
+{
     std::vector<kglVector4> points;
-    for (int i = 0; i < n; i++) points.emplace_back(i, i % 2, 0.5 * i, 1);
+    for (int i = 0; i < n; i++)
+        points.emplace_back(i, i % 2, 0.5 * i, 1);
     return points;
 }
 
-int Count(const std::vector<std::string>& values, const std::string& value) {
+int Count(const std::vector<std::string>& values, const std::string& value)
+{
     return int(std::count(values.begin(), values.end(), value));
 }
 
 // The pairs of the entity that begins at the n-th pair of code 0 with that kind.
-DxfPairs Entity(const DxfPairs& pairs, const std::string& kind, int n = 0) {
+DxfPairs Entity(const DxfPairs& pairs, const std::string& kind, int n = 0)
+{
     for (size_t i = 0; i < pairs.size(); i++) {
-        if (pairs[i].first != 0 || pairs[i].second != kind || n--) continue;
+        if (pairs[i].first != 0 || pairs[i].second != kind || n--)
+            continue;
         DxfPairs entity{pairs[i]};
         for (size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; k++)
             entity.push_back(pairs[k]);
@@ -69,19 +76,21 @@ DxfPairs Entity(const DxfPairs& pairs, const std::string& kind, int n = 0) {
     return {};
 }
 
-double Value(const DxfPairs& entity, int code, int n = 0) {
+double Value(const DxfPairs& entity, int code, int n = 0)
+{
     const std::vector<std::string> values = DxfValues(entity, code);
     return size_t(n) < values.size() ? std::stod(values[size_t(n)]) : 1e300;
 }
 
-kglVector4 PointOf(const DxfPairs& entity, int code, int n = 0) {
-    return kglVector4(Value(entity, code, n), Value(entity, code + 10, n),
-                      Value(entity, code + 20, n), 1);
+kglVector4 PointOf(const DxfPairs& entity, int code, int n = 0)
+{
+    return kglVector4(Value(entity, code, n), Value(entity, code + 10, n), Value(entity, code + 20, n), 1);
 }
 
 }  // namespace
 
-TEST_F(DxfWriterTest, AnR12FileHoldsTheVersionAloneAndItsEntitiesOnLayer0) {
+TEST_F(DxfWriterTest, AnR12FileHoldsTheVersionAloneAndItsEntitiesOnLayer0)
+{
     model.AddCurve(Zigzag(4), 2, 0);
     const DxfPairs pairs = ExportPairs(DXF_R12);
     const DxfPairs opening(pairs.begin(), pairs.begin() + 7);
@@ -101,24 +110,23 @@ TEST_F(DxfWriterTest, AnR12FileHoldsTheVersionAloneAndItsEntitiesOnLayer0) {
     EXPECT_EQ(model.events, (std::vector<int>{0, 2}));
 }
 
-TEST_F(DxfWriterTest, A2000FileOfLayersAloneCountsLayer0AndPatchesTheHandleSeedInPlace) {
+TEST_F(DxfWriterTest, A2000FileOfLayersAloneCountsLayer0AndPatchesTheHandleSeedInPlace)
+{
     model.AddLayer("Parts");
     dxfExportOptions.version = DXF_2000;
     const std::string bytes = model.Export();
     const DxfPairs pairs = DxfSplitPairs(bytes);
     std::vector<std::string> sections;
     for (size_t i = 1; i < pairs.size(); i++)
-        if (pairs[i - 1] == DxfPairs::value_type{0, "SECTION"}) sections.push_back(pairs[i].second);
-    EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS",
-                                                  "ENTITIES", "OBJECTS"}));
+        if (pairs[i - 1] == DxfPairs::value_type{0, "SECTION"})
+            sections.push_back(pairs[i].second);
+    EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}));
     EXPECT_TRUE(DxfSection(pairs, "ENTITIES").empty());
     EXPECT_EQ(pairs.back(), (DxfPairs::value_type{0, "EOF"}));
 
     const DxfPairs tables = DxfSection(pairs, "TABLES");
     const DxfPairs layerTable = Entity(tables, "TABLE", 2);
-    EXPECT_EQ(
-        layerTable,
-        (DxfPairs{{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {100, "AcDbSymbolTable"}, {70, "3"}}));
+    EXPECT_EQ(layerTable, (DxfPairs{{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {100, "AcDbSymbolTable"}, {70, "3"}}));
     const char* names[] = {"0", "Default", "Parts"};
     const char* handles[] = {"100", "101", "102"};
     for (int i = 0; i < 3; i++) {
@@ -131,19 +139,16 @@ TEST_F(DxfWriterTest, A2000FileOfLayersAloneCountsLayer0AndPatchesTheHandleSeedI
     const std::string seed = "9\r\n$HANDSEED\r\n5\r\n0000000000000103\r\n";
     EXPECT_EQ(bytes.substr(dxfWriter.handleSeedPosition, seed.size()), seed);
     EXPECT_EQ(bytes.find("$HANDSEED"), bytes.rfind("$HANDSEED"));
-    EXPECT_EQ(DxfValues(DxfSection(pairs, "HEADER"), 5),
-              std::vector<std::string>{"0000000000000103"});
+    EXPECT_EQ(DxfValues(DxfSection(pairs, "HEADER"), 5), std::vector<std::string>{"0000000000000103"});
 }
 
-TEST_F(DxfWriterTest, HeaderVariablesPerVersionAndR13DiffersFromR14OnlyInTheHeader) {
+TEST_F(DxfWriterTest, HeaderVariablesPerVersionAndR13DiffersFromR14OnlyInTheHeader)
+{
     const struct {
         int version;
         size_t variables;
         const char* acadVersion;
-    } cases[] = {{DXF_R12, 1, "AC1009"},
-                 {DXF_R13, 157, "AC1012"},
-                 {DXF_R14, 160, "AC1014"},
-                 {DXF_2000, 197, "AC1015"}};
+    } cases[] = {{DXF_R12, 1, "AC1009"}, {DXF_R13, 157, "AC1012"}, {DXF_R14, 160, "AC1014"}, {DXF_2000, 197, "AC1015"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         const DxfPairs header = DxfSection(ExportPairs(c.version), "HEADER");
@@ -158,14 +163,13 @@ TEST_F(DxfWriterTest, HeaderVariablesPerVersionAndR13DiffersFromR14OnlyInTheHead
     EXPECT_NE(DxfSection(r13, "HEADER"), DxfSection(r14, "HEADER"));
 }
 
-TEST_F(DxfWriterTest, FixedTextsAlignTheirCodesAndIntegerValues) {
+TEST_F(DxfWriterTest, FixedTextsAlignTheirCodesAndIntegerValues)
+{
     dxfExportOptions.version = DXF_2000;
     const std::string bytes = model.Export();
     // Fixed texts carry their codes right-aligned; the computed pairs do not.
-    EXPECT_NE(bytes.find("  0\r\nSECTION\r\n  2\r\nCLASSES\r\n  0\r\nCLASS\r\n"),
-              std::string::npos);
-    EXPECT_NE(bytes.find(" 90\r\n        0\r\n280\r\n     0\r\n281\r\n     1\r\n"),
-              std::string::npos);
+    EXPECT_NE(bytes.find("  0\r\nSECTION\r\n  2\r\nCLASSES\r\n  0\r\nCLASS\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find(" 90\r\n        0\r\n280\r\n     0\r\n281\r\n     1\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("371\r\n    -2\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("0\r\nTABLE\r\n2\r\nLAYER\r\n5\r\n2\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
@@ -173,7 +177,8 @@ TEST_F(DxfWriterTest, FixedTextsAlignTheirCodesAndIntegerValues) {
         ASSERT_EQ(bytes[at - 1], '\r') << at;
 }
 
-TEST(DxfWriterTexts, NumbersCodesAndLayerNames) {
+TEST(DxfWriterTexts, NumbersCodesAndLayerNames)
+{
     DxfWriter w;
     dxfExportOptions.precision = 3;
     w.Begin(nullptr);
@@ -206,34 +211,34 @@ TEST(DxfWriterTexts, NumbersCodesAndLayerNames) {
     EXPECT_EQ(name, "0");
     // Seventy bytes of two-byte characters keep 56 bytes: 28 whole characters.
     std::string umlauts;
-    for (int i = 0; i < 35; i++) umlauts += "\xC3\xA4";
+    for (int i = 0; i < 35; i++)
+        umlauts += "\xC3\xA4";
     layer.name.SetUtf8(umlauts.c_str());
     DxfWriter::LayerName(&layer, &name);
     EXPECT_EQ(name, umlauts.substr(0, 56));
 }
 
-TEST(DxfWriterTexts, ColourIndexIsTheFirstNearestPaletteEntry) {
+TEST(DxfWriterTexts, ColourIndexIsTheFirstNearestPaletteEntry)
+{
     const struct {
         kglVector4 colour;
         int index;
-    } cases[] = {{{1, 0, 0, 1}, 1},          {{1, 1, 1, 1}, 7},
-                 {{0.5, 0, 0.5, 1}, 216},    {{0.502, 0.502, 0.502, 1}, 8},
-                 {{0, 0, 0, 1}, 18},         {{1, 0.498, 0.498, 1}, 11},
-                 {{0.8, 0, 0, 1}, 12},       {{1, 0.247, 0, 1}, 20},
-                 {{1, 0.624, 0.498, 1}, 21}, {{0.2, 0.2, 0.2, 1}, 250}};
+    } cases[] = {
+        {{1, 0, 0, 1}, 1},          {{1, 1, 1, 1}, 7},          {{0.5, 0, 0.5, 1}, 216}, {{0.502, 0.502, 0.502, 1}, 8},
+        {{0, 0, 0, 1}, 18},         {{1, 0.498, 0.498, 1}, 11}, {{0.8, 0, 0, 1}, 12},    {{1, 0.247, 0, 1}, 20},
+        {{1, 0.624, 0.498, 1}, 21}, {{0.2, 0.2, 0.2, 1}, 250}};
     for (const auto& c : cases)
-        EXPECT_EQ(DxfColorIndex(c.colour), c.index)
-            << c.colour.x << " " << c.colour.y << " " << c.colour.z;
+        EXPECT_EQ(DxfColorIndex(c.colour), c.index) << c.colour.x << " " << c.colour.y << " " << c.colour.z;
     EXPECT_STREQ(DxfColorString({0.5, 0, 0.5, 1}), "216");
 }
 
-TEST_F(DxfWriterTest, TriangleMeshIsAPolyfaceWithOneBasedCorners) {
+TEST_F(DxfWriterTest, TriangleMeshIsAPolyfaceWithOneBasedCorners)
+{
     model.AddTriMesh({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}}, {0, 1, 2, 0, 2, 3});
     for (int version : {DXF_R12, DXF_2000}) {
         const DxfPairs entities = DxfSection(ExportPairs(version), "ENTITIES");
-        EXPECT_EQ(DxfKinds(entities),
-                  (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "VERTEX",
-                                            "VERTEX", "VERTEX", "SEQEND"}));
+        EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "VERTEX",
+                                                                "VERTEX", "VERTEX", "SEQEND"}));
         const DxfPairs polyline = Entity(entities, "POLYLINE");
         EXPECT_EQ(DxfValues(polyline, 71), std::vector<std::string>{"4"});
         EXPECT_EQ(DxfValues(polyline, 72), std::vector<std::string>{"2"});
@@ -249,15 +254,11 @@ TEST_F(DxfWriterTest, TriangleMeshIsAPolyfaceWithOneBasedCorners) {
     }
 }
 
-TEST_F(DxfWriterTest, PolygonMeshFacesOfMoreThanFourCornersBecomeTriangles) {
-    model.AddPolyMesh({{0, 0, 0, 1},
-                       {2, 0, 0, 1},
-                       {3, 1, 0, 1},
-                       {1, 2, 0, 1},
-                       {-1, 1, 0, 1},
-                       {4, 2, 0, 1},
-                       {2, 3, 0, 1}},
-                      {0, 1, 2, 3, 4, 2, 5, 6, 3}, {5, 4});
+TEST_F(DxfWriterTest, PolygonMeshFacesOfMoreThanFourCornersBecomeTriangles)
+{
+    model.AddPolyMesh(
+        {{0, 0, 0, 1}, {2, 0, 0, 1}, {3, 1, 0, 1}, {1, 2, 0, 1}, {-1, 1, 0, 1}, {4, 2, 0, 1}, {2, 3, 0, 1}},
+        {0, 1, 2, 3, 4, 2, 5, 6, 3}, {5, 4});
     const DxfPairs entities = DxfSection(ExportPairs(DXF_2000), "ENTITIES");
     EXPECT_EQ(DxfValues(Entity(entities, "POLYLINE"), 72), std::vector<std::string>{"4"});
     EXPECT_EQ(DxfValues(entities, 74).size(), 1u);
@@ -265,7 +266,8 @@ TEST_F(DxfWriterTest, PolygonMeshFacesOfMoreThanFourCornersBecomeTriangles) {
     EXPECT_EQ(Count(DxfValues(entities, 70), "192"), 7);
 }
 
-TEST_F(DxfWriterTest, CurvesAsSplinesPolylinesAndLines) {
+TEST_F(DxfWriterTest, CurvesAsSplinesPolylinesAndLines)
+{
     model.AddCurve({{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 0, 1}, {4, 0, 0, 1}, {2, -2, 0, 1}}, 4, 1);
     DxfPairs spline = Entity(DxfSection(ExportPairs(DXF_2000), "ENTITIES"), "SPLINE");
     const double points = Value(spline, 73);
@@ -286,7 +288,8 @@ TEST_F(DxfWriterTest, CurvesAsSplinesPolylinesAndLines) {
     EXPECT_EQ(DxfKinds(lines).size(), size_t(vertices - 1));
 }
 
-TEST_F(DxfWriterTest, ARationalCurveCarriesEveryWeightAndADegenerateOneNothing) {
+TEST_F(DxfWriterTest, ARationalCurveCarriesEveryWeightAndADegenerateOneNothing)
+{
     std::vector<kglVector4> points = Zigzag(4);
     points[2].w = 1.0000001;
     model.AddCurve(points, 3, 0);
@@ -297,7 +300,8 @@ TEST_F(DxfWriterTest, ARationalCurveCarriesEveryWeightAndADegenerateOneNothing) 
     EXPECT_EQ(DxfValues(entities, 41).size(), 4u);
 }
 
-TEST_F(DxfWriterTest, NonFiniteLeavesAndEmptySurfacesWriteNothing) {
+TEST_F(DxfWriterTest, NonFiniteLeavesAndEmptySurfacesWriteNothing)
+{
     std::vector<kglVector4> points = Zigzag(4);
     kglLeaf* curve = model.AddCurve(points, 3, 0);
     reinterpret_cast<kglMatrix44*>(curve->Send(NODE_MSG_GET_MATRIX))->m[12] = std::nan("");
@@ -308,7 +312,8 @@ TEST_F(DxfWriterTest, NonFiniteLeavesAndEmptySurfacesWriteNothing) {
     EXPECT_EQ(bytes.find("nan"), std::string::npos);
 }
 
-TEST_F(DxfWriterTest, HiddenAndUnselectedLeavesAreLeftOut) {
+TEST_F(DxfWriterTest, HiddenAndUnselectedLeavesAreLeftOut)
+{
     // A visible leaf on a hidden layer is written all the same.
     *model.AddCurve(Zigzag(3), 2, 0)->GetLayerPtr() = model.AddLayer("Off", 1);
     model.AddCurve(Zigzag(3), 2, 0)->leafFlags |= LEAF_FLAG_HIDDEN;
@@ -325,7 +330,8 @@ namespace {
 // (and raise no signal), and streams write straight to their files.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
         getrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved;
@@ -333,7 +339,8 @@ public:
         setrlimit(RLIMIT_FSIZE, &limit);
         kglSetStreamWindowSize(0);
     }
-    ~FileSizeLimit() {
+    ~FileSizeLimit()
+    {
         kglSetStreamWindowSize(4096);
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, SIG_DFL);
@@ -347,7 +354,8 @@ private:
 
 }  // namespace
 
-TEST_F(DxfWriterTest, AStreamRefusingWritesAfterTheHeaderFailsTheExport) {
+TEST_F(DxfWriterTest, AStreamRefusingWritesAfterTheHeaderFailsTheExport)
+{
     model.AddCurve(Zigzag(4), 2, 0);
     for (int version : {DXF_R12, DXF_2000}) {
         SCOPED_TRACE(version);
@@ -370,13 +378,15 @@ TEST_F(DxfWriterTest, AStreamRefusingWritesAfterTheHeaderFailsTheExport) {
 namespace {
 
 // A dimension along X from (0, 0, 0) to (length, 0, 0), its line 3 above in the top view.
-kglLeaf* AddHorizontal(DxfTestExport& model, double length, kglVector4* l1, kglVector4* l2) {
+kglLeaf* AddHorizontal(DxfTestExport& model, double length, kglVector4* l1, kglVector4* l2)
+{
     kglLeaf* leaf = model.AddLeaf(11);
     auto* data = reinterpret_cast<kglLKLD_Dimension_PtPt*>(leaf->SendKernel(LK_MSG_GET_DATA));
     *data->Point1Ptr() = kglVector4(0, 0, 0, 1);
     *data->Point2Ptr() = kglVector4(length, 0, 0, 1);
     *data->ModePtr() = 0;
-    for (int i = 0; i < 4; i++) data->LineOffsetPtr()[i] = 3;
+    for (int i = 0; i < 4; i++)
+        data->LineOffsetPtr()[i] = 3;
     kglWorldViewInfo top;
     top.nViewKind = 2;
     top.vDir = kglVector4(0, 0, -1, 1);
@@ -384,19 +394,20 @@ kglLeaf* AddHorizontal(DxfTestExport& model, double length, kglVector4* l1, kglV
     return leaf;
 }
 
-bool Coincide(const kglVector4& a, const kglVector4& b) {
+bool Coincide(const kglVector4& a, const kglVector4& b)
+{
     return a.Distance(b) < 1e-9;
 }
 
 }  // namespace
 
-TEST_F(DxfWriterTest, PointToPointDimensionsOfOldVersionsAreDrawnWithArrowsInsideOrOutside) {
+TEST_F(DxfWriterTest, PointToPointDimensionsOfOldVersionsAreDrawnWithArrowsInsideOrOutside)
+{
     kglVector4 l1, l2;
     kglLeaf* leaf = AddHorizontal(model, 10, &l1, &l2);
     ASSERT_FALSE(Coincide(l1, l2));
     DxfPairs entities = DxfSection(ExportPairs(DXF_R14), "ENTITIES");
-    EXPECT_EQ(DxfKinds(entities),
-              (std::vector<std::string>{"LINE", "LINE", "LINE", "SOLID", "SOLID", "TEXT"}));
+    EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"LINE", "LINE", "LINE", "SOLID", "SOLID", "TEXT"}));
     const DxfPairs line = Entity(entities, "LINE", 2);
     EXPECT_TRUE(Coincide(PointOf(line, 10), l1 + kglVector4(1, 0, 0, 0)));
     EXPECT_TRUE(Coincide(PointOf(line, 11), l2 - kglVector4(1, 0, 0, 0)));
@@ -409,17 +420,16 @@ TEST_F(DxfWriterTest, PointToPointDimensionsOfOldVersionsAreDrawnWithArrowsInsid
     leaf->Delete();
     AddHorizontal(model, 2, &l1, &l2);
     entities = DxfSection(ExportPairs(DXF_R14), "ENTITIES");
-    EXPECT_EQ(DxfKinds(entities),
-              (std::vector<std::string>{"LINE", "LINE", "LINE", "SOLID", "SOLID", "LINE", "TEXT"}));
+    EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"LINE", "LINE", "LINE", "SOLID", "SOLID", "LINE", "TEXT"}));
     EXPECT_TRUE(Coincide(PointOf(Entity(entities, "LINE", 2), 10), l1));
     EXPECT_TRUE(Coincide(PointOf(Entity(entities, "LINE", 3), 10), l1 - kglVector4(15, 0, 0, 0)));
     text = Entity(entities, "TEXT");
     EXPECT_EQ(DxfValues(text, 1), std::vector<std::string>{"2.00"});
-    EXPECT_TRUE(
-        Coincide(PointOf(text, 10), l1 - kglVector4(7.5, 0, 0, 0) + kglVector4(0, 0.2, 0, 0)));
+    EXPECT_TRUE(Coincide(PointOf(text, 10), l1 - kglVector4(7.5, 0, 0, 0) + kglVector4(0, 0.2, 0, 0)));
 }
 
-TEST_F(DxfWriterTest, AnAngleOverHalfATurnIsDrawnOverTheOtherSide) {
+TEST_F(DxfWriterTest, AnAngleOverHalfATurnIsDrawnOverTheOtherSide)
+{
     kglLeaf* leaf = model.AddLeaf(12);
     auto* data = reinterpret_cast<kglLKLD_Dimension_Angle*>(leaf->SendKernel(LK_MSG_GET_DATA));
     *data->Point1Ptr() = kglVector4(10, 0, 0, 1);
@@ -428,8 +438,7 @@ TEST_F(DxfWriterTest, AnAngleOverHalfATurnIsDrawnOverTheOtherSide) {
     *data->RadiusPtr() = 10;
     *data->ArmsPtr() = 0;
     const DxfPairs entities = DxfSection(ExportPairs(DXF_R13), "ENTITIES");
-    EXPECT_EQ(DxfKinds(entities),
-              (std::vector<std::string>{"LINE", "LINE", "ARC", "SOLID", "SOLID", "TEXT"}));
+    EXPECT_EQ(DxfKinds(entities), (std::vector<std::string>{"LINE", "LINE", "ARC", "SOLID", "SOLID", "TEXT"}));
     const DxfPairs arc = Entity(entities, "ARC");
     const double o = 0.1 * 180 / 3.14159265358979323846;
     // From the second leg (at 270 degrees) to the first, inside the arrows.
@@ -438,7 +447,8 @@ TEST_F(DxfWriterTest, AnAngleOverHalfATurnIsDrawnOverTheOtherSide) {
     EXPECT_EQ(DxfValues(Entity(entities, "TEXT"), 1), std::vector<std::string>{"90\\U+00b0"});
 }
 
-TEST_F(DxfWriterTest, In2000FilesDimensionsAndTextsTakeTheDimensionColourAndLeadersTheirOwn) {
+TEST_F(DxfWriterTest, In2000FilesDimensionsAndTextsTakeTheDimensionColourAndLeadersTheirOwn)
+{
     kglVector4 l1, l2;
     AddHorizontal(model, 10, &l1, &l2);
     kglLeaf* leader = model.AddLeaf(14);
@@ -460,7 +470,8 @@ TEST_F(DxfWriterTest, In2000FilesDimensionsAndTextsTakeTheDimensionColourAndLead
     EXPECT_EQ(DxfValues(mtext, 1), std::vector<std::string>{"Bohrung \xC3\xB8 5  neu"});
 }
 
-TEST_F(DxfWriterTest, ADimensionAlongTheReferenceViewWritesNothing) {
+TEST_F(DxfWriterTest, ADimensionAlongTheReferenceViewWritesNothing)
+{
     kglLeaf* leaf = model.AddLeaf(11);
     auto* data = reinterpret_cast<kglLKLD_Dimension_PtPt*>(leaf->SendKernel(LK_MSG_GET_DATA));
     *data->Point1Ptr() = kglVector4(0, 0, 0, 1);
