@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "KGL_Lorix/kglRecordingLorix.h"
+#include "PlugIns/Dxf/DxfBuild.h"
 #include "PlugIns/Dxf/DxfPlugin.h"
 #include "PlugIns/Dxf/DxfWriter.h"
 #include "PlugIns/Dxf/testing/DxfTestExport.h"
@@ -479,4 +480,22 @@ TEST_F(DxfWriterTest, ADimensionAlongTheReferenceViewWritesNothing)
     *data->ModePtr() = 2;
     for (int version : {DXF_R14, DXF_2000})
         EXPECT_TRUE(DxfSection(ExportPairs(version), "ENTITIES").empty());
+}
+
+TEST_F(DxfWriterTest, SurfacesAreWrittenAsTheirTessellationInEitherForm)
+{
+    const std::vector<kglVector4> outline = Zigzag(5);
+    DxfAddRuled(model.AddLeaf(1), outline.data(), uint32_t(outline.size()), nullptr, 3, 0, {0, 0, 4, 1});
+    for (int accurate : {0, 1}) {
+        SCOPED_TRACE(accurate);
+        dxfExportOptions.accurateTessellation = accurate;
+        const DxfPairs entities = DxfSection(ExportPairs(DXF_2000), "ENTITIES");
+        const DxfPairs polyline = Entity(entities, "POLYLINE");
+        ASSERT_FALSE(polyline.empty());
+        EXPECT_EQ(DxfValues(polyline, 70), std::vector<std::string>{"64"});
+        EXPECT_EQ(Count(DxfValues(entities, 70), "192"), std::stoi(DxfValues(polyline, 71).at(0)));
+        EXPECT_EQ(Count(DxfValues(entities, 70), "128"), std::stoi(DxfValues(polyline, 72).at(0)));
+        EXPECT_GT(Count(DxfValues(entities, 70), "128"), 4);
+        EXPECT_EQ(DxfKinds(entities).back(), "SEQEND");
+    }
 }
