@@ -620,11 +620,11 @@ TEST(OrdalisDocument, BatchRunWritesADxfDrawing)
     ASSERT_TRUE(batch.started);
     EXPECT_EQ(batch.ExitCode(), 0);
     const std::string dxf = FileStart(written, 1 << 20);
-    ASSERT_GT(dxf.size(), 7u);
+    ASSERT_GT(dxf.size(), 8u);
     EXPECT_EQ(dxf.rfind("0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$ACADVER\r\n1\r\nAC1015\r\n", 0), 0u);
     EXPECT_NE(dxf.find("0\r\nSPLINE\r\n"), std::string::npos);
     EXPECT_NE(dxf.find("8\r\nWalls\r\n"), std::string::npos);
-    EXPECT_EQ(dxf.substr(dxf.size() - 7), "0\r\nEOF\r\n");
+    EXPECT_EQ(dxf.substr(dxf.size() - 8), "0\r\nEOF\r\n");
 }
 
 // New objects by kind, a model saved through the Save As dialog, converted by a batch run and
