@@ -499,3 +499,31 @@ TEST_F(DxfWriterTest, SurfacesAreWrittenAsTheirTessellationInEitherForm)
         EXPECT_EQ(DxfKinds(entities).back(), "SEQEND");
     }
 }
+
+TEST_F(DxfWriterTest, RadiusDimensionsDrawALineFromTheCentreOnlyWithTheTextOutside)
+{
+    const struct {
+        kglVector4 text;
+        int flags;
+        std::vector<std::string> kinds;
+        const char* value;
+    } cases[] = {
+        {{1, 1, 0, 1}, 2, {"LINE", "SOLID", "TEXT"}, "R5.00"},
+        {{6, 8, 0, 1}, 2, {"LINE", "SOLID", "LINE", "TEXT"}, "R5.00"},
+        // The diameter form takes the third point as the far end of the diameter.
+        {{6, 8, 0, 1}, 4, {"LINE", "SOLID", "LINE", "LINE", "SOLID", "TEXT"}, "\\U+22052.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        kglLeaf* leaf = model.AddLeaf(13);
+        auto* data = reinterpret_cast<kglLKLD_Dimension_Radius*>(leaf->SendKernel(LK_MSG_GET_DATA));
+        *data->Point1Ptr() = kglVector4(3, 4, 0, 1);
+        *data->Point2Ptr() = c.text;
+        *data->CenterPtr() = kglVector4(c.flags == 4 ? 3 : 0, c.flags == 4 ? 1.5 : 0, 0, 1);
+        *data->FlagsPtr() = c.flags;
+        const DxfPairs entities = DxfSection(ExportPairs(DXF_R14), "ENTITIES");
+        EXPECT_EQ(DxfKinds(entities), c.kinds);
+        EXPECT_EQ(DxfValues(Entity(entities, "TEXT"), 1), std::vector<std::string>{c.value});
+        leaf->Delete();
+    }
+}
