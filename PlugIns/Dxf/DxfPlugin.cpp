@@ -12,7 +12,6 @@ E_DXF dxfExportFilter;
 I_DXF dxfImportFilter;
 DxfImportOptions* dxfImportOptions = nullptr;
 DxfWelding dxfWelding;
-DxfExportOptions dxfExportOptions;
 DxfUserInterface dxfUserInterface;
 
 namespace {
@@ -103,9 +102,10 @@ int E_DXF::Export(kglWorld* world, kglStream* stream)
         cancelled = 1;
         return 0;
     }
+    if (!stream)
+        return 0;
     selectionOnly = flags & kSelectionOnly;
-    // The DXF writer is not part of the plug-in yet: an export writes nothing and says so.
-    return 0;
+    return DxfExport(world, stream);
 }
 
 uintptr_t I_DXF::Do(uint32_t code, uintptr_t object, uintptr_t argument)

@@ -10,6 +10,7 @@
 #include "scene/kglFileFilter.h"
 
 class kglGroup;
+class kglNode;
 class kglString;
 
 class E_DXF final : public kglFileFilter {
@@ -18,6 +19,10 @@ public:
 
     int selectionOnly = 0;
     int cancelled = 0;
+
+    // Writes the leaves under the node that the options and the selection let through; 1
+    // unless a group's child stopped the walk.
+    int WriteNode(kglNode* node);
 
 private:
     int Export(kglWorld* world, kglStream* stream);
@@ -66,3 +71,7 @@ void DxfImportGroupName(const char16_t* fileName, kglString* name);
 
 // Whether the host runs without a user (no dialog or message box is shown then).
 bool DxfIsBatchMode();
+
+// The export sequence of the writer on the stream the host opened: 1 when every section was
+// written, 0 when a write failed (the host then keeps the file it had).
+int DxfExport(kglWorld* world, kglStream* stream);

@@ -94,7 +94,8 @@ int kglTess_Executive::SetBodyFromLeaf(kglLeaf* leaf, double t, double s) {
     IwBrep* body = nullptr;
     {
         ModelToleranceOverride tolerance(t);
-        body = reinterpret_cast<IwBrep*>(leaf->SendKernel(kMakeSewnIwBrep, &s));
+        // No matrix: the body stays in the leaf's own space; the sewing tolerance comes second.
+        body = reinterpret_cast<IwBrep*>(leaf->SendKernel(kMakeSewnIwBrep, intptr_t(0), &s));
     }
     return TakeBody(body);
 }

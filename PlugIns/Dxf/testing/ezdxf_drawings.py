@@ -8,6 +8,9 @@
   ezdxf_drawings.py --large FILE MEGABYTES
       writes one ASCII R2000 drawing of about that size and prints the processor and the
       wall-clock seconds ezdxf's readfile takes to read it back.
+  ezdxf_drawings.py --saveas FILE COPY
+      reads FILE and prints the processor and the wall-clock seconds ezdxf's saveas takes to
+      write it as COPY, and COPY's size in bytes.
 """
 import math
 import os
@@ -100,9 +103,18 @@ def write_large(path, megabytes):
     print("%.3f %.3f" % (time.process_time() - cpu, time.perf_counter() - wall))
 
 
+def time_saveas(path, copy):
+    doc = ezdxf.readfile(path)
+    cpu, wall = time.process_time(), time.perf_counter()
+    doc.saveas(copy)
+    print("%.3f %.3f %d" % (time.process_time() - cpu, time.perf_counter() - wall, os.path.getsize(copy)))
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "--large":
         write_large(sys.argv[2], float(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "--saveas":
+        time_saveas(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 2:
         write_checked(sys.argv[1])
     else:

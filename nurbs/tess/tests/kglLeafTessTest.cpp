@@ -292,12 +292,13 @@ TEST_F(LeafTessTest, KitReceiver)
 class KitSurfaceLeaf final : public kglLeaf {
 public:
     KitSurfaceLeaf() { kindId = 1; }
-    intptr_t KernelProc(uint32_t message, intptr_t a, intptr_t) override
+    // Message 74: no matrix, then the sewing tolerance, as the surface kind reads them.
+    intptr_t KernelProc(uint32_t message, intptr_t a, intptr_t b) override
     {
-        if (message != 74)
+        if (message != 74 || a)
             return 0;
         toleranceSeen = kglGetMain()->GetTolerance();
-        sewingSeen = *reinterpret_cast<const double*>(a);
+        sewingSeen = *reinterpret_cast<const double*>(b);
         if (!giveBody)
             return 0;
         auto* body = new IwBrep(iwContext(), 1e-6);

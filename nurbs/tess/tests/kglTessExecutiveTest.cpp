@@ -68,10 +68,12 @@ public:
     bool giveBody = true;
     double toleranceSeen = 0, sewingSeen = 0;
 
-    intptr_t KernelProc(uint32_t message, intptr_t a, intptr_t) override {
-        if (message != 74) return 0;
+    // Message 74 takes an optional matrix and then the sewing tolerance, as the surface kind
+    // reads them.
+    intptr_t KernelProc(uint32_t message, intptr_t a, intptr_t b) override {
+        if (message != 74 || a) return 0;
         toleranceSeen = kglGetMain()->GetTolerance();
-        sewingSeen = *reinterpret_cast<const double*>(a);
+        sewingSeen = *reinterpret_cast<const double*>(b);
         if (!giveBody) return 0;
         auto* body = new IwBrep(iwContext(), 1e-6);
         KitCurves none;

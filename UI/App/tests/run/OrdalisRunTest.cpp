@@ -601,6 +601,32 @@ TEST(OrdalisDocument, BatchRunConvertsADxfDrawing)
     EXPECT_NE(model.find("Walls"), std::string::npos);
 }
 
+// A model converted to a DXF drawing by a batch run: the Dxf plug-in writes a 2000 file with its
+// default options and shows no dialog.
+TEST(OrdalisDocument, BatchRunWritesADxfDrawing)
+{
+    const std::u16string drawing = WriteTempFile(u"ordalis-part.dxf",
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n"
+        "0\nENDSEC\n0\nEOF\n");
+    const std::u16string model = TempPath(u"ordalis-part.ord"), written = TempPath(u"ordalis-part-out.dxf");
+    DeleteFileW(W(model));
+    DeleteFileW(W(written));
+    {
+        OrdalisProcess batch(u"-input \"" + drawing + u"\" -output \"" + model + u"\" -shutdown");
+        ASSERT_TRUE(batch.started);
+        ASSERT_EQ(batch.ExitCode(), 0);
+    }
+    OrdalisProcess batch(u"-input \"" + model + u"\" -output \"" + written + u"\" -shutdown");
+    ASSERT_TRUE(batch.started);
+    EXPECT_EQ(batch.ExitCode(), 0);
+    const std::string dxf = FileStart(written, 1 << 20);
+    ASSERT_GT(dxf.size(), 8u);
+    EXPECT_EQ(dxf.rfind("0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$ACADVER\r\n1\r\nAC1015\r\n", 0), 0u);
+    EXPECT_NE(dxf.find("0\r\nSPLINE\r\n"), std::string::npos);
+    EXPECT_NE(dxf.find("8\r\nWalls\r\n"), std::string::npos);
+    EXPECT_EQ(dxf.substr(dxf.size() - 8), "0\r\nEOF\r\n");
+}
+
 // New objects by kind, a model saved through the Save As dialog, converted by a batch run and
 // read back by the load message.
 TEST(OrdalisDocument, CommandsBuildAModelThatSavesConvertsAndLoads)
