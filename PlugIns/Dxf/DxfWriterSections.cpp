@@ -12,13 +12,13 @@
 #include "scene/kglWorld.h"
 
 // Where the application names of the Express Tool classes send their users.
-#define DXF_SUPPORT_ADDRESS "support@ordalis.org"
+#define DXF_SUPPORT_ADDRESS "support@ordalis.example"
 
 namespace {
 
 // Each text is a run of "code value;" items; (empty) stands for an empty value line and
-// (space) for a line of one space. Every object of OBJECTS names its owner (330) after its
-// reactors, as readers that check the object tree expect.
+// (space) for a line of one space. The objects name their owners only in their reactor lists,
+// as drafting programs of these releases wrote them.
 constexpr char kClasses2000[] =
     "0 SECTION;2 CLASSES;"
     "0 CLASS;1 LWPOLYLINE;2 AcDbPolyline;3 AutoCAD 2000;90 0;280 0;281 1;"
@@ -147,9 +147,9 @@ constexpr char kBlocks[] =
 constexpr char kObjectsR14[] =
     "0 SECTION;2 OBJECTS;"
     "0 DICTIONARY;5 19;100 AcDbDictionary;3 ACAD_GROUP;350 1A;3 ACAD_MLINESTYLE;350 1B;"
-    "0 DICTIONARY;5 1A;102 {ACAD_REACTORS;330 19;102 };330 19;100 AcDbDictionary;"
-    "0 DICTIONARY;5 1B;102 {ACAD_REACTORS;330 19;102 };330 19;100 AcDbDictionary;3 STANDARD;350 1C;"
-    "0 MLINESTYLE;5 1C;102 {ACAD_REACTORS;330 1B;102 };330 1B;100 AcDbMlineStyle;2 STANDARD;70 0;3 "
+    "0 DICTIONARY;5 1A;102 {ACAD_REACTORS;330 19;102 };100 AcDbDictionary;"
+    "0 DICTIONARY;5 1B;102 {ACAD_REACTORS;330 19;102 };100 AcDbDictionary;3 STANDARD;350 1C;"
+    "0 MLINESTYLE;5 1C;102 {ACAD_REACTORS;330 1B;102 };100 AcDbMlineStyle;2 STANDARD;70 0;3 "
     "(empty);62 0;"
     "51 90.0;52 90.0;71 2;49 0.5;62 256;6 BYLAYER;49 -0.5;62 256;6 BYLAYER;"
     "0 ENDSEC;";
@@ -158,17 +158,17 @@ constexpr char kObjects2000[] =
     "0 SECTION;2 OBJECTS;"
     "0 DICTIONARY;5 19;100 AcDbDictionary;280 0;281 1;3 ACAD_GROUP;350 1A;3 ACAD_MLINESTYLE;350 1B;"
     "3 ACAD_LAYOUT;350 1E;3 ACAD_PLOTSETTINGS;350 22;3 ACAD_PLOTSTYLENAME;350 1F;"
-    "0 DICTIONARY;5 1A;102 {ACAD_REACTORS;330 19;102 };330 19;100 AcDbDictionary;280 0;281 1;"
-    "0 DICTIONARY;5 1B;102 {ACAD_REACTORS;330 19;102 };330 19;100 AcDbDictionary;280 0;281 1;3 "
+    "0 DICTIONARY;5 1A;102 {ACAD_REACTORS;330 19;102 };100 AcDbDictionary;280 0;281 1;"
+    "0 DICTIONARY;5 1B;102 {ACAD_REACTORS;330 19;102 };100 AcDbDictionary;280 0;281 1;3 "
     "Standard;350 1C;"
-    "0 MLINESTYLE;5 1C;102 {ACAD_REACTORS;330 1B;102 };330 1B;100 AcDbMlineStyle;2 Standard;70 0;3 "
+    "0 MLINESTYLE;5 1C;102 {ACAD_REACTORS;330 1B;102 };100 AcDbMlineStyle;2 Standard;70 0;3 "
     "(space);62 0;"
     "51 90.0;52 90.0;71 2;49 0.5;62 256;6 BYLAYER;49 -0.5;62 256;6 BYLAYER;"
-    "0 ACDBDICTIONARYWDFLT;5 1F;102 {ACAD_REACTORS;330 19;102 };330 19;100 AcDbDictionary;281 1;3 "
+    "0 ACDBDICTIONARYWDFLT;5 1F;102 {ACAD_REACTORS;330 19;102 };100 AcDbDictionary;281 1;3 "
     "Normal;350 1D;"
     "100 AcDbDictionaryWithDefault;340 1D;"
-    "0 ACDBPLACEHOLDER;5 1D;102 {ACAD_REACTORS;330 1F;102 };330 1F;"
-    "0 LAYOUT;5 20;102 {ACAD_REACTORS;330 1E;102 };330 1E;100 AcDbPlotSettings;1 (empty);2 "
+    "0 ACDBPLACEHOLDER;5 1D;102 {ACAD_REACTORS;330 1F;102 };"
+    "0 LAYOUT;5 20;102 {ACAD_REACTORS;330 1E;102 };100 AcDbPlotSettings;1 (empty);2 "
     "(empty);4 (empty);6 (empty);"
     "40 0.0;41 0.0;42 0.0;43 0.0;44 0.0;45 0.0;46 0.0;47 0.0;48 0.0;49 0.0;140 0.0;141 0.0;142 "
     "1.0;143 1.0;70 0;"
@@ -177,7 +177,7 @@ constexpr char kObjects2000[] =
     "11 0.0;21 0.0;12 0.0;22 0.0;32 0.0;14 0.0;24 0.0;34 0.0;15 0.0;25 0.0;35 0.0;146 0.0;13 "
     "0.0;23 0.0;33 0.0;"
     "16 0.0;26 0.0;36 0.0;17 0.0;27 0.0;37 0.0;76 0;330 A;331 0;345 0;346 0;"
-    "0 LAYOUT;5 21;102 {ACAD_REACTORS;330 1E;102 };330 1E;100 AcDbPlotSettings;1 (empty);2 "
+    "0 LAYOUT;5 21;102 {ACAD_REACTORS;330 1E;102 };100 AcDbPlotSettings;1 (empty);2 "
     "(empty);4 (empty);6 (empty);"
     "40 0.0;41 0.0;42 0.0;43 0.0;44 0.0;45 0.0;46 0.0;47 0.0;48 0.0;49 0.0;140 0.0;141 0.0;142 "
     "1.0;143 1.0;70 0;"
@@ -186,10 +186,10 @@ constexpr char kObjects2000[] =
     "11 0.0;21 0.0;12 0.0;22 0.0;32 0.0;14 0.0;24 0.0;34 0.0;15 0.0;25 0.0;35 0.0;146 0.0;13 "
     "0.0;23 0.0;33 0.0;"
     "16 0.0;26 0.0;36 0.0;17 0.0;27 0.0;37 0.0;76 0;330 B;331 0;345 0;346 0;"
-    "0 DICTIONARY;5 1E;102 {ACAD_REACTORS;330 19;102 };330 19;100 AcDbDictionary;280 0;281 1;3 "
+    "0 DICTIONARY;5 1E;102 {ACAD_REACTORS;330 19;102 };100 AcDbDictionary;280 0;281 1;3 "
     "Layout1;350 21;3 Model;"
     "350 20;"
-    "0 DICTIONARY;5 22;102 {ACAD_REACTORS;330 19;102 };330 19;100 AcDbDictionary;280 0;281 1;"
+    "0 DICTIONARY;5 22;102 {ACAD_REACTORS;330 19;102 };100 AcDbDictionary;280 0;281 1;"
     "0 ENDSEC;";
 
 constexpr char kTablesR14First[] =

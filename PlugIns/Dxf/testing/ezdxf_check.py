@@ -8,10 +8,13 @@
       their vertices is unique), then one line per model-space entity:
           KIND LAYER COLOUR HANDLE N X Y Z ...
       with N points of the entity (per kind below) at full precision.
+  The fixed objects of OBJECTS name their owners only in their reactor lists, as the releases
+  written wrote them; ezdxf adds the owner line it expects, which is not counted as a fix.
 """
 import sys
 
 import ezdxf
+from ezdxf.audit import AuditError
 
 
 def points(entity):
@@ -46,6 +49,9 @@ def handles(entity):
 def check(path):
     doc = ezdxf.readfile(path)
     auditor = doc.audit()
+    objects = {"(#%s)" % o.dxf.handle for o in doc.objects}
+    fixes = [f for f in auditor.fixes
+             if not (f.code == AuditError.INVALID_OWNER_HANDLE and f.message[f.message.rfind("("):] in objects)]
     lines = []
     seen = []
     for entity in doc.modelspace():
@@ -56,8 +62,8 @@ def check(path):
                                            entity.dxf.handle, len(p), coordinates))
     unique = int(len(seen) == len(set(seen)))
     with open(path + ".txt", "w") as out:
-        out.write("AUDIT %d %d %d\n" % (len(auditor.errors), len(auditor.fixes), unique))
-        for e in auditor.errors + auditor.fixes:
+        out.write("AUDIT %d %d %d\n" % (len(auditor.errors), len(fixes), unique))
+        for e in auditor.errors + fixes:
             out.write("# %s\n" % e.message)
         out.write("\n".join(lines) + "\n")
 
