@@ -8,6 +8,7 @@
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 #include "tools/surfaces/MT_SurfRev.h"
+#include "tools/surfaces/MT_Text.h"
 
 void kglSetSurfaceToolFactories()
 {
@@ -17,4 +18,5 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfFitPointsCloud::kToolId, kglNewTool<MT_SurfFitPointsCloud>);
     kglToolRegistrySetFactory(MT_SurfRev::kToolId, kglNewTool<MT_SurfRev>);
     kglToolRegistrySetFactory(MT_SurfPathCast::kToolId, kglNewTool<MT_SurfPathCast>);
+    kglToolRegistrySetFactory(MT_Text::kToolId, kglNewTool<MT_Text>);
 }
