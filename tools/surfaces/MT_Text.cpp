@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kNameText = 15332, kCurveNameText = 15345;
+constexpr uint32_t kTextNameText = 15332, kCurveNameText = 15345;
 // The code page whose character set a new font record asks for: the ANSI page of the program.
 constexpr uint32_t kAnsiCodePage = 1252;
 constexpr uint8_t kOutlineFontsOnly = 7;
@@ -32,7 +32,7 @@ constexpr double kTrimLow = 0.1, kTrimSpan = 0.8;
 constexpr uint32_t kTrimNotice = 2;
 constexpr int32_t kCreateCurve = 0;
 
-const kglCurveToolClass textClass{MT_Text::kToolId, kNameText, kglPrimitivesSubgroupText, "icoText", 0,
+const kglCurveToolClass textClass{MT_Text::kToolId, kTextNameText, kglPrimitivesSubgroupText, "icoText", 0,
                                   MT_Text::kToolId, 1, true, false, true, 0, kglCurveToolCurveKind,
                                   MT_KIND_SURFACE, kglSurfacesGroupText};
 
@@ -66,12 +66,12 @@ void kglSetChooseFontHook(kglChooseFontHook hook)
 
 MT_Text::MT_Text() : kglSurfaceTool(textClass, params, PARAM_COUNT)
 {
-    text.Set(kglLoadString(kNameText));
+    text.Set(kglLoadString(kTextNameText));
     font.lfCharSet = kglCharsetFromCodePage(kAnsiCodePage);
     font.lfOutPrecision = kOutlineFontsOnly;
     std::copy_n(u"Arial", 6, font.lfFaceName);
     params[TEXT].label = kglLoadString(15336);
-    params[TEXT].prompt = kglLoadString(kNameText);
+    params[TEXT].prompt = kglLoadString(kTextNameText);
     params[TEXT].type = MTP_STRING;
     params[TEXT].value = &text;
     kglSetDoubleParam(params[HEIGHT], 15341, 0, &height, 0.1, 1.0);

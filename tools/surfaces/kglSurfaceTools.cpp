@@ -2,6 +2,7 @@
 #include "tools/surfaces/kglSurfaceTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/surfaces/MT_ExtrusionSurf.h"
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
@@ -19,4 +20,5 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfRev::kToolId, kglNewTool<MT_SurfRev>);
     kglToolRegistrySetFactory(MT_SurfPathCast::kToolId, kglNewTool<MT_SurfPathCast>);
     kglToolRegistrySetFactory(MT_Text::kToolId, kglNewTool<MT_Text>);
+    kglToolRegistrySetFactory(MT_ExtrusionSurf::kToolId, kglNewTool<MT_ExtrusionSurf>);
 }

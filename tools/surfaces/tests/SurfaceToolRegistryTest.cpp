@@ -12,7 +12,7 @@ struct Place {
     const char16_t* group;
 };
 const Place surfacePlaces[] = {{98, 36, u"Curves"},     {108, 29, u"Surfaces"}, {109, 30, u"Surfaces"},
-                                 {115, 64, u"Surfaces"},  {118, 16, u"Surfaces"}, {176, 73, u"Surfaces"},
+                                 {115, 64, u"Surfaces"},  {117, 179, u"Surfaces"}, {118, 16, u"Surfaces"}, {176, 73, u"Surfaces"},
                                  {201, 113, u"Point clouds"}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
