@@ -170,7 +170,8 @@ void MT_ExtrusionSurf::ApplyOldDraftRule()
     attachedFromFile = false;
     kglWorld* world = server->GetWorld();
     if (world && (world->fileVersion & 0xFFFF) < kFirstBuildWithDraftSwitch)
-        options[WITH_DRAFT] = std::abs(draft) > kOldDraftThreshold && draft >= -kOldDraftBound && draft <= kOldDraftBound;
+        options[WITH_DRAFT] =
+            std::abs(draft) > kOldDraftThreshold && draft >= -kOldDraftBound && draft <= kOldDraftBound;
 }
 
 void MT_ExtrusionSurf::FollowNormal(int index, bool isNew)

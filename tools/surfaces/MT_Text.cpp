@@ -248,12 +248,10 @@ void MT_Text::SpanPlane()
         EmptyResult(kglCurveToolSurfaceKind);
         return;
     }
-    for (int corner = 0; corner < 4; corner++) {
-        const int u = corner & 1, v = corner >> 1;
-        surface->mshPoints[uint32_t(corner)] = {low[0] + extent[0] * ((u ? 1 : 0) * (1 + 2 * kPlaneMargin) - kPlaneMargin),
-                                                 low[1] + extent[1] * ((v ? 1 : 0) * (1 + 2 * kPlaneMargin) - kPlaneMargin),
-                                                 0, 1};
-    }
+    const double from[2] = {low[0] - kPlaneMargin * extent[0], low[1] - kPlaneMargin * extent[1]};
+    const double span[2] = {(1 + 2 * kPlaneMargin) * extent[0], (1 + 2 * kPlaneMargin) * extent[1]};
+    for (uint32_t corner = 0; corner < 4; corner++)
+        surface->mshPoints[corner] = {from[0] + span[0] * (corner & 1), from[1] + span[1] * (corner >> 1), 0, 1};
 }
 
 bool MT_Text::HandlePosition(int param, int, kglVector4& position) const
@@ -291,7 +289,9 @@ int MT_Text::SaveFont(kglStream* stream) const
     const uint8_t bytes[8] = {font.lfItalic,    font.lfUnderline,    font.lfStrikeOut, font.lfCharSet,
                               font.lfOutPrecision, font.lfClipPrecision, font.lfQuality,   font.lfPitchAndFamily};
     char ansi[32] = {};
-    const std::string converted = kglUtf16ToAnsi(std::u16string_view(font.lfFaceName));
+    const char16_t* const nameEnd = std::find(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+    const std::string converted =
+        kglUtf16ToAnsi(std::u16string_view(font.lfFaceName, size_t(nameEnd - font.lfFaceName)));
     std::copy_n(converted.begin(), std::min<size_t>(converted.size(), 31), ansi);
     uint16_t wide[32];
     std::copy(std::begin(font.lfFaceName), std::end(font.lfFaceName), wide);

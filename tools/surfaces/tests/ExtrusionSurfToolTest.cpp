@@ -177,4 +177,20 @@ TEST_F(ExtrusionSurfTest, MovingThePatchRebuildsTheShellThroughTheHistory)
     ExpectNear(Surfaces(shell)[1]->mshPoints[3], kglVector4{2, 1, 0, 1} + (shell->tip - shell->base));
 }
 
+// Read back from a model file the shell follows its input again with the saved vector.
+TEST_F(ExtrusionSurfTest, AReadShellRebuildsFromItsInputAndVector)
+{
+    auto* shell = Shell(Leaning());
+    Change(shell, shell->height, 2.5, MT_ExtrusionSurf::HEIGHT);
+    ASSERT_EQ(SaveAndLoad(), 1);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    auto* read = dynamic_cast<MT_ExtrusionSurf*>(back.history[0]);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->input, nullptr);
+    ExpectNear(read->tip, shell->tip);
+    auto surfaces = Surfaces(read);
+    ASSERT_EQ(surfaces.size(), 6u);
+    ExpectNear(surfaces[1]->mshPoints[1], kglVector4{2, 0, 0, 1} + (shell->tip - shell->base));
+}
+
 }  // namespace

@@ -262,6 +262,21 @@ TEST_F(TextTest, TheFontRecordTravelsAsItsHundredAndTwentyFourBytes)
     EXPECT_EQ(std::memcmp(&cut.font, &before, sizeof(kglLogFont)), 0);
 }
 
+TEST_F(TextTest, AReadTextKeepsItsFontAndOutlines)
+{
+    auto* text = StartWith(u"B");
+    std::copy_n(u"Liberation Serif", 17, text->font.lfFaceName);
+    text->Send(MT_MSG_CHANGED, -1);
+    const size_t curves = Curves(text).size();
+    ASSERT_EQ(SaveAndLoad(), 1);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    auto* read = dynamic_cast<MT_Text*>(back.history[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::u16string(read->font.lfFaceName), u"Liberation Serif");
+    EXPECT_EQ(std::u16string(read->text.GetBuffer()), u"B");
+    EXPECT_EQ(Curves(read).size(), curves);
+}
+
 TEST_F(TextTest, MovingTheHeightHandleScalesTheText)
 {
     auto* text = StartWith(u"I");
