@@ -120,12 +120,11 @@ kglRebuild MT_Text::Rebuild(int index)
     if (index == FONT)
         ChooseFont();
     if (index == SCRIPT)
-        for (uint32_t k = 0; k < scripts.GetCount() && k < charsets.GetCount(); k++)
+        for (uint32_t k = 0; k < charsets.GetCount(); k++)
             if (scripts.IsSelected(k))
                 font.lfCharSet = charsets[k];
     if (index == HEIGHT_HANDLE)
-        height = std::sqrt(heightHandle.x * heightHandle.x + heightHandle.y * heightHandle.y +
-                           heightHandle.z * heightHandle.z);
+        height = kglLength3(heightHandle);
     heightHandle = {0, height, 0, 1};
     const Mode chosen = SelectedMode();
     if (!EmptyResult(chosen == PLANE ? kglCurveToolSurfaceKind : kglCurveToolCurveKind))

@@ -63,19 +63,24 @@ void kglRemoveDuplicateBytes(kglFastMesh<unsigned char>& bytes)
     bytes.SetCount(kept, 0);
 }
 
-int kglFillScriptList(kglStringList& list, const kglFastMesh<unsigned char>& codes, uint8_t current)
+int kglFillScriptList(kglStringList& list, kglFastMesh<unsigned char>& codes, uint8_t current)
 {
     list.Clear();
     int selected = -1;
-    for (unsigned char code : codes) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < codes.GetCount(); i++) {
+        const unsigned char code = codes[i];
         const auto name = std::find_if(std::begin(setNames), std::end(setNames),
                                        [code](const SetName& entry) { return entry.charset == code; });
-        if (name == std::end(setNames) || !list.Insert(kglLoadString(name->text), list.GetCount()))
+        if (name == std::end(setNames) || !list.Insert(kglLoadString(name->text), list.GetCount()) ||
+            list.GetCount() == kept)
             continue;
+        codes[kept++] = code;
         if (code == current && selected < 0) {
-            selected = int(list.GetCount()) - 1;
+            selected = int(kept) - 1;
             list.SetSelected(uint32_t(selected), 1);
         }
     }
+    codes.SetCount(kept, 0);
     return selected;
 }

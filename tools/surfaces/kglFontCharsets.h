@@ -18,6 +18,7 @@ void kglCollectFontCharsets(uint32_t codePageBits, bool outline, uint8_t ownChar
 // Drops every byte that occurred before, keeping the first of each.
 void kglRemoveDuplicateBytes(kglFastMesh<unsigned char>& bytes);
 
-// The list becomes the names of the codes' character sets (codes without a name are passed
-// over) with the entry of the current set selected; answers that entry, -1 when it is absent.
-int kglFillScriptList(kglStringList& list, const kglFastMesh<unsigned char>& codes, uint8_t current);
+// The list becomes the names of the codes' character sets with the entry of the current set
+// selected; codes without a name (or whose name cannot be stored) leave the code list, so that
+// entry k of the list is code k. Answers the selected entry, -1 when the current set is absent.
+int kglFillScriptList(kglStringList& list, kglFastMesh<unsigned char>& codes, uint8_t current);

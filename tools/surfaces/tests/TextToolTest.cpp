@@ -223,9 +223,12 @@ TEST_F(TextTest, CodePagesAndTheFontsSignatureGiveTheScripts)
     kglCollectFontCharsets(0x1u, true, 77, codes);
     kglRemoveDuplicateBytes(codes);
     EXPECT_EQ(std::vector<unsigned char>(codes.begin(), codes.end()), (std::vector<unsigned char>{0, 128, 2, 77}));
+    // The font's own set 77 has no name: it leaves the list and the codes alike.
     kglStringList list;
     EXPECT_EQ(kglFillScriptList(list, codes, 2), 2);
     EXPECT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(std::vector<unsigned char>(codes.begin(), codes.end()), (std::vector<unsigned char>{0, 128, 2}));
+    EXPECT_EQ(std::u16string(list.GetAt(1)), u"Japanese");
 
     // Choosing a script asks the font for that character set.
     text->scripts.SetSelected(0, 0);
@@ -287,3 +290,10 @@ TEST_F(TextTest, MovingTheHeightHandleScalesTheText)
 }
 
 }  // namespace
+
+// fontconfig keeps a few blocks of its configuration past its last use; the leak checker passes
+// over memory allocated inside it (none of ours has it on its stack).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
