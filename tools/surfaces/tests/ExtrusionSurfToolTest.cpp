@@ -177,6 +177,30 @@ TEST_F(ExtrusionSurfTest, MovingThePatchRebuildsTheShellThroughTheHistory)
     ExpectNear(Surfaces(shell)[1]->mshPoints[3], kglVector4{2, 1, 0, 1} + (shell->tip - shell->base));
 }
 
+// Files written before the draft switch kept the draft in the angle alone: a shell attached to a
+// read leaf takes the switch from the angle once, at its first input.
+TEST_F(ExtrusionSurfTest, AFileFromBeforeTheDraftSwitchTakesItFromTheAngle)
+{
+    struct Case {
+        uint32_t build;
+        double draft;
+        int withDraft;
+    };
+    for (const Case& c : {Case{838, 5, 1}, Case{838, 0.05, 0}, Case{838, 12, 0}, Case{839, 5, 0}}) {
+        SCOPED_TRACE(c.build);
+        world.fileVersion = 0x95000000u | c.build;
+        kglLeaf* read = kglNewLeafByKind(1);
+        world.GetRootGroup()->AddChild(read);
+        auto* shell = static_cast<MT_ExtrusionSurf*>(kglToolRegistryNewById(MT_ExtrusionSurf::kToolId));
+        shell->draft = c.draft;
+        ASSERT_EQ(shell->Send(MT_MSG_ATTACH, &server, read), 1);
+        world.history.Append(shell);
+        shell->params[MT_ExtrusionSurf::INPUT].value = Leaning();
+        shell->Send(MT_MSG_CHANGED, -1);
+        EXPECT_EQ(shell->options[MT_ExtrusionSurf::WITH_DRAFT], c.withDraft);
+    }
+}
+
 // Read back from a model file the shell follows its input again with the saved vector.
 TEST_F(ExtrusionSurfTest, AReadShellRebuildsFromItsInputAndVector)
 {
