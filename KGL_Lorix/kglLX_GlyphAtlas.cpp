@@ -5,7 +5,6 @@
 // cell is cut so that no glyph reaches its neighbours.
 #include "KGL_Lorix/kglLX_GlyphAtlas.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -16,59 +15,12 @@
 
 #include "core/kglDebug.h"
 #include "core/kglString.h"
+#include "KGL_Lorix/kglLX_FontFile.h"
 
 namespace {
 
 constexpr unsigned CellHeight = 15;
-constexpr const char* FallbackFamily = "Liberation Sans";
-
-std::string Lowered(const char* text)
-{
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
-}
-
-// The bold font file of a family, or of one it is strongly bound to (a metric-compatible
-// stand-in); empty when fontconfig offers only unrelated faces.
-std::string BoldFontFile(const std::string& family, int& index)
-{
-    std::string file;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
-        return file;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-
-    std::vector<std::string> accepted;
-    FcValue value;
-    FcValueBinding binding;
-    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i)
-        if (binding != FcValueBindingWeak && value.type == FcTypeString)
-            accepted.push_back(Lowered(reinterpret_cast<const char*>(value.u.s)));
-
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match)
-        return file;
-    FcChar8 *matched = nullptr, *path = nullptr;
-    bool related = false;
-    for (int i = 0; !related && FcPatternGetString(match, FC_FAMILY, i, &matched) == FcResultMatch; ++i)
-        for (const std::string& name : accepted)
-            related = related || name == Lowered(reinterpret_cast<const char*>(matched));
-    if (related && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
-    }
-    FcPatternDestroy(match);
-    return file;
-}
+constexpr int kBold = 700;
 
 // Pixels of the baseline below the cell's top ink row: the Windows ascent's share of the cell.
 int Ascent(FT_Face face)
@@ -145,9 +97,7 @@ bool kglLX_RenderGlyphAtlas(const char16_t* face, kglLX_Font& font)
         name += face[i];
     std::string family = kglUtf16ToUtf8(name);
     int index = 0;
-    std::string file = family.empty() ? std::string() : BoldFontFile(family, index);
-    if (file.empty())
-        file = BoldFontFile(FallbackFamily, index);
+    std::string file = kglLX_FontFile(family, kBold, false, index);
     if (file.empty() || !RenderFace(file, index, font)) {
         kglDebugPrintf("[kglLorix::FontCreate] cannot open a font for '%s'\n", family.c_str());
         return false;

@@ -311,6 +311,13 @@ void kglLKLD_NurbsSurf::Repair() {
     for (kglLKLD_NurbsSurfDesc* desc : mshpSurfs) desc->Repair();
 }
 
+int kglLKLD_NurbsSurf::CollectSurfaces(kglFastMesh<kglLKLD_NurbsSurfDesc*>& list) const {
+    list.SetCount(0, 0);
+    for (kglLKLD_NurbsSurfDesc* surface : mshpSurfs)
+        if (surface && !list.Append(surface)) return 0;
+    return 1;
+}
+
 void kglLKLD_NurbsSurf::DropEmptySurfaces() {
     bool dropped = false;
     for (uint32_t i = mshpSurfs.GetCount(); i-- > 0;) {

@@ -168,6 +168,9 @@ public:
     // Drops the null entries with the offsets at their places; the part, whose faces name
     // surfaces by position, goes with them when there was one.
     void DropEmptySurfaces();
+    // The list becomes the surfaces of the data (every entry that is there); 0 when it cannot
+    // hold them.
+    int CollectSurfaces(kglFastMesh<kglLKLD_NurbsSurfDesc*>& list) const;
     // As Split, for the valid surfaces only, each with its offsets moving its pieces' nets.
     virtual int SplitWithOffsets(kglPtrMesh<kglLKLD_NurbsSurfDesc*>* list);
     virtual int IsValid(int mode) const;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "UI/App/AppFontDialog.h"
 #include "UI/App/AppLayout.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
@@ -276,7 +277,7 @@ int App::ReadFileList(const WCHAR* path, kglStringList& list)
 int App::StartLibraries()
 {
     // The text and bitmap loaders came with the resource module.
-    return AppStartLibraries({this, &display, &document, &server, &worldServer, nullptr, nullptr});
+    return AppStartLibraries({this, &display, &document, &server, &worldServer, nullptr, nullptr, AppChooseFont});
 }
 
 void App::ReadSettings()

@@ -2,6 +2,7 @@
 #include "tools/surfaces/kglSurfaceTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/surfaces/MT_ExtrusionSurf.h"
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_Prism.h"
 #include "tools/surfaces/MT_SolidCube.h"
@@ -13,6 +14,7 @@
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 #include "tools/surfaces/MT_SurfRev.h"
+#include "tools/surfaces/MT_Text.h"
 
 void kglSetSurfaceToolFactories()
 {
@@ -27,4 +29,6 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SolidTorus::kToolId, kglNewTool<MT_SolidTorus>);
     kglToolRegistrySetFactory(MT_SolidCylinder::kToolId, kglNewTool<MT_SolidCylinder>);
     kglToolRegistrySetFactory(MT_Prism::kToolId, kglNewTool<MT_Prism>);
+    kglToolRegistrySetFactory(MT_Text::kToolId, kglNewTool<MT_Text>);
+    kglToolRegistrySetFactory(MT_ExtrusionSurf::kToolId, kglNewTool<MT_ExtrusionSurf>);
 }

@@ -18,6 +18,7 @@
 #include "scene/kglWorld.h"
 #include "tools/curves/kglCurveTool.h"
 #include "tools/curves/kglCurveTools.h"
+#include "tools/surfaces/MT_Text.h"
 #include "tools/surfaces/kglSurfaceTools.h"
 
 int AppStartLibraries(const AppServices& services)
@@ -43,6 +44,7 @@ int AppStartLibraries(const AppServices& services)
     kglSetBuiltInToolFactories();
     kglSetCurveToolFactories();
     kglSetSurfaceToolFactories();
+    kglSetChooseFontHook(services.chooseFont);
     kglLoadSharedChoiceTexts();
     kglInitBuiltInLeafKernels();
     kglToolRegistryInit();

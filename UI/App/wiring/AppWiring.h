@@ -11,6 +11,7 @@ class kglLorix;
 class kglModelingServer;
 class kglWorld;
 class kglWorldServer;
+struct kglLogFont;
 
 struct AppServices {
     kglApplication* application = nullptr;
@@ -21,6 +22,8 @@ struct AppServices {
     // Null keeps the loader installed with the resource module.
     kglTextLoader texts = nullptr;
     kglBitmapLoader bitmaps = nullptr;
+    // The font dialog of the text tool; null (headless) leaves its font button without effect.
+    int (*chooseFont)(kglLogFont& font) = nullptr;
 };
 
 // 1 when the object factory holds the bridge's importer, exporter and model partition.

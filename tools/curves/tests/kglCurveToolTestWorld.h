@@ -46,6 +46,7 @@ public:
     void FinishTool(int post) override { finishes.push_back(post); }
     MTHotSpot* GetHotSpot() override { return &hotSpot; }
     int IsControlKeyDown() override { return control; }
+    int IsShiftKeyDown() override { return shift; }
 
     int inputParam = -1;  // the parameter the input loop asks for, -1 no loop
     int refreshes = 0;
@@ -58,6 +59,7 @@ public:
     std::vector<int> finishes;            // the post flags of the page's input ends asked for
     MTHotSpot hotSpot{};                  // the handle the page's last pick names
     int control = 0;
+    int shift = 0;
 };
 
 inline const char16_t* kglCurveTestTexts(uint32_t id)

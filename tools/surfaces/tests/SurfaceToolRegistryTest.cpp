@@ -12,9 +12,10 @@ struct Place {
     const char16_t* group;
 };
 const Place surfacePlaces[] = {{98, 36, u"Curves"},     {108, 29, u"Surfaces"}, {109, 30, u"Surfaces"},
-                                 {118, 16, u"Surfaces"},  {176, 73, u"Surfaces"}, {201, 113, u"Point clouds"},
                                  {110, 31, u"Surfaces"},  {111, 13, u"Surfaces"}, {112, 14, u"Surfaces"},
-                                 {113, 15, u"Surfaces"},  {114, 66, u"Surfaces"}};
+                                 {113, 15, u"Surfaces"},  {114, 66, u"Surfaces"}, {115, 64, u"Surfaces"},
+                                 {117, 179, u"Surfaces"}, {118, 16, u"Surfaces"}, {176, 73, u"Surfaces"},
+                                 {201, 113, u"Point clouds"}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {

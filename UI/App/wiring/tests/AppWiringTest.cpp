@@ -62,6 +62,12 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     EXPECT_EQ(kglToolRegistryIndexOf(32), -1);
     EXPECT_EQ(kglToolRegistryIndexOf(33), -1);
     EXPECT_GE(kglToolRegistryIndexOf(113), 0);  // the point-cloud surface
+    // The text outlines and the extruded shell of a surface, between the disc and the relief.
+    const int text = kglToolRegistryIndexOf(64), shell = kglToolRegistryIndexOf(179);
+    EXPECT_GT(text, disc);
+    EXPECT_GT(shell, text);
+    EXPECT_LT(shell, relief);
+    EXPECT_EQ(kglToolRegistrySend(shell, MT_MSG_TOOL_ID), 179);
     // The arc tools in their order, just before the curve fillet, each starting anew each time
     // and cloned fresh.
     int place = kglToolRegistryIndexOf(70);
