@@ -327,7 +327,7 @@ MT_PointMeshFromSurf::MT_PointMeshFromSurf()
 MT_PointMeshFromSurf::~MT_PointMeshFromSurf()
 {
     if (auto* leaf = dynamic_cast<kglLeaf*>(input))
-        leaf->consumers.FindAndRemove(this, 0);
+        leaf->consumers.RemoveEvery(this, 0);
 }
 
 intptr_t MT_PointMeshFromSurf::MessageProc(uint32_t message, intptr_t a, intptr_t b)

@@ -158,7 +158,7 @@ MT_SubSurf::MT_SubSurf()
 MT_SubSurf::~MT_SubSurf()
 {
     if (auto* leaf = dynamic_cast<kglLeaf*>(input))
-        leaf->consumers.FindAndRemove(this, 0);
+        leaf->consumers.RemoveEvery(this, 0);
 }
 
 intptr_t MT_SubSurf::MessageProc(uint32_t message, intptr_t a, intptr_t b)
