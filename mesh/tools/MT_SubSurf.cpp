@@ -286,8 +286,12 @@ intptr_t MT_SubSurf::Changed(int index)
     if (index == INPUT || index == -1) {
         if (params[INPUT].value != input) {
             edges.Clear();
-            if (kglTakeToolInput(*server, *this, params[INPUT], input) && input)
+            if (kglTakeToolInput(*server, *this, params[INPUT], input) && input) {
+                // A pick (not a recompute) gives the result the input's renderer settings.
+                if (auto* leaf = dynamic_cast<kglLeaf*>(input); leaf && index != -1)
+                    resultLeaf->rendererData.Assign(leaf->rendererData);
                 kglSetInputConsumed(*server, *this, input, true);
+            }
             server->RedrawViews();
         }
         if (kglPolyMeshOf(input)) {

@@ -26,8 +26,24 @@ protected:
         return tool;
     }
     static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
+    // The document saved and read into back; the one tool read, null when the read failed.
+    kglModelingTool* Reload()
+    {
+        const std::u16string path = kglWide(folder / "subsurf.ord");
+        EXPECT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
+        back.modelingServer = &backServer;
+        kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+        if (!stream)
+            return nullptr;
+        EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
+        kglStreamClose(stream);
+        EXPECT_EQ(back.history.GetCount(), 1u);
+        return back.history.GetCount() == 1 && back.history[0]->resultLeaf ? back.history[0] : nullptr;
+    }
 
     kglTestFolder folder;
+    kglWorld back;
+    kglMeshTestServer backServer{&back};
 };
 
 TEST_F(SubSurfToolTest, FollowsItsInputThroughTheHistory)
@@ -120,23 +136,22 @@ TEST_F(SubSurfToolTest, ALoadedToolRecomputesTheSamePoints)
     tool->Send(MT_MSG_SELECT_ALL_ITEMS);
     Change(tool, tool->crease, 5.0, MT_SubSurf::CREASE);
     std::vector<kglLKLD_PM_WVert*> saved = kglTestVerts(Result(tool));
-
-    const std::u16string path = kglWide(folder / "subsurf.ord");
-    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
-    kglWorld back;
-    kglMeshTestServer backServer{&back};
-    back.modelingServer = &backServer;
-    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-    kglStreamClose(stream);
-    ASSERT_EQ(back.history.GetCount(), 1u);
-    kglModelingTool* loaded = back.history[0];
-    ASSERT_NE(loaded->resultLeaf, nullptr);
+    kglModelingTool* loaded = Reload();
+    ASSERT_NE(loaded, nullptr);
     kglLKLD_PolyMesh& again = Result(loaded);
     ASSERT_EQ(again.nVertices, saved.size());
     for (kglLKLD_PM_WVert* v : saved)
         EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
+}
+
+TEST_F(SubSurfToolTest, ALevelFromAFileIsClampedBeforeTheMeshGrows)
+{
+    MT_SubSurf* tool = StartOn(AddCube(), 1);
+    tool->level = 1 << 30;
+    auto* loaded = static_cast<MT_SubSurf*>(Reload());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->level, 5);
+    EXPECT_EQ(Result(loaded).nFaces, 6u << 10);
 }
 
 // ---- in place -----------------------------------------------------------------------------
