@@ -31,21 +31,39 @@ int Weld(kglLKLD_PolyMesh& mesh, double tolerance, kglFastMesh<kglLKLD_PM_WVert*
         return 1;
     mesh.NumberVerts(kglPMNoTag, 0);
     kglPMWeldTolerance = tolerance;
-    // The comparison treats near values as equal and so is no strict order: a merge sort stays
-    // inside the array whatever it answers.
+    // Sorted along the axis of their largest extent, a strict order: the vertices within the
+    // tolerance of one lie in a window after it, and each joins the first vertex before it that
+    // joined no other. (The comparison that treats near values as equal is no order: a sort by
+    // it can part two vertices at one place, leaving a crack.) A merge sort stays inside the
+    // array whatever a position that is no number answers.
+    kglVector4 lo, hi;
+    candidates[0]->GetPos(&lo);
+    hi = lo;
+    for (kglLKLD_PM_WVert* v : candidates)
+        for (int k = 0; k < 3; ++k) {
+            (&lo.x)[k] = std::min((&lo.x)[k], v->vPos[k]);
+            (&hi.x)[k] = std::max((&hi.x)[k], v->vPos[k]);
+        }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if ((&hi.x)[k] - (&lo.x)[k] > (&hi.x)[axis] - (&lo.x)[axis])
+            axis = k;
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const kglLKLD_PM_WVert* a, const kglLKLD_PM_WVert* b) { return kglPMCompareVerts(a, b) < 0; });
-    // Each vertex is compared with the first of its run, not with its predecessor.
+                     [axis](const kglLKLD_PM_WVert* a, const kglLKLD_PM_WVert* b) { return a->vPos[axis] < b->vPos[axis]; });
     const double limit = tolerance * tolerance;
     std::vector<kglLKLD_PM_WVert*> welded;
-    for (uint32_t i = 1, c = 0; i < candidates.GetCount(); ++i) {
-        kglVector4 p, q;
-        if (candidates[i]->GetPos(&p)->DistanceSquared(*candidates[c]->GetPos(&q)) < limit) {
-            candidates[i]->uTag = c;
-            welded.push_back(candidates[i]);
-        } else {
-            c = i;
-        }
+    std::vector<bool> joined(candidates.GetCount());
+    for (uint32_t c = 0; c < candidates.GetCount(); ++c) {
+        if (joined[c])
+            continue;
+        kglVector4 q, p;
+        candidates[c]->GetPos(&q);
+        for (uint32_t i = c + 1; i < candidates.GetCount() && candidates[i]->vPos[axis] - (&q.x)[axis] < tolerance; ++i)
+            if (!joined[i] && candidates[i]->GetPos(&p)->DistanceSquared(q) < limit) {
+                joined[i] = true;
+                candidates[i]->uTag = c;
+                welded.push_back(candidates[i]);
+            }
     }
     kglFastMesh<kglVector4> points;
     kglFastMesh<kglVector2> tex;

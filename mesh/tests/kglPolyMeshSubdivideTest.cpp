@@ -196,6 +196,20 @@ TEST(kglPolyMeshSubdivide, SelectedFaces)
             EXPECT_TRUE(e->HasBothFaces());
         ExpectWhole(mesh);
     }
+    {
+        // The seam's split border edges run along two axes: each pair of coincident vertices
+        // on it must still be welded.
+        SCOPED_TRACE("two faces sharing an edge");
+        kglLKLD_PolyMesh mesh;
+        kglTestUnitCube(mesh);
+        mesh.SelectFace(mesh.pEdges->pLeftFace);
+        mesh.SelectFace(mesh.pEdges->pRightFace);
+        EXPECT_EQ(mesh.SubdivideSelected(1, 0), 1);
+        EXPECT_EQ(MeshCountsOf(mesh), (MeshCounts{17, 27, 12}));
+        for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
+            EXPECT_TRUE(e->HasBothFaces());
+        ExpectWhole(mesh);
+    }
 }
 
 TEST(kglPolyMeshSubdivide, BrokenWalkRoundAnInteriorVertexFails)

@@ -29,9 +29,11 @@ inline void OpenNativeFuzzDocument(kglWorld& world, kglModelingServer& server,
     world.modelingServer = &server;
 }
 
-// Reads the input into the world and empties it again. The size picks the load flags and
-// whether the document already holds a layer (the two ways a read goes).
-inline void ReadNativeFuzzInput(kglWorld& world, const FuzzInputFile& input, size_t size)
+// Reads the input into the world and empties it again; a target that works on what was read
+// does so in between. The size picks the load flags and whether the document already holds a
+// layer (the two ways a read goes).
+inline void ReadNativeFuzzInput(kglWorld& world, const FuzzInputFile& input, size_t size,
+                                void (*useRead)(kglWorld&) = nullptr)
 {
     static const uint32_t loadFlags[] = {0, 0x2c, 0x40, 0x140};
     world.loadFlags = loadFlags[size % 4];
@@ -46,5 +48,7 @@ inline void ReadNativeFuzzInput(kglWorld& world, const FuzzInputFile& input, siz
         abort();
     FF_Native::Import(world.GetRootGroup(), stream);
     kglStreamClose(stream);
+    if (useRead)
+        useRead(world);
     world.Reset();
 }

@@ -1,5 +1,5 @@
-// Tool parameter records: defaults, clamping, copying values between records, and the arrays
-// plug-in tools allocate and walk.
+// Tool parameter records: defaults, clamping, copying values between records, the arrays
+// plug-in tools allocate and walk, and the set-up helpers the tools fill records with.
 #include "scene/history/kglMTParameter.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "scene/kglBinaryData.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglNode.h"
+#include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
 
 void kglMTParameter::Init()
@@ -452,4 +453,86 @@ intptr_t kglWalkToolParameters(kglModelingTool* tool)
     for (intptr_t i = 0; i < count; i++)
         answer = tool->Send(MT_MSG_PARAM_RECORD, reinterpret_cast<intptr_t>(records + i), i);
     return answer;
+}
+
+void kglSetPointParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglVector4* value, int32_t promptLink)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_POINT;
+    p.flags = flags;
+    p.promptSource = promptLink;
+    p.value = value;
+}
+
+void kglSetDoubleParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, double* value, double smallStep,
+                       double largeStep)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_DOUBLE;
+    p.flags = flags;
+    p.value = value;
+    p.smallStep = smallStep;
+    p.largeStep = largeStep;
+}
+
+void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper)
+{
+    p.lowerOn = lowerOn;
+    p.lower = lower;
+    p.upperOn = upperOn;
+    p.upper = upper;
+}
+
+void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32_t lower, int32_t upper)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_INT;
+    p.value = value;
+    p.lowerOn = 1;
+    p.lowerInt = lower;
+    p.upperInt = upper;
+}
+
+void kglSetObjectParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglLeafFilter* filter)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_OBJECT;
+    p.flags = flags;
+    p.filters = filter;
+    p.filterCount = 1;
+}
+
+void kglSetButtonParam(kglMTParameter& p, uint32_t labelText)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_BUTTON;
+}
+
+void kglSetFlagsParam(kglMTParameter& p, uint32_t labelText, int32_t* values, const char16_t** texts,
+                      int32_t* states, int32_t count)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_FLAGS;
+    p.value = values;
+    p.itemTexts = texts;
+    p.itemStates = states;
+    p.itemCount = count;
+}
+
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t count)
+{
+    static int32_t allEnabled[3] = {1, 1, 1};
+    kglSetChoiceParam(p, labelText, value, texts, allEnabled, std::min(count, 3));
+}
+
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t* states, int32_t count)
+{
+    p.label = kglLoadString(labelText);
+    p.type = MTP_CHOICE;
+    p.value = value;
+    p.itemTexts = texts;
+    p.itemStates = states;
+    p.itemCount = count;
 }

@@ -1,6 +1,7 @@
 // Tool parameters: the record a tool keeps per editable value (label, type, bounds, steps, node
-// filters and the address of the value inside the tool), its "parm" chunk, and the parameter
-// arrays that plug-in tools allocate and walk through host services.
+// filters and the address of the value inside the tool), its "parm" chunk, the parameter
+// arrays that plug-in tools allocate and walk through host services, and the set-up of records
+// as tools fill them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ class kglWorld;
 class kglModelingTool;
 struct kglLeafFilter;
 struct kglStream;
+struct kglVector4;
 
 // What the value pointer of a parameter points to; see kglMTParameter::value.
 enum kglMTParamType : int32_t {
@@ -121,3 +123,24 @@ void kglDeleteParameterArray(kglMTParameter* array);
 // Host service 8: sends the tool MT_MSG_PARAM_RECORD for each of its records in turn; answers
 // the last message's answer.
 intptr_t kglWalkToolParameters(kglModelingTool* tool);
+
+// Parameter records as the tools fill them.
+void kglSetPointParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglVector4* value, int32_t promptLink = -1);
+void kglSetDoubleParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, double* value, double smallStep,
+                       double largeStep);
+void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32_t lower, int32_t upper);
+void kglSetButtonParam(kglMTParameter& p, uint32_t labelText);
+// An object parameter that accepts the leaves of one filter list entry.
+void kglSetObjectParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglLeafFilter* filter);
+// A choice of two items, or of count up to three (texts and states shared by every record of
+// that choice).
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t count = 2);
+// A choice of any number of items whose texts and states the tool keeps.
+void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
+                       int32_t* states, int32_t count);
+// Check boxes of count items; states says which of them can be changed.
+void kglSetFlagsParam(kglMTParameter& p, uint32_t labelText, int32_t* values, const char16_t** texts,
+                      int32_t* states, int32_t count);
+// Bounds of a double parameter; the values are kept even where the bound is off.
+void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper);

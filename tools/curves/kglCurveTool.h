@@ -13,13 +13,12 @@
 #include "scene/history/kglMTMessage.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
+#include "scene/history/kglToolInput.h"
 
 // The built-in leaf kinds the curve tools make and read.
 inline constexpr int32_t kglCurveToolCurveKind = 0, kglCurveToolSurfaceKind = 1;
-// Edit tools start in their first mode; they ask with a beep, a warning and Yes and No; a point's
-// weight stays within these.
+// Edit tools start in their first mode; a point's weight stays within these.
 inline constexpr int kglEditToolStart = 1;
-inline constexpr int kglEditToolAskStyle = int(0x80020002);
 inline constexpr double kglLightestWeight = 0.0001, kglHeaviestWeight = 10000;
 
 class kglLKLD_NurbsCurveDesc;
@@ -188,23 +187,6 @@ void* kglFirstDesc(kglLeaf& leaf, bool* made = nullptr);
 // One cleared mark per control point of the curve; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsCurveDesc& curve);
 
-// What an edit tool works on when the current leaf was made by another tool: once the user
-// agrees (text asked under the edit tool's name), a copy outside the history joins the document
-// and the original is hidden and reported to the server as changed by the tool, so that
-// cancelling the tool can bring it back. Null on No or when no copy can be made.
-kglLeaf* kglEditableCopy(kglModelingServer& server, kglModelingTool* tool, kglLeaf* original, uint32_t askText,
-                         bool named);
-
-// Takes the object parameter's node into the tool's input slot: the tool leaves the old node's
-// users (which shows it again) and joins the new one's, and the page's tree is refreshed. The
-// tool's own result, or a leaf made from it, is refused, emptying the parameter, so that the
-// history never runs in a circle. True when the slot changed.
-bool kglTakeToolInput(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& param, kglNode*& slot);
-// Hides the input as consumed by the tool, reporting it to the server as changed by the tool,
-// or shows it again.
-void kglSetInputConsumed(kglModelingServer& server, kglModelingTool& tool, kglNode* input, bool on);
-// Lets go of the deleted node without touching it when the parameter holds it; true then.
-bool kglForgetDeletedInput(kglMTParameter& param, kglNode*& slot, intptr_t deleted);
 
 // Whether the open chunk still holds that many bytes: a read past the chunk's end answers 1 and
 // reads nothing, so private data checks before it reads.
@@ -215,26 +197,6 @@ bool kglChunkHolds(const kglStream* stream, uint64_t bytes);
 int kglWriteToolDoubles(kglStream* stream, const double* values, uint32_t count);
 int kglReadToolDoubles(kglStream* stream, double* out, uint32_t count);
 
-// Parameter records as the tools fill them.
-void kglSetPointParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglVector4* value, int32_t promptLink = -1);
-void kglSetDoubleParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, double* value, double smallStep,
-                       double largeStep);
-void kglSetIntParam(kglMTParameter& p, uint32_t labelText, int32_t* value, int32_t lower, int32_t upper);
-void kglSetButtonParam(kglMTParameter& p, uint32_t labelText);
-// An object parameter that accepts the leaves of one filter list entry.
-void kglSetObjectParam(kglMTParameter& p, uint32_t labelText, uint32_t flags, kglLeafFilter* filter);
-// A choice of two items, or of count up to three (texts and states shared by every record of
-// that choice).
-void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
-                       int32_t count = 2);
-// A choice of any number of items whose texts and states the tool keeps.
-void kglSetChoiceParam(kglMTParameter& p, uint32_t labelText, int32_t* value, const char16_t** texts,
-                       int32_t* states, int32_t count);
-// Check boxes of count items; states says which of them can be changed.
-void kglSetFlagsParam(kglMTParameter& p, uint32_t labelText, int32_t* values, const char16_t** texts,
-                      int32_t* states, int32_t count);
-// Bounds of a double parameter; the values are kept even where the bound is off.
-void kglSetBounds(kglMTParameter& p, bool lowerOn, double lower, bool upperOn, double upper);
 
 // The program-wide item texts of the two choices many tools offer: the representation of arcs
 // (exact rational arcs, or a non-rational approximation) and the construction lines (drawn as

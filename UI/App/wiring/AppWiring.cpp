@@ -5,6 +5,7 @@
 #include "kgl_ps/kglpsPlugin.h"
 #include "leaves/kglBuiltInLeaves.h"
 #include "mesh/kinds/kglBuiltInMeshKinds.h"
+#include "mesh/tools/kglMeshTools.h"
 #include "nurbs/kglNurbsData.h"
 #include "nurbs/kglNurbsFactories.h"
 #include "nurbs/tess/kglTessNamed.h"
@@ -44,6 +45,7 @@ int AppStartLibraries(const AppServices& services)
     kglSetBuiltInToolFactories();
     kglSetCurveToolFactories();
     kglSetSurfaceToolFactories();
+    kglSetMeshToolFactories();
     kglSetChooseFontHook(services.chooseFont);
     kglLoadSharedChoiceTexts();
     kglInitBuiltInLeafKernels();

@@ -84,6 +84,22 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
         place++;
     }
 
+    // The mesh tools in their six places, each clone a fresh idle tool.
+    place = kglToolRegistryIndexOf(123);
+    ASSERT_GE(place, 0);
+    for (int id : {123, 118, 149, 105, 114, 109}) {
+        EXPECT_EQ(kglToolRegistryToolId(place), id);
+        kglModelingTool *a = kglToolRegistryCreate(place), *b = kglToolRegistryCreate(place);
+        ASSERT_TRUE(a && b) << id;
+        EXPECT_NE(a, b);
+        EXPECT_EQ(a->Send(MT_MSG_TOOL_ID), id);
+        EXPECT_EQ(a->running, 0) << id;
+        EXPECT_EQ(a->resultLeaf, nullptr) << id;
+        a->Release();
+        b->Release();
+        place++;
+    }
+
     const kglMainFactories& factories = kglGetMainFactories();
     EXPECT_NE(factories.newNURBS, nullptr);
     EXPECT_NE(factories.newTessExecutive, nullptr);

@@ -1,0 +1,124 @@
+// The mesh tools' shared steps and their registration by tool id.
+#include "mesh/tools/kglMeshTools.h"
+
+#include "KGL_Lorix/kglLorix.h"
+#include "mesh/kglLKLD_PointMesh.h"
+#include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/tools/MT_PMFillHole.h"
+#include "mesh/tools/MT_PMInfo.h"
+#include "mesh/tools/MT_PointMesh.h"
+#include "mesh/tools/MT_SubSurf.h"
+#include "scene/history/kglHistory.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/history/kglToolInput.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglWorld.h"
+
+void kglSetMeshToolFactories()
+{
+    kglToolRegistrySetFactory(MT_PMFillHole::kToolId, kglNewTool<MT_PMFillHole>);
+    kglToolRegistrySetFactory(MT_SubSurf::kToolId, kglNewTool<MT_SubSurf>);
+    kglToolRegistrySetFactory(MT_SubSurf1::kToolId, kglNewTool<MT_SubSurf1>);
+    kglToolRegistrySetFactory(MT_PMInfo::kToolId, kglNewTool<MT_PMInfo>);
+    kglToolRegistrySetFactory(MT_PointMeshFromSurf::kToolId, kglNewTool<MT_PointMeshFromSurf>);
+    kglToolRegistrySetFactory(MT_PointMesh::kToolId, kglNewTool<MT_PointMesh>);
+}
+
+kglLeaf* kglLeafOfKind(kglNode* node, int32_t kind)
+{
+    if (!node || node->IsGroup())
+        return nullptr;
+    auto* leaf = static_cast<kglLeaf*>(node);
+    return leaf->kindId == kind ? leaf : nullptr;
+}
+
+kglLKLD_PolyMesh* kglPolyMeshOf(kglNode* node)
+{
+    kglLeaf* leaf = kglLeafOfKind(node, MT_KIND_POLYMESH);
+    return leaf ? reinterpret_cast<kglLKLD_PolyMesh*>(leaf->SendKernel(LK_MSG_GET_DATA)) : nullptr;
+}
+
+kglLKLD_PointMesh* kglPointMeshOf(kglNode* node)
+{
+    kglLeaf* leaf = kglLeafOfKind(node, MT_KIND_POINTMESH);
+    return leaf ? reinterpret_cast<kglLKLD_PointMesh*>(leaf->SendKernel(LK_MSG_GET_DATA)) : nullptr;
+}
+
+bool kglMeshEditTarget::Start(kglModelingServer& server, kglModelingTool& tool, uint32_t askText)
+{
+    *this = kglMeshEditTarget();
+    leaf = kglLeafOfKind(server.GetCurrentNode(), MT_KIND_POLYMESH);
+    if (!leaf)
+        return false;
+    if (leaf->producer) {
+        const uint32_t flags = leaf->leafFlags;
+        kglLeaf* copy = kglEditableCopy(server, &tool, leaf, askText, true);
+        if (!copy) {
+            leaf = nullptr;
+            return false;
+        }
+        original = leaf;
+        originalFlags = flags;
+        leaf = copy;
+    }
+    mesh = kglPolyMeshOf(leaf);
+    if (!mesh) {
+        Undo();
+        return false;
+    }
+    return true;
+}
+
+void kglMeshEditTarget::Undo()
+{
+    if (original) {
+        leaf->Delete();
+        original->leafFlags = originalFlags;
+    }
+    *this = kglMeshEditTarget();
+}
+
+void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf)
+{
+    leaf->SendKernel(LK_MSG_INVALIDATE);
+    kglPropagateUpdate(leaf, MT_MSG_CHANGED);
+    if (kglWorld* world = server.GetWorld())
+        *world->GetAuxMatrix() = leaf->matrix;
+}
+
+kglMeshFeedback::kglMeshFeedback(kglLorix& d, kglWorld& world, kglModelingTool* tool, kglLeaf* leaf, int overlay,
+                                 std::initializer_list<unsigned> names)
+    : d(d), world(world), pushed(3 + unsigned(names.size()))
+{
+    kglMatrix44 global;
+    leaf->GetGlobalMatrix(&global, 0);
+    d.PushMatrix();
+    d.MultMatrix(global);
+    d.PushAndEnableService(kglLX_Lighting, 0);
+    d.PushName(1);
+    d.PushNamePtr(tool);
+    d.PushNamePtr(leaf);
+    for (unsigned name : names)
+        d.PushName(name);
+    world.BeginHighlight(overlay);
+}
+
+kglMeshFeedback::~kglMeshFeedback()
+{
+    world.EndHighlight();
+    for (unsigned i = 0; i < pushed; i++)
+        d.PopName();
+    d.PopService(kglLX_Lighting);
+    d.PopMatrix();
+}
+
+void kglMeshFeedback::Line(const double* a, const double* b, bool selected)
+{
+    d.VertexColor(selected ? *world.GetColor10() : *world.GetColor11());
+    d.BeginPrimitive(kglLX_Lines, 2);
+    d.AddVertex(kglVector4{a[0], a[1], a[2], 1});
+    d.AddVertex(kglVector4{b[0], b[1], b[2], 1});
+    d.EndPrimitive();
+}

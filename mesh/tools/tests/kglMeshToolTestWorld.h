@@ -1,0 +1,152 @@
+// A document for the mesh tools as the program starts one: the built-in leaf kinds with test
+// NURBS kinds in the curve's and the surface's places and a point-source kind, the mesh tools'
+// factories in the registry, and a headless server that records what the tools ask of the page.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mesh/kglLKLD_PointMesh.h"
+#include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/testing/kglTestPolyMeshes.h"
+#include "mesh/tools/MT_PointMesh.h"
+#include "mesh/tools/kglMeshTools.h"
+#include "nurbs/testing/kglTestNurbsLeaves.h"
+#include "scene/draw/kglHitRecord.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglTextTable.h"
+#include "scene/kglWorld.h"
+
+class kglMeshTestServer : public kglHeadlessModelingServer {
+public:
+    using kglHeadlessModelingServer::kglHeadlessModelingServer;
+    int IsToolInteractive(kglModelingTool*) override { return interactive; }
+    int MessageBox(int toolId, const char16_t* text, int kind) override
+    {
+        boxes.push_back(text ? text : u"");
+        return boxAnswer >= 0 ? boxAnswer : kglHeadlessModelingServer::MessageBox(toolId, text, kind);
+    }
+    void SetParamState(kglModelingTool*, int index, int state) override { states[index] = state; }
+    void RefreshParams(intptr_t, intptr_t) override { refreshes++; }
+    kglHitRecord* ChooseHit() override { return hit; }
+
+    int interactive = 1;
+    std::vector<std::u16string> boxes;  // the texts of the message boxes shown
+    int boxAnswer = -1;                 // the user's answer; -1 the unattended one
+    std::map<int, int> states;          // the last enable state given to each control
+    int refreshes = 0;                  // the page's refreshes of every control
+    kglHitRecord* hit = nullptr;
+};
+
+// A leaf kind whose data lends points through the point-source interfaces.
+class kglTestPointSourceKernel final : public kglLeafKernel, kglPointSourceData, kglPointSource {
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override
+    {
+        switch (message) {
+            case LK_MSG_RELEASE: delete this; return 0;
+            case LK_MSG_CLONE: return kglMsgArg(static_cast<kglLeafKernel*>(new kglTestPointSourceKernel));
+            case LK_MSG_GET_DATA: return kglMsgArg(static_cast<kglPointSourceData*>(this));
+            case LK_MSG_GET_KIND: return kglPointSourceKind;
+            default: return DefaultProc(message, a, b);
+        }
+    }
+    kglPointSource* GetPointSource() override { return this; }
+    int FillPoints(kglFastMesh<kglVector4>* out) override
+    {
+        return out->Append({1, 2, 3, 1}) && out->Append({4, 5, 6, 1});
+    }
+};
+
+inline const char16_t* kglMeshToolTestTexts(uint32_t id)
+{
+    static const std::map<uint32_t, const char16_t*> texts = {
+        {9999, u"Edge"},  {16978, u"Face"},           {15891, u"Subdivide a copy?"}, {15985, u"Fill a copy?"},
+        {15986, u"No hole"}, {15981, u"Select one mesh"}, {15653, u"Subdivision"},       {15965, u"Point mesh"}};
+    auto found = texts.find(id);
+    return found == texts.end() ? nullptr : found->second;
+}
+
+class MeshToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static kglTestNurbsKernel curve(kglTestNurbsCurveKind), surface(kglTestNurbsSurfKind);
+        kglLeafKernel* builtIns[kglBuiltInLeafKinds];
+        for (int i = 0; i < kglBuiltInLeafKinds; i++)
+            builtIns[i] = kglBuiltInLeafKernels()[i];
+        // The places of kinds 0 and 1 in the built-in order.
+        builtIns[2] = &curve;
+        builtIns[3] = &surface;
+        kglInitLeafKernels(builtIns);
+        static kglTestPointSourceKernel source;
+        kglRegisterLeafKernel(&source);
+        kglSetMeshToolFactories();
+        kglToolRegistryInit();
+        kglSetTextLoader(kglMeshToolTestTexts);
+        world.modelingServer = &server;
+    }
+    void TearDown() override
+    {
+        kglSetTextLoader(nullptr);
+        kglToolRegistryFree();
+    }
+
+    // A new leaf of the kind in the world's root.
+    kglLeaf* AddLeaf(int32_t kind)
+    {
+        kglLeaf* leaf = kglNewLeafByKind(kind);
+        EXPECT_NE(leaf, nullptr);
+        world.GetRootGroup()->AddChild(leaf);
+        return leaf;
+    }
+    // A polygon-mesh leaf holding the unit cube, made current.
+    kglLeaf* AddCube()
+    {
+        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
+        kglTestUnitCube(*kglPolyMeshOf(leaf));
+        server.SetCurrentNode(leaf);
+        return leaf;
+    }
+    // A new tool from the registry.
+    template <class Tool>
+    static Tool* New()
+    {
+        auto* tool = static_cast<Tool*>(kglToolRegistryNewById(Tool::kToolId));
+        EXPECT_NE(tool, nullptr);
+        return tool;
+    }
+    // The parameter changed as the page changes it: value stored, then MT_MSG_CHANGED.
+    template <class Tool, class Value>
+    static intptr_t Change(Tool* tool, Value& field, Value value, int index)
+    {
+        field = value;
+        return tool->Send(MT_MSG_CHANGED, index);
+    }
+    static void ExpectCounts(kglLKLD_PolyMesh& mesh, uint32_t v, uint32_t e, uint32_t f)
+    {
+        EXPECT_EQ(mesh.nVertices, v);
+        EXPECT_EQ(mesh.nEdges, e);
+        EXPECT_EQ(mesh.nFaces, f);
+    }
+    // The distance from the point to the mesh's nearest vertex.
+    static double Nearest(kglLKLD_PolyMesh& mesh, double x, double y, double z)
+    {
+        double best = INFINITY;
+        for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
+            best = std::min(best, std::hypot(v->vPos[0] - x, v->vPos[1] - y, v->vPos[2] - z));
+        return best;
+    }
+    uint32_t Children() { return uint32_t(world.GetRootGroup()->GetChildCount()); }
+
+    kglWorld world;
+    kglMeshTestServer server{&world};
+};
