@@ -1,0 +1,149 @@
+// The DWG reader of the Dwg plug-in: the bit source and its primitives, the file header with
+// the release check, the section locators, the header variables, classes and object map, and
+// the walk over the object data that hands each entity to its builder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "PlugIns/Dwg/DwgImportOptions.h"
+#include "core/kglVector.h"
+
+struct kglStream;
+class kglGroup;
+class kglWorld;
+
+// The reader's error code after a failure.
+enum DwgError : int {
+    DWG_ERROR_NONE = 0,
+    DWG_ERROR_END_OF_FILE = 1,
+    DWG_ERROR_FILE_READ = 201,
+    DWG_ERROR_OBJECT_DATA = 202,
+    DWG_ERROR_RELEASE = 203,
+    DWG_ERROR_NOT_DWG = 204,
+};
+
+// Object types of the object data that the walk treats apart.
+enum DwgObjectType : int {
+    DWG_TYPE_ENDBLK = 5,
+    DWG_TYPE_BLOCK_HEADER = 49,
+    DWG_TYPE_LAYER = 51,
+    // The LWPOLYLINE type before the classes name one.
+    DWG_TYPE_UNKNOWN = -1000,
+    // Release 2000 files have LWPOLYLINE at this fixed type.
+    DWG_TYPE_LWPOLYLINE_2000 = 77,
+};
+
+// Names (layer and block) are cut to this buffer with its terminating zero.
+inline constexpr int kDwgNameSize = 256;
+
+class DwgReader {
+public:
+    DwgReader();
+    ~DwgReader();
+    DwgReader(const DwgReader&) = delete;
+    DwgReader& operator=(const DwgReader&) = delete;
+
+    // Resets the reader for a new import on an open file (the release stays as it was).
+    void Attach(kglStream* file);
+    void SetTarget(kglWorld* targetWorld, kglGroup* group);
+    // The whole import: 1 when every object was read, else 0 with the error code set where one
+    // applies. What was built before a failure stays in the target group.
+    int Import();
+
+    int ReadFileHeader();
+    int ReadObjectMap();
+    int ReadClasses();
+    int ReadAllObjects();
+    // Reads the object at the bit index; p (bytes from the block start) grows by the object's
+    // size with its MS words and check bytes.
+    int ReadNextObject(int64_t* p);
+    // Runs the builder of a type-mapping index under the entity switches, or skips the r bytes
+    // left of the object.
+    int BuildEntity(int index, int64_t r, kglGroup* group);
+    // The builder index of an object type (0 for the types no builder reads).
+    int BuilderIndex(int type);
+
+    // A BLOCK_HEADER record after its type: its base point, name (kDwgNameSize bytes) and the
+    // handles of its first and last entity (0 for an external reference).
+    int ReadBlockHeader(kglVector4* basePoint, char* name, uint64_t* firstEntity, uint64_t* lastEntity);
+
+    // The bit source. Every primitive answers 1 and writes its value, or 0 without a value.
+    int ReadBit(int* out);
+    int ReadBitPair(int* out);
+    int ReadNibble(int* out);
+    int ReadRawChar(int8_t* out);
+    int ReadRawChar(uint8_t* out);
+    int ReadRawShort(int16_t* out);
+    int ReadRawLong(int32_t* out);
+    int ReadRawDouble(double* out);
+    int ReadBitShort(int16_t* out);
+    int ReadBitShortCounted(int16_t* out, int* bits);
+    int ReadBitLong(int32_t* out);
+    int ReadBitDouble(double* out);
+    int ReadDefaultDouble(double* out, double defaultValue);
+    int ReadThickness(double* out);
+    int ReadExtrusion(kglVector4* out);
+    int ReadModularChar(int64_t* out, int* byteCount, int isSigned);
+    int ReadModularShort(int32_t* out, int* byteCount);
+    int ReadHandle(uint64_t* out);
+    int SkipHandle();
+    // A text into a buffer of kDwgNameSize bytes, cut there; the counted form adds its bits.
+    int ReadText(char* buffer);
+    int ReadTextCounted(char* buffer, int* bits);
+    // As many raw bytes as the block holds (16 for a section's sentinel).
+    int ReadBytes(std::vector<uint8_t>* block);
+    // Drops the bits up to the next byte boundary and the two check bytes.
+    int EndObject();
+    int SeekObjectByte(int64_t offset);
+    int SetBitPos(uint64_t index);
+    int SkipObjectBytes(int64_t n);
+    int LoadObjectData();
+    uint64_t BitPos() const { return bitIndex; }
+
+    int errorCode = DWG_ERROR_NONE;
+    int release = 0;  // 10, 11, 13, 14, 2000 or 2004
+    uint32_t headerOffset = 0;
+    uint32_t classesOffset = 0;
+    uint32_t objectMapOffset = 0;
+    uint32_t objectMapSize = 0;
+    uint32_t smallestObjectOffset = 0;
+    int lwpolylineType = DWG_TYPE_UNKNOWN;
+    int skipping = 0;
+    // handle → file offset of the object, from the object map.
+    std::map<uint64_t, uint32_t> objectMap;
+
+    // Set by the frame before the import: the entity switches.
+    const DwgImportOptions* options = nullptr;
+
+    kglWorld* world = nullptr;
+    kglGroup* targetGroup = nullptr;
+
+private:
+    // Reads n (up to 64) bits, first bit most significant.
+    int ReadBits(int n, uint64_t* out);
+    int RefillWindow();
+    // Seeks the file and empties the bit window, in stream mode.
+    int SeekStream(uint32_t offset);
+    int ReadSentinel();
+    int ReadHeaderVariables();
+    // Reads a run of fields written as codes (see DwgFile.cpp); lastShort keeps the last BS.
+    int ReadLayout(const char* layout, int16_t* lastShort);
+    int ReadExtendedData();
+    // Does an entity switch let the builder of this index run?
+    bool Switched(int index) const;
+    void Progress(int step);
+
+    kglStream* stream = nullptr;
+    uint32_t fileSize = 0;
+    // Stream mode: the window of file bytes and how many of its bits hold data.
+    uint8_t window[8192] = {};
+    uint32_t windowBits = 0;
+    // Memory mode: the object data block, one byte per byte.
+    std::vector<uint8_t> objectData;
+    uint32_t blockStart = 0;
+    uint32_t blockSize = 0;
+    uint64_t bitIndex = 0;
+    int memoryMode = 0;
+};

@@ -1,0 +1,32 @@
+// What the DWG reader's tests, fuzz target and benchmark share: a model with the host services
+// handed over through the plug-in entry, into whose import group a drawing is read.
+#pragma once
+
+#include <string>
+
+#include "PlugIns/Dwg/DwgReader.h"
+#include "scene/kglWorld.h"
+
+class DwgTestImport {
+public:
+    DwgTestImport();
+    ~DwgTestImport();
+    DwgTestImport(const DwgTestImport&) = delete;
+    DwgTestImport& operator=(const DwgTestImport&) = delete;
+
+    // Reads the bytes (written to a file first) into a fresh import group; the reader's answer.
+    int Import(const std::string& bytes);
+    // Attaches the bytes as the reader's file, for reading fields straight from it.
+    void Attach(const std::string& bytes);
+    uint32_t ChildCount() const;
+
+    kglWorld world;
+    DwgReader reader;
+    DwgImportOptions options;
+    kglGroup* group = nullptr;
+    std::string folder;
+
+private:
+    void Open(const std::string& bytes);
+    kglStream* stream = nullptr;
+};

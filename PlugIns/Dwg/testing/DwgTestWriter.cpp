@@ -1,0 +1,482 @@
+// The test DWG writer (see DwgTestWriter.h).
+#include "PlugIns/Dwg/testing/DwgTestWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+void DwgBitWriter::Bit(int b)
+{
+    if (bits % 8 == 0)
+        data += '\0';
+    if (b)
+        data.back() = char(uint8_t(data.back()) | (0x80 >> (bits % 8)));
+    bits++;
+}
+
+void DwgBitWriter::Bits(uint64_t value, int count)
+{
+    for (int i = count - 1; i >= 0; i--)
+        Bit(int((value >> i) & 1));
+}
+
+void DwgBitWriter::RS(uint16_t v)
+{
+    RC(uint8_t(v));
+    RC(uint8_t(v >> 8));
+}
+
+void DwgBitWriter::RL(uint32_t v)
+{
+    RS(uint16_t(v));
+    RS(uint16_t(v >> 16));
+}
+
+void DwgBitWriter::RD(double v)
+{
+    uint64_t raw;
+    std::memcpy(&raw, &v, 8);
+    for (int i = 0; i < 8; i++)
+        RC(uint8_t(raw >> (8 * i)));
+}
+
+void DwgBitWriter::BS(int v)
+{
+    if (v == 0) {
+        Bits(0b10, 2);
+    } else if (v == 256) {
+        Bits(0b11, 2);
+    } else if (v > 0 && v < 256) {
+        Bits(0b01, 2);
+        RC(uint8_t(v));
+    } else {
+        Bits(0b00, 2);
+        RS(uint16_t(v));
+    }
+}
+
+void DwgBitWriter::BL(int64_t v)
+{
+    if (v == 0) {
+        Bits(0b10, 2);
+    } else if (v > 0 && v < 256) {
+        Bits(0b01, 2);
+        RC(uint8_t(v));
+    } else {
+        Bits(0b00, 2);
+        RL(uint32_t(v));
+    }
+}
+
+void DwgBitWriter::BD(double v)
+{
+    if (v == 1.0) {
+        Bits(0b01, 2);
+    } else if (v == 0.0 && !std::signbit(v)) {
+        Bits(0b10, 2);
+    } else {
+        Bits(0b00, 2);
+        RD(v);
+    }
+}
+
+void DwgBitWriter::DD(double v, double defaultValue)
+{
+    uint8_t a[8], d[8];
+    std::memcpy(a, &v, 8);
+    std::memcpy(d, &defaultValue, 8);
+    if (!std::memcmp(a, d, 8)) {
+        Bits(0b00, 2);
+    } else if (!std::memcmp(a + 4, d + 4, 4)) {
+        Bits(0b01, 2);
+        for (int i = 0; i < 4; i++)
+            RC(a[i]);
+    } else if (!std::memcmp(a + 6, d + 6, 2)) {
+        Bits(0b10, 2);
+        RC(a[4]);
+        RC(a[5]);
+        for (int i = 0; i < 4; i++)
+            RC(a[i]);
+    } else {
+        Bits(0b11, 2);
+        RD(v);
+    }
+}
+
+void DwgBitWriter::BT(double v, int release)
+{
+    if (release >= 2000) {
+        Bit(v == 0.0);
+        if (v == 0.0)
+            return;
+    }
+    BD(v);
+}
+
+void DwgBitWriter::BE(double x, double y, double z, int release)
+{
+    if (release >= 2000) {
+        const bool unitZ = x == 0.0 && y == 0.0 && z == 1.0;
+        Bit(unitZ);
+        if (unitZ)
+            return;
+    }
+    BD(x);
+    BD(y);
+    BD(z);
+}
+
+void DwgBitWriter::MC(int64_t v, bool isSigned)
+{
+    if (!isSigned) {
+        uint64_t u = uint64_t(v);
+        for (; u >= 0x80; u >>= 7)
+            RC(uint8_t((u & 0x7F) | 0x80));
+        RC(uint8_t(u));
+        return;
+    }
+    uint64_t magnitude = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    for (; magnitude >= 0x40; magnitude >>= 7)
+        RC(uint8_t((magnitude & 0x7F) | 0x80));
+    RC(uint8_t(magnitude | (v < 0 ? 0x40 : 0)));
+}
+
+void DwgBitWriter::MS(uint32_t v)
+{
+    if (v < 0x8000) {
+        RS(uint16_t(v));
+        return;
+    }
+    RS(uint16_t((v & 0x7FFF) | 0x8000));
+    RS(uint16_t(v >> 15));
+}
+
+void DwgBitWriter::H(uint64_t value, int code)
+{
+    int counter = 0;
+    while (counter < 8 && (value >> (8 * counter)))
+        counter++;
+    Bits(uint64_t(code), 4);
+    Bits(uint64_t(counter), 4);
+    for (int i = counter - 1; i >= 0; i--)
+        RC(uint8_t(value >> (8 * i)));
+}
+
+void DwgBitWriter::T(const std::string& text)
+{
+    BS(int(text.size()));
+    Bytes(text);
+}
+
+void DwgBitWriter::Bytes(const std::string& bytes)
+{
+    for (char c : bytes)
+        RC(uint8_t(c));
+}
+
+void DwgBitWriter::Append(const DwgBitWriter& other)
+{
+    for (uint64_t i = 0; i < other.bits; i++)
+        Bit((uint8_t(other.data[i / 8]) >> (7 - i % 8)) & 1);
+}
+
+void DwgBitWriter::Pad()
+{
+    while (bits % 8)
+        Bit(0);
+}
+
+void DwgBitWriter::PatchRL(uint64_t at, uint32_t v)
+{
+    for (int i = 0; i < 32; i++) {
+        const uint64_t k = at + uint64_t(i);
+        const int byteBit = 7 - i % 8;
+        const int value = (v >> (8 * (i / 8) + byteBit)) & 1;
+        uint8_t& byte = reinterpret_cast<uint8_t&>(data[k / 8]);
+        const uint8_t mask = uint8_t(0x80 >> (k % 8));
+        byte = value ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+    }
+}
+
+namespace {
+
+// The published sentinels around the sections and after the file header.
+const char kHeaderStart[] = "\xCF\x7B\x1F\x23\xFD\xDE\x38\xA9\x5F\x7C\x68\xB8\x4E\x6D\x33\x5F";
+const char kHeaderEnd[] = "\x30\x84\xE0\xDC\x02\x21\xC7\x56\xA0\x83\x97\x47\xB1\x92\xCC\xA0";
+const char kClassesStart[] = "\x8D\xA1\xC4\xB8\xC4\xA9\xF8\xC5\xC0\xDC\xF4\x5F\xE7\xCF\xB6\x8A";
+const char kClassesEnd[] = "\x72\x5E\x3B\x47\x3B\x56\x07\x3A\x3F\x23\x0B\xA0\x18\x30\x49\x75";
+const char kFileHeaderEnd[] = "\x95\xA0\x4E\x28\x99\x82\x1A\xE5\x5E\x41\xE0\x5F\x9D\x3A\x4D\x00";
+
+std::string Sentinel(const char* bytes)
+{
+    return std::string(bytes, 16);
+}
+
+// The header variables as the published listing has them, one token per field ("8*BD" is eight
+// of them), each run marked with the releases that have it. BS3 is a BS of value 3: the last
+// one before the handle that only follows such a value.
+const char* const kVariableListing[] = {
+    "ALL: BD BD BD BD TV TV TV TV BL BL", "R13-14: BS", "ALL: H B B", "R13-14: B", "ALL: 7*B", "R13-14: B",
+    "ALL: 4*B", "R13-14: B B", "ALL: B B", "R13-14: B", "ALL: B B B", "R13-14: B", "ALL: B B BS", "R13-14: BS",
+    "ALL: 5*BS", "R13-14: BS", "ALL: BS", "R13-14: BS", "ALL: BS", "R13-14: BS",
+    "ALL: 8*BS 8*BS BS BS BS 5*BD 8*BD 8*BD TV 7*BL BL BS 6*H", "R2000: BD", "ALL: 8*BD BD 4*RD 3*BD 7*BD H",
+    "R2000: H BS H 4*BD 8*BD 6*BD", "ALL: 8*BD BD 4*RD 3*BD 7*BD H", "R2000: H BS H 4*BD 8*BD 6*BD TV TV",
+    "R13-14: 11*B RC RC B B RC RC RC B RC RC RC RC BS 5*BS H", "ALL: 8*BD BD", "R2000: 6*B 3*BS", "ALL: 8*BD",
+    "R13-14: 5*TV", "R2000: BD B BS 4*B", "ALL: BS BS BS", "R2000: 11*BS B B 4*BS B BS H 4*H BS BS",
+    "ALL: 8*H 5*H", "R13-14: 7*H", "R2000: BS BS TV TV H H H BL BS BS3 H TV TV 7*H"};
+
+void WriteField(DwgBitWriter& w, const std::string& field)
+{
+    if (field == "B")
+        w.Bit(0);
+    else if (field == "BS")
+        w.BS(0);
+    else if (field == "BS3")
+        w.BS(3);
+    else if (field == "BL")
+        w.BL(0);
+    else if (field == "BD")
+        w.BD(0.5);
+    else if (field == "RD")
+        w.RD(0.25);
+    else if (field == "RC")
+        w.RC(0);
+    else if (field == "TV")
+        w.T("x");
+    else if (field == "H")
+        w.H(0x1F, 5);
+}
+
+}  // namespace
+
+DwgTestWriter::DwgTestWriter(std::string versionText) : version(std::move(versionText))
+{
+    const std::string digits = version.size() >= 6 ? version.substr(4, 2) : "";
+    release = digits == "15" ? 2000 : digits == "12" ? 13 : 14;
+}
+
+std::string DwgTestWriter::HeaderVariables() const
+{
+    DwgBitWriter w;
+    w.Bytes(Sentinel(kHeaderStart));
+    const uint64_t sizeAt = w.BitCount();
+    w.RL(0);
+    bool on = true;
+    for (const char* line : kVariableListing) {
+        std::istringstream tokens(line);
+        std::string family, token;
+        tokens >> family;
+        on = family == "ALL:" || (family == "R2000:") == (release == 2000);
+        while (on && tokens >> token) {
+            const size_t star = token.find('*');
+            const int count = star == std::string::npos ? 1 : std::stoi(token.substr(0, star));
+            const std::string field = star == std::string::npos ? token : token.substr(star + 1);
+            for (int i = 0; i < count; i++)
+                WriteField(w, field);
+        }
+    }
+    w.Pad();
+    w.PatchRL(sizeAt, uint32_t((w.BitCount() - sizeAt) / 8 - 4));
+    w.RS(0xC0C1);
+    w.Bytes(Sentinel(kHeaderEnd));
+    return w.Data();
+}
+
+std::string DwgTestWriter::Classes() const
+{
+    struct Class {
+        int number;
+        const char* dxfName;
+    };
+    std::vector<Class> classes{{501, "DICTIONARYVAR"}};
+    if (release < 2000)
+        classes.push_back({lwpolylineClass, "LWPOLYLINE"});
+    DwgBitWriter data;
+    for (const Class& c : classes) {
+        data.BS(c.number);
+        data.BS(0);
+        data.T("ObjectDBX Classes");
+        data.T(std::string("AcDb") + c.dxfName);
+        data.T(c.dxfName);
+        data.Bit(0);
+        data.BS(c.number == lwpolylineClass ? 0x1F2 : 0x1F3);
+    }
+    data.Pad();
+    DwgBitWriter w;
+    w.Bytes(Sentinel(kClassesStart));
+    w.RL(uint32_t(data.Data().size()));
+    w.Bytes(data.Data());
+    w.RS(0xC0C1);
+    w.Bytes(Sentinel(kClassesEnd));
+    return w.Data();
+}
+
+uint64_t DwgTestWriter::ObjectHead(DwgBitWriter& w, uint64_t handle) const
+{
+    uint64_t sizeAt = ~uint64_t(0);
+    if (release == 2000) {
+        sizeAt = w.BitCount();
+        w.RL(0);
+    }
+    w.H(handle);
+    w.BS(0);  // no extended data
+    if (release < 2000) {
+        sizeAt = w.BitCount();
+        w.RL(0);
+    }
+    w.BL(0);  // no reactors
+    return sizeAt;
+}
+
+uint64_t DwgTestWriter::Add(uint64_t handle, const DwgBitWriter& body)
+{
+    DwgBitWriter size;
+    size.MS(uint32_t(body.Data().size()));
+    objects.push_back({handle, size.Data() + body.Data() + std::string("\xC1\xC0", 2)});
+    return handle;
+}
+
+uint64_t DwgTestWriter::AddRaw(int type, const DwgBitWriter& body)
+{
+    DwgBitWriter w;
+    w.BS(type);
+    w.Append(body);
+    w.Pad();
+    return Add(NextHandle(), w);
+}
+
+uint64_t DwgTestWriter::AddLayer(const std::string& name, int colour, int flags)
+{
+    const uint64_t handle = NextHandle();
+    DwgBitWriter w;
+    w.BS(51);
+    const uint64_t sizeAt = ObjectHead(w, handle);
+    w.T(name);
+    w.Bit(0);
+    w.BS(0);
+    w.Bit(0);
+    if (release < 2000) {
+        w.Bit(flags & 1);         // frozen
+        w.Bit((flags & 2) != 0);  // off
+        w.Bit(0);
+        w.Bit((flags & 8) != 0);  // locked
+    } else {
+        w.BS(flags);
+    }
+    w.BS(colour);
+    w.PatchRL(sizeAt, uint32_t(w.BitCount()));
+    w.H(0x1, 4);  // the layer table
+    for (int i = 0; i < (release == 2000 ? 4 : 3); i++)
+        w.H(0, 5);
+    w.Pad();
+    return Add(handle, w);
+}
+
+uint64_t DwgTestWriter::AddBlockHeader(const std::string& name)
+{
+    const uint64_t handle = NextHandle();
+    DwgBitWriter w;
+    w.BS(49);
+    const uint64_t sizeAt = ObjectHead(w, handle);
+    w.T(name);
+    w.Bit(0);  // 64-flag
+    w.BS(0);   // xref index
+    w.Bits(0, 3);  // xref dependent, anonymous, attributes
+    w.Bit(0);       // not an xref
+    w.Bit(0);       // not overlaid
+    if (release == 2000)
+        w.Bit(1);  // loaded
+    w.BD(0);
+    w.BD(0);
+    w.BD(0);
+    w.T("");
+    if (release == 2000) {
+        w.RC(0);  // no inserts
+        w.T("");
+        w.BL(0);
+    }
+    w.PatchRL(sizeAt, uint32_t(w.BitCount()));
+    w.H(0x1, 4);
+    for (int i = 0; i < 3; i++)
+        w.H(0, 3);
+    w.H(0);  // first entity
+    w.H(0);  // last entity
+    w.H(0, 3);
+    if (release == 2000)
+        w.H(0, 5);
+    w.Pad();
+    return Add(handle, w);
+}
+
+std::string DwgTestWriter::ObjectMap(uint32_t dataStart, std::vector<uint32_t>& offsets) const
+{
+    std::map<uint64_t, uint32_t> sorted;
+    for (size_t i = 0; i < objects.size(); i++)
+        sorted[objects[i].handle] = dataStart + offsets[i];
+    std::string out;
+    auto page = [&](const std::string& pairs) {
+        const uint16_t size = uint16_t(pairs.size() + 2);
+        out += char(size >> 8);
+        out += char(size & 0xFF);
+        out += pairs;
+        out += std::string("\xC2\xC3", 2);
+    };
+    DwgBitWriter pairs;
+    uint64_t lastHandle = 0;
+    int64_t lastOffset = 0;
+    for (const auto& [handle, offset] : sorted) {
+        // Pages stay below the published limit of 2032 bytes; each starts again from zero.
+        if (pairs.Data().size() > 2000) {
+            page(pairs.Data());
+            pairs = DwgBitWriter();
+            lastHandle = 0;
+            lastOffset = 0;
+        }
+        pairs.MC(int64_t(handle - lastHandle), false);
+        pairs.MC(int64_t(offset) - lastOffset, true);
+        lastHandle = handle;
+        lastOffset = offset;
+    }
+    if (pairs.BitCount())
+        page(pairs.Data());
+    page("");
+    return out;
+}
+
+std::string DwgTestWriter::File() const
+{
+    const int locators = release == 13 ? 3 : 5;
+    const uint32_t headerEnd = 25 + 9 * uint32_t(locators) + 2 + 16;
+    const std::string variables = HeaderVariables();
+    const std::string classes = Classes();
+    const uint32_t dataStart = headerEnd + uint32_t(variables.size() + classes.size());
+    std::vector<uint32_t> offsets;
+    std::string data;
+    for (const Object& o : objects) {
+        offsets.push_back(uint32_t(data.size()));
+        data += o.bytes;
+    }
+    const uint32_t mapOffset = dataStart + uint32_t(data.size());
+    const std::string map = ObjectMap(dataStart, offsets);
+
+    DwgBitWriter head;
+    head.Bytes(version.substr(0, 6));
+    head.Bytes(std::string(7, '\0'));
+    head.RL(0);     // no preview image
+    head.RS(0);
+    head.RS(30);    // code page
+    head.RL(uint32_t(locators));
+    const uint32_t sectionOffsets[5] = {headerEnd, headerEnd + uint32_t(variables.size()), mapOffset, 0, 0};
+    const uint32_t sectionSizes[5] = {uint32_t(variables.size()), uint32_t(classes.size()), uint32_t(map.size()), 0,
+                                      0};
+    for (int i = 0; i < locators; i++) {
+        head.RC(uint8_t(i));
+        head.RL(sectionOffsets[i]);
+        head.RL(sectionSizes[i]);
+    }
+    head.RS(0xC0C1);
+    head.Bytes(Sentinel(kFileHeaderEnd));
+    return head.Data() + variables + classes + data + map;
+}

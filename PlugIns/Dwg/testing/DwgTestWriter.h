@@ -1,0 +1,82 @@
+// A small DWG writer for the tests, fuzz corpus and timing of the DWG reader, written from the
+// published file format and sharing no code with the reader: releases 13, 14 and 2000 with the
+// file header, section locators, header variables, classes, object data and object map.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Bits appended most significant first, with the DWG field codes.
+class DwgBitWriter {
+public:
+    void Bit(int b);
+    void Bits(uint64_t value, int count);
+    void RC(uint8_t v) { Bits(v, 8); }
+    void RS(uint16_t v);
+    void RL(uint32_t v);
+    void RD(double v);
+    void BS(int v);
+    void BL(int64_t v);
+    void BD(double v);
+    // A DD against the default, in the shortest form that gives v.
+    void DD(double v, double defaultValue);
+    void BT(double v, int release);
+    void BE(double x, double y, double z, int release);
+    void MC(int64_t v, bool isSigned);
+    void MS(uint32_t v);
+    // A handle with its code and the fewest bytes that hold it.
+    void H(uint64_t value, int code = 0);
+    void T(const std::string& text);
+    void Bytes(const std::string& bytes);
+    void Append(const DwgBitWriter& other);
+    // Zero bits up to the next byte boundary.
+    void Pad();
+    // Overwrites 32 bits at a bit position already written, least significant byte first.
+    void PatchRL(uint64_t at, uint32_t v);
+
+    uint64_t BitCount() const { return bits; }
+    const std::string& Data() const { return data; }
+
+private:
+    std::string data;
+    uint64_t bits = 0;
+};
+
+class DwgTestWriter {
+public:
+    // version is the file's first six bytes, such as "AC1015"; the layout follows its release.
+    explicit DwgTestWriter(std::string version);
+
+    // Objects, in the order of the object data; each answers its handle.
+    uint64_t AddBlockHeader(const std::string& name);
+    uint64_t AddLayer(const std::string& name, int colour = 7, int flags = 0);
+    // Any object with the body given after its type (the common header is the caller's).
+    uint64_t AddRaw(int type, const DwgBitWriter& body);
+
+    // The whole file.
+    std::string File() const;
+
+    int release;  // 13, 14 or 2000 from the version digits
+    std::string version;
+    // The class number LWPOLYLINE gets in releases 13 and 14.
+    int lwpolylineClass = 500;
+
+private:
+    struct Object {
+        uint64_t handle;
+        std::string bytes;  // MS size, data and check bytes
+    };
+    uint64_t NextHandle() { return nextHandle++; }
+    // Appends an object from its bits from the type on.
+    uint64_t Add(uint64_t handle, const DwgBitWriter& body);
+    // The start of a non-entity object: 2000 size, handle, no extended data, 13-14 size,
+    // reactors; the answer is where the size in bits is to be patched (or ~0).
+    uint64_t ObjectHead(DwgBitWriter& w, uint64_t handle) const;
+    std::string HeaderVariables() const;
+    std::string Classes() const;
+    std::string ObjectMap(uint32_t dataStart, std::vector<uint32_t>& offsets) const;
+
+    std::vector<Object> objects;
+    uint64_t nextHandle = 1;
+};
