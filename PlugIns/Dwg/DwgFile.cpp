@@ -60,6 +60,14 @@ void DwgReader::Attach(kglStream* file)
     stream = file;
     errorCode = DWG_ERROR_NONE;
     objectMap.clear();
+    createdObjects.clear();
+    inBlock.clear();
+    layerHandle = ~uint64_t(0);
+    hasOwnerHandle = 0;
+    hasLinks = 1;
+    hasLinetype = 0;
+    hasPlotStyle = 0;
+    reactorCount = 0;
     lwpolylineType = DWG_TYPE_UNKNOWN;
     skipping = 0;
     windowBits = 0;
@@ -78,6 +86,7 @@ void DwgReader::SetTarget(kglWorld* targetWorld, kglGroup* group)
 {
     world = targetWorld;
     targetGroup = group;
+    layer.Reset(*world->GetColor5());
 }
 
 void DwgReader::Progress(int step)
@@ -101,6 +110,8 @@ int DwgReader::Import()
         result = ReadAllObjects();
     }
     objectMap.clear();
+    createdObjects.clear();
+    inBlock.clear();
     objectData.clear();
     objectData.shrink_to_fit();
     if (world)
@@ -384,12 +395,4 @@ bool DwgReader::Switched(int index) const
     case 15: return options->dimension;
     default: return false;
     }
-}
-
-int DwgReader::BuildEntity(int index, int64_t r, kglGroup* group)
-{
-    (void)group;
-    if (skipping || !Switched(index))
-        return SkipObjectBytes(r);
-    return SkipObjectBytes(r);
 }

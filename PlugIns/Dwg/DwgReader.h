@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "PlugIns/Dwg/DwgImportOptions.h"
@@ -12,6 +13,9 @@
 
 struct kglStream;
 class kglGroup;
+class kglLayer;
+class kglLeaf;
+class kglNode;
 class kglWorld;
 
 // The reader's error code after a failure.
@@ -37,6 +41,21 @@ enum DwgObjectType : int {
 
 // Names (layer and block) are cut to this buffer with its terminating zero.
 inline constexpr int kDwgNameSize = 256;
+
+// The layer the entities being read go to: the last LAYER record read, or "DwgImport" when an
+// entity names a layer the file does not hold.
+struct DwgLayerRecord {
+    char name[kDwgNameSize];
+    int hidden;
+    int frozen;
+    int locked;
+    kglVector4 colour;
+
+    void Reset(const kglVector4& worldColour);
+};
+
+// The colour of an AutoCAD colour index from 1 to 255 (7 is black), w 1; 0 for other indices.
+int DwgColourFromIndex(int index, kglVector4* colour);
 
 class DwgReader {
 public:
@@ -102,6 +121,29 @@ public:
     int LoadObjectData();
     uint64_t BitPos() const { return bitIndex; }
 
+    // The records every entity shares, the layers and the registries of built objects.
+    int ReadEntityHeader(uint64_t* handle, int16_t* colour);
+    int ReadEntityHandles();
+    int SelectLayer(uint64_t handle);
+    int ReadLayer(DwgLayerRecord* record);
+    int SetLeafColour(kglLeaf* leaf, int index);
+    kglLayer* FindOrCreateLayer(const DwgLayerRecord& record, int* created);
+    bool IsReadInBlock(uint64_t handle) const { return inBlock.count(handle) != 0; }
+    void MarkReadInBlock(uint64_t handle) { inBlock.insert(handle); }
+    void RegisterTopLevel(uint64_t handle, kglNode* node) { createdObjects[handle] = node; }
+    int RemoveTopLevelCopy(uint64_t handle);
+
+    // Entity builders: each reads its entity at the bit index and answers 1 when its object was
+    // built and registered. group is the block being defined, null at top level.
+    int BuildLine(kglGroup* group);
+    int BuildCircle(kglGroup* group);
+    int BuildArc(kglGroup* group);
+    int BuildEllipse(kglGroup* group);
+    int BuildLwPolyline(kglGroup* group);
+
+    DwgLayerRecord layer{};
+    uint64_t layerHandle = ~uint64_t(0);
+
     int errorCode = DWG_ERROR_NONE;
     int release = 0;  // 10, 11, 13, 14, 2000 or 2004
     uint32_t headerOffset = 0;
@@ -113,6 +155,15 @@ public:
     int skipping = 0;
     // handle → file offset of the object, from the object map.
     std::map<uint64_t, uint32_t> objectMap;
+    // handle → the node built for it at top level, and the handles built inside a block.
+    std::map<uint64_t, kglNode*> createdObjects;
+    std::set<uint64_t> inBlock;
+    // The entity header's account of the handles at the end of the entity.
+    int hasOwnerHandle = 0;
+    int hasLinks = 1;
+    int hasLinetype = 0;
+    int hasPlotStyle = 0;
+    int32_t reactorCount = 0;
 
     // Set by the frame before the import: the entity switches.
     const DwgImportOptions* options = nullptr;
@@ -131,6 +182,22 @@ private:
     // Reads a run of fields written as codes (see DwgFile.cpp); lastShort keeps the last BS.
     int ReadLayout(const char* layout, int16_t* lastShort);
     int ReadExtendedData();
+    int ReadPoint(kglVector4* point);
+    // The entity header with the colour preset to 256; at top level an entity already read
+    // inside a block fails.
+    int BeginEntity(kglGroup* group, uint64_t* handle, int16_t* colour);
+    kglLeaf* NewLeaf(int kind, const char* name);
+    // Deletes a leaf that could not be completed; 0.
+    int DropLeaf(kglLeaf* leaf);
+    // The leaf's host layer (top level) and colour (none for a negative index), then its
+    // registration; 1.
+    int AddLeaf(kglLeaf* leaf, uint64_t handle, int colour, kglGroup* group);
+    // Puts the node into the target group (and the created-object map) or into the block.
+    void Register(uint64_t handle, kglNode* node, kglGroup* group);
+    int BuildConic(kglGroup* group, bool arc);
+    // Whether n items of at least bits each fit in the object data left.
+    bool Fits(int64_t n, int bits) const;
+    int SkipHandles(int64_t n);
     // Does an entity switch let the builder of this index run?
     bool Switched(int index) const;
     void Progress(int step);

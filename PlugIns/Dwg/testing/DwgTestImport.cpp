@@ -10,6 +10,8 @@
 #include "core/kglString.h"
 #include "scene/kglGroup.h"
 #include "scene/kglHostService.h"
+#include "scene/kglLayer.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglPluginHost.h"
 
@@ -63,4 +65,23 @@ int DwgTestImport::Import(const std::string& bytes)
 uint32_t DwgTestImport::ChildCount() const
 {
     return group ? uint32_t(group->GetChildCount()) : 0;
+}
+
+kglNode* DwgTestImport::Child(uint32_t n) const
+{
+    return n < ChildCount() ? group->GetChild(n) : nullptr;
+}
+
+kglLeaf* DwgTestImport::Leaf(uint32_t n) const
+{
+    kglNode* node = Child(n);
+    return node && !node->IsGroup() ? static_cast<kglLeaf*>(node) : nullptr;
+}
+
+kglLayer* DwgTestImport::Layer(const char* name)
+{
+    for (int i = 0; i < world.GetLayerCount(); i++)
+        if (world.GetLayer(uint32_t(i))->name.ToUtf8() == name)
+            return world.GetLayer(uint32_t(i));
+    return nullptr;
 }

@@ -7,6 +7,10 @@
 #include "PlugIns/Dwg/DwgReader.h"
 #include "scene/kglWorld.h"
 
+class kglLayer;
+class kglLeaf;
+class kglNode;
+
 class DwgTestImport {
 public:
     DwgTestImport();
@@ -19,6 +23,11 @@ public:
     // Attaches the bytes as the reader's file, for reading fields straight from it.
     void Attach(const std::string& bytes);
     uint32_t ChildCount() const;
+    // The n-th child of the import group, and it as a leaf; null past the end (or for a group).
+    kglNode* Child(uint32_t n) const;
+    kglLeaf* Leaf(uint32_t n) const;
+    // The layer of the world with that name, or null.
+    kglLayer* Layer(const char* name);
 
     kglWorld world;
     DwgReader reader;

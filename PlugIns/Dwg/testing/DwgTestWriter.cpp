@@ -176,6 +176,13 @@ void DwgBitWriter::Bytes(const std::string& bytes)
         RC(uint8_t(c));
 }
 
+void DwgBitWriter::Point(const DwgPoint& p)
+{
+    BD(p.x);
+    BD(p.y);
+    BD(p.z);
+}
+
 void DwgBitWriter::Append(const DwgBitWriter& other)
 {
     for (uint64_t i = 0; i < other.bits; i++)
@@ -479,4 +486,136 @@ std::string DwgTestWriter::File() const
     head.RS(0xC0C1);
     head.Bytes(Sentinel(kFileHeaderEnd));
     return head.Data() + variables + classes + data + map;
+}
+
+uint64_t DwgTestWriter::AddEntity(int type, const DwgTestEntity& e, const std::function<void(DwgBitWriter&)>& fields,
+                                  const std::function<void(DwgBitWriter&)>& handles)
+{
+    const uint64_t handle = NextHandle();
+    DwgBitWriter w;
+    w.BS(type);
+    uint64_t sizeAt = 0;
+    if (release == 2000) {
+        sizeAt = w.BitCount();
+        w.RL(0);
+    }
+    w.H(handle);
+    w.BS(0);   // no extended data
+    w.Bit(0);  // no preview
+    if (release < 2000) {
+        sizeAt = w.BitCount();
+        w.RL(0);
+    }
+    w.Bits(e.owner ? 0b00 : 0b10, 2);  // owned by a block, or in model space
+    w.BL(0);                            // no reactors
+    if (release < 2000)
+        w.Bit(1);  // linetype by layer
+    w.Bit(1);      // no links to the entities around it
+    w.BS(e.colour);
+    w.BD(1.0);
+    if (release == 2000) {
+        w.Bits(0, 2);  // linetype by layer
+        w.Bits(0, 2);  // plot style by layer
+    }
+    w.BS(0);
+    if (release == 2000)
+        w.RC(29);
+    fields(w);
+    w.PatchRL(sizeAt, uint32_t(w.BitCount()));
+    if (e.owner)
+        w.H(e.owner, 4);
+    w.H(0, 3);  // no extension dictionary
+    w.H(e.layer, 5);
+    if (handles)
+        handles(w);
+    w.Pad();
+    return Add(handle, w);
+}
+
+uint64_t DwgTestWriter::AddLine(const DwgTestEntity& e, DwgPoint a, DwgPoint b, double thickness)
+{
+    return AddEntity(19, e, [&](DwgBitWriter& w) {
+        if (release < 2000) {
+            w.Point(a);
+            w.Point(b);
+        } else {
+            const bool flat = a.z == 0 && b.z == 0;
+            w.Bit(flat);
+            w.RD(a.x);
+            w.DD(b.x, a.x);
+            w.RD(a.y);
+            w.DD(b.y, a.y);
+            if (!flat) {
+                w.RD(a.z);
+                w.DD(b.z, a.z);
+            }
+        }
+        w.BT(thickness, release);
+        w.BE(0, 0, 1, release);
+    });
+}
+
+uint64_t DwgTestWriter::AddCircle(const DwgTestEntity& e, DwgPoint centre, double radius, double thickness)
+{
+    return AddEntity(18, e, [&](DwgBitWriter& w) {
+        w.Point(centre);
+        w.BD(radius);
+        w.BT(thickness, release);
+        w.BE(0, 0, 1, release);
+    });
+}
+
+uint64_t DwgTestWriter::AddArc(const DwgTestEntity& e, DwgPoint centre, double radius, double start, double end)
+{
+    return AddEntity(17, e, [&](DwgBitWriter& w) {
+        w.Point(centre);
+        w.BD(radius);
+        w.BT(0, release);
+        w.BE(0, 0, 1, release);
+        w.BD(start);
+        w.BD(end);
+    });
+}
+
+uint64_t DwgTestWriter::AddEllipse(const DwgTestEntity& e, DwgPoint centre, DwgPoint major, double ratio,
+                                   double start, double end)
+{
+    return AddEntity(35, e, [&](DwgBitWriter& w) {
+        w.Point(centre);
+        w.Point(major);
+        w.Point({0, 0, 1});
+        w.BD(ratio);
+        w.BD(start);
+        w.BD(end);
+    });
+}
+
+uint64_t DwgTestWriter::AddLwPolyline(const DwgTestEntity& e, const std::vector<DwgPoint>& points,
+                                      const std::vector<double>& bulges, int flags, double elevation)
+{
+    const int type = release == 2000 ? 77 : lwpolylineClass;
+    return AddEntity(type, e, [&](DwgBitWriter& w) {
+        int f = flags & 512;
+        if (elevation != 0)
+            f |= 8;
+        if (!bulges.empty())
+            f |= 16;
+        w.BS(f);
+        if (f & 8)
+            w.BD(elevation);
+        w.BL(int64_t(points.size()));
+        if (f & 16)
+            w.BL(int64_t(bulges.size()));
+        for (size_t i = 0; i < points.size(); i++) {
+            if (release == 2000 && i > 0) {
+                w.DD(points[i].x, points[i - 1].x);
+                w.DD(points[i].y, points[i - 1].y);
+            } else {
+                w.RD(points[i].x);
+                w.RD(points[i].y);
+            }
+        }
+        for (double b : bulges)
+            w.BD(b);
+    });
 }

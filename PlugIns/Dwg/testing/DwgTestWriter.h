@@ -4,8 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+struct DwgPoint {
+    double x = 0, y = 0, z = 0;
+};
 
 // Bits appended most significant first, with the DWG field codes.
 class DwgBitWriter {
@@ -29,6 +34,7 @@ public:
     void H(uint64_t value, int code = 0);
     void T(const std::string& text);
     void Bytes(const std::string& bytes);
+    void Point(const DwgPoint& p);
     void Append(const DwgBitWriter& other);
     // Zero bits up to the next byte boundary.
     void Pad();
@@ -43,6 +49,13 @@ private:
     uint64_t bits = 0;
 };
 
+// What an entity carries besides its own fields.
+struct DwgTestEntity {
+    uint64_t layer = 0;  // the LAYER's handle
+    int colour = 256;
+    uint64_t owner = 0;  // the BLOCK_HEADER of a block's entity; 0 in model space
+};
+
 class DwgTestWriter {
 public:
     // version is the file's first six bytes, such as "AC1015"; the layout follows its release.
@@ -53,6 +66,18 @@ public:
     uint64_t AddLayer(const std::string& name, int colour = 7, int flags = 0);
     // Any object with the body given after its type (the common header is the caller's).
     uint64_t AddRaw(int type, const DwgBitWriter& body);
+    // An entity: the common header, the fields, the common handles and then its own.
+    uint64_t AddEntity(int type, const DwgTestEntity& e, const std::function<void(DwgBitWriter&)>& fields,
+                       const std::function<void(DwgBitWriter&)>& handles = nullptr);
+    uint64_t AddLine(const DwgTestEntity& e, DwgPoint a, DwgPoint b, double thickness = 0);
+    uint64_t AddCircle(const DwgTestEntity& e, DwgPoint centre, double radius, double thickness = 0);
+    // Angles in radians.
+    uint64_t AddArc(const DwgTestEntity& e, DwgPoint centre, double radius, double start, double end);
+    uint64_t AddEllipse(const DwgTestEntity& e, DwgPoint centre, DwgPoint major, double ratio, double start,
+                        double end);
+    // Bulges only when given (one per point); flags as the LWPOLYLINE has them (512 closed).
+    uint64_t AddLwPolyline(const DwgTestEntity& e, const std::vector<DwgPoint>& points,
+                           const std::vector<double>& bulges = {}, int flags = 0, double elevation = 0);
 
     // The whole file.
     std::string File() const;
