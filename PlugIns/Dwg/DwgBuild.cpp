@@ -3,6 +3,8 @@
 // builder of an object under the entity switches.
 #include "PlugIns/Dwg/DwgBuild.h"
 
+#include <cmath>
+
 #include "PlugIns/Dxf/DxfReader.h"
 #include "PlugIns/kglPluginServices.h"
 #include "core/kglString.h"
@@ -15,6 +17,11 @@
 kglMatrix44 DwgEntityMatrix(const kglVector4& n)
 {
     return n.x == 0 && n.y == 0 && n.z == 1 ? kglMatrix44() : DxfOcsMatrix(n);
+}
+
+bool DwgFinite(const kglVector4& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 DwgShape::DwgShape() : nurbs(kglHostGetMain() ? kglHostGetMain()->NewNURBS() : nullptr) {}
@@ -96,6 +103,8 @@ void DwgReader::Register(uint64_t handle, kglNode* node, kglGroup* group)
 
 int DwgReader::BuildEntity(int index, int64_t r, kglGroup* group)
 {
+    if (index != 2)
+        FinishFaceMesh();
     if (skipping || !Switched(index))
         return SkipObjectBytes(r);
     switch (index) {
@@ -103,6 +112,10 @@ int DwgReader::BuildEntity(int index, int64_t r, kglGroup* group)
     case 4: return BuildArc(group);
     case 5: return BuildEllipse(group);
     case 6: return BuildLine(group);
+    case 2: return Build3dFace(group);
+    case 9: return BuildSolid(group);
+    case 10: return BuildInsert(group);
+    case 11: return BuildTrace(group);
     case 14: return BuildLwPolyline(group);
     default: return SkipObjectBytes(r);
     }

@@ -11,6 +11,9 @@ class kglNURBS;
 // The identity for the extrusion (0, 0, 1), the arbitrary-axis frame of any other.
 kglMatrix44 DwgEntityMatrix(const kglVector4& extrusion);
 
+// Whether x, y and z are finite numbers.
+bool DwgFinite(const kglVector4& p);
+
 // A temporary shape of the object factory, deleted with the holder.
 struct DwgShape {
     kglNURBS* nurbs;

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 #include "core/kglStream.h"
 #include "scene/kglGroup.h"
@@ -62,6 +63,14 @@ void DwgReader::Attach(kglStream* file)
     objectMap.clear();
     createdObjects.clear();
     inBlock.clear();
+    blockHandles.clear();
+    blockGroups.clear();
+    blocksBeingRead.clear();
+    nodesCopied = 0;
+    faceMesh = nullptr;
+    facePoints.Clear();
+    faceIndices.Clear();
+    faceSizes.Clear();
     layerHandle = ~uint64_t(0);
     hasOwnerHandle = 0;
     hasLinks = 1;
@@ -109,6 +118,13 @@ int DwgReader::Import()
             lwpolylineType = DWG_TYPE_LWPOLYLINE_2000;
         result = ReadAllObjects();
     }
+    // A walk that failed inside a run of faces leaves its mesh open: finish it so the leaf is
+    // whole.
+    FinishFaceMesh();
+    blockHandles.clear();
+    for (kglGroup* block : blockGroups)
+        block->Delete();
+    blockGroups.clear();
     objectMap.clear();
     createdObjects.clear();
     inBlock.clear();
@@ -306,10 +322,17 @@ int DwgReader::ReadAllObjects()
             Progress(++step);
         }
     } while (p < int64_t(blockSize));
+    FinishFaceMesh();
     return 1;
 }
 
 int DwgReader::ReadNextObject(int64_t* p)
+{
+    int type;
+    return ReadObject(nullptr, p, &type);
+}
+
+int DwgReader::ReadObject(kglGroup* group, int64_t* p, int* typeRead)
 {
     int32_t size;
     int sizeBytes = 0;
@@ -320,10 +343,11 @@ int DwgReader::ReadNextObject(int64_t* p)
     int typeBits = 0;
     if (!ReadBitShortCounted(&type, &typeBits))
         return 0;
+    *typeRead = objectType = type;
     const uint64_t start = bitIndex;
     const int64_t rest = (int64_t(size) * 8 - typeBits) / 8;
     auto skipRest = [&] { return SetBitPos(start) && SkipObjectBytes(rest); };
-    if (type == DWG_TYPE_BLOCK_HEADER) {
+    if (!group && type == DWG_TYPE_BLOCK_HEADER) {
         skipping = 1;
         kglVector4 base;
         char name[kDwgNameSize];
@@ -336,12 +360,12 @@ int DwgReader::ReadNextObject(int64_t* p)
         if (!strcasecmp(name, "*Model_Space"))
             skipping = 0;
     } else {
-        if (type == DWG_TYPE_ENDBLK)
+        if (!group && type == DWG_TYPE_ENDBLK)
             skipping = 0;
         const int index = BuilderIndex(type);
         if (!index)
             SkipObjectBytes(rest);
-        else if (!BuildEntity(index, rest, nullptr) && !skipRest())
+        else if (!BuildEntity(index, rest, group) && !skipRest())
             return 0;
     }
     if (!EndObject())

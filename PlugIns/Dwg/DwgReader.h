@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "PlugIns/Dwg/DwgImportOptions.h"
+#include "core/kglFastMesh.h"
 #include "core/kglVector.h"
 
 struct kglStream;
 class kglGroup;
 class kglLayer;
 class kglLeaf;
+class kglLKLD_PolyMesh;
 class kglNode;
 class kglWorld;
 
@@ -140,6 +142,14 @@ public:
     int BuildArc(kglGroup* group);
     int BuildEllipse(kglGroup* group);
     int BuildLwPolyline(kglGroup* group);
+    int Build3dFace(kglGroup* group);
+    // Builds the open 3DFACE mesh from its lists and closes it.
+    void FinishFaceMesh();
+    int BuildSolid(kglGroup* group);
+    int BuildTrace(kglGroup* group);
+    int BuildInsert(kglGroup* group);
+    // Reads the block definition of a BLOCK_HEADER into a new group and lists it.
+    int ReadBlockDefinition(uint64_t handle);
 
     DwgLayerRecord layer{};
     uint64_t layerHandle = ~uint64_t(0);
@@ -164,6 +174,26 @@ public:
     int hasLinetype = 0;
     int hasPlotStyle = 0;
     int32_t reactorCount = 0;
+
+    // The type of the object being dispatched (it tells the polyline, insert and dimension
+    // kinds apart).
+    int objectType = 0;
+    // The block definitions read: their BLOCK_HEADER handles and, in the same order, their
+    // groups; and the definitions being read now, innermost last.
+    std::vector<uint64_t> blockHandles;
+    std::vector<kglGroup*> blockGroups;
+    std::vector<uint64_t> blocksBeingRead;
+    // Nodes that block copies may add in one import; past it an INSERT fails.
+    uint64_t nodeBudget = 4000000;
+    uint64_t nodesCopied = 0;
+    // The open 3DFACE mesh and its lists.
+    kglLKLD_PolyMesh* faceMesh = nullptr;
+    kglFastMesh<kglVector4> facePoints;
+    kglFastMesh<unsigned> faceIndices;
+    kglFastMesh<unsigned> faceSizes;
+    // Set by the frame: welding of built polygon meshes.
+    int weldVertices = 0;
+    double weldTolerance = 0.01;
 
     // Set by the frame before the import: the entity switches.
     const DwgImportOptions* options = nullptr;
@@ -195,6 +225,18 @@ private:
     // Puts the node into the target group (and the created-object map) or into the block.
     void Register(uint64_t handle, kglNode* node, kglGroup* group);
     int BuildConic(kglGroup* group, bool arc);
+    int BuildOutline(kglGroup* group, bool solid);
+    // Builds a polygon mesh from lists, welds it when asked and marks its smooth edges when
+    // asked; 0 when the build or the weld fails.
+    int FinishMesh(kglLKLD_PolyMesh* mesh, kglFastMesh<kglVector4>& points, kglFastMesh<unsigned>& indices,
+                   kglFastMesh<unsigned>& sizes, bool smoothEdges);
+    // A new polygon-mesh leaf and its data, or null.
+    kglLeaf* NewMeshLeaf(const char* name, kglLKLD_PolyMesh** mesh);
+    // Reads the object at the bit index into the group (null: the object walk); typeRead is
+    // its type.
+    int ReadObject(kglGroup* group, int64_t* p, int* typeRead);
+    // Reads the objects of a block definition from the bit index up to its end of block.
+    int ReadBlockObjects(kglGroup* group);
     // Whether n items of at least bits each fit in the object data left.
     bool Fits(int64_t n, int bits) const;
     int SkipHandles(int64_t n);

@@ -337,11 +337,12 @@ uint64_t DwgTestWriter::ObjectHead(DwgBitWriter& w, uint64_t handle) const
     return sizeAt;
 }
 
-uint64_t DwgTestWriter::Add(uint64_t handle, const DwgBitWriter& body)
+uint64_t DwgTestWriter::Add(uint64_t handle, const DwgBitWriter& body, size_t index)
 {
     DwgBitWriter size;
     size.MS(uint32_t(body.Data().size()));
-    objects.push_back({handle, size.Data() + body.Data() + std::string("\xC1\xC0", 2)});
+    Object o{handle, size.Data() + body.Data() + std::string("\xC1\xC0", 2)};
+    objects.insert(index < objects.size() ? objects.begin() + ptrdiff_t(index) : objects.end(), o);
     return handle;
 }
 
@@ -383,21 +384,24 @@ uint64_t DwgTestWriter::AddLayer(const std::string& name, int colour, int flags)
 
 uint64_t DwgTestWriter::AddBlockHeader(const std::string& name)
 {
-    const uint64_t handle = NextHandle();
+    return WriteBlockHeader(NextHandle(), name, {}, 0, 0, objects.size());
+}
+
+uint64_t DwgTestWriter::WriteBlockHeader(uint64_t handle, const std::string& name, DwgPoint base, uint64_t first,
+                                         uint64_t last, size_t index)
+{
     DwgBitWriter w;
     w.BS(49);
     const uint64_t sizeAt = ObjectHead(w, handle);
     w.T(name);
-    w.Bit(0);  // 64-flag
-    w.BS(0);   // xref index
+    w.Bit(0);      // 64-flag
+    w.BS(0);       // xref index
     w.Bits(0, 3);  // xref dependent, anonymous, attributes
-    w.Bit(0);       // not an xref
-    w.Bit(0);       // not overlaid
+    w.Bit(0);      // not an xref
+    w.Bit(0);      // not overlaid
     if (release == 2000)
         w.Bit(1);  // loaded
-    w.BD(0);
-    w.BD(0);
-    w.BD(0);
+    w.Point(base);
     w.T("");
     if (release == 2000) {
         w.RC(0);  // no inserts
@@ -408,13 +412,28 @@ uint64_t DwgTestWriter::AddBlockHeader(const std::string& name)
     w.H(0x1, 4);
     for (int i = 0; i < 3; i++)
         w.H(0, 3);
-    w.H(0);  // first entity
-    w.H(0);  // last entity
+    w.H(first, 4);
+    w.H(last, 4);
     w.H(0, 3);
     if (release == 2000)
         w.H(0, 5);
     w.Pad();
-    return Add(handle, w);
+    return Add(handle, w, index);
+}
+
+uint64_t DwgTestWriter::AddBlock(const std::string& name, DwgPoint base,
+                                 const std::function<void(uint64_t owner)>& entities)
+{
+    const uint64_t handle = NextHandle();
+    const size_t at = objects.size();
+    const DwgTestEntity own{0, 256, handle};
+    AddEntity(4, own, [&](DwgBitWriter& w) { w.T(name); });
+    const uint64_t first = PeekHandle();
+    entities(handle);
+    const uint64_t last = PeekHandle() - 1;
+    const uint64_t end = AddEntity(5, own, [](DwgBitWriter&) {});
+    WriteBlockHeader(handle, name, base, first <= last ? first : end, first <= last ? last : end, at);
+    return handle;
 }
 
 std::string DwgTestWriter::ObjectMap(uint32_t dataStart, std::vector<uint32_t>& offsets) const
@@ -618,4 +637,78 @@ uint64_t DwgTestWriter::AddLwPolyline(const DwgTestEntity& e, const std::vector<
         for (double b : bulges)
             w.BD(b);
     });
+}
+
+uint64_t DwgTestWriter::Add3dFace(const DwgTestEntity& e, const std::vector<DwgPoint>& c)
+{
+    return AddEntity(28, e, [&](DwgBitWriter& w) {
+        if (release < 2000) {
+            for (const DwgPoint& p : c)
+                w.Point(p);
+            w.BS(0);
+            return;
+        }
+        const bool flat = c[0].z == 0 && c[1].z == 0 && c[2].z == 0 && c[3].z == 0;
+        w.Bit(1);  // no invisible edges
+        w.Bit(flat);
+        w.RD(c[0].x);
+        w.RD(c[0].y);
+        if (!flat)
+            w.RD(c[0].z);
+        for (int i = 1; i < 4; i++) {
+            w.DD(c[i].x, c[i - 1].x);
+            w.DD(c[i].y, c[i - 1].y);
+            w.DD(c[i].z, c[i - 1].z);
+        }
+    });
+}
+
+uint64_t DwgTestWriter::AddOutline(int type, const DwgTestEntity& e, const std::vector<DwgPoint>& c,
+                                   double thickness, double elevation)
+{
+    return AddEntity(type, e, [&](DwgBitWriter& w) {
+        w.BT(thickness, release);
+        w.BD(elevation);
+        for (const DwgPoint& p : c) {
+            w.RD(p.x);
+            w.RD(p.y);
+        }
+        w.BE(0, 0, 1, release);
+    });
+}
+
+uint64_t DwgTestWriter::AddInsert(const DwgTestEntity& e, uint64_t block, DwgPoint at, DwgPoint scale,
+                                  double rotation, bool minsert)
+{
+    return AddEntity(minsert ? 8 : 7, e,
+                     [&](DwgBitWriter& w) {
+                         w.Point(at);
+                         if (release < 2000) {
+                             w.Point(scale);
+                         } else if (scale.x == 1 && scale.y == 1 && scale.z == 1) {
+                             w.Bits(0b11, 2);
+                         } else if (scale.x == scale.y && scale.y == scale.z) {
+                             w.Bits(0b10, 2);
+                             w.RD(scale.x);
+                         } else if (scale.x == 1) {
+                             w.Bits(0b01, 2);
+                             w.DD(scale.y, 1.0);
+                             w.DD(scale.z, 1.0);
+                         } else {
+                             w.Bits(0b00, 2);
+                             w.RD(scale.x);
+                             w.DD(scale.y, scale.x);
+                             w.DD(scale.z, scale.x);
+                         }
+                         w.BD(rotation);
+                         w.Point({0, 0, 1});
+                         w.Bit(0);  // no attributes
+                         if (minsert) {
+                             w.BS(2);
+                             w.BS(3);
+                             w.BD(10);
+                             w.BD(20);
+                         }
+                     },
+                     [&](DwgBitWriter& w) { w.H(block, 5); });
 }

@@ -63,6 +63,8 @@ public:
 
     // Objects, in the order of the object data; each answers its handle.
     uint64_t AddBlockHeader(const std::string& name);
+    // The handle the next object gets.
+    uint64_t PeekHandle() const { return nextHandle; }
     uint64_t AddLayer(const std::string& name, int colour = 7, int flags = 0);
     // Any object with the body given after its type (the common header is the caller's).
     uint64_t AddRaw(int type, const DwgBitWriter& body);
@@ -75,6 +77,16 @@ public:
     uint64_t AddArc(const DwgTestEntity& e, DwgPoint centre, double radius, double start, double end);
     uint64_t AddEllipse(const DwgTestEntity& e, DwgPoint centre, DwgPoint major, double ratio, double start,
                         double end);
+    uint64_t Add3dFace(const DwgTestEntity& e, const std::vector<DwgPoint>& corners);
+    // A SOLID (type 31) or TRACE (32) of four corners in its plane at the elevation.
+    uint64_t AddOutline(int type, const DwgTestEntity& e, const std::vector<DwgPoint>& corners, double thickness = 0,
+                        double elevation = 0);
+    // An INSERT (or a MINSERT) of the block whose BLOCK_HEADER is given; rotation in radians.
+    uint64_t AddInsert(const DwgTestEntity& e, uint64_t block, DwgPoint at, DwgPoint scale = {1, 1, 1},
+                       double rotation = 0, bool minsert = false);
+    // A block definition: its BLOCK_HEADER, the BLOCK entity, what entities adds (given the
+    // owner to put in its entities) and the ENDBLK; answers the BLOCK_HEADER's handle.
+    uint64_t AddBlock(const std::string& name, DwgPoint base, const std::function<void(uint64_t owner)>& entities);
     // Bulges only when given (one per point); flags as the LWPOLYLINE has them (512 closed).
     uint64_t AddLwPolyline(const DwgTestEntity& e, const std::vector<DwgPoint>& points,
                            const std::vector<double>& bulges = {}, int flags = 0, double elevation = 0);
@@ -93,8 +105,11 @@ private:
         std::string bytes;  // MS size, data and check bytes
     };
     uint64_t NextHandle() { return nextHandle++; }
-    // Appends an object from its bits from the type on.
-    uint64_t Add(uint64_t handle, const DwgBitWriter& body);
+    // Appends an object from its bits from the type on (before the object at index when given).
+    uint64_t Add(uint64_t handle, const DwgBitWriter& body, size_t index = size_t(-1));
+    // A BLOCK_HEADER with its first and last entity (0 for none), before the object at index.
+    uint64_t WriteBlockHeader(uint64_t handle, const std::string& name, DwgPoint base, uint64_t first, uint64_t last,
+                              size_t index);
     // The start of a non-entity object: 2000 size, handle, no extended data, 13-14 size,
     // reactors; the answer is where the size in bits is to be patched (or ~0).
     uint64_t ObjectHead(DwgBitWriter& w, uint64_t handle) const;

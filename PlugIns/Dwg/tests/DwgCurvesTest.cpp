@@ -7,6 +7,7 @@
 
 #include "PlugIns/Dwg/testing/DwgTestImport.h"
 #include "PlugIns/Dwg/testing/DwgTestWriter.h"
+#include "PlugIns/Dwg/tests/DwgTestDrawing.h"
 #include "PlugIns/Dxf/testing/DxfTestImport.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
@@ -14,8 +15,6 @@
 #include "scene/kglLeaf.h"
 
 namespace {
-
-constexpr double kTolerance = 1e-9;
 
 std::vector<double> Knots(const kglLKLD_NurbsCurveDesc* desc)
 {
@@ -27,19 +26,11 @@ std::string DescName(kglLKLD_NurbsCurveDesc* desc)
     return desc->GetName()->ToUtf8();
 }
 
-// A drawing of each release with its model space opened.
-DwgTestWriter Drawing(const char* version)
-{
-    DwgTestWriter w(version);
-    w.AddBlockHeader("*Model_Space");
-    return w;
-}
-
 TEST(DwgCurvesTest, LinesOfEachRelease)
 {
     for (const char* version : {"AC1012", "AC1014", "AC1015"}) {
         SCOPED_TRACE(version);
-        DwgTestWriter w = Drawing(version);
+        DwgTestWriter w = DwgDrawing(version);
         const uint64_t layer = w.AddLayer("Walls");
         w.AddLine({layer}, {1, 2, 3}, {4, 5, 6});
         w.AddLine({layer, 1}, {1, 2, 0}, {-4, 2, 0});  // flat: release 2000 writes no z
@@ -51,11 +42,11 @@ TEST(DwgCurvesTest, LinesOfEachRelease)
         EXPECT_EQ("LINE", DxfTestImport::Name(t.Leaf(0)));
         EXPECT_EQ(2, c->nOrder);
         EXPECT_EQ((std::vector<double>{0, 0, 1, 1}), Knots(c));
-        EXPECT_NEAR(6.0, c->mshPoints[1].z, kTolerance);
+        EXPECT_NEAR(6.0, c->mshPoints[1].z, kDwgTolerance);
         auto* flat = DxfTestImport::Curve(t.Leaf(1));
         EXPECT_EQ(0.0, flat->mshPoints[0].z);
-        EXPECT_NEAR(-4.0, flat->mshPoints[1].x, kTolerance);
-        EXPECT_NEAR(2.0, flat->mshPoints[1].y, kTolerance);
+        EXPECT_NEAR(-4.0, flat->mshPoints[1].x, kDwgTolerance);
+        EXPECT_NEAR(2.0, flat->mshPoints[1].y, kDwgTolerance);
         EXPECT_EQ("Walls", DxfTestImport::LayerName(t.Leaf(0)));
         EXPECT_EQ("Walls", DxfTestImport::LayerName(t.Leaf(1)));
     }
@@ -63,7 +54,7 @@ TEST(DwgCurvesTest, LinesOfEachRelease)
 
 TEST(DwgCurvesTest, LayersFromTheirRecords)
 {
-    DwgTestWriter w = Drawing("AC1015");
+    DwgTestWriter w = DwgDrawing("AC1015");
     const uint64_t hidden = w.AddLayer("Hidden", -5);
     const uint64_t locked = w.AddLayer("Locked", 7, 8);
     const uint64_t frozen = w.AddLayer("Frozen", 7, 9);
@@ -89,8 +80,8 @@ TEST(DwgCurvesTest, LayersFromTheirRecords)
 
 TEST(DwgCurvesTest, ColoursByIndexOrByLayer)
 {
-    DwgTestWriter w = Drawing("AC1014");
-    const uint64_t layer = w.AddLayer("0");
+    uint64_t layer;
+    DwgTestWriter w = DwgDrawing("AC1014", &layer);
     for (int colour : {256, 0, 1})
         w.AddLine({layer, colour}, {0, 0, 0}, {1, 0, 0});
     DwgTestImport t;
@@ -103,8 +94,8 @@ TEST(DwgCurvesTest, ColoursByIndexOrByLayer)
 
 TEST(DwgCurvesTest, CirclesArcsAndEllipsesLieOnTheirShapes)
 {
-    DwgTestWriter w = Drawing("AC1015");
-    const uint64_t layer = w.AddLayer("0");
+    uint64_t layer;
+    DwgTestWriter w = DwgDrawing("AC1015", &layer);
     w.AddCircle({layer}, {1, 1, 0}, 2);
     w.AddArc({layer}, {0, 0, 0}, 3, 0, M_PI / 2);
     w.AddEllipse({layer}, {0, 0, 0}, {4, 0, 0}, 0.5, 0, M_PI);
@@ -117,24 +108,24 @@ TEST(DwgCurvesTest, CirclesArcsAndEllipsesLieOnTheirShapes)
         EXPECT_EQ(names[i], DxfTestImport::Name(t.Leaf(i)));
     auto* circle = DxfTestImport::Curve(t.Leaf(0));
     EXPECT_EQ(3, circle->nOrder);
-    EXPECT_NEAR(3.0, circle->mshPoints[0].x, kTolerance);  // the shape starts at angle 0
+    EXPECT_NEAR(3.0, circle->mshPoints[0].x, kDwgTolerance);  // the shape starts at angle 0
     auto* arc = DxfTestImport::Curve(t.Leaf(1));
     const kglVector4& last = arc->mshPoints[arc->mshPoints.GetCount() - 1];
-    EXPECT_NEAR(0.0, last.x, kTolerance);
-    EXPECT_NEAR(3.0, last.y, kTolerance);
+    EXPECT_NEAR(0.0, last.x, kDwgTolerance);
+    EXPECT_NEAR(3.0, last.y, kDwgTolerance);
     auto* ellipse = DxfTestImport::Curve(t.Leaf(2));
-    EXPECT_NEAR(4.0, ellipse->mshPoints[0].x, kTolerance);
+    EXPECT_NEAR(4.0, ellipse->mshPoints[0].x, kDwgTolerance);
     EXPECT_EQ(1, DxfTestImport::Kind(t.Leaf(3)));
     auto* wall = DxfTestImport::Surface(t.Leaf(3));
-    EXPECT_NEAR(2.0, wall->mshPoints[wall->nPointsU].z, kTolerance);
+    EXPECT_NEAR(2.0, wall->mshPoints[wall->nPointsU].z, kDwgTolerance);
 }
 
 TEST(DwgCurvesTest, LwPolylinesWithAndWithoutBulges)
 {
     for (const char* version : {"AC1014", "AC1015"}) {
         SCOPED_TRACE(version);
-        DwgTestWriter w = Drawing(version);
-        const uint64_t layer = w.AddLayer("0");
+        uint64_t layer;
+        DwgTestWriter w = DwgDrawing(version, &layer);
         w.AddLwPolyline({layer}, {{0, 0}, {2, 0}, {2, 2}}, {0, 1, 0});
         w.AddLwPolyline({layer}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {}, 512, 5);
         DwgTestImport t;
@@ -147,8 +138,8 @@ TEST(DwgCurvesTest, LwPolylinesWithAndWithoutBulges)
         EXPECT_EQ("ARC", DescName(arc));
         EXPECT_EQ(3, arc->nOrder);
         const kglVector4& end = arc->mshPoints[arc->mshPoints.GetCount() - 1];
-        EXPECT_NEAR(2.0, end.x, kTolerance);
-        EXPECT_NEAR(2.0, end.y, kTolerance);
+        EXPECT_NEAR(2.0, end.x, kDwgTolerance);
+        EXPECT_NEAR(2.0, end.y, kDwgTolerance);
 
         ASSERT_EQ(1u, DxfTestImport::DescCount(t.Leaf(1)));
         auto* square = DxfTestImport::Curve(t.Leaf(1));
