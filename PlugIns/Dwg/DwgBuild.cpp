@@ -108,11 +108,12 @@ int DwgReader::BuildEntity(int index, int64_t r, kglGroup* group)
     if (skipping || !Switched(index))
         return SkipObjectBytes(r);
     switch (index) {
+    case 1: return BuildPolyline(group);
+    case 2: return Build3dFace(group);
     case 3: return BuildCircle(group);
     case 4: return BuildArc(group);
     case 5: return BuildEllipse(group);
     case 6: return BuildLine(group);
-    case 2: return Build3dFace(group);
     case 9: return BuildSolid(group);
     case 10: return BuildInsert(group);
     case 11: return BuildTrace(group);

@@ -86,6 +86,10 @@ public:
     // The builder index of an object type (0 for the types no builder reads).
     int BuilderIndex(int type);
 
+    // One VERTEX object at the bit index, from its size on: its point (w 1), or for a face
+    // record (type 14) its four indices; quad when the fourth is not 0.
+    int ReadVertex(kglVector4* point, int* faceIndices, int* quad, int* flags, uint64_t* handle, int* type);
+
     // A BLOCK_HEADER record after its type: its base point, name (kDwgNameSize bytes) and the
     // handles of its first and last entity (0 for an external reference).
     int ReadBlockHeader(kglVector4* basePoint, char* name, uint64_t* firstEntity, uint64_t* lastEntity);
@@ -142,6 +146,7 @@ public:
     int BuildArc(kglGroup* group);
     int BuildEllipse(kglGroup* group);
     int BuildLwPolyline(kglGroup* group);
+    int BuildPolyline(kglGroup* group);
     int Build3dFace(kglGroup* group);
     // Builds the open 3DFACE mesh from its lists and closes it.
     void FinishFaceMesh();
@@ -232,6 +237,19 @@ private:
                    kglFastMesh<unsigned>& sizes, bool smoothEdges);
     // A new polygon-mesh leaf and its data, or null.
     kglLeaf* NewMeshLeaf(const char* name, kglLKLD_PolyMesh** mesh);
+    // The POLYLINE kinds, from the polyline's header on.
+    struct Polyline;
+    int BuildPolylineCurve(const Polyline& header, int degree);
+    int BuildPolygonMesh(const Polyline& header);
+    int BuildSmoothMesh(const Polyline& header, int degree);
+    int BuildPolyfaceMesh(const Polyline& header);
+    // Seeks the polyline's first vertex; 0 when the object map does not hold it.
+    int SeekFirstVertex(const Polyline& header);
+    // Vertices from the bit index up to the polyline's last, at most limit of them; the points
+    // of those without any of the drop flags.
+    int ReadVertexPoints(const Polyline& header, uint64_t limit, int dropFlags, kglFastMesh<kglVector4>& points);
+    // Puts a polyline's leaf on its matrix and registers it.
+    int AddPolylineLeaf(kglLeaf* leaf, const Polyline& header);
     // Reads the object at the bit index into the group (null: the object walk); typeRead is
     // its type.
     int ReadObject(kglGroup* group, int64_t* p, int* typeRead);

@@ -382,6 +382,17 @@ uint64_t DwgTestWriter::AddLayer(const std::string& name, int colour, int flags)
     return Add(handle, w);
 }
 
+void DwgTestWriter::CopyObject(uint64_t handle, size_t index)
+{
+    for (const Object& o : objects)
+        if (o.handle == handle) {
+            Object copy = o;
+            copy.mapped = false;
+            objects.insert(objects.begin() + ptrdiff_t(std::min(index, objects.size())), copy);
+            return;
+        }
+}
+
 uint64_t DwgTestWriter::AddBlockHeader(const std::string& name)
 {
     return WriteBlockHeader(NextHandle(), name, {}, 0, 0, objects.size());
@@ -440,7 +451,8 @@ std::string DwgTestWriter::ObjectMap(uint32_t dataStart, std::vector<uint32_t>& 
 {
     std::map<uint64_t, uint32_t> sorted;
     for (size_t i = 0; i < objects.size(); i++)
-        sorted[objects[i].handle] = dataStart + offsets[i];
+        if (objects[i].mapped)
+            sorted[objects[i].handle] = dataStart + offsets[i];
     std::string out;
     auto page = [&](const std::string& pairs) {
         const uint16_t size = uint16_t(pairs.size() + 2);
@@ -711,4 +723,81 @@ uint64_t DwgTestWriter::AddInsert(const DwgTestEntity& e, uint64_t block, DwgPoi
                          }
                      },
                      [&](DwgBitWriter& w) { w.H(block, 5); });
+}
+
+uint64_t DwgTestWriter::AddPolyline(int type, const DwgTestEntity& e, const std::function<void(DwgBitWriter&)>& header,
+                                    const std::vector<DwgTestVertex>& vertices)
+{
+    const uint64_t handle = PeekHandle();
+    const uint64_t last = handle + vertices.size();
+    AddEntity(type, e, header, [&](DwgBitWriter& w) {
+        w.H(vertices.empty() ? 0 : handle + 1, 4);
+        w.H(vertices.empty() ? 0 : last, 4);
+        w.H(last + 1, 3);
+    });
+    const DwgTestEntity owned{e.layer, e.colour, handle};
+    for (const DwgTestVertex& v : vertices)
+        AddEntity(v.type, owned, [&](DwgBitWriter& w) {
+            if (v.type == 14) {
+                for (int index : v.face)
+                    w.BS(index);
+                return;
+            }
+            w.RC(uint8_t(v.flags));
+            w.Point(v.point);
+            if (v.type == 10)
+                for (int i = 0; i < 4; i++)
+                    w.BD(0);
+        });
+    AddEntity(6, owned, [](DwgBitWriter&) {});
+    return handle;
+}
+
+uint64_t DwgTestWriter::AddPolyline2d(const DwgTestEntity& e, const std::vector<DwgPoint>& points, int flags,
+                                      int curveType, double thickness, double elevation,
+                                      const std::vector<int>& vertexFlags)
+{
+    std::vector<DwgTestVertex> vertices;
+    for (size_t i = 0; i < points.size(); i++)
+        vertices.push_back({10, points[i], i < vertexFlags.size() ? vertexFlags[i] : 0});
+    return AddPolyline(15, e,
+                       [&](DwgBitWriter& w) {
+                           w.BS(flags);
+                           w.BS(curveType);
+                           w.BD(0);
+                           w.BD(0);
+                           w.BT(thickness, release);
+                           w.BD(elevation);
+                           w.BE(0, 0, 1, release);
+                       },
+                       vertices);
+}
+
+uint64_t DwgTestWriter::AddPolymesh(const DwgTestEntity& e, int m, int n, int flags, int curveType,
+                                    const std::vector<DwgPoint>& points)
+{
+    std::vector<DwgTestVertex> vertices;
+    for (const DwgPoint& p : points)
+        vertices.push_back({12, p});
+    return AddPolyline(30, e,
+                       [&](DwgBitWriter& w) {
+                           w.BS(flags | 16);
+                           w.BS(curveType);
+                           w.BS(m);
+                           w.BS(n);
+                           w.BS(0);
+                           w.BS(0);
+                       },
+                       vertices);
+}
+
+uint64_t DwgTestWriter::AddPolyface(const DwgTestEntity& e, int vertexCount, int faceCount,
+                                    const std::vector<DwgTestVertex>& vertices)
+{
+    return AddPolyline(29, e,
+                       [&](DwgBitWriter& w) {
+                           w.BS(vertexCount);
+                           w.BS(faceCount);
+                       },
+                       vertices);
 }

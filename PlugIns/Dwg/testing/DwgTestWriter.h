@@ -56,6 +56,14 @@ struct DwgTestEntity {
     uint64_t owner = 0;  // the BLOCK_HEADER of a block's entity; 0 in model space
 };
 
+// A VERTEX object of a POLYLINE: a point (types 10 to 13) or a polyface's face record (14).
+struct DwgTestVertex {
+    int type = 0;
+    DwgPoint point;
+    int flags = 0;
+    int face[4] = {};
+};
+
 class DwgTestWriter {
 public:
     // version is the file's first six bytes, such as "AC1015"; the layout follows its release.
@@ -63,6 +71,10 @@ public:
 
     // Objects, in the order of the object data; each answers its handle.
     uint64_t AddBlockHeader(const std::string& name);
+    // Puts a second copy of an object before the object at index, one the object map does not
+    // list, as files that hold one entity twice do.
+    void CopyObject(uint64_t handle, size_t index);
+    size_t ObjectCount() const { return objects.size(); }
     // The handle the next object gets.
     uint64_t PeekHandle() const { return nextHandle; }
     uint64_t AddLayer(const std::string& name, int colour = 7, int flags = 0);
@@ -87,6 +99,21 @@ public:
     // A block definition: its BLOCK_HEADER, the BLOCK entity, what entities adds (given the
     // owner to put in its entities) and the ENDBLK; answers the BLOCK_HEADER's handle.
     uint64_t AddBlock(const std::string& name, DwgPoint base, const std::function<void(uint64_t owner)>& entities);
+    // A POLYLINE (type 15, 16, 29 or 30) whose header fields the callback writes, with its
+    // vertices and SEQEND.
+    uint64_t AddPolyline(int type, const DwgTestEntity& e, const std::function<void(DwgBitWriter&)>& header,
+                         const std::vector<DwgTestVertex>& vertices);
+    // A 2D polyline of points (flags as the POLYLINE has them: 1 closed, 4 spline-fit).
+    uint64_t AddPolyline2d(const DwgTestEntity& e, const std::vector<DwgPoint>& points, int flags = 0,
+                           int curveType = 0, double thickness = 0, double elevation = 0,
+                           const std::vector<int>& vertexFlags = {});
+    // An M x N polygon or smooth mesh (flags: 1 closed in M, 32 closed in N; curve type 5 or 6
+    // makes it smooth).
+    uint64_t AddPolymesh(const DwgTestEntity& e, int m, int n, int flags, int curveType,
+                         const std::vector<DwgPoint>& points);
+    // A polyface of point vertices and face records with the counts its header gives.
+    uint64_t AddPolyface(const DwgTestEntity& e, int vertexCount, int faceCount,
+                         const std::vector<DwgTestVertex>& vertices);
     // Bulges only when given (one per point); flags as the LWPOLYLINE has them (512 closed).
     uint64_t AddLwPolyline(const DwgTestEntity& e, const std::vector<DwgPoint>& points,
                            const std::vector<double>& bulges = {}, int flags = 0, double elevation = 0);
@@ -103,6 +130,7 @@ private:
     struct Object {
         uint64_t handle;
         std::string bytes;  // MS size, data and check bytes
+        bool mapped = true;
     };
     uint64_t NextHandle() { return nextHandle++; }
     // Appends an object from its bits from the type on (before the object at index when given).

@@ -101,20 +101,27 @@ TEST(DwgBlocksTest, TwoInsertsOfOneBlockReadItOnce)
     }
 }
 
+// The file holds the block's line twice, once among the model's entities: read at top level
+// first, the top-level leaf gives way to the block's; read in the block first, the top-level
+// object is skipped.
 TEST(DwgBlocksTest, AnEntityReadAtTopLevelAndInABlockEndsOnlyInTheBlock)
 {
-    uint64_t layer;
-    DwgTestWriter w = DwgDrawing("AC1015", &layer);
-    // The block's line is first read by the walk (as if model space held it), then by the
-    // block definition the INSERT reads.
-    const uint64_t header = w.PeekHandle();
-    w.AddBlock("Shared", {0, 0, 0}, [&](uint64_t owner) { w.AddLine({layer, 256, owner}, {0, 0, 0}, {1, 0, 0}); });
-    w.AddBlockHeader("*Model_Space");
-    w.AddInsert({layer}, header, {0, 0, 0});
-    DwgTestImport t;
-    ASSERT_EQ(1, t.Import(w.File()));
-    ASSERT_EQ(1u, t.ChildCount());
-    EXPECT_TRUE(t.Child(0)->IsGroup());
+    for (bool blockFirst : {false, true}) {
+        SCOPED_TRACE(blockFirst ? "block first" : "top level first");
+        uint64_t layer, line = 0;
+        DwgTestWriter w = DwgDrawing("AC1015", &layer);
+        const size_t modelSpace = w.ObjectCount();
+        const uint64_t block = w.AddBlock("Shared", {0, 0, 0}, [&](uint64_t owner) {
+            line = w.AddLine({layer, 256, owner}, {0, 0, 0}, {1, 0, 0});
+        });
+        w.AddBlockHeader("*Model_Space");
+        w.AddInsert({layer}, block, {0, 0, 0});
+        w.CopyObject(line, blockFirst ? w.ObjectCount() : modelSpace);
+        DwgTestImport t;
+        ASSERT_EQ(1, t.Import(w.File()));
+        ASSERT_EQ(1u, t.ChildCount());
+        EXPECT_TRUE(t.Child(0)->IsGroup());
+    }
 }
 
 TEST(DwgBlocksTest, BlocksThatInsertThemselvesEndWithoutCopiesWithoutEnd)
