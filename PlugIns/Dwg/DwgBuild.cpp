@@ -117,7 +117,9 @@ int DwgReader::BuildEntity(int index, int64_t r, kglGroup* group)
     case 9: return BuildSolid(group);
     case 10: return BuildInsert(group);
     case 11: return BuildTrace(group);
+    case 13: return BuildSpline(group);
     case 14: return BuildLwPolyline(group);
+    case 15: return BuildDimension(group);
     default: return SkipObjectBytes(r);
     }
 }

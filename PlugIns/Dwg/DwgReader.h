@@ -148,6 +148,8 @@ public:
     int BuildLwPolyline(kglGroup* group);
     int BuildPolyline(kglGroup* group);
     int Build3dFace(kglGroup* group);
+    int BuildSpline(kglGroup* group);
+    int BuildDimension(kglGroup* group);
     // Builds the open 3DFACE mesh from its lists and closes it.
     void FinishFaceMesh();
     int BuildSolid(kglGroup* group);

@@ -801,3 +801,112 @@ uint64_t DwgTestWriter::AddPolyface(const DwgTestEntity& e, int vertexCount, int
                        },
                        vertices);
 }
+
+uint64_t DwgTestWriter::AddSpline(const DwgTestEntity& e, int degree, const std::vector<double>& knots,
+                                  const std::vector<DwgPoint>& points, const std::vector<double>& weights)
+{
+    return AddEntity(36, e, [&](DwgBitWriter& w) {
+        w.BS(1);
+        w.BS(degree);
+        w.Bit(!weights.empty());  // rational
+        w.Bit(0);
+        w.Bit(0);
+        w.BD(1e-10);
+        w.BD(1e-10);
+        w.BL(int64_t(knots.size()));
+        w.BL(int64_t(points.size()));
+        w.Bit(!weights.empty());
+        for (double k : knots)
+            w.BD(k);
+        for (size_t i = 0; i < points.size(); i++) {
+            w.Point(points[i]);
+            if (!weights.empty())
+                w.BD(weights[i]);
+        }
+    });
+}
+
+uint64_t DwgTestWriter::AddFitSpline(const DwgTestEntity& e, const std::vector<DwgPoint>& points, DwgPoint start,
+                                     DwgPoint end)
+{
+    return AddEntity(36, e, [&](DwgBitWriter& w) {
+        w.BS(2);
+        w.BS(3);
+        w.BD(1e-10);
+        w.Point(start);
+        w.Point(end);
+        w.BS(int(points.size()));
+        for (const DwgPoint& p : points)
+            w.Point(p);
+    });
+}
+
+uint64_t DwgTestWriter::AddDimension(int type, const DwgTestEntity& e, const DwgPoint (&p)[7],
+                                     const std::string& text, double rotation)
+{
+    return AddEntity(type, e,
+                     [&](DwgBitWriter& w) {
+                         w.Point({0, 0, 1});
+                         w.RD(p[1].x);
+                         w.RD(p[1].y);
+                         w.BD(p[1].z);
+                         w.RC(0);
+                         w.T(text);
+                         w.BD(0);
+                         w.BD(0);
+                         w.Point({1, 1, 1});
+                         w.BD(0);
+                         if (release == 2000) {
+                             w.BS(5);
+                             w.BS(1);
+                             w.BD(1);
+                             w.BD(0);
+                         }
+                         w.RD(0);
+                         w.RD(0);
+                         switch (type) {
+                         case 20:
+                             w.Point(p[0]);
+                             w.Point(p[3]);
+                             w.Point(p[4]);
+                             w.RC(0);
+                             break;
+                         case 21:
+                         case 22:
+                             w.Point(p[3]);
+                             w.Point(p[4]);
+                             w.Point(p[0]);
+                             w.BD(0);
+                             if (type == 21)
+                                 w.BD(rotation);
+                             break;
+                         case 23:
+                             w.Point(p[0]);
+                             w.Point(p[3]);
+                             w.Point(p[4]);
+                             w.Point(p[5]);
+                             break;
+                         case 24:
+                             w.RD(p[6].x);
+                             w.RD(p[6].y);
+                             w.Point(p[3]);
+                             w.Point(p[4]);
+                             w.Point(p[5]);
+                             w.Point(p[0]);
+                             break;
+                         case 25:
+                             w.Point(p[0]);
+                             w.Point(p[5]);
+                             w.BD(0);
+                             break;
+                         default:
+                             w.Point(p[5]);
+                             w.Point(p[0]);
+                             w.BD(0);
+                         }
+                     },
+                     [](DwgBitWriter& w) {
+                         w.H(0x30, 5);  // dimension style
+                         w.H(0x31, 5);  // anonymous block
+                     });
+}

@@ -114,6 +114,15 @@ public:
     // A polyface of point vertices and face records with the counts its header gives.
     uint64_t AddPolyface(const DwgTestEntity& e, int vertexCount, int faceCount,
                          const std::vector<DwgTestVertex>& vertices);
+    // A SPLINE of control points (weights in w when weighted) and knots.
+    uint64_t AddSpline(const DwgTestEntity& e, int degree, const std::vector<double>& knots,
+                       const std::vector<DwgPoint>& points, const std::vector<double>& weights = {});
+    // A SPLINE through fit points with end tangents.
+    uint64_t AddFitSpline(const DwgTestEntity& e, const std::vector<DwgPoint>& points, DwgPoint start, DwgPoint end);
+    // A DIMENSION of type 20 to 26 with its definition points 10 to 16 (the 11-point is the
+    // text midpoint, the 12-point is not written).
+    uint64_t AddDimension(int type, const DwgTestEntity& e, const DwgPoint (&p)[7], const std::string& text,
+                          double rotation = 0);
     // Bulges only when given (one per point); flags as the LWPOLYLINE has them (512 closed).
     uint64_t AddLwPolyline(const DwgTestEntity& e, const std::vector<DwgPoint>& points,
                            const std::vector<double>& bulges = {}, int flags = 0, double elevation = 0);
