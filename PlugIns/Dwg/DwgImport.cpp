@@ -81,8 +81,9 @@ int I_DWG::Import(kglGroup* root, const char16_t* fileName)
     const int result = reader.Import();
     if (!result && reader.errorCode == DWG_ERROR_RELEASE) {
         kglMain* main = kglHostGetMain();
-        if (!quiet && main && dwgUserInterface.warn)
-            dwgUserInterface.warn(owner, main->LoadString(kReleaseWarningId));
+        const char16_t* text = main ? main->LoadString(kReleaseWarningId) : nullptr;
+        if (!quiet && dwgUserInterface.warn)
+            dwgUserInterface.warn(owner, text ? text : u"");
         cancelled = 1;
     }
     kglPluginImportPost(group);
