@@ -910,3 +910,43 @@ uint64_t DwgTestWriter::AddDimension(int type, const DwgTestEntity& e, const Dwg
                          w.H(0x31, 5);  // anonymous block
                      });
 }
+
+void DwgAddSampleEntities(DwgTestWriter& w, int rounds)
+{
+    const uint64_t walls = w.AddLayer("Walls", 1);
+    const uint64_t doors = w.AddLayer("Doors", -3, 8);
+    const uint64_t block = w.AddBlock("Door", {1, 0, 0}, [&](uint64_t owner) {
+        w.AddLine({doors, 256, owner}, {1, 0, 0}, {2, 1, 0});
+        w.AddArc({doors, 256, owner}, {1, 0, 0}, 1, 0, 1.5707963267948966);
+    });
+    w.AddBlockHeader("*Model_Space");
+    for (int r = 0; r < rounds; r++) {
+        const double x = 10.0 * r;
+        w.AddLine({walls}, {x, 0, 0}, {x + 4, 0, 0});
+        w.AddLine({walls, 5}, {x, 0, 1}, {x, 3, 2}, 0.5);
+        w.AddCircle({walls}, {x + 2, 2, 0}, 1.5);
+        w.AddArc({walls}, {x, 5, 0}, 2, 0.25, 2.5);
+        w.AddEllipse({doors}, {x, 8, 0}, {3, 1, 0}, 0.5, 0, 3.0);
+        w.AddLwPolyline({walls}, {{x, 0}, {x + 2, 0}, {x + 2, 2}, {x, 3}}, {0, 0.5, 0, -1}, 512);
+        w.AddPolyline2d({walls}, {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}}, 1, 0, 0, 2);
+        w.AddPolymesh({walls}, 3, 3, 32, 0,
+                      {{x, 0, 0}, {x + 1, 0, 1}, {x + 2, 0, 0}, {x, 1, 1}, {x + 1, 1, 2}, {x + 2, 1, 1}, {x, 2, 0},
+                       {x + 1, 2, 1}, {x + 2, 2, 0}});
+        DwgTestVertex face;
+        face.type = 14;
+        face.face[0] = 1;
+        face.face[1] = 2;
+        face.face[2] = -3;
+        w.AddPolyface({walls}, 3, 1, {{13, {x, 0, 0}, 64}, {13, {x + 1, 0, 0}, 64}, {13, {x, 1, 0}, 64}, face});
+        w.Add3dFace({walls}, {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 1}});
+        w.Add3dFace({walls}, {{x, 0, 0}, {x + 1, 1, 0}, {x, 1, 1}, {x, 1, 1}});
+        w.AddOutline(31, {walls}, {{x, 0}, {x + 1, 0}, {x, 1}, {x + 1, 1}});
+        w.AddOutline(32, {walls}, {{x, 0}, {x + 1, 0}, {x, 1}, {x, 1}});
+        w.AddSpline({walls}, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {{x, 0}, {x + 1, 1}, {x + 2, 1}, {x + 3, 0}});
+        const DwgPoint p[7] = {{x, 2, 0}, {x + 1, 3, 0}, {}, {x + 2, 0, 0}, {x, 0, 0}, {x + 5, 5, 0}, {x + 1, 1, 0}};
+        w.AddDimension(21, {walls}, p, "<>", 0.5);
+        w.AddDimension(25, {walls}, p, "");
+        w.AddInsert({walls}, block, {x, 10, 0}, {2, 2, 2});
+        w.AddInsert({walls}, block, {x, 12, 0}, {1, 1, 1}, 0.5);
+    }
+}

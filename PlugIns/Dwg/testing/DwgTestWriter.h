@@ -157,3 +157,7 @@ private:
     std::vector<Object> objects;
     uint64_t nextHandle = 1;
 };
+
+// Adds every entity kind the reader builds, on two layers, with a block placed twice; rounds
+// repeats the entities (for drawings of any size).
+void DwgAddSampleEntities(DwgTestWriter& w, int rounds = 1);

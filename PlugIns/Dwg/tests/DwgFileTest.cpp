@@ -63,12 +63,31 @@ TEST(DwgFileTest, TheLwpolylineTypeComesFromTheClassesOrTheRelease)
     }
 }
 
+// A drawing of every entity kind: one object each (a run of two 3DFACEs makes one mesh).
+std::string Sample(const char* version)
+{
+    DwgTestWriter w(version);
+    w.AddBlockHeader("*Model_Space");
+    DwgAddSampleEntities(w);
+    return w.File();
+}
+
+TEST(DwgFileTest, EveryEntityKindOfEachRelease)
+{
+    for (const char* version : {"AC1012", "AC1014", "AC1015"}) {
+        SCOPED_TRACE(version);
+        DwgTestImport t;
+        EXPECT_EQ(1, t.Import(Sample(version)));
+        EXPECT_EQ(17u, t.ChildCount());
+    }
+}
+
 TEST(DwgFileTest, WithEverySwitchOffEveryObjectIsReadAndSkipped)
 {
     DwgTestImport t;
     for (int i = 0; i < 13; i++)
         *t.options.Flag(i) = 0;
-    EXPECT_EQ(1, t.Import(SmallDrawing("AC1015").File()));
+    EXPECT_EQ(1, t.Import(Sample("AC1015")));
     EXPECT_EQ(0u, t.ChildCount());
 }
 
