@@ -67,6 +67,8 @@ int I_DWG::Import(kglGroup* root, const char16_t* fileName)
     if (!stream)
         return 0;
     reader.options = dwgImportOptions;
+    reader.weldVertices = dwgWelding.weldVertices;
+    reader.weldTolerance = dwgWelding.weldTolerance;
     reader.Attach(stream);
     kglGroup* group = kglHostNewGroup();
     if (!group) {

@@ -8,6 +8,7 @@
 I_DWG dwgImportFilter;
 DwgImportOptions* dwgImportOptions = nullptr;
 DwgUserInterface dwgUserInterface;
+DwgWelding dwgWelding;
 
 namespace {
 

@@ -26,6 +26,13 @@ extern I_DWG dwgImportFilter;
 // Made on attach (message 5), deleted on detach (6); null outside that time.
 extern DwgImportOptions* dwgImportOptions;
 
+// Mesh welding of the import, chosen in the import dialog, kept for the process.
+struct DwgWelding {
+    int weldVertices = 0;
+    double weldTolerance = 0.01;
+};
+extern DwgWelding dwgWelding;
+
 // What only the Win32 side can do; each hook stays null in a native build, where nothing is
 // shown and the plug-in's own strings are empty.
 struct DwgUserInterface {
