@@ -35,30 +35,39 @@ DwgTestImport::~DwgTestImport()
     std::filesystem::remove_all(folder);
 }
 
-void DwgTestImport::Open(const std::string& bytes)
+std::string DwgTestImport::Write(const std::string& bytes) const
 {
-    if (stream)
-        kglStreamClose(stream);
     const std::string path = folder + "drawing.dwg";
     std::ofstream(path, std::ios::binary) << bytes;
-    stream = kglStreamOpen(kglUtf8ToUtf16(path).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, KGL_FILE_SHARE_READ, 0);
-    reader.Attach(stream);
+    return path;
 }
 
 void DwgTestImport::Attach(const std::string& bytes)
 {
-    Open(bytes);
+    if (stream)
+        kglStreamClose(stream);
+    stream = kglStreamOpen(kglUtf8ToUtf16(Write(bytes)).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
+                           KGL_FILE_SHARE_READ, 0);
+    reader.Attach(stream);
 }
 
 int DwgTestImport::Import(const std::string& bytes)
 {
-    Open(bytes);
+    return ImportFile(Write(bytes));
+}
+
+int DwgTestImport::ImportFile(const std::string& path)
+{
+    kglStream* file = kglStreamOpen(kglUtf8ToUtf16(path).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING,
+                                    KGL_FILE_SHARE_READ, 0);
+    if (!file)
+        return -1;
+    reader.Attach(file);
     group = kglNewGroup();
     world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, group);
     reader.SetTarget(&world, group);
     const int result = reader.Import();
-    kglStreamClose(stream);
-    stream = nullptr;
+    kglStreamClose(file);
     return result;
 }
 

@@ -20,6 +20,8 @@ public:
 
     // Reads the bytes (written to a file first) into a fresh import group; the reader's answer.
     int Import(const std::string& bytes);
+    // Reads the file into a fresh import group; the reader's answer, -1 when it cannot be opened.
+    int ImportFile(const std::string& path);
     // Attaches the bytes as the reader's file, for reading fields straight from it.
     void Attach(const std::string& bytes);
     uint32_t ChildCount() const;
@@ -36,6 +38,7 @@ public:
     std::string folder;
 
 private:
-    void Open(const std::string& bytes);
+    // Writes the bytes as the drawing's file and answers its path.
+    std::string Write(const std::string& bytes) const;
     kglStream* stream = nullptr;
 };
