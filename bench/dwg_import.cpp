@@ -81,8 +81,8 @@ const LargeDrawing& Drawing()
         dwg.AddBlockHeader("*Model_Space");
         const uint64_t walls = dwg.AddLayer("Walls", 1), pipes = dwg.AddLayer("Pipes", 5);
         DxfPairs dxf;
-        // A round takes about 500 bytes of DWG.
-        const int rounds = int(kMegabytes * 1e6 / 500);
+        // A round takes about 435 bytes of DWG.
+        const int rounds = int(kMegabytes * 1e6 / 435);
         for (int r = 0; r < rounds; r++)
             AddRound(dwg, dxf, walls, pipes, r);
         const std::string bytes = dwg.File();

@@ -40,8 +40,15 @@ int DwgReader::ReadBits(int n, uint64_t* out)
     if (memoryMode) {
         if (bitIndex + uint64_t(n) > uint64_t(objectData.size()) * 8)
             return 0;
-        for (int k = 0; k < n; k++, bitIndex++)
-            value = value << 1 | ((objectData[bitIndex >> 3] >> (7 - (bitIndex & 7))) & 1);
+        // A byte's worth of bits at a time: the rest of the current byte, or as many as asked.
+        while (n > 0) {
+            const int left = 8 - int(bitIndex & 7);
+            const int take = n < left ? n : left;
+            const unsigned byte = objectData[bitIndex >> 3];
+            value = value << take | ((byte >> (left - take)) & ((1u << take) - 1));
+            bitIndex += uint64_t(take);
+            n -= take;
+        }
     } else {
         for (int k = 0; k < n; k++, bitIndex++) {
             if (bitIndex >= windowBits && !RefillWindow())
