@@ -2,9 +2,13 @@
 // walk over files of the test writer, whole, cut short and with hostile counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "PlugIns/Dwg/testing/DwgTestImport.h"
+#include "PlugIns/Dxf/testing/DxfTestImport.h"
 #include "PlugIns/Dwg/testing/DwgTestWriter.h"
 
 namespace {
@@ -115,6 +119,71 @@ TEST(DwgFileTest, CutAndDamagedFilesEndCleanly)
         damaged[i] = char(0xFF);
         DwgTestImport t;
         t.Import(damaged);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Entities that must be dropped, each followed by a good line: only the line comes out, and the
+// walk goes on past the bad entity.
+TEST(DwgFileTest, HostileEntitiesAreDroppedAndTheWalkGoesOn)
+{
+    const std::pair<const char*, std::function<void(DwgTestWriter&, uint64_t)>> cases[] = {
+        {"a line at a point that is no number",
+         [](DwgTestWriter& w, uint64_t layer) { w.AddLine({layer}, {std::nan(""), 0, 0}, {1, 1, 1}); }},
+        {"a light polyline of 2^31 points",
+         [](DwgTestWriter& w, uint64_t layer) {
+             w.AddEntity(77, {layer}, [](DwgBitWriter& b) {
+                 b.BS(0);
+                 b.BL(0x7FFFFFFF);
+             });
+         }},
+        {"a spline of 2^31 knots",
+         [](DwgTestWriter& w, uint64_t layer) {
+             w.AddEntity(36, {layer}, [](DwgBitWriter& b) {
+                 b.BS(1);
+                 b.BS(3);
+                 b.Bits(0, 3);
+                 b.BD(0);
+                 b.BD(0);
+                 b.BL(0x7FFFFFF0);
+                 b.BL(4);
+                 b.Bit(0);
+             });
+         }},
+        {"a polygon mesh of 32767 x 32767 vertices",
+         [](DwgTestWriter& w, uint64_t layer) { w.AddPolymesh({layer}, 32767, 32767, 0, 0, {{0, 0, 0}}); }},
+        {"a polyface of 30000 points",
+         [](DwgTestWriter& w, uint64_t layer) { w.AddPolyface({layer}, 30000, 1, {{13, {0, 0, 0}, 64}}); }},
+        {"an entity of 2^31 reactors",
+         [](DwgTestWriter& w, uint64_t layer) {
+             // The reactor count sits in the common header: written by hand here.
+             DwgBitWriter b;
+             b.RL(0);
+             b.H(0x500);
+             b.BS(0);
+             b.Bit(0);
+             b.Bits(0b10, 2);
+             b.BL(0x7FFFFFFF);
+             w.AddRaw(19, b);
+             (void)layer;
+         }},
+        {"an insert of a block that is not there",
+         [](DwgTestWriter& w, uint64_t layer) { w.AddInsert({layer}, 0x4444, {}); }},
+    };
+    for (const auto& [what, add] : cases) {
+        SCOPED_TRACE(what);
+        DwgTestWriter w("AC1015");
+        w.AddBlockHeader("*Model_Space");
+        const uint64_t layer = w.AddLayer("0");
+        add(w, layer);
+        w.AddLine({layer}, {0, 0, 0}, {1, 0, 0});
+        DwgTestImport t;
+        EXPECT_EQ(1, t.Import(w.File()));
+        ASSERT_EQ(1u, t.ChildCount());
+        EXPECT_EQ("LINE", DxfTestImport::Name(t.Leaf(0)));
     }
 }
 
