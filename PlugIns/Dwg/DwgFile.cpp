@@ -84,7 +84,7 @@ void DwgReader::Attach(kglStream* file)
     bitIndex = 0;
     memoryMode = 0;
     blockStart = blockSize = 0;
-    headerOffset = classesOffset = objectMapOffset = objectMapSize = 0;
+    headerOffset = classesOffset = objectMapOffset = 0;
     fileSize = kglStreamSeek(stream, 0, KGL_FILE_END);
     if (fileSize == 0xFFFFFFFFu)
         fileSize = 0;
@@ -179,7 +179,6 @@ int DwgReader::ReadFileHeader()
     headerOffset = offsets[0];
     classesOffset = offsets[1];
     objectMapOffset = offsets[2];
-    objectMapSize = sizes[2];
     return ReadHeaderVariables();
 }
 

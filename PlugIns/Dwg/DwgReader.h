@@ -166,7 +166,6 @@ public:
     uint32_t headerOffset = 0;
     uint32_t classesOffset = 0;
     uint32_t objectMapOffset = 0;
-    uint32_t objectMapSize = 0;
     uint32_t smallestObjectOffset = 0;
     int lwpolylineType = DWG_TYPE_UNKNOWN;
     int skipping = 0;

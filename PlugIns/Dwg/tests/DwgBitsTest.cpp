@@ -53,6 +53,14 @@ int Short(DwgReader& r, double* v)
     return ok;
 }
 
+int SignedChar(DwgReader& r, double* v)
+{
+    int8_t c;
+    int ok = r.ReadRawChar(&c);
+    *v = c;
+    return ok;
+}
+
 int Double(DwgReader& r, double* v)
 {
     return r.ReadBitDouble(v);
@@ -83,6 +91,7 @@ TEST(DwgBitsTest, PrimitivesDecodeTheirCodes)
         {"BS 11", "11", 2000, Short, 1, 256.0, 2},
         {"BS 10", "10", 2000, Short, 1, 0.0, 2},
         {"BS 00 with an RS", "00 00000001 10000000", 2000, Short, 1, double(int16_t(0x8001)), 18},
+        {"RC signed", "11111111", 2000, SignedChar, 1, -1.0, 8},
         {"BD 01", "01", 2000, Double, 1, 1.0, 2},
         {"BD 10", "10", 2000, Double, 1, 0.0, 2},
         {"BD 11 fails", "11", 2000, Double, 0, 0.0, 2},
