@@ -187,3 +187,25 @@ TEST(DwgBitsTest, AStreamReadAtTheEndOfTheFileFailsWithCodeOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DwgBitsTest, StreamReadsRunOnAcrossWindowRefills)
+{
+    std::string bytes;
+    for (int i = 0; i < 20000; i++)
+        bytes += char(i * 7 + 3);
+    DwgTestImport t;
+    t.Attach(bytes);
+    // Two bits first, so every byte read straddles two bytes of the file and some a refill.
+    int bit;
+    ASSERT_EQ(1, t.reader.ReadBitPair(&bit));
+    for (int i = 0; i + 1 < 20000; i++) {
+        uint8_t byte;
+        ASSERT_EQ(1, t.reader.ReadRawChar(&byte)) << i;
+        const unsigned expected = (uint8_t(bytes[i]) << 2 | uint8_t(bytes[i + 1]) >> 6) & 0xFF;
+        ASSERT_EQ(expected, byte) << i;
+    }
+}
+
+}  // namespace

@@ -51,6 +51,30 @@ TEST(DwgPolylinesTest, TwoDimensionalPolylines)
     }
 }
 
+TEST(DwgPolylinesTest, ThreeDimensionalPolylines)
+{
+    uint64_t layer;
+    DwgTestWriter w = DwgDrawing("AC1015", &layer);
+    const std::vector<DwgTestVertex> vertices{{11, {0, 0, 1}}, {11, {2, 1, 2}}, {11, {3, 3, 3}}, {11, {4, 0, 1}}};
+    auto header = [](int spline, int closed) {
+        return [=](DwgBitWriter& b) {
+            b.RC(uint8_t(spline));
+            b.RC(uint8_t(closed));
+        };
+    };
+    w.AddPolyline(16, {layer}, header(0, 1), vertices);
+    w.AddPolyline(16, {layer}, header(2, 0), vertices);  // cubic spline-fit
+    DwgTestImport t;
+    ASSERT_EQ(1, t.Import(w.File()));
+    ASSERT_EQ(2u, t.ChildCount());
+    EXPECT_EQ("Polyline 3D", DxfTestImport::Name(t.Leaf(0)));
+    auto* line = DxfTestImport::Curve(t.Leaf(0));
+    EXPECT_EQ(2, line->nOrder);
+    EXPECT_EQ(1, line->nFlags & 1);
+    EXPECT_EQ(3.0, line->mshPoints[2].z);
+    EXPECT_EQ(4, DxfTestImport::Curve(t.Leaf(1))->nOrder);
+}
+
 // Rows of n points of an m x n grid.
 std::vector<DwgPoint> Grid(int m, int n)
 {
