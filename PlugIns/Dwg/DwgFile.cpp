@@ -286,18 +286,19 @@ int DwgReader::ReadObjectMap()
 int DwgReader::ReadClasses()
 {
     int32_t size;
-    if (!SeekStream(classesOffset) || !ReadSentinel() || !ReadRawLong(&size))
+    if (!SeekStream(classesOffset) || !ReadSentinel() || !ReadRawLong(&size) || size < 0 ||
+        uint32_t(size) > fileSize - classesOffset)
         return 0;
     const int64_t end = int64_t(size) * 8 - 8;
     char application[kDwgNameSize], className[kDwgNameSize], dxfName[kDwgNameSize];
-    for (int bits = 0; bits < end;) {
+    for (int64_t bits = 0; bits < end;) {
         int16_t number, version, itemClass;
-        int flag;
-        if (!ReadBitShortCounted(&number, &bits) || !ReadBitShortCounted(&version, &bits) ||
-            !ReadTextCounted(application, &bits) || !ReadTextCounted(className, &bits) ||
-            !ReadTextCounted(dxfName, &bits) || !ReadBit(&flag) || !ReadBitShortCounted(&itemClass, &bits))
+        int flag, recordBits = 1;
+        if (!ReadBitShortCounted(&number, &recordBits) || !ReadBitShortCounted(&version, &recordBits) ||
+            !ReadTextCounted(application, &recordBits) || !ReadTextCounted(className, &recordBits) ||
+            !ReadTextCounted(dxfName, &recordBits) || !ReadBit(&flag) || !ReadBitShortCounted(&itemClass, &recordBits))
             return 0;
-        bits += 1;
+        bits += recordBits;
         if (!std::strcmp(dxfName, "LWPOLYLINE"))
             lwpolylineType = number;
     }
