@@ -627,6 +627,23 @@ TEST(OrdalisDocument, BatchRunWritesADxfDrawing)
     EXPECT_EQ(dxf.substr(dxf.size() - 8), "0\r\nEOF\r\n");
 }
 
+// A DWG drawing read by the Dwg plug-in from the plug-in folder and saved as a model, without
+// any dialog: the model holds the drawing's group and its layers.
+TEST(OrdalisDocument, BatchRunConvertsADwgDrawing)
+{
+    const std::u16string drawing = DosPath("ORDALIS_DWG_SAMPLE");
+    ASSERT_FALSE(drawing.empty());
+    const std::u16string converted = TempPath(u"ordalis-sample.ord");
+    DeleteFileW(W(converted));
+    OrdalisProcess batch(u"-input \"" + drawing + u"\" -output \"" + converted + u"\" -shutdown");
+    ASSERT_TRUE(batch.started);
+    EXPECT_EQ(batch.ExitCode(), 0);
+    const std::string model = FileStart(converted, 1 << 20);
+    EXPECT_EQ(model.rfind("Varnoxilander model file", 0), 0u);
+    EXPECT_NE(model.find("release-2000.dwg (DWG)"), std::string::npos);
+    EXPECT_NE(model.find("Walls"), std::string::npos);
+}
+
 // New objects by kind, a model saved through the Save As dialog, converted by a batch run and
 // read back by the load message.
 TEST(OrdalisDocument, CommandsBuildAModelThatSavesConvertsAndLoads)
