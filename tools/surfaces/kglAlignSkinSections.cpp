@@ -16,11 +16,11 @@
 namespace {
 
 // Seams closer than this in parameter to a curve end fall on that end.
-constexpr double kSeamSnap = 0.01;
-constexpr uint32_t kSearchPoints = 33, kSearchShifts = 32, kGivenSeamPoints = 8;
+constexpr double kSkinSeamSnap = 0.01;
+constexpr uint32_t kSkinSearchPoints = 33, kSkinSearchShifts = 32, kSkinGivenSeamPoints = 8;
 
 // The chain's curves as one curve over [0, 1], empty for an empty chain.
-bool JoinedOverUnit(kglSafeMesh<kglNURBS>& chain, kglNCurve& out)
+bool JoinedChainOverUnit(kglSafeMesh<kglNURBS>& chain, kglNCurve& out)
 {
     out.Clear();
     kglNURBS joined;
@@ -34,7 +34,7 @@ bool JoinedOverUnit(kglSafeMesh<kglNURBS>& chain, kglNCurve& out)
     return true;
 }
 
-void ReverseChain(kglSafeMesh<kglNURBS>& chain)
+void ReverseSkinChain(kglSafeMesh<kglNURBS>& chain)
 {
     std::reverse(chain.begin(), chain.end());
     for (kglNURBS& curve : chain)
@@ -43,7 +43,7 @@ void ReverseChain(kglSafeMesh<kglNURBS>& chain)
 
 // The chain cut at p (a curve split when p falls inside it) and turned so that the curve
 // starting at p comes first.
-bool SplitAndRotate(kglSafeMesh<kglNURBS>& chain, double p)
+bool SplitAndRotateChain(kglSafeMesh<kglNURBS>& chain, double p)
 {
     const uint32_t n = chain.GetCount();
     if (n == 0)
@@ -52,11 +52,11 @@ bool SplitAndRotate(kglSafeMesh<kglNURBS>& chain, double p)
     for (uint32_t i = 0; i < n; i++) {
         double a = 0, b = 0;
         chain[i].GetUDomain(&a, &b);
-        if (std::abs(p - a) <= kSeamSnap) {
+        if (std::abs(p - a) <= kSkinSeamSnap) {
             turns = i;
             break;
         }
-        if (a + kSeamSnap < p && p < b - kSeamSnap) {
+        if (a + kSkinSeamSnap < p && p < b - kSkinSeamSnap) {
             if (!chain.InsertEmpty(i) || !chain[i].Copy(chain[i + 1]))
                 return false;
             chain[i].ExtractDomain(a, p, 0, 0);
@@ -64,7 +64,7 @@ bool SplitAndRotate(kglSafeMesh<kglNURBS>& chain, double p)
             turns = i + 1;
             break;
         }
-        if (std::abs(b - p) <= kSeamSnap) {
+        if (std::abs(b - p) <= kSkinSeamSnap) {
             turns = i + 1 == n ? 0 : i + 1;
             break;
         }
@@ -73,12 +73,12 @@ bool SplitAndRotate(kglSafeMesh<kglNURBS>& chain, double p)
     return true;
 }
 
-struct Samples {
+struct SeamSamples {
     kglFastMesh<double> params;
     kglFastMesh<kglVector4> points;
 };
 
-void Sample(kglNCurve& curve, uint32_t n, Samples& out)
+void SampleSeamCurve(kglNCurve& curve, uint32_t n, SeamSamples& out)
 {
     out.params.Clear();
     out.points.Clear();
@@ -86,32 +86,32 @@ void Sample(kglNCurve& curve, uint32_t n, Samples& out)
         curve.Tessellate(0, 0, n, &out.params, &out.points);
 }
 
-double Squared(const kglVector4& a, const kglVector4& b)
+double SeamDistanceSquared(const kglVector4& a, const kglVector4& b)
 {
     const kglVector4 d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
 // Sums of squared distances from a's points to b's, b taken forwards and backwards from shift.
-struct Pairing {
+struct SeamPairing {
     double forward = 0, backward = 0;
 };
 
-Pairing Compare(const kglFastMesh<kglVector4>& a, const kglFastMesh<kglVector4>& b, uint32_t shift)
+SeamPairing CompareSeamPoints(const kglFastMesh<kglVector4>& a, const kglFastMesh<kglVector4>& b, uint32_t shift)
 {
-    Pairing sums;
+    SeamPairing sums;
     const uint32_t counted = std::min(a.GetCount(), b.GetCount());
     const uint32_t n = counted > 0 ? counted - 1 : 0;
     for (uint32_t i = 0; i < n; i++) {
         const uint32_t j = (i + shift) % n;
-        sums.forward += Squared(a[i], b[j]);
-        sums.backward += Squared(a[i], b[n - 1 - j]);
+        sums.forward += SeamDistanceSquared(a[i], b[j]);
+        sums.backward += SeamDistanceSquared(a[i], b[n - 1 - j]);
     }
     return sums;
 }
 
 // The loop's curves appended to the section's chain in walking order.
-bool FillChain(kglSkinSectionSet& set, uint32_t s, uint32_t m, kglSafeMesh<kglNURBS>& chain, double tolerance)
+bool FillSkinChain(kglSkinSectionSet& set, uint32_t s, uint32_t m, kglSafeMesh<kglNURBS>& chain, double tolerance)
 {
     kglLKLD_NurbsCurveLoops& loops = set.loops[s];
     kglLKLD_NurbsCurve& curves = set.curves[s];
@@ -135,7 +135,7 @@ bool FillChain(kglSkinSectionSet& set, uint32_t s, uint32_t m, kglSafeMesh<kglNU
 }
 
 // The seam curve of a section: its loop-0 chain joined with each curve over its own length.
-bool AppendSeamCurve(kglSafeMesh<kglNURBS>& chain, kglPtrMesh<kglNCurve*>& seamCurves)
+bool AppendSkinSeamCurve(kglSafeMesh<kglNURBS>& chain, kglPtrMesh<kglNCurve*>& seamCurves)
 {
     for (kglNURBS& curve : chain) {
         curve.SetCurveSteps(16 * curve.GetNumU());
@@ -149,22 +149,22 @@ bool AppendSeamCurve(kglSafeMesh<kglNURBS>& chain, kglPtrMesh<kglNCurve*>& seamC
         delete seam;
         return false;
     }
-    return JoinedOverUnit(chain, *seam);
+    return JoinedChainOverUnit(chain, *seam);
 }
 
-bool LoopCloses(kglSkinSectionSet& set, uint32_t s, uint32_t m)
+bool SkinLoopCloses(kglSkinSectionSet& set, uint32_t s, uint32_t m)
 {
     return set.loops[s].mshLoopClosed[m] != 0;
 }
 
-bool Flipped(kglSkinSectionSet& set, uint32_t s)
+bool SkinFlipped(kglSkinSectionSet& set, uint32_t s)
 {
     return set.flips[s] != 0;
 }
 
 // Each chain against the one before it (already aligned): the closed ones started at the best
 // of 32 shifts either way, every one turned when its flip differs from the way it runs.
-bool SearchSeams(kglSkinSectionChains& chains, uint32_t m)
+bool SearchSkinSeams(kglSkinSectionChains& chains, uint32_t m)
 {
     kglSkinSectionSet& set = *chains.set;
     for (uint32_t v = 0; v < chains.count; v++) {
@@ -173,17 +173,17 @@ bool SearchSeams(kglSkinSectionChains& chains, uint32_t m)
             kglNCurve a, b;
             kglNurbsParamsByLength(chains.chains[v - 1].GetItems(), chains.chains[v - 1].GetCount());
             kglNurbsParamsByLength(chains.chains[v].GetItems(), chains.chains[v].GetCount());
-            if (!JoinedOverUnit(chains.chains[v - 1], a) || !JoinedOverUnit(chains.chains[v], b))
+            if (!JoinedChainOverUnit(chains.chains[v - 1], a) || !JoinedChainOverUnit(chains.chains[v], b))
                 return false;
-            Samples sa, sb;
-            Sample(a, kSearchPoints, sa);
-            Sample(b, kSearchPoints, sb);
-            if (LoopCloses(set, v, m)) {
+            SeamSamples sa, sb;
+            SampleSeamCurve(a, kSkinSearchPoints, sa);
+            SampleSeamCurve(b, kSkinSearchPoints, sb);
+            if (SkinLoopCloses(set, v, m)) {
                 set.seams[v] = 0;
-                double best = Compare(sa.points, sb.points, 0).forward;
+                double best = CompareSeamPoints(sa.points, sb.points, 0).forward;
                 uint32_t bestShift = 0;
-                for (uint32_t shift = 0; shift < kSearchShifts; shift++) {
-                    const Pairing sums = Compare(sa.points, sb.points, shift);
+                for (uint32_t shift = 0; shift < kSkinSearchShifts; shift++) {
+                    const SeamPairing sums = CompareSeamPoints(sa.points, sb.points, shift);
                     if (sums.forward < best) {
                         best = sums.forward;
                         bestShift = shift;
@@ -197,49 +197,49 @@ bool SearchSeams(kglSkinSectionChains& chains, uint32_t m)
                 }
                 if (bestShift < sb.params.GetCount())
                     set.seams[v] = sb.params[bestShift];
-                if (Flipped(set, v) != backwards)
+                if (SkinFlipped(set, v) != backwards)
                     set.seams[v] = 1 - set.seams[v];
-                if (!SplitAndRotate(chains.chains[v], set.seams[v]))
+                if (!SplitAndRotateChain(chains.chains[v], set.seams[v]))
                     return false;
             } else {
-                const Pairing sums = Compare(sa.points, sb.points, 0);
+                const SeamPairing sums = CompareSeamPoints(sa.points, sb.points, 0);
                 backwards = sums.forward > sums.backward;
             }
         }
-        if (Flipped(set, v) != backwards)
-            ReverseChain(chains.chains[v]);
+        if (SkinFlipped(set, v) != backwards)
+            ReverseSkinChain(chains.chains[v]);
     }
     return true;
 }
 
 // The closed chains started at their given seams; each chain then turned when its flip differs
 // from the way it runs against the one before it, compared on 8 points.
-bool UseGivenSeams(kglSkinSectionChains& chains, uint32_t m)
+bool UseGivenSkinSeams(kglSkinSectionChains& chains, uint32_t m)
 {
     kglSkinSectionSet& set = *chains.set;
-    Samples previous;
+    SeamSamples previous;
     for (uint32_t s = 0; s < chains.count; s++) {
         kglSafeMesh<kglNURBS>& chain = chains.chains[s];
         kglNCurve joined;
-        if (LoopCloses(set, s, m)) {
+        if (SkinLoopCloses(set, s, m)) {
             kglNurbsParamsByLength(chain.GetItems(), chain.GetCount());
-            if (!SplitAndRotate(chain, set.seams[s]) || !JoinedOverUnit(chain, joined))
+            if (!SplitAndRotateChain(chain, set.seams[s]) || !JoinedChainOverUnit(chain, joined))
                 return false;
         }
-        Samples current;
-        Sample(joined, kGivenSeamPoints, current);
+        SeamSamples current;
+        SampleSeamCurve(joined, kSkinGivenSeamPoints, current);
         bool backwards = false;
         if (s > 0) {
             const uint32_t n = std::min(previous.points.GetCount(), current.points.GetCount());
-            Pairing sums;
+            SeamPairing sums;
             for (uint32_t i = 0; i < n; i++) {
-                sums.forward += Squared(previous.points[i], current.points[i]);
-                sums.backward += Squared(previous.points[i], current.points[n - 1 - i]);
+                sums.forward += SeamDistanceSquared(previous.points[i], current.points[i]);
+                sums.backward += SeamDistanceSquared(previous.points[i], current.points[n - 1 - i]);
             }
             backwards = sums.backward < sums.forward;
         }
-        if (Flipped(set, s) != backwards) {
-            ReverseChain(chain);
+        if (SkinFlipped(set, s) != backwards) {
+            ReverseSkinChain(chain);
             std::reverse(current.points.begin(), current.points.end());
         }
         previous = std::move(current);
@@ -257,10 +257,10 @@ int kglAlignSkinSections(kglSkinSectionChains& chains, uint32_t loopIndex, kglPt
         return 0;
     const double tolerance = kglGetMain()->GetTolerance();
     for (uint32_t s = 0; s < chains.count; s++) {
-        if (!FillChain(*set, s, loopIndex, chains.chains[s], tolerance))
+        if (!FillSkinChain(*set, s, loopIndex, chains.chains[s], tolerance))
             return 0;
-        if (loopIndex == 0 && !AppendSeamCurve(chains.chains[s], seamCurves))
+        if (loopIndex == 0 && !AppendSkinSeamCurve(chains.chains[s], seamCurves))
             return 0;
     }
-    return autoSeam ? SearchSeams(chains, loopIndex) : UseGivenSeams(chains, loopIndex);
+    return autoSeam ? SearchSkinSeams(chains, loopIndex) : UseGivenSkinSeams(chains, loopIndex);
 }

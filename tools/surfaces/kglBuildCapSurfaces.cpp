@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr double kDomeRise = 0.3, kPointedPull = 0.7, kFlatPull = 0.3, kMargin = 0.1;
-constexpr double kTrimJoinTolerance = 1e-6;
+constexpr double kCapDomeRise = 0.3, kCapPointedPull = 0.7, kCapFlatPull = 0.3, kCapMargin = 0.1;
+constexpr double kCapTrimJoinTolerance = 1e-6;
 // A frame axis from a cross product shorter than this (squared) is taken from the next axis.
-constexpr double kShortAxis = 1e-7;
+constexpr double kCapShortAxis = 1e-7;
 // Entity added, as the leaf's stream notification carries it.
-constexpr int32_t kEntityAdded = 2;
+constexpr int32_t kCapEntityAdded = 2;
 
 // The loop's curves in walking order, each curve as it is stored.
-std::vector<kglLKLD_NurbsCurveDesc*> LoopCurves(kglLKLD_NurbsCurve& curves, kglLKLD_NurbsCurveLoops& loops,
+std::vector<kglLKLD_NurbsCurveDesc*> CapLoopCurves(kglLKLD_NurbsCurve& curves, kglLKLD_NurbsCurveLoops& loops,
                                                 uint32_t loop)
 {
     std::vector<kglLKLD_NurbsCurveDesc*> out;
@@ -38,7 +38,7 @@ std::vector<kglLKLD_NurbsCurveDesc*> LoopCurves(kglLKLD_NurbsCurve& curves, kglL
     return out;
 }
 
-struct Cap {
+struct CapLoop {
     kglLeaf& leaf;
     int mode;
     kglVector4 direction;
@@ -47,27 +47,27 @@ struct Cap {
     double rise;  // 0.3 of the box diagonal
 };
 
-bool Periodic(const kglLKLD_NurbsCurveDesc* curve)
+bool CapPeriodic(const kglLKLD_NurbsCurveDesc* curve)
 {
     return (curve->nFlags & NURBS_DESC_PERIODIC) != 0;
 }
 
 // A dome patch per curve: the curve, a row pulled towards the centre, a row about the centre and
 // the centre itself. False when an array cannot be sized.
-bool DomePatch(const Cap& cap, const kglLKLD_NurbsCurveDesc& curve, kglLKLD_NurbsSurfDesc& patch)
+bool CapDomePatch(const CapLoop& cap, const kglLKLD_NurbsCurveDesc& curve, kglLKLD_NurbsSurfDesc& patch)
 {
     const uint32_t n = curve.mshPoints.GetCount();
     if (!patch.mshPoints.SetCount(4 * n, 0) || !patch.mshPointFlags.SetCount(4 * n, 1) ||
         !patch.mshKnotsU.SetFrom(curve.mshKnots.GetItems(), curve.mshKnots.GetCount()) ||
         !patch.mshKnotsV.SetCount(8, 0))
         return false;
-    const double pull = cap.mode == 2 ? kPointedPull : kFlatPull;
+    const double pull = cap.mode == 2 ? kCapPointedPull : kCapFlatPull;
     for (uint32_t j = 0; j < n; j++) {
         const kglVector4& q = curve.mshPoints[j];
         const kglVector4 toCentre = cap.centre - q;
         const kglVector4 across = toCentre - cap.direction * kglVec3Dot(toCentre, cap.direction);
         const kglVector4 rows[4] = {
-            q, cap.mode == 2 ? q + cap.direction * ((cap.distance + cap.rise) / 2) : q + toCentre * kDomeRise,
+            q, cap.mode == 2 ? q + cap.direction * ((cap.distance + cap.rise) / 2) : q + toCentre * kCapDomeRise,
             cap.centre - across * pull, cap.centre};
         for (uint32_t r = 0; r < 4; r++)
             patch.mshPoints[r * n + j] = {rows[r].x, rows[r].y, rows[r].z, q.w};
@@ -78,22 +78,22 @@ bool DomePatch(const Cap& cap, const kglLKLD_NurbsCurveDesc& curve, kglLKLD_Nurb
     patch.nOrderV = 4;
     patch.nPointsU = n;
     patch.nPointsV = 4;
-    patch.nFlags = Periodic(&curve) ? NURBS_DESC_PERIODIC_U : 0;
+    patch.nFlags = CapPeriodic(&curve) ? NURBS_DESC_PERIODIC_U : 0;
     return true;
 }
 
 // The trim appended to the patch and announced to the leaf.
-void AddTrim(kglLeaf& leaf, kglLKLD_NurbsSurfDesc& patch, std::unique_ptr<kglLKLD_NurbsCurveDesc> trim)
+void AddCapTrim(kglLeaf& leaf, kglLKLD_NurbsSurfDesc& patch, std::unique_ptr<kglLKLD_NurbsCurveDesc> trim)
 {
     kglLKLD_NurbsCurveDesc* added = trim.get();
     if (!patch.lkldTrims.Append(added))
         return;
     trim.release();
     auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf.SendKernel(LK_MSG_GET_DATA));
-    leaf.Send(NODE_MSG_NOTIFY, kEntityAdded, &leaf, added, data ? data->GetEntityIndex(added) : -1);
+    leaf.Send(NODE_MSG_NOTIFY, kCapEntityAdded, &leaf, added, data ? data->GetEntityIndex(added) : -1);
 }
 
-std::unique_ptr<kglLKLD_NurbsCurveDesc> NewTrim(const kglVector4* points, uint32_t count, const double* knots,
+std::unique_ptr<kglLKLD_NurbsCurveDesc> NewCapTrim(const kglVector4* points, uint32_t count, const double* knots,
                                                 uint32_t knotCount, int32_t order, int32_t flags)
 {
     auto trim = std::make_unique<kglLKLD_NurbsCurveDesc>();
@@ -107,11 +107,11 @@ std::unique_ptr<kglLKLD_NurbsCurveDesc> NewTrim(const kglVector4* points, uint32
 
 // The flat patch in the plane of normal through the centre; false when the loop has no extent
 // there or an array cannot be sized (nothing is left in the leaf then).
-bool PlanarPatch(const Cap& cap, const std::vector<kglLKLD_NurbsCurveDesc*>& loopCurves, bool closed,
+bool PlanarCapPatch(const CapLoop& cap, const std::vector<kglLKLD_NurbsCurveDesc*>& loopCurves, bool closed,
                  const std::vector<kglVector4>& points, const kglVector4& normal)
 {
     kglVector4 x = kglVec3Cross(normal, {1, 0, 0});
-    if (kglVec3LengthSq(x) < kShortAxis)
+    if (kglVec3LengthSq(x) < kCapShortAxis)
         x = kglVec3Cross(normal, {0, 1, 0});
     kglMatrix44 frame, toFrame;
     frame.MultiplyFrame(cap.centre, kglVec3Cross(x, normal), x);
@@ -124,9 +124,9 @@ bool PlanarPatch(const Cap& cap, const std::vector<kglLKLD_NurbsCurveDesc*>& loo
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
     const double w = x1 - x0, h = y1 - y0;
-    if (!(w > kShortAxis) || !(h > kShortAxis))
+    if (!(w > kCapShortAxis) || !(h > kCapShortAxis))
         return false;
-    x0 -= kMargin * w, x1 += kMargin * w, y0 -= kMargin * h, y1 += kMargin * h;
+    x0 -= kCapMargin * w, x1 += kCapMargin * w, y0 -= kCapMargin * h, y1 += kCapMargin * h;
     for (kglVector4& p : mapped)
         p = {(p.x - x0) / (x1 - x0), (p.y - y0) / (y1 - y0), 0, p.w};
 
@@ -147,8 +147,8 @@ bool PlanarPatch(const Cap& cap, const std::vector<kglLKLD_NurbsCurveDesc*>& loo
     size_t next = 0;
     for (const kglLKLD_NurbsCurveDesc* curve : loopCurves) {
         const uint32_t n = curve->mshPoints.GetCount();
-        anyPeriodic = anyPeriodic || Periodic(curve);
-        auto trim = NewTrim(&mapped[next], n, curve->mshKnots.GetItems(), curve->mshKnots.GetCount(), curve->nOrder,
+        anyPeriodic = anyPeriodic || CapPeriodic(curve);
+        auto trim = NewCapTrim(&mapped[next], n, curve->mshKnots.GetItems(), curve->mshKnots.GetCount(), curve->nOrder,
                             NURBS_DESC_CLOSING | (curve->nFlags & NURBS_DESC_PERIODIC));
         next += n;
         if (!trim)
@@ -156,14 +156,14 @@ bool PlanarPatch(const Cap& cap, const std::vector<kglLKLD_NurbsCurveDesc*>& loo
         kglNCurve form;
         form.SetFromCurveDesc(trim.get());
         form.GetCurveDesc(trim.get());
-        AddTrim(cap.leaf, *patch, std::move(trim));
+        AddCapTrim(cap.leaf, *patch, std::move(trim));
     }
     if (!closed && !anyPeriodic) {
         const kglVector4 ends[2] = {mapped.back(), mapped.front()};
-        if (auto trim = NewTrim(ends, 2, lineKnots, 4, 2, NURBS_DESC_CLOSING))
-            AddTrim(cap.leaf, *patch, std::move(trim));
+        if (auto trim = NewCapTrim(ends, 2, lineKnots, 4, 2, NURBS_DESC_CLOSING))
+            AddCapTrim(cap.leaf, *patch, std::move(trim));
     }
-    patch->lkldTrims.FindJoinsDefault(kTrimJoinTolerance);
+    patch->lkldTrims.FindJoinsDefault(kCapTrimJoinTolerance);
     return true;
 }
 
@@ -176,7 +176,7 @@ int kglBuildCapSurfaces(kglLKLD_NurbsCurve& curves, kglLKLD_NurbsCurveLoops& loo
     const kglVector4 up{direction[0], direction[1], direction[2], 1};
     std::vector<std::unique_ptr<kglLKLD_NurbsSurfDesc>> domes;
     for (uint32_t loop = 0; loop < loops.mshLoopSizes.GetCount(); loop++) {
-        const std::vector<kglLKLD_NurbsCurveDesc*> loopCurves = LoopCurves(curves, loops, loop);
+        const std::vector<kglLKLD_NurbsCurveDesc*> loopCurves = CapLoopCurves(curves, loops, loop);
         std::vector<kglVector4> points;
         for (const kglLKLD_NurbsCurveDesc* curve : loopCurves)
             points.insert(points.end(), curve->mshPoints.begin(), curve->mshPoints.end());
@@ -187,7 +187,7 @@ int kglBuildCapSurfaces(kglLKLD_NurbsCurve& curves, kglLKLD_NurbsCurveLoops& loo
             low = kglVector4Min(low, p);
             high = kglVector4Max(high, p);
         }
-        Cap cap{leaf, mode, up, distance, (low + high) / 2 + up * distance, 0.3 * low.Distance(high)};
+        CapLoop cap{leaf, mode, up, distance, (low + high) / 2 + up * distance, 0.3 * low.Distance(high)};
         bool dome = mode == 2;
         if (dome) {
             cap.centre += up * cap.rise;
@@ -200,7 +200,7 @@ int kglBuildCapSurfaces(kglLKLD_NurbsCurve& curves, kglLKLD_NurbsCurveLoops& loo
             dome = off(cap.centre) || std::any_of(points.begin(), points.end(), off);
             // A flat loop without extent gets no cap, nor a dome.
             if (!dome) {
-                PlanarPatch(cap, loopCurves, loops.mshLoopClosed[loop] != 0, points, normal);
+                PlanarCapPatch(cap, loopCurves, loops.mshLoopClosed[loop] != 0, points, normal);
                 continue;
             }
         }
@@ -208,7 +208,7 @@ int kglBuildCapSurfaces(kglLKLD_NurbsCurve& curves, kglLKLD_NurbsCurveLoops& loo
             continue;
         for (const kglLKLD_NurbsCurveDesc* curve : loopCurves) {
             auto patch = std::make_unique<kglLKLD_NurbsSurfDesc>();
-            if (curve->mshPoints.GetCount() > 0 && DomePatch(cap, *curve, *patch))
+            if (curve->mshPoints.GetCount() > 0 && CapDomePatch(cap, *curve, *patch))
                 domes.push_back(std::move(patch));
         }
     }

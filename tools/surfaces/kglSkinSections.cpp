@@ -16,20 +16,20 @@
 namespace {
 
 // Chains of joined curves are merged where their ends meet within this.
-constexpr double kMergeTolerance = 1e-7;
+constexpr double kSectionMergeTolerance = 1e-7;
 
 // The leaf's curves joined, merged into chains and stripped of degenerate curves.
-void CleanUp(kglLKLD_NurbsCurve& curves, double tolerance)
+void CleanUpSection(kglLKLD_NurbsCurve& curves, double tolerance)
 {
     curves.FindJoins(tolerance, 0);
-    curves.MergeChains(1, kMergeTolerance);
+    curves.MergeChains(1, kSectionMergeTolerance);
     curves.BuildChains(tolerance, 0, 1, nullptr);
     curves.RemoveDegenerate();
     curves.FindJoins(tolerance, 0);
 }
 
 // A loop counts as closed when it says so or is one periodic curve.
-bool FirstLoopCloses(kglLKLD_NurbsCurve& curves, const kglLKLD_NurbsCurveLoops& loops)
+bool FirstSectionLoopCloses(kglLKLD_NurbsCurve& curves, const kglLKLD_NurbsCurveLoops& loops)
 {
     if (loops.mshLoopSizes.GetCount() == 0)
         return false;
@@ -75,7 +75,7 @@ int kglSkinSectionSet::Build(kglNode* const* inputs, uint32_t n, const kglMatrix
         section.Clear();
         if (!data || !section.Copy(data))
             continue;
-        CleanUp(section, tolerance);
+        CleanUpSection(section, tolerance);
         if (section.mshpCurves.GetCount() == 0)
             continue;
         section.Transform(&placement);
@@ -84,7 +84,7 @@ int kglSkinSectionSet::Build(kglNode* const* inputs, uint32_t n, const kglMatrix
         minLoops = std::min(minLoops, loops[c].mshLoopSizes.GetCount());
         flips[c] = flipsIn ? flipsIn[i] : 0;
         seams[c] = seamsIn ? seamsIn[i] : 0;
-        const bool closed = FirstLoopCloses(section, loops[c]);
+        const bool closed = FirstSectionLoopCloses(section, loops[c]);
         if (!closed)
             allClosed = 0;
         if (closedOut)

@@ -8,6 +8,8 @@
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 #include "tools/surfaces/MT_SurfRev.h"
+#include "tools/surfaces/MT_SurfSkin.h"
+#include "tools/surfaces/MT_SurfSkin_495.h"
 
 void kglSetSurfaceToolFactories()
 {
@@ -17,4 +19,8 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfFitPointsCloud::kToolId, kglNewTool<MT_SurfFitPointsCloud>);
     kglToolRegistrySetFactory(MT_SurfRev::kToolId, kglNewTool<MT_SurfRev>);
     kglToolRegistrySetFactory(MT_SurfPathCast::kToolId, kglNewTool<MT_SurfPathCast>);
+    kglToolRegistrySetFactory(MT_SurfSkin::kToolId, kglNewTool<MT_SurfSkin>);
+    kglToolRegistrySetFactory(MT_SurfSkin_463::kToolId, kglNewTool<MT_SurfSkin_463>);
+    kglToolRegistrySetFactory(MT_SurfSkin_495::kToolId, kglNewTool<MT_SurfSkin_495>);
+    kglToolRegistrySetFactory(MT_SurfSkin_576::kToolId, kglNewTool<MT_SurfSkin_576>);
 }
