@@ -11,60 +11,12 @@
 #include "tools/surfaces/kglAlignSkinSections.h"
 #include "tools/surfaces/kglBuildCapSurfaces.h"
 #include "tools/surfaces/kglSkinSections.h"
-#include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
+#include "tools/surfaces/tests/kglSectionTestLeaves.h"
 
 namespace {
 
-class SkinWorkersTest : public SurfaceToolTest {
+class SkinWorkersTest : public SectionTest {
 protected:
-    // A curve leaf of straight segments through the points (closed back to the first).
-    kglLeaf* Polygon(const std::vector<kglVector4>& points, bool closed)
-    {
-        kglLeaf* leaf = Segment(points[0], points[1]);
-        const size_t n = points.size();
-        for (size_t k = 1; k + (closed ? 0 : 1) < n; k++)
-            AddLine(leaf, points[k], points[(k + 1) % n]);
-        return leaf;
-    }
-    static void AddLine(kglLeaf* leaf, const kglVector4& a, const kglVector4& b)
-    {
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        desc->mshPoints.Append(a);
-        desc->mshPoints.Append(b);
-        for (double knot : {0.0, 0.0, 1.0, 1.0})
-            desc->mshKnots.Append(knot);
-        desc->nOrder = 2;
-    }
-    // A unit circle about the z axis at the height, starting at the angle (degrees): exact arcs,
-    // closed by its last point.
-    kglLeaf* Circle(double z, double start)
-    {
-        kglNURBS arc;
-        EXPECT_TRUE(arc.SetArc(start, start + 360, 1, 0, 0));
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (kglVector4 p : *arc.GetPoints()) {
-            p.z = z;
-            desc->mshPoints.Append(p);
-        }
-        for (double k : *arc.GetUKnots())
-            desc->mshKnots.Append(k);
-        desc->nOrder = int32_t(arc.GetUOrder());
-        return leaf;
-    }
-    kglLeaf* SurfaceLeaf()
-    {
-        kglLeaf* leaf = kglNewLeafByKind(1);
-        world.GetRootGroup()->AddChild(leaf);
-        return leaf;
-    }
-    static std::vector<kglLKLD_NurbsSurfDesc*> Surfaces(kglLeaf* leaf)
-    {
-        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
-        return {data->mshpSurfs.begin(), data->mshpSurfs.end()};
-    }
-
     // The caps of the one section the leaf makes.
     std::vector<kglLKLD_NurbsSurfDesc*> Caps(kglLeaf* section, int mode)
     {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "leaves/kglNurbsKernel.h"
 #include "scene/history/kglHistory.h"
 #include "tools/surfaces/MT_SurfRev.h"
 #include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
