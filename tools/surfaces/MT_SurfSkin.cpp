@@ -20,6 +20,8 @@
 namespace {
 
 constexpr uint32_t kFirstSkinPrompt = 15518;
+const kglSurfaceListToolClass firstSkinClass = {MT_SurfSkin::kToolId, 15513, "icoSurfSkin", true, false};
+const kglSurfaceListToolClass secondSkinClass = {MT_SurfSkin_463::kToolId, 15513, "icoSurfSkin", true, false};
 
 kglVector4 ChainStart(kglNURBS& c)
 {
@@ -95,7 +97,11 @@ bool SkinSectionChain(kglLeaf& section, unsigned char flags, const kglMatrix44& 
 
 }  // namespace
 
-MT_SurfSkin::MT_SurfSkin(uint32_t id) : kglSkinTool(id, 3, kFirstSkinPrompt, false) {}
+MT_SurfSkin::MT_SurfSkin() : MT_SurfSkin(firstSkinClass) {}
+
+MT_SurfSkin::MT_SurfSkin(const kglSurfaceListToolClass& cls) : kglSkinTool(cls, 3, kFirstSkinPrompt, false) {}
+
+MT_SurfSkin_463::MT_SurfSkin_463() : MT_SurfSkin(secondSkinClass) {}
 
 intptr_t MT_SurfSkin::Answer(uint32_t message, intptr_t a, intptr_t b)
 {
@@ -114,7 +120,7 @@ intptr_t MT_SurfSkin::Recompute(uint32_t message, int index)
     if (!Prepare(index))
         return 1;
     ShowCrossOrder();
-    if (sections.GetCount() < 2) {
+    if (list.GetCount() < 2) {
         EmptyLeaf();
         return 1;
     }
@@ -123,7 +129,7 @@ intptr_t MT_SurfSkin::Recompute(uint32_t message, int index)
     resultLeaf->GetGlobalMatrix(&toResult, 0);
     toResult.InvertInPlace();
     kglSafeMesh<kglSafeMesh<kglNURBS>> chains;
-    for (kglNode* node : sections) {
+    for (kglNode* node : list) {
         auto* section = dynamic_cast<kglLeaf*>(node);
         if (!section || section->kindId != kglCurveToolCurveKind)
             continue;

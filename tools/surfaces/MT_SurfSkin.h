@@ -13,13 +13,13 @@ public:
     // Bits of a section's flags: its curves taken in reverse order; its first curve reversed.
     enum : unsigned char { CURVES_REVERSED = 1, FIRST_REVERSED = 2 };
 
-    MT_SurfSkin() : MT_SurfSkin(kToolId) {}
+    MT_SurfSkin();
 
 protected:
-    explicit MT_SurfSkin(uint32_t id);
+    explicit MT_SurfSkin(const kglSurfaceListToolClass& toolClass);
 
     intptr_t Recompute(uint32_t message, int index) override;
-    kglSkinTool* Clone() const override { return new MT_SurfSkin; }
+    kglSurfaceListTool* Clone() const override { return new MT_SurfSkin; }
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
     int LoftFlags() const override { return 0; }
 
@@ -32,9 +32,9 @@ class MT_SurfSkin_463 final : public MT_SurfSkin {
 public:
     static constexpr uint32_t kToolId = 195;
 
-    MT_SurfSkin_463() : MT_SurfSkin(kToolId) {}
+    MT_SurfSkin_463();
 
 protected:
-    kglSkinTool* Clone() const override { return new MT_SurfSkin_463; }
+    kglSurfaceListTool* Clone() const override { return new MT_SurfSkin_463; }
     int LoftFlags() const override { return 0x20; }
 };

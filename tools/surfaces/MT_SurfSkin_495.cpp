@@ -32,6 +32,7 @@ constexpr double kSkinSeamStep = 0.001, kSkinSeamLargeStep = 0.1;
 // Section curves are drawn with this many steps per control point.
 constexpr uint32_t kSkinSectionSteps = 4;
 const double kSkinCapDirection[3] = {0, 0, 1};
+const kglSurfaceListToolClass sectionSkinClass = {MT_SurfSkin_495::kToolId, 15513, "icoSurfSkin", true, false};
 
 // The curve through its prepared steps as one line strip.
 void DrawSectionCurve(kglLorix& d, kglNURBS& curve)
@@ -52,7 +53,9 @@ void DrawSectionCurve(kglLorix& d, kglNURBS& curve)
 
 }  // namespace
 
-MT_SurfSkin_495::MT_SurfSkin_495(uint32_t id) : kglSkinTool(id, PARAM_COUNT, kSectionSkinPrompt, true)
+MT_SurfSkin_495::MT_SurfSkin_495() : MT_SurfSkin_495(sectionSkinClass) {}
+
+MT_SurfSkin_495::MT_SurfSkin_495(const kglSurfaceListToolClass& cls) : kglSkinTool(cls, PARAM_COUNT, kSectionSkinPrompt, true)
 {
     for (int k = 0; k < OPTION_COUNT; k++)
         optionTexts[k] = kglLoadString(kSkinOptionTexts[k]);
@@ -108,7 +111,7 @@ intptr_t MT_SurfSkin_495::Recompute(uint32_t message, int index)
     ShowCrossOrder();
     EmptyLeaf();
     seamCurves.Clear();
-    if (sections.GetCount() < 2)
+    if (list.GetCount() < 2)
         return 1;
     if (!Build()) {
         EmptyLeaf();
@@ -124,11 +127,11 @@ bool MT_SurfSkin_495::Build()
     kglMatrix44 toResult;
     resultLeaf->GetGlobalMatrix(&toResult, 0);
     toResult.InvertInPlace();
-    const uint32_t n = sections.GetCount();
+    const uint32_t n = list.GetCount();
     kglSkinSectionSet set;
     kglSkinSectionChains chains;
     if (!closed.SetCount(n, 1) ||
-        !set.Build(sections.GetItems(), n, toResult, marks.GetItems(), seams.GetItems(), nullptr, closed.GetItems()) ||
+        !set.Build(list.GetItems(), n, toResult, marks.GetItems(), seams.GetItems(), nullptr, closed.GetItems()) ||
         set.count < 2 || !chains.Init(set))
         return false;
     const bool automatic = !options[MANUAL_SEAMS];
@@ -180,8 +183,8 @@ void MT_SurfSkin_495::Draw()
     d.PushName(0);
     d.PushName(0);
     const int current = Current();
-    for (uint32_t i = 0; i < sections.GetCount(); i++) {
-        auto* leaf = dynamic_cast<kglLeaf*>(sections[i]);
+    for (uint32_t i = 0; i < list.GetCount(); i++) {
+        auto* leaf = dynamic_cast<kglLeaf*>(list[i]);
         auto* curves = leaf && leaf->kindId == kglCurveToolCurveKind
                            ? reinterpret_cast<kglLKLD_NurbsCurve*>(leaf->SendKernel(LK_MSG_GET_DATA))
                            : nullptr;

@@ -14,7 +14,7 @@ public:
     static constexpr uint32_t kToolId = 209;
     enum Option { FLIP, CAP_FIRST, CAP_LAST, MANUAL_SEAMS, JOIN, OPTION_COUNT };
 
-    MT_SurfSkin_495() : MT_SurfSkin_495(kToolId) {}
+    MT_SurfSkin_495();
 
     int32_t options[OPTION_COUNT] = {0, 0, 0, 0, 1};
     const char16_t* optionTexts[OPTION_COUNT];
@@ -25,10 +25,10 @@ public:
     kglPtrMesh<kglNCurve*> seamCurves;
 
 protected:
-    explicit MT_SurfSkin_495(uint32_t id);
+    explicit MT_SurfSkin_495(const kglSurfaceListToolClass& toolClass);
 
     intptr_t Recompute(uint32_t message, int index) override;
-    kglSkinTool* Clone() const override { return new MT_SurfSkin_495; }
+    kglSurfaceListTool* Clone() const override { return new MT_SurfSkin_495; }
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
     int LoftFlags() const override { return 0x20; }
 
@@ -46,11 +46,9 @@ class MT_SurfSkin_576 final : public MT_SurfSkin_495 {
 public:
     static constexpr uint32_t kToolId = 222;
 
-    MT_SurfSkin_576() : MT_SurfSkin_495(kToolId) {}
+    MT_SurfSkin_576();
 
 protected:
-    kglSkinTool* Clone() const override { return new MT_SurfSkin_576; }
-    bool OutOfMenus() const override { return false; }
-    bool NamesLeaf() const override { return true; }
+    kglSurfaceListTool* Clone() const override { return new MT_SurfSkin_576; }
     int LoftFlags() const override;
 };

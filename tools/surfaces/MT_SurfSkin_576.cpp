@@ -7,7 +7,11 @@ namespace {
 // Interpolation at the chord parameters averaged over the columns.
 constexpr int kSkinAveragedChords = 4;
 
+const kglSurfaceListToolClass currentSkinClass = {MT_SurfSkin_576::kToolId, 15513, "icoSurfSkin", false, true};
+
 }  // namespace
+
+MT_SurfSkin_576::MT_SurfSkin_576() : MT_SurfSkin_495(currentSkinClass) {}
 
 int MT_SurfSkin_576::LoftFlags() const
 {

@@ -29,7 +29,7 @@ protected:
         for (int k = 0; k < kglSkinTool::KIND_COUNT; k++)
             tool->kind[k] = k == kind;
         for (kglLeaf* leaf : leaves)
-            tool->sections.Append(leaf);
+            tool->list.Append(leaf);
         EXPECT_EQ(tool->Send(MT_MSG_CHANGED, kglSkinTool::SECTIONS), 1);
         return tool;
     }
@@ -113,7 +113,7 @@ TEST_F(SkinToolTest, TheKindsFitAcrossAndMarkTheRing)
             tool->kind[k] = k == c.kind;
         tool->crossOrder = c.crossOrder;
         for (kglLeaf* leaf : leaves)
-            tool->sections.Append(leaf);
+            tool->list.Append(leaf);
         ASSERT_EQ(tool->Send(MT_MSG_CHANGED, -1), 1);
         std::vector<kglLKLD_NurbsSurfDesc*> surfaces = Surfaces(tool->resultLeaf);
         ASSERT_EQ(surfaces.size(), 1u);
@@ -151,12 +151,12 @@ TEST_F(SkinToolTest, TheSectionListsKeepTheirLengthThroughInsertAndDelete)
     tool->options[MT_SurfSkin_495::FLIP] = 1;
     tool->Send(MT_MSG_CHANGED, kglSkinTool::OPTIONS);
     ASSERT_EQ(tool->Send(MT_MSG_INSERT_ITEM), 1);
-    EXPECT_EQ(tool->sections.GetCount(), 3u);
+    EXPECT_EQ(tool->list.GetCount(), 3u);
     EXPECT_EQ(std::vector<unsigned char>(tool->marks.begin(), tool->marks.end()), (std::vector<unsigned char>{0, 0, 1}));
     EXPECT_EQ(tool->seams.GetCount(), 3u);
     tool->params[kglSkinTool::SECTIONS].currentIndex = 0;
     ASSERT_EQ(tool->Send(MT_MSG_DELETE_ITEM), 1);
-    EXPECT_EQ(tool->sections.GetCount(), 2u);
+    EXPECT_EQ(tool->list.GetCount(), 2u);
     EXPECT_EQ(std::vector<unsigned char>(tool->marks.begin(), tool->marks.end()), (std::vector<unsigned char>{0, 1}));
     EXPECT_EQ(tool->seams.GetCount(), 2u);
 }
@@ -229,9 +229,9 @@ TEST_F(SkinToolTest, TheToolsOwnResultIsNoSection)
 {
     auto* tool = Skin<MT_SurfSkin_576>({Circle(0, 0), Circle(1, 0)});
     ASSERT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
-    tool->sections.Append(tool->resultLeaf);
+    tool->list.Append(tool->resultLeaf);
     ASSERT_EQ(tool->Send(MT_MSG_CHANGED, kglSkinTool::SECTIONS), 1);
-    EXPECT_EQ(tool->sections[2], nullptr);
+    EXPECT_EQ(tool->list[2], nullptr);
     EXPECT_EQ(tool->resultLeaf->consumers.IndexOf(tool, 0), -1);
     EXPECT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
 }
