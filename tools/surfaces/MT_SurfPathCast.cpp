@@ -11,6 +11,7 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglProjectCurve.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglToolOverlay.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"
@@ -23,6 +24,7 @@
 #include "tools/curves/kglCurveTool.h"
 #include "tools/surfaces/kglCurvePlaneNormal.h"
 #include "tools/surfaces/kglLongestCoincidentRun.h"
+#include "tools/surfaces/kglSurfaceTool.h"
 
 namespace {
 

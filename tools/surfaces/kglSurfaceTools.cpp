@@ -2,6 +2,7 @@
 #include "tools/surfaces/kglSurfaceTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/surfaces/MT_FillPath.h"
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
@@ -23,4 +24,6 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfSkin_463::kToolId, kglNewTool<MT_SurfSkin_463>);
     kglToolRegistrySetFactory(MT_SurfSkin_495::kToolId, kglNewTool<MT_SurfSkin_495>);
     kglToolRegistrySetFactory(MT_SurfSkin_576::kToolId, kglNewTool<MT_SurfSkin_576>);
+    kglToolRegistrySetFactory(MT_FillPath::kToolId, kglNewTool<MT_FillPath>);
+    kglToolRegistrySetFactory(MT_FillPath_472::kToolId, kglNewTool<MT_FillPath_472>);
 }
