@@ -6,7 +6,7 @@
 
 namespace {
 
-const kglSurfaceListToolClass olderFillClass = {MT_FillPath::kToolId, 15624, "icoFillPath", true, false};
+const kglSurfaceListToolClass olderFillClass = {MT_FillPath::kToolId, 15624, "icoFillPath", true, false, 1};
 
 double SquaredDistances(const std::vector<kglVector4>& points, const kglVector4& n, double d)
 {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const kglSurfaceListToolClass currentFillClass = {MT_FillPath_472::kToolId, 15624, "icoFillPath", false, true};
+const kglSurfaceListToolClass currentFillClass = {MT_FillPath_472::kToolId, 15624, "icoFillPath", false, true, 1};
 
 }  // namespace
 

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr uint32_t kFirstSkinPrompt = 15518;
-const kglSurfaceListToolClass firstSkinClass = {MT_SurfSkin::kToolId, 15513, "icoSurfSkin", true, false};
-const kglSurfaceListToolClass secondSkinClass = {MT_SurfSkin_463::kToolId, 15513, "icoSurfSkin", true, false};
+const kglSurfaceListToolClass firstSkinClass = {MT_SurfSkin::kToolId, 15513, "icoSurfSkin", true, false, 2};
+const kglSurfaceListToolClass secondSkinClass = {MT_SurfSkin_463::kToolId, 15513, "icoSurfSkin", true, false, 2};
 
 kglVector4 ChainStart(kglNURBS& c)
 {

@@ -32,7 +32,7 @@ constexpr double kSkinSeamStep = 0.001, kSkinSeamLargeStep = 0.1;
 // Section curves are drawn with this many steps per control point.
 constexpr uint32_t kSkinSectionSteps = 4;
 const double kSkinCapDirection[3] = {0, 0, 1};
-const kglSurfaceListToolClass sectionSkinClass = {MT_SurfSkin_495::kToolId, 15513, "icoSurfSkin", true, false};
+const kglSurfaceListToolClass sectionSkinClass = {MT_SurfSkin_495::kToolId, 15513, "icoSurfSkin", true, false, 2};
 
 // The curve through its prepared steps as one line strip.
 void DrawSectionCurve(kglLorix& d, kglNURBS& curve)

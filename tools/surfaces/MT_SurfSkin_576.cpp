@@ -7,7 +7,7 @@ namespace {
 // Interpolation at the chord parameters averaged over the columns.
 constexpr int kSkinAveragedChords = 4;
 
-const kglSurfaceListToolClass currentSkinClass = {MT_SurfSkin_576::kToolId, 15513, "icoSurfSkin", false, true};
+const kglSurfaceListToolClass currentSkinClass = {MT_SurfSkin_576::kToolId, 15513, "icoSurfSkin", false, true, 2};
 
 }  // namespace
 

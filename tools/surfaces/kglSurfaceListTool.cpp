@@ -89,7 +89,7 @@ intptr_t kglSurfaceListTool::Attach(kglModelingServer* attachServer, kglLeaf* gi
             server->NameNewObjectByTool(this, leaf);
         server->AddNode(leaf, 0);
     }
-    if (list.GetCount() < 2)
+    if (list.GetCount() < toolClass.fewest)
         params[0].flags |= MTP_FLAG_INPUT;
     // The first recompute takes the list as the inputs and joins their users.
     for (kglNode* node : inputs)

@@ -21,6 +21,7 @@ struct kglSurfaceListToolClass {
     const char* icon;
     bool outOfMenus;  // the MT_MSG_NO_MENU answer
     bool namesLeaf;   // attach names a leaf it makes after the tool
+    uint32_t fewest;  // with fewer leaves at attach the input loop asks for the list
 };
 
 class kglSurfaceListTool : public kglMTAction {

@@ -245,4 +245,24 @@ TEST_F(SkinToolTest, MovingASectionRebuildsTheSkinThroughTheHistory)
     ExpectNear(At(*Surfaces(tool->resultLeaf)[0], 0, 1), {1, 0, 2}, 1e-9);
 }
 
+TEST_F(SkinToolTest, APickNearTheFarEndsOfASectionTurnsItsCurves)
+{
+    struct Case {
+        kglVector4 picked;
+        unsigned char flags;
+    };
+    // The section runs (0, 0, 0) - (1, 0, 0), then (1, 0, 0) - (2, 0, 0).
+    const Case cases[] = {{{0.1, 0, 0}, 0}, {{0.9, 0, 0}, MT_SurfSkin::FIRST_REVERSED},
+                          {{2.1, 0, 0}, MT_SurfSkin::CURVES_REVERSED}};
+    for (const Case& c : cases) {
+        kglLeaf* section = Segment({0, 0, 0}, {1, 0, 0});
+        AddLine(section, {1, 0, 0}, {2, 0, 0});
+        auto* tool = Skin<MT_SurfSkin>({section, Segment({0, 0, 1}, {2, 0, 1})});
+        kglVector4 at = c.picked;
+        kglMTPickRecord pick{0, &at, section};
+        tool->Send(MT_MSG_OBJECT_PICKED, &pick);
+        EXPECT_EQ(tool->marks[0], c.flags) << c.picked.x;
+    }
+}
+
 }  // namespace
