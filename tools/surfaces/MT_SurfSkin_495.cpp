@@ -217,9 +217,9 @@ void MT_SurfSkin_495::Draw()
     resultLeaf->GetGlobalMatrix(&global, 1);
     d.PushMatrix();
     d.MultMatrix(global);
-    d.VertexColor({1, 1, 0, 1});
     for (auto [style, primitive] : {std::pair{1, kglLX_Points}, std::pair{2, kglLX_LineStrip}}) {
         world->BeginHighlight(style);
+        d.VertexColor({1, 1, 0, 1});
         d.BeginPrimitive(primitive, uint32_t(points.size()));
         for (const kglVector4& p : points)
             d.AddVertex(p);

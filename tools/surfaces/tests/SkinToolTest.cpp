@@ -12,6 +12,7 @@
 #include "scene/history/kglHistory.h"
 #include "tools/surfaces/MT_SurfSkin.h"
 #include "tools/surfaces/MT_SurfSkin_495.h"
+#include "tools/curves/tests/kglToolDrawFixture.h"
 #include "tools/surfaces/tests/kglSectionTestLeaves.h"
 
 namespace {
@@ -263,6 +264,33 @@ TEST_F(SkinToolTest, APickNearTheFarEndsOfASectionTurnsItsCurves)
         tool->Send(MT_MSG_OBJECT_PICKED, &pick);
         EXPECT_EQ(tool->marks[0], c.flags) << c.picked.x;
     }
+}
+
+using SkinDrawTest = kglToolDrawFixture<SkinToolTest>;
+
+TEST_F(SkinDrawTest, SectionsUnderTheirIndexThenTheSeamsInYellow)
+{
+    auto* tool = Skin<MT_SurfSkin_576>({Circle(0, 0), Circle(1, 90)});
+    display.ClearRecords();
+    ASSERT_EQ(tool->Send(MT_MSG_DRAW, 1), 0);
+    std::vector<kglRecordingLorix::Primitive> drawn = display.Primitives();
+    ASSERT_EQ(drawn.size(), 4u);
+    for (uintptr_t i = 0; i < 2; i++)
+        EXPECT_EQ(drawn[i].names, (std::vector<uintptr_t>{1, uintptr_t(tool), uintptr_t(tool->resultLeaf), 0, i}));
+    const kglVector4 yellow{1, 1, 0, 1};
+    for (size_t k = 2; k < 4; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(drawn[k].names.empty());
+        ASSERT_EQ(drawn[k].vertices.size(), 2u);
+        // Both seams lie where the first circle starts, on their own heights.
+        ExpectNear(drawn[k].vertices[0], {1, 0, 0}, 1e-9);
+        ExpectNear(drawn[k].vertices[1], {1, 0, 1}, 0.02);
+        EXPECT_EQ(drawn[k].colours[0], yellow);
+    }
+    EXPECT_EQ(drawn[2].kind, kglLX_Points);
+    EXPECT_EQ(drawn[3].kind, kglLX_LineStrip);
+    server.handles = 0;
+    EXPECT_TRUE(DrawnNames(tool).empty());
 }
 
 }  // namespace
