@@ -266,6 +266,20 @@ TEST_F(SkinToolTest, APickNearTheFarEndsOfASectionTurnsItsCurves)
     }
 }
 
+TEST_F(SkinToolTest, ADeletedSectionLeavesTheListWithItsFlipAndSeam)
+{
+    kglLeaf* middle = Circle(1, 0);
+    auto* tool = Skin<MT_SurfSkin_576>({Circle(0, 0), middle, Circle(2, 0), middle});
+    tool->marks[2] = 1;
+    middle->Delete();
+    EXPECT_EQ(tool->list.GetCount(), 2u);
+    EXPECT_EQ(std::vector<unsigned char>(tool->marks.begin(), tool->marks.end()), (std::vector<unsigned char>{0, 1}));
+    EXPECT_EQ(tool->seams.GetCount(), 2u);
+    EXPECT_EQ(tool->inputCount, 2u);
+    // The skin now runs straight from the first circle to the third.
+    ExpectNear(At(*Surfaces(tool->resultLeaf)[0], 0, 0.5), {1, 0, 1}, 1e-6);
+}
+
 using SkinDrawTest = kglToolDrawFixture<SkinToolTest>;
 
 TEST_F(SkinDrawTest, SectionsUnderTheirIndexThenTheSeamsInYellow)
