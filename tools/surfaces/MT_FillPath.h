@@ -29,7 +29,7 @@ protected:
 private:
     // The trims flattened into the plane frame and mapped into [0.1, 0.9]², then the patch;
     // false when an array cannot be sized or the trims have no extent.
-    bool Fill(kglLKLD_NurbsSurfDesc& surface, const kglMatrix44& frame);
+    bool Fill(kglLKLD_NurbsSurfDesc& surface);
     // A straight trim from the end of every open loop to its start.
     void CloseOpenLoops(kglLKLD_NurbsSurfDesc& surface);
 };

@@ -152,7 +152,7 @@ intptr_t kglPlanarFillTool::Recompute(uint32_t message, int index)
     frame.MultiplyFrame(axes[0], axes[1], axes[2]);
     const kglMatrix44 kept = resultLeaf->matrix;
     resultLeaf->matrix.PreMultiply(frame);
-    if (!Fill(*surface, frame)) {
+    if (!Fill(*surface)) {
         resultLeaf->matrix = kept;
         EmptyLeaf();
         return 1;
@@ -167,7 +167,7 @@ intptr_t kglPlanarFillTool::Recompute(uint32_t message, int index)
     return 1;
 }
 
-bool kglPlanarFillTool::Fill(kglLKLD_NurbsSurfDesc& surface, const kglMatrix44& frame)
+bool kglPlanarFillTool::Fill(kglLKLD_NurbsSurfDesc& surface)
 {
     kglMatrix44 toPlane;
     resultLeaf->GetGlobalMatrix(&toPlane, 0);
