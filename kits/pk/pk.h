@@ -324,6 +324,26 @@ struct PK_BSURF_sf_t {
 
 PK_API PK_ERROR_code_t PK_LINE_create(const PK_LINE_sf_t* sf, PK_LINE_t* line);
 PK_API PK_ERROR_code_t PK_LINE_ask(PK_LINE_t line, PK_LINE_sf_t* sf);
+
+// A plane: its point, unit normal and a unit direction in it.
+typedef PK_ENTITY_t PK_PLANE_t;
+struct PK_AXIS2_sf_t {
+    PK_VECTOR_t location;
+    PK_VECTOR_t axis;
+    PK_VECTOR_t ref_direction;
+};
+struct PK_PLANE_sf_t {
+    PK_AXIS2_sf_t basis_set;
+};
+struct PK_VECTOR_make_lsq_plane_o_t {
+    int o_t_version;  // 1
+};
+#define PK_VECTOR_make_lsq_plane_o_m(o) ((o).o_t_version = 1)
+// The plane through the centroid of the points that the sum of their squared distances to is
+// least; at least three points that do not lie on one line.
+PK_API PK_ERROR_code_t PK_VECTOR_make_lsq_plane(int n_vectors, const PK_VECTOR_t* vectors,
+                                                const PK_VECTOR_make_lsq_plane_o_t* options, PK_PLANE_t* plane);
+PK_API PK_ERROR_code_t PK_PLANE_ask(PK_PLANE_t plane, PK_PLANE_sf_t* sf);
 PK_API PK_ERROR_code_t PK_BCURVE_create(const PK_BCURVE_sf_t* sf, PK_BCURVE_t* bcurve);
 // The record's arrays come from PK_MEMORY_alloc.
 PK_API PK_ERROR_code_t PK_BCURVE_ask(PK_BCURVE_t bcurve, PK_BCURVE_sf_t* sf);

@@ -11,6 +11,7 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglProjectCurve.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglToolOverlay.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"

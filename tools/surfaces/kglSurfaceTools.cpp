@@ -3,6 +3,7 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/surfaces/MT_ExtrusionSurf.h"
+#include "tools/surfaces/MT_FillPath.h"
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_Prism.h"
 #include "tools/surfaces/MT_SolidCube.h"
@@ -14,6 +15,8 @@
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 #include "tools/surfaces/MT_SurfRev.h"
+#include "tools/surfaces/MT_SurfSkin.h"
+#include "tools/surfaces/MT_SurfSkin_495.h"
 #include "tools/surfaces/MT_Text.h"
 
 void kglSetSurfaceToolFactories()
@@ -31,4 +34,10 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_Prism::kToolId, kglNewTool<MT_Prism>);
     kglToolRegistrySetFactory(MT_Text::kToolId, kglNewTool<MT_Text>);
     kglToolRegistrySetFactory(MT_ExtrusionSurf::kToolId, kglNewTool<MT_ExtrusionSurf>);
+    kglToolRegistrySetFactory(MT_SurfSkin::kToolId, kglNewTool<MT_SurfSkin>);
+    kglToolRegistrySetFactory(MT_SurfSkin_463::kToolId, kglNewTool<MT_SurfSkin_463>);
+    kglToolRegistrySetFactory(MT_SurfSkin_495::kToolId, kglNewTool<MT_SurfSkin_495>);
+    kglToolRegistrySetFactory(MT_SurfSkin_576::kToolId, kglNewTool<MT_SurfSkin_576>);
+    kglToolRegistrySetFactory(MT_FillPath::kToolId, kglNewTool<MT_FillPath>);
+    kglToolRegistrySetFactory(MT_FillPath_472::kToolId, kglNewTool<MT_FillPath_472>);
 }

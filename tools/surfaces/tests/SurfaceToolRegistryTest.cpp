@@ -10,12 +10,28 @@ struct Place {
     int place;
     int toolId;
     const char16_t* group;
+    bool outOfMenus = false;
+    const char16_t* name = nullptr;  // checked when given
 };
-const Place surfacePlaces[] = {{98, 36, u"Curves"},     {108, 29, u"Surfaces"}, {109, 30, u"Surfaces"},
-                                 {110, 31, u"Surfaces"},  {111, 13, u"Surfaces"}, {112, 14, u"Surfaces"},
-                                 {113, 15, u"Surfaces"},  {114, 66, u"Surfaces"}, {115, 64, u"Surfaces"},
-                                 {117, 179, u"Surfaces"}, {118, 16, u"Surfaces"}, {176, 73, u"Surfaces"},
-                                 {201, 113, u"Point clouds"}};
+const Place surfacePlaces[] = {{98, 36, u"Curves", true},
+                               {108, 29, u"Surfaces"},
+                               {109, 30, u"Surfaces"},
+                               {110, 31, u"Surfaces"},
+                               {111, 13, u"Surfaces"},
+                               {112, 14, u"Surfaces"},
+                               {113, 15, u"Surfaces"},
+                               {114, 66, u"Surfaces"},
+                               {115, 64, u"Surfaces"},
+                               {117, 179, u"Surfaces"},
+                               {118, 16, u"Surfaces"},
+                               {124, 19, u"Surfaces", true, u"Skin"},
+                               {125, 195, u"Surfaces", true, u"Skin"},
+                               {126, 209, u"Surfaces", true, u"Skin"},
+                               {127, 222, u"Surfaces", false, u"Skin"},
+                               {139, 46, u"Surfaces", true, u"Planar fill"},
+                               {140, 198, u"Surfaces", false, u"Planar fill"},
+                               {176, 73, u"Surfaces"},
+                               {201, 113, u"Point clouds"}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {
@@ -49,8 +65,9 @@ TEST_F(FullRegistry, TheProgramsRegistrationPutsTheSurfaceToolsInTheirPlaces)
         EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), p.toolId);
         EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 2);
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_GROUP))), p.group);
-        // Only the path cast stays out of the menus.
-        EXPECT_EQ(tool->Send(MT_MSG_NO_MENU), p.toolId == 36);
+        EXPECT_EQ(tool->Send(MT_MSG_NO_MENU), p.outOfMenus);
+        if (p.name)
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_NAME))), p.name);
         tool->Release();
     }
     for (int placeholder : {32, 33})

@@ -12,7 +12,8 @@
 inline const char16_t* kglSurfaceTestTexts(uint32_t id)
 {
     static const std::map<uint32_t, const char16_t*> texts = {
-        {8003, u"Surfaces"}, {8006, u"Point clouds"}, {15557, u"Plane"}, {15568, u"Disc"}, {16117, u"Height field"}, {16118, u"Cannot read %s"}};
+        {8003, u"Surfaces"}, {8006, u"Point clouds"}, {15557, u"Plane"}, {15568, u"Disc"}, {16117, u"Height field"}, {16118, u"Cannot read %s"},
+        {15513, u"Skin"},   {15624, u"Planar fill"}};
     auto found = texts.find(id);
     return found == texts.end() ? kglCurveTestTexts(id) : found->second;
 }

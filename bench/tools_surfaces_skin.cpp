@@ -1,0 +1,98 @@
+// Speed of the skin through section curves beside the engine's skin of the B-rep tools called
+// directly. The current skin tool (interpolating kind, seams found automatically, pieces joined)
+// runs its recompute through 20 closed wavy cubic sections of 24 control points each; the engine
+// skins the same curves as wires (BRepOffsetAPI_ThruSections, a shell, not ruled). The counters
+// give the processor times per skin, the ratio (ours / engine's) with the wall-clock ratio
+// beside it, and the control points of our surface.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "bench/kglBenchClock.h"
+#include "kits/gs/bench/loft_anchor.h"
+#include "leaves/kglBuiltInLeaves.h"
+#include "leaves/kglNurbsKernel.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglWorld.h"
+#include "tools/surfaces/MT_SurfSkin_495.h"
+
+namespace {
+
+constexpr int kSections = 20, kPoints = 24, kOrder = 4;
+
+// Wavy closed cubics about the z axis, one a unit up from the other, each turned a little from
+// the one below; the last control point repeats the first.
+struct Sections {
+    std::vector<double> xyzw;
+    std::vector<double> knots;
+    Sections()
+    {
+        for (int c = 0; c < kSections; c++)
+            for (int i = 0; i < kPoints; i++) {
+                const double a = 2 * M_PI * (i % (kPoints - 1)) / (kPoints - 1) + 0.05 * c;
+                const double r = 2 + 0.3 * std::sin(3 * a + 0.2 * c) + 0.1 * c;
+                xyzw.insert(xyzw.end(), {r * std::cos(a), r * std::sin(a), double(c), 1});
+            }
+        for (int i = 0; i < kPoints + kOrder; i++)
+            knots.push_back(std::clamp(i - kOrder + 1, 0, kPoints - kOrder + 1));
+    }
+};
+
+struct Document {
+    kglWorld world;
+    kglHeadlessModelingServer server{&world};
+    Document()
+    {
+        kglInitLeafKernels(kglBuiltInLeafKernels());
+        world.modelingServer = &server;
+    }
+};
+
+void BM_Skin(benchmark::State& state)
+{
+    const int reps = 5;
+    Sections s;
+    Document doc;
+    auto* tool = new MT_SurfSkin_576;
+    tool->Send(MT_MSG_ATTACH, &doc.server, 0);
+    for (int c = 0; c < kSections; c++) {
+        kglLeaf* leaf = kglNewLeafByKind(0);
+        doc.world.GetRootGroup()->AddChild(leaf);
+        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
+        for (int i = 0; i < kPoints; i++) {
+            const double* p = &s.xyzw[4 * size_t(c * kPoints + i)];
+            desc->mshPoints.Append({p[0], p[1], p[2], p[3]});
+        }
+        for (double k : s.knots)
+            desc->mshKnots.Append(k);
+        desc->nOrder = kOrder;
+        tool->list.Append(leaf);
+    }
+    gs_loft_anchor::Sections* engine =
+        gs_loft_anchor::MakeSections(s.xyzw.data(), kSections, kPoints, s.knots.data(), kOrder);
+    for (auto _ : state) {
+        kglBenchTime own = Timed([&] {
+            for (int r = 0; r < reps; r++)
+                benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, -1));
+        });
+        kglBenchTime thru = Timed([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
+        state.counters["ours_ms"] = own.cpu * 1e3 / reps;
+        state.counters["thrusections_ms"] = thru.cpu * 1e3 / reps;
+        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(tool->resultLeaf->SendKernel(LK_MSG_GET_DATA));
+        state.counters["ours_surfaces"] = data->mshpSurfs.GetCount();
+        state.counters["ours_points"] = data->mshpSurfs.GetCount() ? data->mshpSurfs[0]->mshPoints.GetCount() : 0;
+        kglBenchRatio(state, "ratio_thrusections", own, thru);
+    }
+    gs_loft_anchor::Free(engine);
+    tool->Send(MT_MSG_END);
+}
+BENCHMARK(BM_Skin)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
