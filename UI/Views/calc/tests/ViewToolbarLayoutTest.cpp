@@ -38,12 +38,12 @@ TEST(ViewToolbarLayout, RowAndColumn)
     ViewToolbarCursor collapsed = column;
     collapsed.x += kViewToolbarCollapsedShift;
     PlaceButtons(kViewToolbarColumnParallel, collapsed, false, r);
-    EXPECT_EQ((wlRect{716, 120, 736, 140}), r[13]);
-    EXPECT_FALSE(kToolbarClient.Contains(726, 130));
+    EXPECT_EQ((wlRect{716, 102, 736, 122}), r[13]);
+    EXPECT_FALSE(kToolbarClient.Contains(726, 110));
     PlaceButtons(kViewToolbarColumnPerspective, column, false, r);
-    EXPECT_EQ((wlRect{616, 120, 636, 140}), r[13]);
-    EXPECT_EQ((wlRect{616, 144, 636, 164}), r[12]);
-    EXPECT_EQ((wlRect{616, 264, 636, 284}), r[7]);
+    EXPECT_EQ((wlRect{616, 102, 636, 122}), r[13]);
+    EXPECT_EQ((wlRect{616, 126, 636, 146}), r[12]);
+    EXPECT_EQ((wlRect{616, 246, 636, 266}), r[7]);
 }
 
 TEST(ViewToolbarLayout, Areas)
