@@ -19,9 +19,9 @@ std::u16string ViewTitleText(const char16_t* cameraName, const char16_t* environ
     return title;
 }
 
-const char* ViewDisplayModeName(int mode)
+const char16_t* ViewDisplayModeName(int mode)
 {
-    static const char* const names[] = {"Wireframe", "Shaded", "Zebra", "Environment", "Textured"};
+    static const char16_t* const names[] = {u"Wireframe", u"Shaded", u"Zebra", u"Environment", u"Textured"};
     return mode >= 0 && mode < 5 ? names[mode] : nullptr;
 }
 

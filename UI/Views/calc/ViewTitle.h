@@ -16,7 +16,7 @@ std::u16string ViewTitleText(const char16_t* cameraName, const char16_t* environ
                              bool hasTexture);
 
 // "Wireframe", "Shaded", "Zebra", "Environment", "Textured" for modes 0-4; null for others.
-const char* ViewDisplayModeName(int mode);
+const char16_t* ViewDisplayModeName(int mode);
 
 // The frame-rate bitmap is as wide as its text, rounded up to whole 16-pixel words.
 int ViewFrameRateBitmapWidth(int textWidth);

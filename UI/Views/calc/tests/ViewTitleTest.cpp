@@ -35,7 +35,7 @@ TEST(ViewTitleText, Bounded)
 
 TEST(ViewTexts, ModeNamesAndFrameRateWidth)
 {
-    EXPECT_STREQ("Environment", ViewDisplayModeName(3));
+    EXPECT_TRUE(std::u16string(u"Environment") == ViewDisplayModeName(3));
     EXPECT_EQ(nullptr, ViewDisplayModeName(5));
     EXPECT_EQ(nullptr, ViewDisplayModeName(-1));
     EXPECT_EQ(48, ViewFrameRateBitmapWidth(37));
