@@ -51,6 +51,24 @@ public:
     std::vector<std::pair<intptr_t, intptr_t>> keys;
 };
 
+// The tool the scene draws: its feedback is the segment from (-1, 0, 0) to (1, 0, 0).
+class SegmentTool final : public kglModelingTool {
+public:
+    intptr_t MessageProc(uint32_t message, intptr_t, intptr_t) override
+    {
+        if (message != MT_MSG_DRAW)
+            return 0;
+        kglLorix& d = *kglGetLorix();
+        d.VertexColor3(1, 1, 1);
+        d.BeginPrimitive(kglLX_Lines, 2);
+        d.AddVertex3(-1, 0, 0);
+        d.AddVertex3(1, 0, 0);
+        d.EndPrimitive();
+        return 1;
+    }
+    void Release() override {}
+};
+
 // The application with the desktop's answers set by the test.
 class ViewTestApp final : public kglApplication, public ToolInputHost, public ViewHost {
 public:
@@ -60,6 +78,7 @@ public:
     ViewTestApp& operator=(const ViewTestApp&) = delete;
 
     WndView3D* ActiveView() override { return ViewHost::ActiveView(); }
+    const char16_t* LoadStringCopy(uint32_t id) override { return id == 1326 ? u"No camera" : u""; }
     ViewSettings Settings() override { return settings; }
     SHORT KeyState(int key) override { return keys[key] ? SHORT(0x8000) : 0; }
     SHORT AsyncKeyState(int key) override { return KeyState(key); }
@@ -85,6 +104,7 @@ public:
     }
     HWND FrameWindow() override { return frame.window; }
     kglModelingTool* EditTool() override { return editTool; }
+    kglModelingTool* ActiveTool() override { return activeTool; }
     void WriteCameraRecord(int code, WndView3D*) override { records.push_back(code); }
     void WriteViewEvent(int code, WndView3D*, uint32_t, POINT) override { records.push_back(code); }
     void SetModified() override { ++modified; }
@@ -99,6 +119,7 @@ public:
     HWND captureInMenu = nullptr;
     ViewTestFrame frame;
     kglModelingTool* editTool = nullptr;
+    kglModelingTool* activeTool = nullptr;
     std::vector<int> records;
     int modified = 0;
 };
@@ -184,6 +205,8 @@ protected:
         SendMessageW(v->window, WM_MOUSEMOVE, MK_RBUTTON, At(x + dx, y + dy));
         app.keys[VK_RBUTTON] = false;
         SendMessageW(v->window, WM_RBUTTONUP, 0, At(x + dx, y + dy));
+        // The move Windows makes once the cursor is back where the drag left it.
+        SendMessageW(v->window, WM_MOUSEMOVE, 0, At(x + dx, y + dy));
         for (int k : held)
             app.keys[k] = false;
     }
@@ -237,14 +260,14 @@ TEST_F(View3DTest, EmptyViewShowsItsTextCentredOnDarkGrey)
 TEST_F(View3DTest, SceneIsDrawnAlongTheGeometryAndOtherViewsWaitForADrag)
 {
     kglLeaf* camera = AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10);
-    kglLeaf* segment = kglNewLeafByIndex(kglTestKindIndex);
-    world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, segment);
-    Kernel(segment).box.Set({-1, -0.05, 0}, {1, 0.05, 0});
+    SegmentTool segment;
+    app.activeTool = &segment;
+    world.drawState.backgroundColor = {0.2, 0.4, 0.6, 1};
     Show(view, camera);
-    // The stand-in camera shows [-2, 2] across the client; the thin triangle lies along y = 0.
-    for (int x : {200, 240, 300}) {
-        EXPECT_NE(Pixel(view, x, 242), Pixel(view, x, 262)) << x;
-        EXPECT_EQ(Pixel(view, x, 222), Pixel(view, x, 262)) << x;
+    // The stand-in camera shows [-2, 2] across the client: the segment runs along row 240.
+    for (int x : {200, 240, 300, 400}) {
+        EXPECT_NE(Pixel(view, x, 240), Pixel(view, x, 260)) << x;
+        EXPECT_EQ(Pixel(view, 320, 300), Pixel(view, x, 260)) << x;
     }
 
     WndView3D* second = AddView(300, 200, 700);
@@ -367,6 +390,9 @@ TEST_F(View3DTest, ToolbarButtonsSwitchTheDisplayModeAndOpenMenus)
 
     // Held for half a second, the zebra button opens its menu.
     const wlPoint zebra = Centre(view->toolbar.buttonRect[2]);
+    POINT onZebra = {zebra.x, zebra.y};
+    ClientToScreen(view->window, &onZebra);
+    SetCursorPos(onZebra.x, onZebra.y);  // the moves Windows makes meanwhile stay on the button
     SendMessageW(view->window, WM_LBUTTONDOWN, MK_LBUTTON, At(zebra.x, zebra.y));
     const DWORD start = GetTickCount();
     while (!app.menus && GetTickCount() - start < 2000) {
