@@ -29,6 +29,9 @@ public:
     HWND navigatingView = nullptr;  // the view whose camera is being dragged
     // The toggle of the frame's surfaces-only drawing command.
     int32_t surfacesOnly = 0;
+    // The demo rotation's view and its request for a paint: that view shows its frame rate.
+    HWND demoView = nullptr;
+    int32_t demoPainting = 0;
 
     virtual WndView3D* ActiveView() { return activeView; }
     virtual void SetActiveView(WndView3D* view) { activeView = view; }

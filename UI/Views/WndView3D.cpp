@@ -2,6 +2,10 @@
 // activation and the input flags.
 #include "UI/Views/WndView3D.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/calc/ViewTitle.h"
@@ -161,6 +165,8 @@ void WndView3D::PaintScene(const RECT& client)
     EndTriad();
     if (!tracking)
         display.SaveBuffer();
+    if (host.demoPainting && host.demoView == window)
+        DrawFrameRate(kglTimerNow() - start);
     if (inside && settings.preHighlighting)
         host.DrawOverlays(this);
     DrawToolbar();
@@ -179,6 +185,43 @@ void WndView3D::PaintScene(const RECT& client)
         display.EndScene();
         display.SwapBuffers();
     }
+}
+
+// The rate as red text in the lower-left corner: rendered by GDI into a 1-bit bitmap whose rows
+// are words, drawn with one bitmap call.
+void WndView3D::DrawFrameRate(double elapsedMs)
+{
+    char text[64];
+    const int length = snprintf(text, sizeof text, "%.0f frames/second   ", 1000 / (elapsedMs + 0.0001));
+    HDC dc = CreateCompatibleDC(hdc);
+    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text, length, &size);
+    const int width = ViewFrameRateBitmapWidth(size.cx), height = size.cy;
+    HBITMAP bitmap = CreateBitmap(width, height, 1, 1, nullptr);
+    if (bitmap && width > 0 && height > 0) {
+        const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, width, height, BLACKNESS);
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkColor(dc, RGB(0, 0, 0));
+        TextOutA(dc, 0, 0, text, length);
+        SelectObject(dc, oldBitmap);
+        const size_t row = size_t(width) / 8;
+        std::vector<uint8_t> bits(row * size_t(height));
+        GetBitmapBits(bitmap, LONG(bits.size()), bits.data());
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(bits.begin() + top * row, bits.begin() + (top + 1) * row, bits.begin() + bottom * row);
+        display.MatrixMode(kglLX_Projection);
+        display.LoadIdentity();
+        display.MatrixMode(kglLX_ModelView);
+        display.LoadIdentity();
+        display.VertexColor3(0.8f, 0, 0);
+        display.DrawBitmap(-1, -1, unsigned(width), unsigned(height), bits.data(), 0, 0);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
 }
 
 void WndView3D::LogRedraw(double elapsedMs)

@@ -354,6 +354,25 @@ TEST_F(View3DTest, ToolbarLayoutAndTriadOfAParallelTopView)
     EXPECT_LT(GetGValue(x), 60);
 }
 
+TEST_F(View3DTest, DemoRotationShowsTheFrameRateInTheCorner)
+{
+    Show(view, AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10));
+    const auto redPixels = [&] {
+        int n = 0;
+        for (int y = 466; y < 480; ++y)
+            for (int x = 70; x < 200; ++x) {
+                const COLORREF c = Pixel(view, x, y);
+                n += GetRValue(c) > 150 && GetGValue(c) < 60;
+            }
+        return n;
+    };
+    EXPECT_EQ(0, redPixels());
+    app.demoView = view->window;
+    app.demoPainting = 1;
+    Repaint(view);
+    EXPECT_GT(redPixels(), 0);
+}
+
 TEST_F(View3DTest, CollapsedColumnButtonCannotBePressedAndExpandOpensIt)
 {
     Show(view, AddCamera(kPerspectiveCamera, {0, -10, 0}, {0, 0, 1}, 2));
