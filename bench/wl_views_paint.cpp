@@ -1,8 +1,11 @@
 // A 1280 x 1024 view of 2,000 NURBS leaves (1,000 curves, 1,000 bicubic surfaces) painted by its
 // window (WM_PAINT through the view's whole paint pipeline: scene, triad, buffer save, toolbar,
 // swap and the copy to the window), beside executing the display lists that paint drew, under
-// the same matrices, into the same view with the same swap. Frames per second of each and the
+// the same matrices, into the same view with the same swap (the "lists" counter: lists and
+// blocks replayed). Frames per second of each and the
 // ratio of the paint's time to the lists' are the counters.
+#include "UI/WindowLib/wlWin32.h"  // before Google Benchmark, which includes windows.h under winelib
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,37 +15,43 @@
 #include "KGL_Lorix/kglGL.h"
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/Views/WndView3D.h"
-#include "leaves/kglBuiltInLeaves.h"
-#include "nurbs/kglLKLD_NurbsCurve.h"
-#include "nurbs/kglLKLD_NurbsSurf.h"
-#include "nurbs/kglNurbsData.h"
-#include "nurbs/kglNurbsFactories.h"
+#include "bench/views/ViewsBenchScene.h"
 #include "scene/draw/kglDrawHooks.h"
-#include "scene/kglCameraData.h"
-#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 1024, kSide = 32;  // 32 x 32 cells, 1,000 of each kind
+constexpr int kWidth = 1280, kHeight = 1024, kSide = 45;  // 2,000 of the 45 x 45 cells
 
-// The display object as the world draws through it, noting each list executed and its matrix.
+// The display object as the world draws through it, noting each list and block executed and
+// its matrix.
 class ListCollector final : public kglLorix {
 public:
     int ExecuteDisplayList(const kglLX_DisplayList* list) override
     {
-        kglLX_ViewXform xform;
-        GetViewXform(xform);
-        lists.push_back({list, xform.modelView});
+        Note(list, nullptr);
         return kglLorix::ExecuteDisplayList(list);
+    }
+    int ExecuteDisplayBlock(const kglLX_DisplayBlock* block) override
+    {
+        Note(nullptr, block);
+        return kglLorix::ExecuteDisplayBlock(block);
     }
     struct Entry {
         const kglLX_DisplayList* list;
+        const kglLX_DisplayBlock* block;
         kglMatrix44 modelView;
     };
     std::vector<Entry> lists;
+
+private:
+    void Note(const kglLX_DisplayList* list, const kglLX_DisplayBlock* block)
+    {
+        kglLX_ViewXform xform;
+        GetViewXform(xform);
+        lists.push_back({list, block, xform.modelView});
+    }
 };
 
 class Host : public wlWindow {
@@ -51,55 +60,14 @@ public:
     DWORD GetStyle() override { return WS_POPUP | WS_VISIBLE; }
 };
 
-kglLeaf* CurveLeaf(double x, double y)
-{
-    kglLeaf* leaf = kglNewLeafByKind(0);
-    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-    for (int i = 0; i < 6; ++i)
-        desc->mshPoints.Append({x + 0.15 * i, y + 0.3 * (i % 2), 0.1 * i, 1});
-    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0})
-        desc->mshKnots.Append(k);
-    desc->nOrder = 4;
-    return leaf;
-}
-
-kglLeaf* SurfaceLeaf(double x, double y)
-{
-    kglLeaf* leaf = kglNewLeafByKind(1);
-    auto* desc = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-    for (int v = 0; v < 4; ++v)
-        for (int u = 0; u < 4; ++u)
-            desc->mshPoints.Append({x + 0.25 * u, y + 0.25 * v, 0.2 * ((u + v) % 2), 1});
-    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) {
-        desc->mshKnotsU.Append(k);
-        desc->mshKnotsV.Append(k);
-    }
-    desc->nOrderU = desc->nOrderV = 4;
-    desc->nPointsU = desc->nPointsV = 4;
-    return leaf;
-}
-
 struct Bench {
     Bench()
     {
-        benchmark::DoNotOptimize(kglBuiltInLeavesNamed + kglNurbsFactoriesNamed + kglNurbsDataServicesFilled);
-        kglInitLeafKernels(kglBuiltInLeafKernels());
         ready = lorix.Open(kglLX_EngineOpenGL);
         if (!ready)
             return;
         kglSetLorix(&lorix);
-        camera = kglNewLeafByKind(5);
-        world.GetRootGroup()->AddChild(camera);
-        auto& data = *reinterpret_cast<kglCameraData*>(camera->SendKernel(LK_MSG_GET_DATA));
-        data.eye = {kSide / 2.0, kSide / 2.0, 50};
-        data.target = {kSide / 2.0, kSide / 2.0, 0};
-        data.up = {0, 1, 0};
-        data.zoom = kSide;
-        camera->SendKernel(LK_MSG_INVALIDATE);
-        for (int i = 0; i < kSide * kSide && i < 2000; ++i) {
-            const double x = i % kSide, y = i / kSide;
-            world.GetRootGroup()->AddChild(i % 2 ? SurfaceLeaf(x, y) : CurveLeaf(x, y));
-        }
+        camera = ViewsBenchScene(world, kSide);
         host.CreateTopLevel(GetModuleHandleW(nullptr), L"bench");
         view = std::make_unique<WndView3D>(lorix, world);
         view->CreateIn(host.window);
@@ -138,7 +106,10 @@ struct Bench {
         lorix.MatrixMode(kglLX_ModelView);
         for (const ListCollector::Entry& e : collector.lists) {
             lorix.LoadMatrix(e.modelView);
-            lorix.ExecuteDisplayList(e.list);
+            if (e.block)
+                lorix.ExecuteDisplayBlock(e.block);
+            else
+                lorix.ExecuteDisplayList(e.list);
         }
         lorix.EndScene();
         lorix.SwapBuffers();
