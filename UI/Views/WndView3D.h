@@ -92,6 +92,7 @@ public:
     void DrawToolbar();
     bool ToolbarMouse(UINT msg, WPARAM wParam, LPARAM lParam);
     void ZebraMenu();
+    void EnvironmentMenu();
     // The axis triad.
     void ComputeTriad(const kglLX_ViewXform& xform);
     void BeginTriad();

@@ -4,6 +4,10 @@
 #include <memory>
 
 #include "KGL_Lorix/kglLorix.h"
+#include "UI/Views/calc/ViewEnvironmentImages.h"
+#include "core/kglFileHelpers.h"
+#include "core/kglFolders.h"
+#include "core/kglString.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndView3D.h"
 #include "kits/img/kglImage.h"
@@ -14,9 +18,12 @@
 
 namespace {
 
-// The tool a toolbar button starts, and the zebra menu's pictures.
+// The tool a toolbar button starts, the zebra menu's pictures, and the environment menu's
+// item that opens the folder with its text.
 constexpr int kBackgroundImageTool = 311;
 constexpr int kZebraBitmaps[2] = {784, 785};
+constexpr UINT kEnvironmentFolderItem = 1000;
+constexpr uint32_t kEnvironmentFolderText = 80;
 
 // The button pictures, shared by all views: a strip of six square images per button (twelve for
 // the zebra button: its second half for the vertical direction), in the states the sub-image
@@ -333,6 +340,8 @@ bool WndView3D::ToolbarMouse(UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_TIMER) {
         if (toolbar.hotButton == 2)
             ZebraMenu();
+        else if (toolbar.hotButton == 3)
+            EnvironmentMenu();
         return true;
     }
     if (GetCapture() == window)
@@ -431,9 +440,10 @@ bool WndView3D::ToolbarPress(UINT msg, wlPoint p)
             SetTimer(window, 2, 500, nullptr);
             return true;
         case 3:
-            // The environment image menu is the shell's; without it the button only switches.
-            if (msg == WM_RBUTTONDOWN || !data || !data->environmentTexture)
+            if (msg == WM_RBUTTONDOWN || !data || !data->environmentTexture) {
+                EnvironmentMenu();
                 return true;
+            }
             SetCameraMode(LK_MSG_SET_DISPLAY_MODE, 3, true);
             SetTimer(window, 2, 500, nullptr);
             return true;
@@ -491,6 +501,100 @@ void WndView3D::ZebraMenu()
         return;
     camera->SendKernel(LK_MSG_SET_ZEBRA_DIR, choice - 1);
     SetCameraMode(LK_MSG_SET_DISPLAY_MODE, 2, true);
+}
+
+namespace {
+
+// A menu item's picture: the thumbnail and, beside it, the name on the menu's colour.
+HBITMAP EnvironmentItem(HDC dc, const ViewEnvironmentImage& image)
+{
+    const kglImage& thumb = *image.thumbnail;
+    const WCHAR* name = reinterpret_cast<const WCHAR*>(image.name.c_str());
+    SIZE text = {};
+    GetTextExtentPoint32W(dc, name, lstrlenW(name), &text);
+    const int width = thumb.width + text.cx + 8, height = std::max(int(thumb.height), int(text.cy));
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all = {0, 0, width, height};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = thumb.width;
+    bi.bmiHeader.biHeight = thumb.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    if (thumb.BytesPerPixel() == 3)
+        StretchDIBits(dc, 0, 0, thumb.width, thumb.height, 0, 0, thumb.width, thumb.height, thumb.pixels, &bi,
+                      DIB_RGB_COLORS, SRCCOPY);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, thumb.width + 8, (height - metrics.tmHeight) / 2, name, lstrlenW(name));
+    SelectObject(dc, old);
+    return bitmap;
+}
+
+// The folder as Windows names it, ending in a backslash, as camera paths are kept.
+std::u16string WindowsFolder(const char16_t* folder)
+{
+    WCHAR* dos = wine_get_dos_file_name(kglUtf16ToUtf8(folder).c_str());
+    std::u16string path = dos ? reinterpret_cast<const char16_t*>(dos) : folder;
+    HeapFree(GetProcessHeap(), 0, dos);
+    if (!path.empty() && path.back() != u'\\')
+        path += u'\\';
+    return path;
+}
+
+}  // namespace
+
+void WndView3D::EnvironmentMenu()
+{
+    ViewHost& host = GetViewHost();
+    kglCameraData* data = CameraData();
+    if (!data)
+        return;
+    if (host.ActiveView() != this)
+        Activate();
+    const char16_t* folder = kglGetFolder(KGL_FOLDER_ENVMAPS);
+    const std::vector<ViewEnvironmentImage> images = ViewScanEnvironmentImages(folder);
+    HMENU menu = CreatePopupMenu();
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    std::vector<HBITMAP> bitmaps;
+    for (size_t i = 0; i < images.size(); ++i) {
+        bitmaps.push_back(EnvironmentItem(dc, images[i]));
+        AppendMenuW(menu, MF_BITMAP, UINT_PTR(i + 1), reinterpret_cast<const WCHAR*>(bitmaps.back()));
+    }
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kEnvironmentFolderItem,
+                reinterpret_cast<const WCHAR*>(kglGetApplication()->LoadStringCopy(kEnvironmentFolderText)));
+    RECT w;
+    GetWindowRect(window, &w);
+    const wlRect& r = toolbar.buttonRect[3];
+    const UINT choice = host.TrackMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTALIGN, w.left + r.right,
+                                       w.top + r.bottom, window);
+    DestroyMenu(menu);
+    for (HBITMAP b : bitmaps)
+        DeleteObject(b);
+    if (choice == kEnvironmentFolderItem) {
+        kglExploreFolder(folder);
+        return;
+    }
+    if (choice < 1 || choice > images.size())
+        return;
+    // An image that cannot be read leaves the camera without a texture: its title shows that.
+    if (data->environmentTexture)
+        display.DeleteTexture(data->environmentTexture);
+    data->environmentTexture = nullptr;
+    data->environmentPath = (WindowsFolder(folder) + images[choice - 1].fileName).c_str();
+    kglImage image;
+    if (image.ReadImage(kglUtf16ToUtf8(std::u16string(folder) + images[choice - 1].fileName).c_str(), 0))
+        data->environmentTexture = display.CreateTexture(image, 0, 0);
+    SetCameraMode(LK_MSG_SET_DISPLAY_MODE, 3, true);
 }
 
 bool WndView3D::CameraMenu(wlPoint p)

@@ -2,6 +2,9 @@
 // view's own DC, the desktop's answers (keys, cursor, screen, popup menus) given by the test.
 #include "UI/testing/wine_gtest.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <map>
 #include <memory>
 #include <vector>
@@ -11,6 +14,9 @@
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndView3D.h"
 #include "UI/Views/tests/ViewsTestSupport.h"
+#include "core/kglFileHelpers.h"
+#include "core/kglFolders.h"
+#include "kits/img/kglImage.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglCameraData.h"
@@ -352,6 +358,59 @@ TEST_F(View3DTest, ToolbarLayoutAndTriadOfAParallelTopView)
     const COLORREF x = Pixel(view, 40, 450);
     EXPECT_GT(GetRValue(x), 200);
     EXPECT_LT(GetGValue(x), 60);
+}
+
+TEST_F(View3DTest, EnvironmentMenuListsTheImagesAndAFailedReadLeavesNoTexture)
+{
+    // The environment maps sit two folders above the program's.
+    const char* tmp = std::getenv("ORDALIS_TEST_TMP");
+    const std::string root = std::string(tmp ? tmp : "/tmp") + "/views_env_menu";
+    const std::string dir = root + "/EnvMaps/";
+    const kglEnvironment saved = kglGetEnvironment();
+    kglEnvironment environment = saved;
+    environment.programPath = kglUtf8ToUtf16(root + "/bin/x64/Ordalis.exe").c_str();
+    kglSetEnvironment(environment);
+    ASSERT_TRUE(kglCreateFolders(kglUtf8ToUtf16(dir).c_str(), false));
+    kglImage image;
+    ASSERT_EQ(image.Set(80, 40, kglImage_RGB), 1);
+    for (const char* name : {"bad.bmp", "good.bmp", "a.JPG"})
+        ASSERT_TRUE(kglImageWriteBMP(image, (dir + name).c_str()));
+
+    kglLeaf* camera = AddCamera(kPerspectiveCamera, {0, -10, 0}, {0, 0, 1}, 2);
+    camera->name = u"Cam";
+    Show(view, camera);
+    const wlPoint env = Centre(view->toolbar.buttonRect[3]);
+    const auto choose = [&](UINT item) {
+        app.menuChoice = item;
+        SendMessageW(view->window, WM_RBUTTONDOWN, MK_RBUTTON, At(env.x, env.y));
+        SendMessageW(view->window, WM_RBUTTONUP, 0, At(env.x, env.y));
+        Kernel(camera).renderMode = 3;  // the stand-in camera keeps no display mode of its own
+        SendMessageW(view->window, WM_NCPAINT, 1, 0);
+        WCHAR text[64];
+        GetWindowTextW(view->window, text, 64);
+        return wlTestNarrow(text);
+    };
+    EXPECT_EQ("Cam", choose(0));
+    ASSERT_EQ(4u, app.menuItems.size());  // the two images, a separator and the folder
+    EXPECT_EQ(1u, app.menuItems[0]);
+    EXPECT_EQ(2u, app.menuItems[1]);
+    EXPECT_EQ(1000u, app.menuItems[3]);
+
+    // Damaged after its thumbnail was made: listed from the thumbnail, unreadable when chosen.
+    std::ofstream(dir + "bad.bmp") << "damaged since the scan";
+    kglImage thumbnail;
+    ASSERT_EQ(thumbnail.Set(64, 32, kglImage_RGB), 1);
+    ASSERT_TRUE(kglImageWriteBMP(thumbnail, (dir + ".bad.bmp").c_str()));
+    EXPECT_EQ("Cam - *bad*", choose(1));
+    EXPECT_EQ(nullptr, Data(camera).environmentTexture);
+    EXPECT_EQ("Cam - good", choose(2));
+    EXPECT_NE(nullptr, Data(camera).environmentTexture);
+    const std::u16string path = Data(camera).environmentPath.GetBuffer();
+    EXPECT_EQ(u'\\', path[2]);
+    EXPECT_EQ(path.size() - 9, path.rfind(u"\\good.bmp"));
+    lorix.DeleteTexture(Data(camera).environmentTexture);
+    Data(camera).environmentTexture = nullptr;
+    kglSetEnvironment(saved);
 }
 
 TEST_F(View3DTest, DemoRotationShowsTheFrameRateInTheCorner)
