@@ -332,6 +332,9 @@ bool WndView3D::ToolbarMouse(UINT msg, WPARAM wParam, LPARAM lParam)
         wlPointFromLParam(lParam, &p);
     const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN;
     const bool release = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP;
+    if (!press && !release && msg != WM_MOUSEMOVE && msg != WM_LBUTTONDBLCLK && msg != WM_MOUSELEAVE &&
+        msg != WM_TIMER)
+        return false;
     if (msg == WM_TIMER && wParam != 2)
         return false;
     if (msg == WM_TIMER || msg == WM_MOUSELEAVE || release ||
