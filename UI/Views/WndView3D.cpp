@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
+#include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/calc/ViewTitle.h"
 #include "core/kglDebug.h"
 #include "scene/draw/kglInteractiveDraw.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/kglCameraData.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
@@ -158,6 +160,8 @@ void WndView3D::PaintScene(const RECT& client)
     world.DrawScene(camera, host.ActiveTool(), nullptr, 1, uintptr_t(hdc), &viewXform);
     flags = savedFlags;
     SetCursor(keptCursor);
+    if (app->pendingObject)
+        DrawPlacementReference();
 
     ComputeTriad(viewXform);
     BeginTriad();
@@ -185,6 +189,29 @@ void WndView3D::PaintScene(const RECT& client)
         display.EndScene();
         display.SwapBuffers();
     }
+}
+
+// While a new object is being placed: its offset from the input reference as three lines along
+// the work plane's axes, red, green and blue.
+void WndView3D::DrawPlacementReference()
+{
+    const kglVector4 d = GetToolInputHost().PointInputReference;
+    kglMatrix44 plane;
+    if (kglModelingServer* server = kglGetApplication()->GetModelingServer())
+        server->GetWorkPlane(&plane, 0);
+    display.MultMatrix(plane);
+    display.EnableService(kglLX_Lighting | kglLX_DepthTest, 0);
+    display.BeginPrimitive(kglLX_Lines, 6);
+    display.VertexColor3(1, 0, 0);
+    display.AddVertex3(0, 0, 0);
+    display.AddVertex3(float(d.x), 0, 0);
+    display.VertexColor3(0, 1, 0);
+    display.AddVertex3(float(d.x), 0, 0);
+    display.AddVertex3(float(d.x), float(d.y), 0);
+    display.VertexColor3(0, 0, 1);
+    display.AddVertex3(float(d.x), float(d.y), 0);
+    display.AddVertex3(float(d.x), float(d.y), float(d.z));
+    display.EndPrimitive();
 }
 
 // The rate as red text in the lower-left corner: rendered by GDI into a 1-bit bitmap whose rows

@@ -163,6 +163,7 @@ private:
     // Paint steps.
     void PaintEmpty(const RECT& client);
     void PaintScene(const RECT& client);
+    void DrawPlacementReference();
     void DrawFrameRate(double elapsedMs);
     void LogRedraw(double elapsedMs);
     // Toolbar steps.

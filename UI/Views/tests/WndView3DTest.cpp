@@ -413,6 +413,24 @@ TEST_F(View3DTest, EnvironmentMenuListsTheImagesAndAFailedReadLeavesNoTexture)
     kglSetEnvironment(saved);
 }
 
+TEST_F(View3DTest, PlacedObjectShowsItsOffsetFromTheReference)
+{
+    kglLeaf* camera = AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10);
+    world.drawState.backgroundColor = {0, 0, 0, 1};
+    Show(view, camera);
+    EXPECT_EQ(RGB(0, 0, 0), Pixel(view, 360, 240));
+    app.pendingObject = camera;  // only its presence is read
+    app.PointInputReference = {1, 1, 0};
+    Repaint(view);
+    // The stand-in camera shows [-2, 2]: (1, 0) is pixel (480, 240), (1, 1) pixel (480, 120).
+    EXPECT_EQ(RGB(255, 0, 0), Pixel(view, 400, 240));
+    int green = 0;  // the vertical line may fall on either column beside x = 480
+    for (int x = 478; x <= 482; ++x)
+        green += Pixel(view, x, 180) == RGB(0, 255, 0);
+    EXPECT_GT(green, 0);
+    app.pendingObject = nullptr;
+}
+
 TEST_F(View3DTest, DemoRotationShowsTheFrameRateInTheCorner)
 {
     Show(view, AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10));
