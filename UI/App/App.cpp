@@ -121,6 +121,24 @@ void App::EnableExtraAccelerators(int on)
         AddAccelerators(wlAccTable(frame.window, extraShortcuts));
 }
 
+void App::SetActiveView(WndView3D* view)
+{
+    activeView = view;
+    currentView = view ? &view->appView : nullptr;
+}
+
+ViewSettings App::Settings()
+{
+    ViewSettings v;
+    v.mouseNoLimit = settings.mouseNoLimit;
+    v.reverseMouseWheel = settings.reverseMouseWheel;
+    v.perfLog = settings.perfLog;
+    v.preHighlighting = settings.preHighlighting;
+    v.gridInOrtho = settings.gridInOrtho;
+    v.gridInPersp = settings.gridInPersp;
+    return v;
+}
+
 void App::ActivateViewUnderCursor()
 {
     POINT cursor;

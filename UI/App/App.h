@@ -21,6 +21,7 @@
 #include "UI/App/document/AppRecentFiles.h"
 #include "UI/App/selection/AppSelection.h"
 #include "UI/Views/ToolInputHost.h"
+#include "UI/Views/ViewHost.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/WindowLib/wlApp.h"
 #include "core/kglPtrMesh.h"
@@ -75,7 +76,8 @@ class App : public wlApp,
             public kglApplication,
             public ToolInputHost,
             public AppCommandLine,
-            public AppSelectionWindows {
+            public AppSelectionWindows,
+            public ViewHost {
 public:
     App();
     ~App() override;
@@ -125,6 +127,12 @@ public:
     void ForgetToolFromHistory() override { selectionState.toolFromHistory = nullptr; }
     void StartEditTool() override { selectionState.StartEditTool(); }
     WndView3D* ActiveView() override { return activeView; }
+    // --- The 3D views' share (App.cpp) ---------------------------------------------------------
+    void SetActiveView(WndView3D* view) override;
+    ViewSettings Settings() override;
+    bool MacroPlaying() override { return macroPlaying != 0; }
+    intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b) override { return paramPage.SendToTool(code, a, b); }
+    kglModelingTool* ActiveTool() override { return server.activeTool; }
     wlApp* MessagePump() override { return this; }
     // A point, object or entity control waits for input, or a new object for its place.
     bool InputWaits() const { return WaitingPointParam || WaitingObjectParam || WaitingEntityParam || pendingObject; }

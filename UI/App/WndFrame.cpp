@@ -123,11 +123,11 @@ void WndFrame::Create3DViews(HWND client)
     for (int i = 0; i < 4; ++i) {
         auto* view = new WndView3D(theApp->display, theApp->document);
         theApp->views3D.Append(view);
-        view->CreateChild(client);
-        view->appView.window = uintptr_t(view->window);
+        view->CreateIn(client);
         theApp->views.Append(&view->appView);
-        SetWindowPos(view->window, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_SHOWWINDOW);
+        ShowWindow(view->window, SW_SHOWNA);
     }
+    theApp->views3D[0]->Activate();
     theApp->activeView = theApp->views3D[0];
     theApp->currentView = &theApp->activeView->appView;
 }
@@ -387,10 +387,9 @@ int WndFrame::OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam)
     if (!theApp->mouse3D.GetMotion(mouseConnection, msg, wParam, lParam, values))
         return 0;
     if (WndView3D* view = theApp->activeView) {
-        double axes[6];
-        for (int i = 0; i < 6; ++i)
-            axes[i] = values[i] / 512.0;
-        view->OnMotion(axes);
+        const kglVector4 translation(values[0] / 512.0, values[1] / 512.0, values[2] / 512.0);
+        const kglVector4 rotation(values[3] / 512.0, values[4] / 512.0, values[5] / 512.0);
+        view->Navigate6D(translation, rotation);
     }
     return 1;
 }

@@ -1,40 +1,202 @@
-// WndView3D: a 3D view window. The display object renders the view offscreen; the finished
-// frame comes back through the present target and is copied to the window with
-// SetDIBitsToDevice.
+// WndView3D: a 3D view of the modelling window. It shows the world through one camera leaf,
+// rendered offscreen by the display object; the finished frame comes back through the present
+// target and is copied to the window with SetDIBitsToDevice. Over the scene it draws its
+// toolbar and axis triad, and it moves its camera under the mouse, the wheel and the 3D mouse.
 #pragma once
 
+#include "KGL_Lorix/kglLorixTypes.h"
 #include "KGL_Lorix/kglPresentTarget.h"
+#include "UI/Views/calc/ViewNavigation.h"
+#include "UI/Views/calc/ViewToolbarLayout.h"
 #include "UI/WindowLib/wlWindow.h"
 #include "core/kglVector.h"
 #include "scene/kglApplication.h"
 
+class kglImage;
 class kglLorix;
 class kglWorld;
+class kglNode;
+class WndView3D;
+struct kglCameraData;
+
+// Commands a view sends to the main frame, and the first of its camera menu's.
+enum : UINT {
+    kViewCmdZoomSelection = 40100,
+    kViewCmdFinishInput = 40121,
+    kViewCmdZoomAll = 40141,
+    kViewCmdEditCamera = 40297,
+    kViewCmdRightClick = 50003,
+    kViewCmdToolBase = 11000,
+    kViewCameraMenuFirst = 12000,
+    kViewCameraMenuLast = 12999,
+};
+
+// The in-view toolbar: the button rectangles, images and marks of one view.
+class View3DToolbar {
+public:
+    explicit View3DToolbar(WndView3D* owner);
+
+    // The sub-image the button shows now.
+    int GetButtonState(int button);
+    // Lay out and draw one button; the running position moves on.
+    void PlaceInRow(int button, ViewToolbarCursor& at, float opacity);
+    void PlaceInColumn(int button, ViewToolbarCursor& at, float opacity);
+    // The button containing the client point, the last of several; -1 none.
+    int ButtonAt(int x, int y) const;
+
+    wlRect buttonRect[kViewToolbarButtons] = {};
+    kglImage* buttonImage[kViewToolbarButtons] = {};
+    uint8_t buttonOn[kViewToolbarButtons] = {};
+    uint8_t buttonHot[kViewToolbarButtons] = {};
+    int hotButton = -1;
+    WndView3D* owner;
+
+private:
+    void DrawButton(int button, const wlRect& r, float opacity);
+};
+
+// The drag record handed to a tool at the end of a point drag.
+struct kglDragInfo {
+    int32_t x = 0, y = 0;
+    kglVector4* dragVector = nullptr;
+    kglVector4 start{0, 0, 0, 1};
+    kglLX_ViewXform viewXform;
+};
 
 class WndView3D : public wlWindow, public kglPresentTarget {
 public:
-    WndView3D(kglLorix& display, kglWorld& world) : display(display), world(world) {}
+    WndView3D(kglLorix& display, kglWorld& world);
     ~WndView3D() override;
 
+    UINT GetClassStyle() override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC; }
+    HCURSOR GetClassCursor() override { return nullptr; }
     INT_PTR GetClassBrush() override { return 0; }
-    const WCHAR* GetClassName() override { return L"qmView3D"; }
-    DWORD GetStyle() override { return WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; }
-    void OnPaint(HDC dc, const RECT* rect) override;
+    const WCHAR* GetClassName() override { return L"View3D"; }
+    DWORD GetStyle() override { return 0x46010000; }
+    DWORD GetExStyle() override { return WS_EX_STATICEDGE; }
+    void OnPaintDone() override;
     LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     void GetClientSize(unsigned& width, unsigned& height) override;
     void Present(const uint8_t* bgra, unsigned width, unsigned height) override;
 
-    // 3D-mouse motion: six axes already scaled to the view's units.
-    void OnMotion(const double axes[6]);
-    double motion[6] = {};
-    unsigned frames = 0;
-    // The view as the model sees it: its camera leaf and its window.
+    // Created by the frame: a child of the model client window, 1 x 1 until laid out.
+    void CreateIn(HWND client);
+    static void UpdateTitle(HWND window, kglLeaf* camera);
+    void Activate();
+    uint32_t GetInputState();
+    // The six-axis device's translation and rotation.
+    void Navigate6D(const kglVector4& translation, const kglVector4& rotation);
+
+    // The toolbar.
+    void DrawToolbar();
+    bool ToolbarMouse(UINT msg, WPARAM wParam, LPARAM lParam);
+    void ZebraMenu();
+    void EnvironmentMenu();
+    // The axis triad.
+    void ComputeTriad(const kglLX_ViewXform& xform);
+    void BeginTriad();
+    void EndTriad();
+    void DrawTriad();
+    void BuildPlaneQuad(int axis, kglVector2 corners[4]);
+    void DrawPlaneOutline(const kglVector2 corners[4]);
+    void DrawPlaneFill(const kglVector2 corners[4]);
+    void DrawLockSign();
+
+    // The camera's kind (5 parallel, 6 perspective, 0 none) and data record.
+    int CameraKind() const;
+    kglCameraData* CameraData() const;
+    int DisplayMode() const;
+    kglLorix& Display() { return display; }
+
+    View3DToolbar toolbar{this};
+    wlRect modeBarRect = {}, navBarRect = {}, titleStripRect = {};
+    uint8_t toolbarHot = 0;
+    uint8_t leaveTracking = 0;
+    uint8_t toolbarDown = 0;
+    int triadAxis = 0;
+    wlPoint hoverPoint = {};
+    int ignoreMoves = 0;
+    int clickConsumed = 0;
+    int handleGrabbed = 0;
+    int defaultToolStarted = 0;
+    int altSelect = 0;
+    int startEditTool = 0;
+    kglNode* hoverNode = nullptr;
+    int dragRectOn = 0;
+    int bandToolOwned = 0;
+    wlPoint bandCorner = {};
+    wlRect dragRect = {};
+    int zoomBoxOn = 0;
+    int clickPending = 0, clickParam = 0, clickItem = 0;
+    kglNode* clickNode = nullptr;
+    kglCameraData* cameraData = nullptr;
+    kglDragInfo dragInfo;
+    kglVector4 triadPoint[4] = {};
+    double triadLen2[3] = {};
+    kglVector2 triadEnd2D[3] = {};
+    wlPoint triadPixels[4] = {};
+    kglLX_ViewXform triadXform;
+    wlRect triadRect = {}, triadInnerRect = {};
+    int triadHot = -1;
+    kglVector4 dragVector = {}, dragDir = {};
+    int navMode = 0;
+    int navigating = 0;
+    POINT navCursorScreen = {};
+    ViewNavCopy nav;  // eye, up, side, target and scale at the start of the drag
+    wlPoint lastPoint = {};
+    int dragMoved = 0;
+    int hideCursor = 0;
+    int tracking = 0;
+    int freeAxis = 0;
+    // The camera leaf shown, null for an empty view; the list entry the shell knows it by.
     kglAppView appView;
+    kglLeaf*& camera = appView.viewObject;
+    HDC hdc = nullptr;
+    kglLX_ViewXform viewXform;
+    wlWindow* follower = nullptr;
+    int redrawLevel = 0;
+    // The 3D mouse's last motion (three translations, three rotations), for the control program.
+    double motion[6] = {};
 
 private:
+    // Paint steps.
+    void PaintEmpty(const RECT& client);
+    void PaintScene(const RECT& client);
+    void DrawPlacementReference();
+    void DrawFrameRate(double elapsedMs);
+    void LogRedraw(double elapsedMs);
+    // Toolbar steps.
+    void DrawToolbarPanels(const wlRect& client, const wlRect& label, float opacity);
+    void RedrawToolbarOnly();
+    bool ToolbarPress(UINT msg, wlPoint p);
+    void SetCameraMode(int message, int value, bool displayMode);
+    // Navigation.
+    void StartNavigation(int mode, bool rightPress);
+    void NavigateMove(wlPoint p, WPARAM flags);
+    void EndNavigation();
+    void OnRightDown(WPARAM wParam, LPARAM lParam);
+    void OnWheel(WPARAM wParam, LPARAM lParam);
+    void ZoomBoxMove(wlPoint p);
+    void ZoomBoxEnd();
+    // Repaints now, with the world's interactive drawing while a drag runs.
+    void RepaintNow(bool interactive);
+    void AfterCameraChange();
+    // Window messages.
+    void OnCreate();
+    void OnNcActivate(WPARAM wParam);
+    void OnNcLeftDown(WPARAM wParam, LPARAM lParam);
+    void OnKey(WPARAM key, int state);
+    // The camera menu at a window point; false when nothing was chosen.
+    bool CameraMenu(wlPoint p);
+    bool OnMouse(UINT msg, WPARAM wParam, LPARAM lParam);
+
     kglLorix& display;
     kglWorld& world;
     HDC paintDC = nullptr;
     int attached = 0;
+    int lastLoggedMode = -2;
+    // The drag's screen size and its summed motion since the right press.
+    SIZE screen = {};
+    wlPoint summed = {};
 };

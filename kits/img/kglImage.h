@@ -57,3 +57,8 @@ public:
 };
 
 int kglImageRead(kglImage& image, const char* path, uint32_t flags);
+
+// Writes the image as an uncompressed 24-bit bitmap file (alpha dropped), through a temporary
+// file renamed over the path only once complete. false on an empty image or any failure, the
+// file at the path then as it was.
+bool kglImageWriteBMP(const kglImage& image, const char* path);

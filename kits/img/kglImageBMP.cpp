@@ -1,7 +1,10 @@
 // Uncompressed Windows bitmaps of 24 bits (kept as BGR) and 32 bits (turned into RGBA), read
-// by hand. Bottom-up files map row for row; a negative height marks a top-down file.
+// and written (24 bits) by hand. Bottom-up files map row for row; a negative height marks a top-down file.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "kits/img/kglImageReaders.h"
 
@@ -56,4 +59,52 @@ bool kglReadBMP(FILE* file, kglImage& image)
                 std::swap(row[4 * x], row[4 * x + 2]);
     }
     return true;
+}
+
+namespace {
+
+void Put32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+bool kglImageWriteBMP(const kglImage& image, const char* path)
+{
+    if (!image.pixels || image.width <= 0 || image.height <= 0 || !path)
+        return false;
+    const uint32_t row = (uint32_t(image.width) * 3 + 3) & ~3u;
+    const uint32_t dataSize = row * uint32_t(image.height);
+    unsigned char header[54] = {'B', 'M'};
+    Put32(header + 2, 54 + dataSize);
+    Put32(header + 10, 54);
+    Put32(header + 14, 40);
+    Put32(header + 18, uint32_t(image.width));
+    Put32(header + 22, uint32_t(image.height));
+    header[26] = 1;
+    header[28] = 24;
+    Put32(header + 34, dataSize);
+    const std::string temporary = std::string(path) + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
+    std::vector<unsigned char> line(row, 0);
+    for (int y = 0; ok && y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.GetPixelPtr(x, y);
+            const bool bgr = image.format == kglImage_BGR;
+            line[x * 3] = bgr ? p[0] : p[2];
+            line[x * 3 + 1] = p[1];
+            line[x * 3 + 2] = bgr ? p[2] : p[0];
+        }
+        ok = std::fwrite(line.data(), 1, row, file) == row;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }

@@ -279,3 +279,39 @@ TEST(kglImage, EveryCutAndFlipIsSafe)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(kglImageWriteBMP, ReadsBackAndNeverLeavesAHalfFile)
+{
+    kglImage rgba;
+    ASSERT_EQ(rgba.Set(5, 3, kglImage_RGBA), 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            uint8_t* p = rgba.GetPixelPtr(x, y);
+            p[0] = uint8_t(40 * x);
+            p[1] = uint8_t(80 * y);
+            p[2] = 7;
+            p[3] = 255;
+        }
+    const std::string path = TempPath("written.bmp");
+    ASSERT_TRUE(kglImageWriteBMP(rgba, path.c_str()));
+    kglImage back;
+    ASSERT_EQ(back.ReadImage(path.c_str(), 0), 1);
+    ASSERT_EQ(back.format, kglImage_BGR);
+    EXPECT_EQ(5, back.width);
+    const uint8_t* p = back.GetPixelPtr(4, 2);
+    EXPECT_EQ(7, p[0]);
+    EXPECT_EQ(160, p[1]);
+    EXPECT_EQ(160, p[2]);
+
+    // A folder in the way: the write fails and leaves neither file nor temporary behind.
+    const std::string blocked = TempPath("blocked.bmp");
+    std::filesystem::create_directories(blocked);
+    EXPECT_FALSE(kglImageWriteBMP(rgba, blocked.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+    EXPECT_FALSE(std::filesystem::exists(blocked + ".tmp"));
+    EXPECT_FALSE(kglImageWriteBMP(kglImage(), path.c_str()));
+}
+
+}  // namespace

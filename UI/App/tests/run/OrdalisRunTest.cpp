@@ -134,7 +134,7 @@ TEST(OrdalisRun, StartsWithFrameMenuPanelsAndViewsAndExitsWithCodeZero)
 
     // A menu's items live in the process that made it: here only its presence can be seen.
     EXPECT_NE(GetMenu(frame), nullptr);
-    EXPECT_EQ(VisibleChildren(frame, L"qmView3D"), 4);
+    EXPECT_EQ(VisibleChildren(frame, L"View3D"), 4);
     EXPECT_GE(VisibleChildren(frame, L"WndDockingView"), 3);
     EXPECT_EQ(VisibleChildren(frame, L"NodeProps"), 1);
 
@@ -387,7 +387,7 @@ BOOL CALLBACK TopLeftView(HWND window, LPARAM data)
     WCHAR name[64];
     RECT r, best;
     HWND& found = *reinterpret_cast<HWND*>(data);
-    if (!GetClassNameW(window, name, 64) || lstrcmpW(name, L"qmView3D") || !IsWindowVisible(window) ||
+    if (!GetClassNameW(window, name, 64) || lstrcmpW(name, L"View3D") || !IsWindowVisible(window) ||
         !GetWindowRect(window, &r))
         return TRUE;
     if (!found || (GetWindowRect(found, &best) && r.left + r.top < best.left + best.top))
@@ -825,7 +825,7 @@ BOOL CALLBACK CollectViews(HWND window, LPARAM data)
 {
     WCHAR name[32];
     RECT rect;
-    if (GetClassNameW(window, name, 32) && !lstrcmpW(name, L"qmView3D") && IsWindowVisible(window) &&
+    if (GetClassNameW(window, name, 32) && !lstrcmpW(name, L"View3D") && IsWindowVisible(window) &&
         GetWindowRect(window, &rect))
         reinterpret_cast<ViewRects*>(data)->visible.push_back(rect);
     return TRUE;

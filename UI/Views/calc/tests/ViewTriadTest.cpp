@@ -1,0 +1,56 @@
+// Arithmetic of the axis triad.
+#include <gtest/gtest.h>
+
+#include "UI/Views/calc/ViewTriad.h"
+
+namespace {
+
+const wlRect kTriadClient{0, 0, 640, 480};
+
+TEST(ViewTriad, TopViewHighlightsZAndHidesItsLetter)
+{
+    const ViewTriadAxes t = ViewComputeTriadAxes(kglMatrix44(), kglMatrix44());
+    EXPECT_EQ(2, ViewTriadAxis(t.len2));
+    EXPECT_TRUE(ViewTriadLetterShown(t.point[1]));
+    EXPECT_FALSE(ViewTriadLetterShown(t.point[3]));
+    EXPECT_EQ((wlRect{0, 420, 60, 480}), ViewTriadInnerRect(kTriadClient));
+    EXPECT_EQ((wlRect{55, 413, 66, 425}), ViewTriadLockRect(kTriadClient));
+    EXPECT_EQ((wlPoint{30, 450}), ViewTriadPixel({0, 0}, kTriadClient));
+    EXPECT_EQ((wlPoint{50, 450}), ViewTriadPixel(t.end2D[0], kTriadClient));
+    EXPECT_EQ((wlPoint{30, 430}), ViewTriadPixel(t.end2D[1], kTriadClient));
+}
+
+TEST(ViewTriad, FrontViewHighlightsY)
+{
+    kglMatrix44 front;  // world y points away from the viewer
+    front.RotateAxisDeg({1, 0, 0}, -90);
+    const ViewTriadAxes t = ViewComputeTriadAxes(kglMatrix44(), front);
+    EXPECT_EQ(1, ViewTriadAxis(t.len2));
+    EXPECT_NEAR(1, t.len2[2], 1e-12);
+}
+
+TEST(ViewTriad, AxisComparisons)
+{
+    struct Case {
+        double len[3];
+        int axis;
+    } cases[] = {{{1, 1, 0}, 2}, {{1, 1, 1}, 1}, {{0.5, 1, 0.8}, 0}, {{0.5, 1, 0.2}, 2}, {{1, 0.2, 1}, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.axis, ViewTriadAxis(c.len)) << c.len[0] << " " << c.len[1] << " " << c.len[2];
+}
+
+TEST(ViewTriad, PlaneQuadOfEachAxis)
+{
+    const kglVector2 ends[3] = {{20, 0}, {0, 20}, {3, 4}};
+    kglVector2 q[4];
+    ViewBuildPlaneQuad(ends, 2, q);
+    const kglVector2 expected[4] = {{20, 20}, {20, -20}, {-20, -20}, {-20, 20}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(expected[i], q[i]) << i;
+    ViewBuildPlaneQuad(ends, 0, q);
+    EXPECT_EQ((kglVector2{3, 24}), q[0]);
+    ViewBuildPlaneQuad(ends, 1, q);
+    EXPECT_EQ((kglVector2{17, -4}), q[1]);
+}
+
+}  // namespace
