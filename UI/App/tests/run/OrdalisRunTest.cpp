@@ -327,11 +327,12 @@ TEST(OrdalisRun, ThreeDMouseMotionReachesTheActiveViewScaledAndTheEngineIsRecord
     EXPECT_EQ(run.ExitCode(), 0);
 }
 
-// A message the program takes from its queue, handled once its state shows it or after a while.
+// A message the program takes from its queue, handled once its state shows it or after a while:
+// ten seconds, since a loaded two-core test machine runs the program under Wine slowly.
 template <class Done>
 bool WaitUntil(Done done)
 {
-    for (int i = 0; i < 200 && !done(); ++i)
+    for (int i = 0; i < 1000 && !done(); ++i)
         Sleep(10);
     return done();
 }
