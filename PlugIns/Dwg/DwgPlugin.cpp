@@ -9,7 +9,7 @@
 I_DWG dwgImportFilter;
 DwgImportOptions* dwgImportOptions = nullptr;
 DwgUserInterface dwgUserInterface;
-DwgWelding dwgWelding;
+kglPluginWelding dwgWelding;
 
 namespace {
 

@@ -6,13 +6,12 @@
 #include "PlugIns/kglPlugin.h"
 #include "PlugIns/kglPluginFilters.h"
 #include "PlugIns/kglPluginServices.h"
-#include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
 E_DXF dxfExportFilter;
 I_DXF dxfImportFilter;
 DxfImportOptions* dxfImportOptions = nullptr;
-DxfWelding dxfWelding;
+kglPluginWelding dxfWelding;
 DxfUserInterface dxfUserInterface;
 
 namespace {
@@ -40,12 +39,6 @@ void DeleteOptions()
 const kglFilterPlugin filterPlugin = {filters, 2, &dxfUserInterface.loadString, MakeOptions, DeleteOptions};
 
 }  // namespace
-
-bool DxfIsBatchMode()
-{
-    kglMain* main = kglHostGetMain();
-    return main && main->IsBatchMode();
-}
 
 intptr_t kglPluginDispatch(unsigned message, intptr_t p1, intptr_t)
 {
@@ -77,7 +70,7 @@ int E_DXF::Export(kglWorld* world, kglStream* stream)
         return 0;
     const uintptr_t owner = kglHostGetMainWindow();
     const uint32_t flags = world->GetSaveFlags();
-    if (!DxfIsBatchMode() && !(flags & kNoExportDialog) && dxfUserInterface.exportDialog &&
+    if (!kglPluginIsBatchMode() && !(flags & kNoExportDialog) && dxfUserInterface.exportDialog &&
         !dxfUserInterface.exportDialog(owner)) {
         cancelled = 1;
         return 0;
