@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PlugIns/Dxf/DxfBuild.h"
 #include "PlugIns/kglPluginServices.h"
 #include "core/kglString.h"
 #include "scene/kglGroup.h"
@@ -15,20 +16,6 @@ namespace {
 
 // Definitions nest no deeper than this; an INSERT past it fails.
 constexpr size_t kMaxBlockNesting = 32;
-
-kglMatrix44* MatrixOf(kglNode* node)
-{
-    return reinterpret_cast<kglMatrix44*>(node->Send(NODE_MSG_GET_MATRIX));
-}
-
-uint64_t CountNodes(kglNode* node)
-{
-    uint64_t n = 1;
-    if (node->IsGroup())
-        for (intptr_t i = 0, count = node->GetChildCount(); i < count; i++)
-            n += CountNodes(node->GetChild(uint32_t(i)));
-    return n;
-}
 
 }  // namespace
 
@@ -84,7 +71,7 @@ int DwgReader::BuildInsert(kglGroup* group)
         listed = blockHandles.end() - 1;
     }
     kglGroup* definition = blockGroups[size_t(listed - blockHandles.begin())];
-    const uint64_t count = CountNodes(definition);
+    const uint64_t count = DxfCountNodes(definition);
     if (nodesCopied + count > nodeBudget)
         return 0;
     kglNode* copy = definition->Clone();
@@ -95,8 +82,8 @@ int DwgReader::BuildInsert(kglGroup* group)
     m.Translate(at);
     m.RotateAxisDeg(kglVector4(0, 0, 1, 1), rotation * kDwgRadToDeg);
     m.Scale(scale);
-    m.PreMultiply(*MatrixOf(definition));
-    *MatrixOf(copy) = m;
+    m.PreMultiply(*DxfMatrixOf(definition));
+    *DxfMatrixOf(copy) = m;
     (group ? group : targetGroup)->Send(NODE_MSG_ADD_CHILD, copy);
     return 1;
 }
@@ -130,7 +117,7 @@ int DwgReader::ReadBlockDefinition(uint64_t handle)
         return 0;
     }
     reinterpret_cast<kglString*>(group->Send(NODE_MSG_GET_NAME))->SetAnsi(name);
-    MatrixOf(group)->Translate(kglVector4(-base.x, -base.y, -base.z, 1));
+    DxfMatrixOf(group)->Translate(kglVector4(-base.x, -base.y, -base.z, 1));
     blocksBeingRead.push_back(handle);
     const int ok = ReadBlockObjects(group);
     blocksBeingRead.pop_back();

@@ -97,15 +97,8 @@ int DwgReader::BuildEllipse(kglGroup* group)
     kglVector4 y = kglVec3Cross(n, x);
     y.Normalize();
     kglVector4 z = kglVec3Cross(x, y);
-    kglMatrix44 frame;
-    const kglVector4* rows[4] = {&x, &y, &z, &centre};
-    for (int r = 0; r < 4; r++) {
-        frame.m[r * 4 + 0] = rows[r]->x;
-        frame.m[r * 4 + 1] = rows[r]->y;
-        frame.m[r * 4 + 2] = rows[r]->z;
-    }
     kglFastMesh<kglVector4>& points = shape.Points();
-    frame.TransformPointsInPlace(points.ItemPtr(0), points.GetCount());
+    DxfPlaceInFrame(points, x, y, z, centre);
     kglLeaf* leaf = NewLeaf(0, "ELLIPSE");
     if (!leaf)
         return 0;

@@ -1,7 +1,5 @@
 // The frame of a DWG import: options and dialog, the file, the new group the reader fills, the
 // warning for releases the reader does not read, and the post-processing of the group.
-#include <string_view>
-
 #include "PlugIns/Dwg/DwgPlugin.h"
 #include "PlugIns/Dwg/DwgReader.h"
 #include "PlugIns/kglPluginImportPost.h"
@@ -11,7 +9,6 @@
 #include "scene/kglGroup.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
-#include "scene/kglWorldServer.h"
 
 namespace {
 
@@ -23,24 +20,11 @@ constexpr uint32_t kReleaseWarningId = 17970;
 // The one reader of the plug-in.
 DwgReader reader;
 
-bool IsBatchMode()
-{
-    kglMain* main = kglHostGetMain();
-    return main && main->IsBatchMode();
-}
-
 }  // namespace
 
 void DwgImportGroupName(const char16_t* fileName, kglString* name)
 {
-    const std::u16string_view path(fileName);
-    const size_t slash = path.find_last_of(u"/\\");
-    if (slash == std::u16string_view::npos) {
-        name->Set(u"DWG");
-        return;
-    }
-    name->Set(path.substr(slash + 1));
-    *name += u" (DWG)";
+    kglPluginImportGroupName(fileName, u"DWG", u" (DWG)", name);
 }
 
 int I_DWG::Import(kglGroup* root, const char16_t* fileName)
@@ -53,7 +37,7 @@ int I_DWG::Import(kglGroup* root, const char16_t* fileName)
     int dialogResult = 1;
     dwgImportOptions->Load();
     const uint32_t flags = world->GetLoadFlags();
-    const bool quiet = IsBatchMode() || (flags & kQuiet);
+    const bool quiet = kglPluginIsBatchMode() || (flags & kQuiet);
     if (!quiet && dwgUserInterface.importDialog)
         dialogResult = dwgUserInterface.importDialog(owner, dwgImportOptions);
     if (dialogResult != 1) {
@@ -90,9 +74,6 @@ int I_DWG::Import(kglGroup* root, const char16_t* fileName)
     }
     kglPluginImportPost(group);
     kglStreamClose(stream);
-    // A load that selects what it reads selects the drawing's group.
-    if (flags & WORLD_LOAD_SELECT)
-        if (kglWorldServer* server = world->GetWorldServer())
-            server->CollectNode(group);
+    kglPluginSelectImported(world, flags, group);
     return result;
 }

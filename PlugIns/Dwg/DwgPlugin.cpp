@@ -4,60 +4,40 @@
 #include <new>
 
 #include "PlugIns/kglPlugin.h"
+#include "PlugIns/kglPluginFilters.h"
 
 I_DWG dwgImportFilter;
 DwgImportOptions* dwgImportOptions = nullptr;
 DwgUserInterface dwgUserInterface;
-DwgWelding dwgWelding;
+kglPluginWelding dwgWelding;
 
 namespace {
 
-// The host this plug-in was made for, and the ones before it.
-int32_t hostIds[] = {3, 2, 1};
 void* filters[] = {static_cast<kglFileFilter*>(&dwgImportFilter)};
 
-constexpr uint32_t kAboutTextId = 50000;
-constexpr int kAboutSize = 512;
 constexpr int kImportFilterId = 16;
 
 constexpr char16_t kExtensions[] = u"dwg\0";
 
-intptr_t FillList(intptr_t list, void** items, int count)
+void MakeOptions()
 {
-    if (auto* out = reinterpret_cast<kglPluginList*>(list)) {
-        out->count = count;
-        out->items = items;
-    }
-    return 0;
+    delete dwgImportOptions;
+    dwgImportOptions = new (std::nothrow) DwgImportOptions;
 }
+
+void DeleteOptions()
+{
+    delete dwgImportOptions;
+    dwgImportOptions = nullptr;
+}
+
+const kglFilterPlugin filterPlugin = {filters, 1, &dwgUserInterface.loadString, MakeOptions, DeleteOptions};
 
 }  // namespace
 
 intptr_t kglPluginDispatch(unsigned message, intptr_t p1, intptr_t)
 {
-    switch (message) {
-    case PLUGIN_MSG_ABOUT: {
-        static char16_t about[kAboutSize];
-        about[0] = 0;
-        if (dwgUserInterface.loadString)
-            dwgUserInterface.loadString(kAboutTextId, about, kAboutSize);
-        return reinterpret_cast<intptr_t>(about);
-    }
-    case PLUGIN_MSG_FILE_FILTERS:
-        return FillList(p1, filters, 1);
-    case PLUGIN_MSG_HOSTS:
-        return FillList(p1, reinterpret_cast<void**>(hostIds), 3);
-    case PLUGIN_MSG_PROCESS_ATTACH:
-        delete dwgImportOptions;
-        dwgImportOptions = new (std::nothrow) DwgImportOptions;
-        return 0;
-    case PLUGIN_MSG_PROCESS_DETACH:
-        delete dwgImportOptions;
-        dwgImportOptions = nullptr;
-        return 0;
-    default:
-        return 0;
-    }
+    return kglFilterPluginDispatch(filterPlugin, message, p1);
 }
 
 uintptr_t I_DWG::Do(uint32_t code, uintptr_t object, uintptr_t argument)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "PlugIns/Dwg/DwgImportOptions.h"
+#include "PlugIns/kglPluginImportFrame.h"
 #include "scene/kglFileFilter.h"
 
 class kglGroup;
@@ -27,11 +28,7 @@ extern I_DWG dwgImportFilter;
 extern DwgImportOptions* dwgImportOptions;
 
 // Mesh welding of the import, chosen in the import dialog, kept for the process.
-struct DwgWelding {
-    int weldVertices = 0;
-    double weldTolerance = 0.01;
-};
-extern DwgWelding dwgWelding;
+extern kglPluginWelding dwgWelding;
 
 // What only the Win32 side can do; each hook stays null in a native build, where nothing is
 // shown and the plug-in's own strings are empty.

@@ -31,6 +31,16 @@ struct DxfCommon {
     bool Extruded() const { return extrusion.x != 0 || extrusion.y != 0 || extrusion.z != 1; }
 };
 
+// The node's own matrix, and how many nodes its tree holds (itself included); both readers'
+// block copies use them.
+kglMatrix44* DxfMatrixOf(kglNode* node);
+uint64_t DxfCountNodes(kglNode* node);
+
+// Moves points given in the frame of axes x, y, z at origin into the frame's parent, as an
+// ellipse's points are placed.
+void DxfPlaceInFrame(kglFastMesh<kglVector4>& points, const kglVector4& x, const kglVector4& y, const kglVector4& z,
+                     const kglVector4& origin);
+
 // Sets x, y or z of the point from groups base, base + 10 and base + 20; false for other groups.
 bool DxfReadCoordinate(DxfReader& reader, int code, const char* value, int base, kglVector4* point);
 // The integer a value begins with, clamped to the int range; fallback when it begins with none.

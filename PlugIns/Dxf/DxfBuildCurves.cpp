@@ -32,6 +32,19 @@ struct Shape {
 
 }  // namespace
 
+void DxfPlaceInFrame(kglFastMesh<kglVector4>& points, const kglVector4& x, const kglVector4& y, const kglVector4& z,
+                     const kglVector4& origin)
+{
+    kglMatrix44 frame;
+    const kglVector4* rows[4] = {&x, &y, &z, &origin};
+    for (int r = 0; r < 4; r++) {
+        frame.m[r * 4 + 0] = rows[r]->x;
+        frame.m[r * 4 + 1] = rows[r]->y;
+        frame.m[r * 4 + 2] = rows[r]->z;
+    }
+    frame.TransformPointsInPlace(points.ItemPtr(0), points.GetCount());
+}
+
 int DxfReader::BuildLine(kglGroup* target)
 {
     DxfCommon common;
@@ -136,15 +149,8 @@ int DxfReader::BuildEllipse(kglGroup* target)
     y.Normalize();
     kglVector4 z = kglVec3Cross(x, y);
     y = kglVec3Cross(z, x);
-    kglMatrix44 frame;
-    const kglVector4* rows[4] = {&x, &y, &z, &centre};
-    for (int r = 0; r < 4; r++) {
-        frame.m[r * 4 + 0] = rows[r]->x;
-        frame.m[r * 4 + 1] = rows[r]->y;
-        frame.m[r * 4 + 2] = rows[r]->z;
-    }
     kglFastMesh<kglVector4>& points = shape.Points();
-    frame.TransformPointsInPlace(points.ItemPtr(0), points.GetCount());
+    DxfPlaceInFrame(points, x, y, z, centre);
     kglLeaf* leaf = NewLeaf(0, "ELLIPSE");
     if (!leaf)
         return next;

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PlugIns/Dxf/DxfDimension.h"
 #include "PlugIns/kglPluginServices.h"
 #include "core/kglDebug.h"
 #include "core/kglLinePlane.h"
-#include "core/kglString.h"
-#include "leaves/kglLKLD_Dimension.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
@@ -177,88 +176,9 @@ int DxfReader::BuildPolyfaceMesh(const Polyline& header)
     return stop;
 }
 
-namespace {
-
-struct Dimension {
-    kglVector4 p[7];  // definition points 10 to 16
-    char text[256] = "";
-    double rotation = 0;
-    int type = 0;
-};
-
-template <class Data>
-void SetDimensionText(Data* data, const char* text)
-{
-    if (*text) {
-        kglString s;
-        s.SetAnsi(text);
-        data->SetText(s, 1);
-    }
-    *data->ViewMaskPtr() = 195;
-}
-
-void FillLinear(kglLKLD_Dimension_PtPt* data, const Dimension& d)
-{
-    const kglVector4 &p10 = d.p[0], &p13 = d.p[3], &p14 = d.p[4];
-    *data->Point1Ptr() = p13;
-    *data->Point2Ptr() = p14;
-    kglVector4 dir = p13 - p14, foot;
-    kglProjectPointOnLine(&p14, &dir, &p10, &foot, nullptr);
-    double s = kglLength3(p10 - foot);
-    if (kglVec3Cross(p10 - p14, dir).z < 0)
-        s = -s;
-    for (int i = 0; i < 4; i++)
-        data->LineOffsetPtr()[i] = s;
-    *data->ModePtr() = d.type == 1 ? 3 : d.rotation < 1 ? 0 : 1;
-    *data->PlacementPtr() = 0;
-}
-
-void FillAngular(kglLKLD_Dimension_Angle* data, const Dimension& d)
-{
-    const kglVector4 &p10 = d.p[0], &p13 = d.p[3], &p14 = d.p[4], &p15 = d.p[5], &p16 = d.p[6];
-    if (d.type == 5) {
-        *data->Point1Ptr() = p14;
-        *data->Point2Ptr() = p13;
-        *data->VertexPtr() = p15;
-        *data->RadiusPtr() = kglLength3(p10 - p15);
-        *data->ArmsPtr() = 0;
-        return;
-    }
-    kglVector4 d1 = p13 - p14, d2 = p10 - p15, vertex;
-    double u = 0, v = 0;
-    kglLineLineClosest(&p14, &d1, &p15, &d2, &u, &v, &vertex);
-    *data->Point1Ptr() = u <= 0 ? p13 : p14;
-    *data->Point2Ptr() = v <= 0 ? p10 : p15;
-    *data->VertexPtr() = vertex;
-    *data->RadiusPtr() = kglLength3(p16 - vertex);
-    *data->ArmsPtr() = 1;
-}
-
-void FillRadial(kglLKLD_Dimension_Radius* data, const Dimension& d)
-{
-    const kglVector4 &p10 = d.p[0], &p11 = d.p[1], &p15 = d.p[5];
-    *data->Point1Ptr() = p15;
-    if (d.type == 4) {
-        *data->Point2Ptr() = p11;
-        *data->CenterPtr() = p10;
-        *data->FlagsPtr() = 2;
-    } else {
-        kglVector4 u = p11 - p15;
-        double length = u.Normalize();
-        *data->Point2Ptr() = p15 + u * (length / 2);
-        *data->CenterPtr() = (p10 + p15) * 0.5;
-        *data->FlagsPtr() = 4;
-    }
-    *data->ModePtr() = 3;
-}
-
-}  // namespace
-
 int DxfReader::BuildDimension(kglGroup* target)
 {
-    Dimension d;
-    for (kglVector4& p : d.p)
-        p = kglVector4(0, 0, 0, 1);
+    DxfDimension d;
     char layer[256] = "";
     int next = ReadGroups([&](int c, const char* v) {
         for (int i = 0; i < 7; i++)
@@ -277,30 +197,15 @@ int DxfReader::BuildDimension(kglGroup* target)
     });
     if (!next || nonFinite)
         return next;
-    if (std::strcmp(d.text, "<>"))
-        d.text[0] = 0;
-    if (d.rotation < 0)
-        d.rotation += 360;
-    int kind = d.type <= 1 ? 11 : d.type == 2 || d.type == 5 ? 12 : d.type <= 4 ? 13 : 0;
+    d.Normalize();
+    const int kind = d.LeafKind();
     if (!kind)
         return next;
     kglLeaf* leaf = NewLeaf(kind, "DIMENSION");
     void* data = leaf ? reinterpret_cast<void*>(leaf->SendKernel(LK_MSG_GET_DATA)) : nullptr;
     if (!data)
         return DropEntity(leaf, next);
-    if (kind == 11) {
-        auto* linear = static_cast<kglLKLD_Dimension_PtPt*>(data);
-        SetDimensionText(linear, d.text);
-        FillLinear(linear, d);
-    } else if (kind == 12) {
-        auto* angular = static_cast<kglLKLD_Dimension_Angle*>(data);
-        SetDimensionText(angular, d.text);
-        FillAngular(angular, d);
-    } else {
-        auto* radial = static_cast<kglLKLD_Dimension_Radius*>(data);
-        SetDimensionText(radial, d.text);
-        FillRadial(radial, d);
-    }
+    d.Fill(data);
     AddLeaf(leaf, target, layer);
     return next;
 }

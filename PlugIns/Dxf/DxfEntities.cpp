@@ -110,21 +110,21 @@ kglString* NameOf(kglNode* node)
     return reinterpret_cast<kglString*>(node->Send(NODE_MSG_GET_NAME));
 }
 
-kglMatrix44* MatrixOf(kglNode* node)
+}  // namespace
+
+kglMatrix44* DxfMatrixOf(kglNode* node)
 {
     return reinterpret_cast<kglMatrix44*>(node->Send(NODE_MSG_GET_MATRIX));
 }
 
-uint64_t CountNodes(kglNode* node)
+uint64_t DxfCountNodes(kglNode* node)
 {
     uint64_t n = 1;
     if (node->IsGroup())
         for (intptr_t i = 0, count = node->GetChildCount(); i < count; i++)
-            n += CountNodes(node->GetChild(uint32_t(i)));
+            n += DxfCountNodes(node->GetChild(uint32_t(i)));
     return n;
 }
-
-}  // namespace
 
 int DxfReader::ReadBlock()
 {
@@ -158,7 +158,7 @@ int DxfReader::ReadBlock()
         return kind == DXF_ENDSEC ? DXF_ENDSEC : 1;
     }
     NameOf(block)->SetAnsi(name);
-    MatrixOf(block)->Translate(-base);
+    DxfMatrixOf(block)->Translate(-base);
     for (;;) {
         if (faceMesh && kind != DXF_3DFACE)
             FlushFaceMesh();
@@ -183,7 +183,7 @@ int DxfReader::ReadBlock()
 
 kglNode* DxfReader::CopyBlock(kglGroup* block, const DxfInsert& insert)
 {
-    uint64_t n = CountNodes(block);
+    uint64_t n = DxfCountNodes(block);
     if (nodesCopied + n > nodeBudget) {
         state = DXF_STATE_TOO_MANY_NODES;
         return nullptr;
@@ -192,13 +192,13 @@ kglNode* DxfReader::CopyBlock(kglGroup* block, const DxfInsert& insert)
     if (!copy)
         return nullptr;
     nodesCopied += n;
-    const double* own = MatrixOf(block)->m;
+    const double* own = DxfMatrixOf(block)->m;
     kglMatrix44 m = insert.extrusion == kglVector4(0, 0, 1, 1) ? kglMatrix44() : DxfOcsMatrix(insert.extrusion);
     m.Translate(insert.insertionPoint);
     m.RotateAxisDeg(kglVector4(0, 0, 1, 1), insert.rotation);
     m.Scale(insert.scale);
     m.Translate(kglVector4(own[12], own[13], own[14], 1));
-    *MatrixOf(copy) = m;
+    *DxfMatrixOf(copy) = m;
     return copy;
 }
 

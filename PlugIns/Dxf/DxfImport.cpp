@@ -1,7 +1,5 @@
 // The frame of a DXF import: options and dialog, the file, the units the file is read in, the
 // new group the reader fills, and the post-processing of that group.
-#include <string_view>
-
 #include "PlugIns/Dxf/DxfPlugin.h"
 #include "PlugIns/Dxf/DxfReader.h"
 #include "PlugIns/kglPluginImportPost.h"
@@ -11,7 +9,6 @@
 #include "scene/kglGroup.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
-#include "scene/kglWorldServer.h"
 
 namespace {
 
@@ -60,14 +57,7 @@ void OfferUnitConversion(kglWorld* world, const SavedUnits& saved, double fileUn
 
 void DxfImportGroupName(const char16_t* fileName, kglString* name)
 {
-    const std::u16string_view path(fileName);
-    const size_t slash = path.find_last_of(u"/\\");
-    if (slash == std::u16string_view::npos) {
-        name->Set(u"DXF");
-        return;
-    }
-    name->Set(path.substr(slash + 1));
-    *name += u" (DXF ASCII)";
+    kglPluginImportGroupName(fileName, u"DXF", u" (DXF ASCII)", name);
 }
 
 int I_DXF::Import(kglGroup* root, const char16_t* fileName)
@@ -80,7 +70,7 @@ int I_DXF::Import(kglGroup* root, const char16_t* fileName)
     int dialogResult = 1;
     dxfImportOptions->Load();
     const uint32_t flags = world->GetLoadFlags();
-    const bool quiet = DxfIsBatchMode() || (flags & kQuiet);
+    const bool quiet = kglPluginIsBatchMode() || (flags & kQuiet);
     if (!quiet && dxfUserInterface.importDialog)
         dialogResult = dxfUserInterface.importDialog(owner, dxfImportOptions);
     if (!dialogResult) {
@@ -121,10 +111,7 @@ int I_DXF::Import(kglGroup* root, const char16_t* fileName)
     if (flags & kKeepDocumentUnits)
         OfferUnitConversion(world, saved, fileUnitLength, quiet);
     kglPluginImportPost(group);
-    // A load that selects what it reads selects the drawing's group.
-    if (flags & WORLD_LOAD_SELECT)
-        if (kglWorldServer* server = world->GetWorldServer())
-            server->CollectNode(group);
+    kglPluginSelectImported(world, flags, group);
     kglImportSettings.value = 1.0f;
     kglImportSettings.scaleMode = 0;
     kglStreamClose(stream);

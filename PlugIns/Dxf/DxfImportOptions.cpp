@@ -3,19 +3,13 @@
 
 #include <string>
 
-#include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/kglString.h"
 
 namespace {
 
 constexpr char16_t kSection[] = u"ImportDXF";
-constexpr char16_t kEntityKey[] = u"Entity";
 constexpr char16_t kUnitsKey[] = u"DXFUnits";
-// Every switch on but the solids; the key is read up to this length.
-constexpr char16_t kDefaultEntity[] = u"11111111111110111111";
-constexpr int kFlagCount = 14;
-constexpr int kReadLength = 20;
 
 const int kUnitsOfPosition[kDxfUnitCount] = {8, 3, 9, 1, 6, 7, 10, 2, 4, 5};
 
@@ -41,43 +35,24 @@ int DxfPositionOfUnits(int units)
 const char16_t* DxfSettingsPath()
 {
     static kglString path;
-    path.Set(kglGetFolder(KGL_FOLDER_USER_CONFIG));
-    path += u"DXF.ini";
-    return path.GetBuffer();
+    return kglPluginSettingsPath(path, u"DXF.ini");
 }
 
 int* DxfImportOptions::Flag(int position)
 {
-    int* flags[kFlagCount] = {&polyline, &arc,   &mesh,  &circle, &face3d,     &solid,  &ellipse,
-                              &trace,    &line,  &blocks, &lwpolyline, &spline, &dimension, &solids3d};
-    return position >= 0 && position < kFlagCount ? flags[position] : nullptr;
+    return position == kSwitchCount ? &solids3d : kglPluginEntityOptions::Flag(position);
 }
 
 int DxfImportOptions::Load()
 {
-    char16_t entity[kReadLength + 1] = {};
-    kglGetPrivateProfileString(kSection, kEntityKey, kDefaultEntity, entity, kReadLength + 1, DxfSettingsPath());
-    bool ended = false;
-    for (int i = 0; i < kFlagCount; i++) {
-        ended = ended || entity[i] == 0;
-        *Flag(i) = !ended && entity[i] == u'1';
-    }
+    LoadEntity(kSection, DxfSettingsPath(), &solids3d);
     units = kglGetPrivateProfileInt(kSection, kUnitsKey, defaultUnits, DxfSettingsPath());
     return 1;
 }
 
 int DxfImportOptions::Save()
 {
-    std::u16string entity;
-    for (int i = 0; i < kFlagCount; i++)
-        entity += *Flag(i) ? u'1' : u'0';
-    const int written = kglWritePrivateProfileString(kSection, kEntityKey, entity.c_str(), DxfSettingsPath());
+    const int written = SaveEntity(kSection, DxfSettingsPath(), &solids3d);
     const std::u16string number = kglFormatWide(u"%d", units);
     return written & kglWritePrivateProfileString(kSection, kUnitsKey, number.c_str(), DxfSettingsPath());
-}
-
-int DxfImportOptions::AnyEntity() const
-{
-    return polyline || arc || mesh || circle || face3d || solid || trace || blocks || line || ellipse ||
-           lwpolyline || spline || dimension;
 }

@@ -4,72 +4,45 @@
 #include <new>
 
 #include "PlugIns/kglPlugin.h"
+#include "PlugIns/kglPluginFilters.h"
 #include "PlugIns/kglPluginServices.h"
-#include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
 E_DXF dxfExportFilter;
 I_DXF dxfImportFilter;
 DxfImportOptions* dxfImportOptions = nullptr;
-DxfWelding dxfWelding;
+kglPluginWelding dxfWelding;
 DxfUserInterface dxfUserInterface;
 
 namespace {
 
-// The host this plug-in was made for, and the ones before it.
-int32_t hostIds[] = {3, 2, 1};
 void* filters[] = {static_cast<kglFileFilter*>(&dxfExportFilter), static_cast<kglFileFilter*>(&dxfImportFilter)};
 
-constexpr uint32_t kAboutTextId = 50000;
-constexpr int kAboutSize = 512;
 constexpr int kExportFilterId = 5, kImportFilterId = 6;
 // Export flags: only the selected objects; no dialog.
 constexpr uint32_t kSelectionOnly = 0x01, kNoExportDialog = 0x20;
 
 constexpr char16_t kExtensions[] = u"dxf\0";
 
-intptr_t FillList(intptr_t list, void** items, int count)
+void MakeOptions()
 {
-    if (auto* out = reinterpret_cast<kglPluginList*>(list)) {
-        out->count = count;
-        out->items = items;
-    }
-    return 0;
+    delete dxfImportOptions;
+    dxfImportOptions = new (std::nothrow) DxfImportOptions;
 }
+
+void DeleteOptions()
+{
+    delete dxfImportOptions;
+    dxfImportOptions = nullptr;
+}
+
+const kglFilterPlugin filterPlugin = {filters, 2, &dxfUserInterface.loadString, MakeOptions, DeleteOptions};
 
 }  // namespace
 
-bool DxfIsBatchMode()
+intptr_t kglPluginDispatch(unsigned message, intptr_t p1, intptr_t)
 {
-    kglMain* main = kglHostGetMain();
-    return main && main->IsBatchMode();
-}
-
-intptr_t kglPluginDispatch(unsigned message, intptr_t p1, intptr_t p2)
-{
-    switch (message) {
-    case PLUGIN_MSG_ABOUT: {
-        static char16_t about[kAboutSize];
-        about[0] = 0;
-        if (dxfUserInterface.loadString)
-            dxfUserInterface.loadString(kAboutTextId, about, kAboutSize);
-        return reinterpret_cast<intptr_t>(about);
-    }
-    case PLUGIN_MSG_FILE_FILTERS:
-        return FillList(p1, filters, 2);
-    case PLUGIN_MSG_HOSTS:
-        return FillList(p1, reinterpret_cast<void**>(hostIds), 3);
-    case PLUGIN_MSG_PROCESS_ATTACH:
-        delete dxfImportOptions;
-        dxfImportOptions = new (std::nothrow) DxfImportOptions;
-        return 0;
-    case PLUGIN_MSG_PROCESS_DETACH:
-        delete dxfImportOptions;
-        dxfImportOptions = nullptr;
-        return 0;
-    default:
-        return 0;
-    }
+    return kglFilterPluginDispatch(filterPlugin, message, p1);
 }
 
 uintptr_t E_DXF::Do(uint32_t code, uintptr_t object, uintptr_t argument)
@@ -97,7 +70,7 @@ int E_DXF::Export(kglWorld* world, kglStream* stream)
         return 0;
     const uintptr_t owner = kglHostGetMainWindow();
     const uint32_t flags = world->GetSaveFlags();
-    if (!DxfIsBatchMode() && !(flags & kNoExportDialog) && dxfUserInterface.exportDialog &&
+    if (!kglPluginIsBatchMode() && !(flags & kNoExportDialog) && dxfUserInterface.exportDialog &&
         !dxfUserInterface.exportDialog(owner)) {
         cancelled = 1;
         return 0;

@@ -7,6 +7,7 @@
 
 #include "PlugIns/Dxf/DxfExportOptions.h"
 #include "PlugIns/Dxf/DxfImportOptions.h"
+#include "PlugIns/kglPluginImportFrame.h"
 #include "scene/kglFileFilter.h"
 
 class kglGroup;
@@ -45,11 +46,7 @@ extern I_DXF dxfImportFilter;
 extern DxfImportOptions* dxfImportOptions;
 
 // Mesh welding of the import, chosen in the import dialog, kept for the process.
-struct DxfWelding {
-    int weldVertices = 0;
-    double weldTolerance = 0.01;
-};
-extern DxfWelding dxfWelding;
+extern kglPluginWelding dxfWelding;
 
 // What only the Win32 side can do; each hook stays null in a native build, where nothing is
 // shown and the plug-in's own strings are empty.
@@ -68,9 +65,6 @@ extern DxfUserInterface dxfUserInterface;
 // The group name of an import of the file: "<name> (DXF ASCII)" with the name past the last
 // '/' or '\', or "DXF" for a bare name.
 void DxfImportGroupName(const char16_t* fileName, kglString* name);
-
-// Whether the host runs without a user (no dialog or message box is shown then).
-bool DxfIsBatchMode();
 
 // The export sequence of the writer on the stream the host opened: 1 when every section was
 // written, 0 when a write failed (the host then keeps the file it had).
