@@ -54,6 +54,12 @@ bool SetKnotList(kglFastMesh<double>& list, const double* knots, uint32_t count)
     return true;
 }
 
+// The cap a choice asks for: 0 none, 1 flat, 2 domed; a choice with no item set asks for none.
+int CapMode(const int32_t (&choice)[3])
+{
+    return choice[1] ? 1 : choice[2] ? 2 : 0;
+}
+
 // A two-point curve of the segment for the caps.
 std::unique_ptr<kglLKLD_NurbsCurveDesc> SegmentCurve(const kglVector4& a, const kglVector4& b, int32_t order)
 {
@@ -197,7 +203,16 @@ bool MT_Extrusion::FollowPlane(int index, bool first, kglVector4& planeBase, kgl
     curve->SendKernel(LK_MSG_BOUNDING_BOX, &box, nullptr);
     planeBase = box.GetCenter();
     planeBase.w = 1;
-    planeFound = kglCurvePlaneNormal(curve, &planeBase, &planeTip, length, &planeNormal);
+    kglVector4 normal = planeNormal;
+    planeFound = kglCurvePlaneNormal(curve, &planeBase, &planeTip, length, &normal);
+    // A curve with a point that is not a number gives no plane and moves no handle.
+    if (!kglFinite3(planeBase) || !kglFinite3(planeTip) || !kglFinite3(normal)) {
+        planeFound = 0;
+        planeBase = base;
+        planeTip = tip;
+        return false;
+    }
+    planeNormal = normal;
     if (!first && kglVec3Dot(planeNormal, tip - base) < 0) {
         planeNormal = -planeNormal;
         planeNormal.w = 1;
@@ -218,8 +233,9 @@ void MT_Extrusion::ShowParamStates()
     const bool withDraft = options[WITH_DRAFT] != 0;
     for (int index : {COUNT, ORDER, START_CAP, END_CAP})
         kglSetParamGreyed(*server, *this, params[index], index, withDraft);
-    kglSetParamGreyed(*server, *this, params[START_CAP_DISTANCE], START_CAP_DISTANCE, withDraft || startCap[0]);
-    kglSetParamGreyed(*server, *this, params[END_CAP_DISTANCE], END_CAP_DISTANCE, withDraft || endCap[0]);
+    kglSetParamGreyed(*server, *this, params[START_CAP_DISTANCE], START_CAP_DISTANCE,
+                      withDraft || !CapMode(startCap));
+    kglSetParamGreyed(*server, *this, params[END_CAP_DISTANCE], END_CAP_DISTANCE, withDraft || !CapMode(endCap));
     kglSetParamGreyed(*server, *this, params[DRAFT], DRAFT, !withDraft);
 }
 
@@ -256,7 +272,7 @@ void MT_Extrusion::MoveTip(int index, bool normalMode, bool shift)
 
 void MT_Extrusion::BuildSurfaces(kglLKLD_NurbsCurve& curves)
 {
-    const bool caps = !startCap[0] || !endCap[0];
+    const bool caps = CapMode(startCap) || CapMode(endCap);
     kglLKLD_NurbsCurve edges;
     const bool strips = std::abs(length) > kNoExtrusion;
     auto keepEdge = [&](std::unique_ptr<kglLKLD_NurbsCurveDesc> edge) {
@@ -296,8 +312,9 @@ bool MT_Extrusion::AddStrip(const kglVector4* points, uint32_t pointCount, const
     auto* strip = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(resultLeaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
     const uint32_t rows = uint32_t(std::clamp(count, 2, int32_t(kglMostNetPoints)));
     const uint32_t orderV = uint32_t(std::clamp(std::min(order, int32_t(rows)), 2, 7));
-    if (!strip || !strip->mshPoints.SetCount(pointCount * rows, 0) || !SetKnotList(strip->mshKnotsU, knots, knotCount) ||
-        !kglSetClampedKnots(strip->mshKnotsV, rows, orderV) || !kglClearPointFlags(*strip)) {
+    if (!strip || !strip->mshPoints.SetCount(pointCount * rows, 0) ||
+        !SetKnotList(strip->mshKnotsU, knots, knotCount) || !kglSetClampedKnots(strip->mshKnotsV, rows, orderV) ||
+        !kglClearPointFlags(*strip)) {
         EmptyLeaf();
         return false;
     }
@@ -329,9 +346,9 @@ void MT_Extrusion::AddCaps(kglLKLD_NurbsCurve& edges)
         const double sign = length < 0 ? -1 : 1;
         const double down[3] = {-direction.x * sign, -direction.y * sign, -direction.z * sign};
         const double up[3] = {-down[0], -down[1], -down[2]};
-        if (!startCap[0])
-            kglBuildCapSurfaces(edges, loops, startCap[1] ? 1 : 2, down, startCapDistance, *resultLeaf);
-        if (!endCap[0]) {
+        if (CapMode(startCap))
+            kglBuildCapSurfaces(edges, loops, CapMode(startCap), down, startCapDistance, *resultLeaf);
+        if (CapMode(endCap)) {
             const kglVector4 offset = direction * length;
             for (kglLKLD_NurbsCurveDesc* edge : edges.mshpCurves)
                 for (kglVector4& p : edge->mshPoints) {
@@ -339,7 +356,7 @@ void MT_Extrusion::AddCaps(kglLKLD_NurbsCurve& edges)
                     p = p + offset;
                     p.w = w;
                 }
-            kglBuildCapSurfaces(edges, loops, endCap[1] ? 1 : 2, up, endCapDistance, *resultLeaf);
+            kglBuildCapSurfaces(edges, loops, CapMode(endCap), up, endCapDistance, *resultLeaf);
         }
     }
     loops.Done();

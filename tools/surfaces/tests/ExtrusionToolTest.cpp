@@ -233,6 +233,17 @@ TEST_F(ExtrusionTest, AValueThatIsNotANumberOrItsOwnResultLeavesNothing)
         ASSERT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
         ExpectNear(tool->tip, {1, 0, 2, 1});
     }
+    // A circle point that is not a number leaves nothing and moves no handle until it is mended.
+    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(circle->SendKernel(LK_MSG_GET_DESC, 0));
+    const kglVector4 was = desc->mshPoints[0];
+    desc->mshPoints[0].x = std::nan("");
+    tool->Send(MT_MSG_CHANGED, MT_Extrusion::OPTIONS);
+    EXPECT_TRUE(Surfaces(tool->resultLeaf).empty());
+    ExpectNear(tool->base, {1, 0, 0, 1});
+    desc->mshPoints[0] = was;
+    kglPropagateUpdate(circle, MT_MSG_CHANGED);
+    EXPECT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
+
     tool->params[MT_Extrusion::CURVE].value = tool->resultLeaf;
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Extrusion::CURVE), 0);
     EXPECT_EQ(tool->input, nullptr);
