@@ -29,10 +29,6 @@ int32_t MT_ExtrusionSurf::freeDirectionDefault = 0;
 namespace {
 
 constexpr uint32_t kShellNameText = 17385;
-constexpr double kSteepestDraft = 45;
-// Files written before this build kept the draft switch in the angle alone.
-constexpr uint32_t kFirstBuildWithDraftSwitch = 839;
-constexpr double kOldDraftThreshold = 0.1, kOldDraftBound = 10;
 
 const kglCurveToolClass shellClass{MT_ExtrusionSurf::kToolId, kShellNameText, 0, "icoExtrusionSurf", 0,
                                    MT_ExtrusionSurf::kToolId, 0, false, false, false, 0, kglCurveToolSurfaceKind,
@@ -60,12 +56,6 @@ kglVector4 NetNormal(const kglLKLD_NurbsSurf& data)
     }
     n.Normalize();
     return kglLength3(n) < 0.9 ? kglVector4{0, 0, 1, 1} : n;
-}
-
-void SetGreyed(kglMTParameter& p, bool greyed, kglModelingServer& server, kglModelingTool* tool, int index)
-{
-    p.flags = greyed ? p.flags | MTP_FLAG_DISABLED : p.flags & ~uint32_t(MTP_FLAG_DISABLED);
-    server.SetParamState(tool, index, greyed ? 0 : 1);
 }
 
 }  // namespace
@@ -150,8 +140,10 @@ bool MT_ExtrusionSurf::FollowInput(int index)
 {
     if (params[INPUT].value == input)
         return false;
-    if (attachedFromFile)
-        ApplyOldDraftRule();
+    if (attachedFromFile) {
+        attachedFromFile = false;
+        kglApplyOldDraftRule(*server, draft, options[WITH_DRAFT]);
+    }
     kglTakeToolInput(*server, *this, params[INPUT], input);
     auto* leaf = dynamic_cast<kglLeaf*>(input);
     if (leaf && index != -1)
@@ -163,15 +155,6 @@ bool MT_ExtrusionSurf::FollowInput(int index)
     base = box.GetCenter();
     tip = base + direction;
     return true;
-}
-
-void MT_ExtrusionSurf::ApplyOldDraftRule()
-{
-    attachedFromFile = false;
-    kglWorld* world = server->GetWorld();
-    if (world && (world->fileVersion & 0xFFFF) < kFirstBuildWithDraftSwitch)
-        options[WITH_DRAFT] =
-            std::abs(draft) > kOldDraftThreshold && draft >= -kOldDraftBound && draft <= kOldDraftBound;
 }
 
 void MT_ExtrusionSurf::FollowNormal(int index, bool isNew)
@@ -197,11 +180,11 @@ void MT_ExtrusionSurf::FollowNormal(int index, bool isNew)
 void MT_ExtrusionSurf::ShowDraftState()
 {
     if (std::isfinite(draft))
-        draft = std::clamp(draft, -kSteepestDraft, kSteepestDraft);
+        draft = std::clamp(draft, -kglSteepestDraft, kglSteepestDraft);
     const bool withDraft = options[WITH_DRAFT] != 0;
-    SetGreyed(params[ROWS], withDraft, *server, this, ROWS);
-    SetGreyed(params[WALL_ORDER], withDraft, *server, this, WALL_ORDER);
-    SetGreyed(params[DRAFT], !withDraft, *server, this, DRAFT);
+    kglSetParamGreyed(*server, *this, params[ROWS], ROWS, withDraft);
+    kglSetParamGreyed(*server, *this, params[WALL_ORDER], WALL_ORDER, withDraft);
+    kglSetParamGreyed(*server, *this, params[DRAFT], DRAFT, !withDraft);
     optionStates[MIRROR_TOP] = withDraft ? 0 : 1;
 }
 
@@ -251,23 +234,11 @@ void MT_ExtrusionSurf::MoveHandles(int index)
     server->RefreshParam(this, DIRECTION, 0);
 }
 
-// The larger component wins, a tie going to the later axis.
 void MT_ExtrusionSurf::SnapTipToAxis()
 {
-    kglMatrix44 global, back;
+    kglMatrix44 global;
     resultLeaf->GetGlobalMatrix(&global, 0);
-    kglVector4 ends[2] = {base, tip};
-    global.TransformPointsInPlace(ends, 2);
-    const kglVector4 d = ends[1] - ends[0];
-    int axis = 0;
-    for (int k = 1; k < 3; k++)
-        if (std::abs((&d.x)[k]) >= std::abs((&d.x)[axis]))
-            axis = k;
-    kglVector4 snapped = ends[0];
-    (&snapped.x)[axis] = (&ends[1].x)[axis];
-    global.Invert(back);
-    back.TransformPointsInPlace(&snapped, 1);
-    tip = snapped;
+    tip = kglSnapToAxis(global, base, tip);
     server->RefreshParam(this, TIP, 0);
 }
 

@@ -47,7 +47,6 @@ private:
     kglLeaf* SurfaceInput() const;
     // Follows a newly picked input; true when it counts as new for the handles.
     bool FollowInput(int index);
-    void ApplyOldDraftRule();
     void FollowNormal(int index, bool isNew);
     void ShowDraftState();
     void MoveHandles(int index);

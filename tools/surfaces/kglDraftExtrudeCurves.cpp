@@ -14,6 +14,7 @@
 #include "nurbs/kglNCurve.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglMain.h"
+#include "tools/surfaces/kglSurfaceTool.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ constexpr double kDegenerate = 1e-6;
 constexpr double kMergeTolerance = 1e-7;
 // The B-rep tolerance is this share of the profile's size or the length, whichever is larger.
 constexpr double kSizeShare = 0.00001;
-
-bool Finite(const kglLKLD_NurbsCurveDesc& desc)
-{
-    for (const kglVector4& p : desc.mshPoints)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w))
-            return false;
-    return std::all_of(desc.mshKnots.begin(), desc.mshKnots.end(), [](double k) { return std::isfinite(k); });
-}
 
 // The curves of the copy joined into chains, walked in loop order, as kit curves each running
 // the way its loop runs; false when one cannot be made.
@@ -47,7 +40,7 @@ bool ProfileCurves(kglLKLD_NurbsCurve& work, double tol, kglIwCurveList& out)
         if (!desc || !desc->IsValid(0) || desc->IsDegenerate(kDegenerate))
             continue;
         kglNCurve curve;
-        if (!Finite(*desc) || !curve.SetFromCurveDesc(desc))
+        if (!kglFiniteCurve(*desc) || !curve.SetFromCurveDesc(desc))
             return false;
         if (curve.IsRational() && !curve.Approximate(tol))
             return false;

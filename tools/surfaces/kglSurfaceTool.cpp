@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/kglMatrix44.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
+#include "scene/kglWorld.h"
 
 bool kglSurfaceTool::TakeFirstDesc(kglLeaf& leaf)
 {
@@ -83,4 +86,45 @@ bool kglLeafCurveRecord(kglLeaf& leaf, const kglLKLD_NurbsCurveDesc& curve, uint
         if (!std::isfinite(k))
             return false;
     return out.Set(points->begin(), curve.mshKnots.begin(), uint32_t(curve.nOrder), count, 1, nullptr, 0) != 0;
+}
+
+kglVector4 kglSnapToAxis(const kglMatrix44& frame, const kglVector4& base, const kglVector4& tip)
+{
+    kglVector4 ends[2] = {base, tip};
+    frame.TransformPointsInPlace(ends, 2);
+    const kglVector4 d = ends[1] - ends[0];
+    int axis = 0;
+    for (int k = 1; k < 3; k++)
+        if (std::abs((&d.x)[k]) >= std::abs((&d.x)[axis]))
+            axis = k;
+    kglVector4 snapped = ends[0];
+    (&snapped.x)[axis] = (&ends[1].x)[axis];
+    kglMatrix44 back;
+    frame.Invert(back);
+    back.TransformPointsInPlace(&snapped, 1);
+    return snapped;
+}
+
+void kglSetParamGreyed(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& p, int index, bool greyed)
+{
+    if (((p.flags & MTP_FLAG_DISABLED) != 0) == greyed)
+        return;
+    p.flags = greyed ? p.flags | MTP_FLAG_DISABLED : p.flags & ~uint32_t(MTP_FLAG_DISABLED);
+    server.SetParamState(&tool, index, greyed ? 0 : 1);
+}
+
+void kglApplyOldDraftRule(kglModelingServer& server, double draft, int32_t& withDraft)
+{
+    constexpr uint32_t kFirstBuildWithDraftSwitch = 839;
+    constexpr double kOldDraftThreshold = 0.1, kOldDraftBound = 10;
+    kglWorld* world = server.GetWorld();
+    if (world && (world->fileVersion & 0xFFFF) < kFirstBuildWithDraftSwitch)
+        withDraft = std::abs(draft) > kOldDraftThreshold && draft >= -kOldDraftBound && draft <= kOldDraftBound;
+}
+
+bool kglFiniteCurve(const kglLKLD_NurbsCurveDesc& curve)
+{
+    return std::all_of(curve.mshPoints.begin(), curve.mshPoints.end(),
+                       [](const kglVector4& p) { return kglFinite3(p) && std::isfinite(p.w); }) &&
+           std::all_of(curve.mshKnots.begin(), curve.mshKnots.end(), [](double k) { return std::isfinite(k); });
 }

@@ -7,11 +7,15 @@
 class kglLKLD_NurbsCurveDesc;
 class kglLKLD_NurbsSurfDesc;
 class kglNURBS;
+class kglModelingServer;
+struct kglMatrix44;
 
 // The menu group of the surface tools and the sub-menu of the planar ones.
 inline constexpr uint32_t kglSurfacesGroupText = 8003, kglPrimitivesSubgroupText = 9082;
 // The most control points a surface tool builds in one direction, whatever a file asks for.
 inline constexpr uint32_t kglMostNetPoints = 1000;
+// The steepest draft angle the extrusions sweep with, in degrees either way.
+inline constexpr double kglSteepestDraft = 45;
 
 class kglSurfaceTool : public kglCurveTool {
 public:
@@ -45,3 +49,17 @@ bool kglSetClampedNet(kglLKLD_NurbsSurfDesc& surface, uint32_t orderU, uint32_t 
 // (pending offsets applied); false for a curve that is invalid, degenerate within 1e-6 or not
 // finite, which the tools pass over.
 bool kglLeafCurveRecord(kglLeaf& leaf, const kglLKLD_NurbsCurveDesc& curve, uint32_t index, kglNURBS& out);
+
+// The tip moved onto the axis of the frame along which it lies farthest from the base (a tie
+// going to the later axis), given back in the coordinates the frame maps from.
+kglVector4 kglSnapToAxis(const kglMatrix44& frame, const kglVector4& base, const kglVector4& tip);
+
+// Greys the parameter's control or takes the grey away; the page hears of changes only.
+void kglSetParamGreyed(kglModelingServer& server, kglModelingTool& tool, kglMTParameter& p, int index, bool greyed);
+
+// Files written before the draft switch kept it in the angle alone: for such a file the switch
+// is set from the angle (on beyond 0.1 degrees within the bounds of 10), else left as read.
+void kglApplyOldDraftRule(kglModelingServer& server, double draft, int32_t& withDraft);
+
+// Whether every control point and knot of the curve is finite.
+bool kglFiniteCurve(const kglLKLD_NurbsCurveDesc& curve);

@@ -2,6 +2,7 @@
 #include "tools/surfaces/kglSurfaceTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/surfaces/MT_Extrusion.h"
 #include "tools/surfaces/MT_ExtrusionSurf.h"
 #include "tools/surfaces/MT_FillPath.h"
 #include "tools/surfaces/MT_HeightField.h"
@@ -33,6 +34,7 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SolidCylinder::kToolId, kglNewTool<MT_SolidCylinder>);
     kglToolRegistrySetFactory(MT_Prism::kToolId, kglNewTool<MT_Prism>);
     kglToolRegistrySetFactory(MT_Text::kToolId, kglNewTool<MT_Text>);
+    kglToolRegistrySetFactory(MT_Extrusion::kToolId, kglNewTool<MT_Extrusion>);
     kglToolRegistrySetFactory(MT_ExtrusionSurf::kToolId, kglNewTool<MT_ExtrusionSurf>);
     kglToolRegistrySetFactory(MT_SurfSkin::kToolId, kglNewTool<MT_SurfSkin>);
     kglToolRegistrySetFactory(MT_SurfSkin_463::kToolId, kglNewTool<MT_SurfSkin_463>);

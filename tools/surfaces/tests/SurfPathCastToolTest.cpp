@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglNURBS.h"
 #include "scene/history/kglHistory.h"
 #include "tools/surfaces/MT_SurfPathCast.h"

@@ -1,6 +1,7 @@
 // The surface tools' handles as the views see them: named (1, tool, leaf, parameter, item) in
 // the order the tools draw them, feedback without names, nothing while the page runs another
 // tool.
+#include "tools/surfaces/MT_Extrusion.h"
 #include "tools/surfaces/MT_HeightField.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
@@ -42,6 +43,16 @@ TEST_F(SurfaceToolDrawTest, HeightFieldBoxThenCorner)
     auto* relief = Start<MT_HeightField>();
     const std::vector<std::vector<uintptr_t>> expected = {{}, {}, {}, Handle(relief, MT_HeightField::CORNER)};
     EXPECT_EQ(DrawnNames(relief), expected);
+}
+
+TEST_F(SurfaceToolDrawTest, ExtrusionLineThenBaseAndTip)
+{
+    auto* extrusion = Start<MT_Extrusion>();
+    const std::vector<std::vector<uintptr_t>> expected = {{}, Handle(extrusion, MT_Extrusion::BASE),
+                                                          Handle(extrusion, MT_Extrusion::TIP)};
+    EXPECT_EQ(DrawnNames(extrusion), expected);
+    server.handles = 0;
+    EXPECT_TRUE(DrawnNames(extrusion).empty());
 }
 
 TEST_F(SurfaceToolDrawTest, RotationAxisThenAxisPointsThenProfilesAtBothAngles)
