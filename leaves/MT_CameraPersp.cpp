@@ -120,12 +120,7 @@ intptr_t MT_CameraPersp::Attach(kglModelingServer* modelingServer)
         data->up = kStartUp;
     upHandle = data->eye + data->up;
     camera->editTool = kglCameraPerspToolId;
-    inputNodes = nullptr;
-    inputCount = 0;
-    resultLeaf = nullptr;
-    running = 1;
-    Send(MT_MSG_CHANGED, -1);
-    return 1;
+    return StartInPlace();
 }
 
 void MT_CameraPersp::FitToScene()

@@ -68,12 +68,7 @@ intptr_t MT_PMFillHole::Attach(kglModelingServer* attachServer)
         return 0;
     }
     picked = -1;
-    inputNodes = nullptr;
-    inputCount = 0;
-    resultLeaf = nullptr;
-    running = 1;
-    Send(MT_MSG_CHANGED, -1);
-    return 1;
+    return StartInPlace();
 }
 
 intptr_t MT_PMFillHole::Pick()

@@ -82,12 +82,7 @@ intptr_t MT_PMInfo::Attach(kglModelingServer* attachServer)
     boxSize = box && mesh->nVertices ? kglVector4{box->vMax.x - box->vMin.x, box->vMax.y - box->vMin.y, box->vMax.z - box->vMin.z, 0}
                                      : kglVector4{0, 0, 0, 0};
     leaf->editTool = int32_t(kToolId);
-    inputNodes = nullptr;
-    inputCount = 0;
-    resultLeaf = nullptr;
-    running = 1;
-    Send(MT_MSG_CHANGED, -1);
-    return 1;
+    return StartInPlace();
 }
 
 void MT_PMInfo::Draw()

@@ -1,5 +1,5 @@
-// The default answers of every tool, its message hook, and the helpers concrete tools call after
-// they rebuilt their result.
+// The default answers of every tool, its message hook, the last step of attaching an in-place
+// tool, and the helpers concrete tools call after they rebuilt their result.
 #include "scene/history/kglModelingTool.h"
 
 #include "scene/history/kglHistory.h"
@@ -25,6 +25,16 @@ intptr_t kglModelingTool::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
 intptr_t kglModelingTool::MessageHook(kglModelingTool* tool, uint32_t message, intptr_t a, intptr_t b)
 {
     return 0;
+}
+
+intptr_t kglModelingTool::StartInPlace()
+{
+    inputNodes = nullptr;
+    inputCount = 0;
+    resultLeaf = nullptr;
+    running = 1;
+    Send(MT_MSG_CHANGED, -1);
+    return 1;
 }
 
 void kglMTAction::NotifyChanged(kglNode* node, uint32_t message)

@@ -30,6 +30,10 @@ public:
     static intptr_t DefaultProc(uint32_t message, intptr_t a, intptr_t b);
     // Every tool calls it first in its MessageProc and ignores the answer.
     static intptr_t MessageHook(kglModelingTool* tool, uint32_t message, intptr_t a, intptr_t b);
+    // The last step of attaching a tool that edits a leaf in place rather than reading inputs
+    // into a result of its own: no inputs, no result, running, and a first computation. Answers
+    // 1, what MT_MSG_ATTACH answers on success.
+    intptr_t StartInPlace();
 
     // The nodes the tool reads; the array is the concrete tool's and may hold nulls.
     kglNode** inputNodes = nullptr;
