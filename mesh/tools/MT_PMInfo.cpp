@@ -45,12 +45,7 @@ intptr_t MT_PMInfo::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_END:
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_DRAW: Draw(); return 0;
         default: return DefaultProc(message, a, b);
     }

@@ -102,12 +102,7 @@ intptr_t MT_PointMesh::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_END:
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_START_MODE:
         case MT_MSG_CLEARS_SELECTION: return 1;
         case MT_MSG_CHANGING:
@@ -347,12 +342,7 @@ intptr_t MT_PointMeshFromSurf::MessageProc(uint32_t message, intptr_t a, intptr_
             EnableTolerance(true);
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));
         case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();

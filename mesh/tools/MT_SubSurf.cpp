@@ -201,12 +201,7 @@ intptr_t MT_SubSurf::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             running = 0;
             listBatch = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
         case MT_MSG_SELECT_ITEM:
         case MT_MSG_DESELECT_ITEM:
@@ -377,12 +372,7 @@ intptr_t MT_SubSurf1::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_SubSurf1));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
         case MT_MSG_END: End(); return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
         case MT_MSG_SELECT_ITEM:
         case MT_MSG_DESELECT_ITEM:

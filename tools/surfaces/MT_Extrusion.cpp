@@ -53,10 +53,7 @@ intptr_t MT_Extrusion::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 {
     MessageHook(this, message, a, b);
     switch (message) {
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_TOOL_ID: return kToolId;
         default: return DefaultProc(message, a, b);
     }

@@ -96,10 +96,7 @@ intptr_t MT_SurfPathCast::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(kCastNameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
         case MT_MSG_END: running = 0; return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Recompute(int(a));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kCastGroupText));
         case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(kCastSubgroupText));
