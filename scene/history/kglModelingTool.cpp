@@ -37,6 +37,17 @@ intptr_t kglModelingTool::StartInPlace()
     return 1;
 }
 
+void kglMTAction::AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named)
+{
+    resultLeaf = leaf;
+    leaf->producer = this;
+    if (!made)
+        return;
+    if (named)
+        server.NameNewObjectByTool(this, leaf);
+    server.AddNode(leaf, 0);
+}
+
 void kglMTAction::NotifyChanged(kglNode* node, uint32_t message)
 {
     if (propagate)

@@ -10,6 +10,7 @@
 
 class kglNode;
 class kglLeaf;
+class kglModelingServer;
 struct kglVector4;
 
 class kglModelingTool {
@@ -59,6 +60,9 @@ public:
     // Places the result leaf so that its global matrix equals the first input's; 0 without a
     // result leaf, else 1.
     int CopyInputPlacement();
+    // Takes the leaf as the result, produced by this tool. A leaf the tool made, rather than one a
+    // file reader handed in, goes into the scene, named after the tool unless told otherwise.
+    void AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named = true);
 
     // Cleared around the tool's own first computation so that starting it recomputes nothing
     // downstream.

@@ -184,12 +184,7 @@ intptr_t MT_SurfFitPointsCloud::Attach(kglModelingServer* attachServer, kglLeaf*
     std::fill(std::begin(slots), std::end(slots), nullptr);
     inputNodes = slots;
     inputCount = kInputCount;
-    resultLeaf = leaf;
-    leaf->producer = this;
-    if (!given) {
-        server->NameNewObjectByTool(this, leaf);
-        server->AddNode(leaf, 0);
-    }
+    AdoptResult(*server, leaf, !given);
     Send(MT_MSG_CHANGED, -1);
     running = 1;
     return 1;

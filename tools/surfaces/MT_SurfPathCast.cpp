@@ -140,14 +140,9 @@ intptr_t MT_SurfPathCast::Attach(kglModelingServer* attachServer, kglLeaf* given
             leaf->Delete();
         return 0;
     }
-    resultLeaf = leaf;
-    leaf->producer = this;
     slots[0] = slots[1] = nullptr;
     params[CURVES].value = params[SURFACES].value = nullptr;
-    if (!given) {
-        server->NameNewObjectByTool(this, leaf);
-        server->AddNode(leaf, 0);
-    }
+    AdoptResult(*server, leaf, !given);
     Send(MT_MSG_CHANGED, -1);
     running = 1;
     return 1;

@@ -79,13 +79,7 @@ intptr_t kglSurfaceListTool::Attach(kglModelingServer* attachServer, kglLeaf* gi
             leaf->Delete();
         return 0;
     }
-    resultLeaf = leaf;
-    leaf->producer = this;
-    if (!given) {
-        if (toolClass.namesLeaf)
-            server->NameNewObjectByTool(this, leaf);
-        server->AddNode(leaf, 0);
-    }
+    AdoptResult(*server, leaf, !given, toolClass.namesLeaf);
     if (list.GetCount() < toolClass.fewest)
         params[0].flags |= MTP_FLAG_INPUT;
     // The first recompute takes the list as the inputs and joins their users.
