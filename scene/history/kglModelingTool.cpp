@@ -5,6 +5,7 @@
 #include "scene/history/kglHistory.h"
 #include "scene/kglLeaf.h"
 #include "scene/history/kglModelingServer.h"
+#include "scene/kglWorld.h"
 
 intptr_t kglModelingTool::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
 {
@@ -46,6 +47,17 @@ void kglMTAction::AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool mad
     if (named)
         server.NameNewObjectByTool(this, leaf);
     server.AddNode(leaf, 0);
+}
+
+bool kglCopyLeafMatrixToWorld(kglModelingServer* server, kglLeaf* leaf)
+{
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!world)
+        return false;
+    world->GetAuxMatrix()->SetIdentity();
+    if (leaf)
+        leaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
+    return true;
 }
 
 void kglMTAction::NotifyChanged(kglNode* node, uint32_t message)

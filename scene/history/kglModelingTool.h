@@ -72,6 +72,10 @@ protected:
     ~kglMTAction() = default;
 };
 
+// The answer to MT_MSG_COPY_MATRIX: the world's auxiliary matrix becomes the leaf's global
+// placement, the identity without a leaf; false when the server has no world.
+bool kglCopyLeafMatrixToWorld(kglModelingServer* server, kglLeaf* leaf);
+
 // Sets (on 1) or clears the leaf's modified mark.
 void kglMarkLeafModified(kglLeaf* leaf, int on);
 

@@ -153,15 +153,7 @@ intptr_t MT_SurfFitPointsCloud::MessageProc(uint32_t message, intptr_t a, intptr
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kGroupText));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_SurfFitPointsCloud));
         case MT_MSG_START_MODE: return kStartEachTime;
-        case MT_MSG_COPY_MATRIX: {
-            kglWorld* world = server ? server->GetWorld() : nullptr;
-            if (!world)
-                return 0;
-            world->GetAuxMatrix()->SetIdentity();
-            if (resultLeaf)
-                resultLeaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-            return 1;
-        }
+        case MT_MSG_COPY_MATRIX: return kglCopyLeafMatrixToWorld(server, resultLeaf);
         case MT_MSG_GET_POINT: return HandlePosition(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b));
         case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_TOOL_ID: return kToolId;

@@ -102,13 +102,7 @@ intptr_t MT_SurfPathCast::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(kCastSubgroupText));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_SurfPathCast));
         case MT_MSG_START_MODE: return kCastStartsEachTime;
-        case MT_MSG_COPY_MATRIX:
-            if (kglWorld* world = server ? server->GetWorld() : nullptr) {
-                world->GetAuxMatrix()->SetIdentity();
-                if (resultLeaf)
-                    resultLeaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-            }
-            return 0;
+        case MT_MSG_COPY_MATRIX: kglCopyLeafMatrixToWorld(server, resultLeaf); return 0;
         case MT_MSG_CODE_21:
         case MT_MSG_CODE_51:
         case MT_MSG_NO_MENU: return 1;

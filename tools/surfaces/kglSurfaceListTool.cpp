@@ -10,7 +10,6 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
-#include "scene/kglWorld.h"
 #include "tools/curves/kglCurveTool.h"
 #include "tools/surfaces/kglSurfaceTool.h"
 
@@ -50,14 +49,7 @@ intptr_t kglSurfaceListTool::MessageProc(uint32_t message, intptr_t a, intptr_t 
         case MT_MSG_DELETE_ITEM: return Remove();
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(Clone()));
         case MT_MSG_START_MODE: return kListToolStartMode;
-        case MT_MSG_COPY_MATRIX:
-            if (kglWorld* world = server ? server->GetWorld() : nullptr) {
-                world->GetAuxMatrix()->SetIdentity();
-                if (resultLeaf)
-                    resultLeaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-                return 1;
-            }
-            return 0;
+        case MT_MSG_COPY_MATRIX: return kglCopyLeafMatrixToWorld(server, resultLeaf);
         case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_TOOL_ID: return toolClass.toolId;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap(toolClass.icon));
