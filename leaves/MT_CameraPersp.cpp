@@ -54,10 +54,7 @@ intptr_t MT_CameraPersp::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(kNameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
         case MT_MSG_END: running = 0; return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kGroupText));
@@ -120,12 +117,7 @@ intptr_t MT_CameraPersp::Attach(kglModelingServer* modelingServer)
         data->up = kStartUp;
     upHandle = data->eye + data->up;
     camera->editTool = kglCameraPerspToolId;
-    inputNodes = nullptr;
-    inputCount = 0;
-    resultLeaf = nullptr;
-    running = 1;
-    Send(MT_MSG_CHANGED, -1);
-    return 1;
+    return StartInPlace();
 }
 
 void MT_CameraPersp::FitToScene()

@@ -36,12 +36,7 @@ intptr_t MT_PMFillHole::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             running = 0;
             target = kglMeshEditTarget();
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {&param, 1};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, &param, 1);
         case MT_MSG_CHANGED: return Fill();
         case MT_MSG_SELECT_ITEM: return Pick();
         case MT_MSG_DRAW: Draw(); return 0;
@@ -68,12 +63,7 @@ intptr_t MT_PMFillHole::Attach(kglModelingServer* attachServer)
         return 0;
     }
     picked = -1;
-    inputNodes = nullptr;
-    inputCount = 0;
-    resultLeaf = nullptr;
-    running = 1;
-    Send(MT_MSG_CHANGED, -1);
-    return 1;
+    return StartInPlace();
 }
 
 intptr_t MT_PMFillHole::Pick()

@@ -45,12 +45,7 @@ intptr_t MT_PMInfo::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_END:
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_DRAW: Draw(); return 0;
         default: return DefaultProc(message, a, b);
     }
@@ -82,12 +77,7 @@ intptr_t MT_PMInfo::Attach(kglModelingServer* attachServer)
     boxSize = box && mesh->nVertices ? kglVector4{box->vMax.x - box->vMin.x, box->vMax.y - box->vMin.y, box->vMax.z - box->vMin.z, 0}
                                      : kglVector4{0, 0, 0, 0};
     leaf->editTool = int32_t(kToolId);
-    inputNodes = nullptr;
-    inputCount = 0;
-    resultLeaf = nullptr;
-    running = 1;
-    Send(MT_MSG_CHANGED, -1);
-    return 1;
+    return StartInPlace();
 }
 
 void MT_PMInfo::Draw()

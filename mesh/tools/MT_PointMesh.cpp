@@ -102,12 +102,7 @@ intptr_t MT_PointMesh::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_END:
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_START_MODE:
         case MT_MSG_CLEARS_SELECTION: return 1;
         case MT_MSG_CHANGING:
@@ -135,14 +130,10 @@ intptr_t MT_PointMesh::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_SELECT_ITEM_RANGE:
         case MT_MSG_IS_ITEM_SELECTED:
         case MT_MSG_TOGGLE_ALL_ITEMS: return data ? ItemMessage(message, b) : 0;
-        case MT_MSG_COPY_MATRIX: {
-            kglWorld* world = server ? server->GetWorld() : nullptr;
-            if (world && leaf) {
-                world->GetAuxMatrix()->SetIdentity();
-                leaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-            }
+        case MT_MSG_COPY_MATRIX:
+            if (leaf)
+                kglCopyLeafMatrixToWorld(server, leaf);
             return 0;
-        }
         case MT_MSG_GET_POINT: {
             const auto* hit = reinterpret_cast<const kglHitRecord*>(a);
             auto* out = reinterpret_cast<kglVector4*>(b);
@@ -347,12 +338,7 @@ intptr_t MT_PointMeshFromSurf::MessageProc(uint32_t message, intptr_t a, intptr_
             EnableTolerance(true);
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));
         case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();
@@ -402,12 +388,7 @@ void MT_PointMeshFromSurf::EnableTolerance(bool on)
 
 bool MT_PointMeshFromSurf::CopyMatrixToWorld()
 {
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!world || !resultLeaf)
-        return false;
-    world->GetAuxMatrix()->SetIdentity();
-    resultLeaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-    return true;
+    return resultLeaf && kglCopyLeafMatrixToWorld(server, resultLeaf);
 }
 
 bool MT_PointMeshFromSurf::Sample(kglLeaf& picked, kglFastMesh<kglVector4>& points)

@@ -29,6 +29,28 @@ constexpr double kCreaseScale = 0.1;
 // refreshed once, at its end, not at every item.
 int listBatch = 0;
 
+// The edge list's messages for both tools: selecting an edge shows its crease, and the crease
+// control follows every single pick; an area selection refreshes it once, at its end.
+template <class Tool>
+intptr_t EdgeListMessage(Tool& tool, kglModelingServer* server, kglLKLD_PolyMesh& mesh, uint32_t message, intptr_t index)
+{
+    const int32_t current = tool.params[Tool::EDGES].currentIndex;
+    const intptr_t answer = tool.edges.Message(mesh, message, current, index);
+    if (message == MT_MSG_SELECT_ITEM && tool.edges.Valid(current))
+        tool.crease = tool.edges.records[uint32_t(current)]->dWeight / kCreaseScale;
+    if ((message == MT_MSG_SELECT_ITEM || message == MT_MSG_DESELECT_ITEM) && !listBatch && server)
+        server->RefreshParam(&tool, Tool::CREASE, 0);
+    return answer;
+}
+
+template <class Tool>
+void EndListBatch(Tool& tool, kglModelingServer* server)
+{
+    if (server)
+        server->RefreshParam(&tool, Tool::CREASE, 0);
+    listBatch = 0;
+}
+
 void Select(kglLKLD_PolyMesh& mesh, kglLKLD_PM_WEdge* e, bool on) { on ? mesh.SelectEdge(e) : mesh.DeselectEdge(e); }
 void Select(kglLKLD_PolyMesh& mesh, kglLKLD_PM_WFace* f, bool on) { on ? mesh.SelectFace(f) : mesh.DeselectFace(f); }
 
@@ -179,12 +201,7 @@ intptr_t MT_SubSurf::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             running = 0;
             listBatch = 0;
             return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
         case MT_MSG_SELECT_ITEM:
         case MT_MSG_DESELECT_ITEM:
@@ -198,13 +215,7 @@ intptr_t MT_SubSurf::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             Relist();
             if (!mesh)
                 return 0;
-            const int32_t current = params[EDGES].currentIndex;
-            const intptr_t answer = edges.Message(*mesh, message, current, b);
-            if (message == MT_MSG_SELECT_ITEM && edges.Valid(current))
-                crease = edges.records[uint32_t(current)]->dWeight / kCreaseScale;
-            if ((message == MT_MSG_SELECT_ITEM || message == MT_MSG_DESELECT_ITEM) && !listBatch && server)
-                server->RefreshParam(this, CREASE, 0);
-            return answer;
+            return EdgeListMessage(*this, server, *mesh, message, b);
         }
         case MT_MSG_COLLECT_SELECTED_POINTS: {
             auto* collector = reinterpret_cast<kglFastMesh<double*>*>(a);
@@ -227,11 +238,7 @@ intptr_t MT_SubSurf::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             return 0;
         case MT_MSG_DRAW: Draw(); return 0;
         case MT_MSG_AREA_SELECT_BEGIN: listBatch = 1; return 0;
-        case MT_MSG_AREA_SELECT_END:
-            if (server)
-                server->RefreshParam(this, CREASE, 0);
-            listBatch = 0;
-            return 0;
+        case MT_MSG_AREA_SELECT_END: EndListBatch(*this, server); return 0;
         default: return DefaultProc(message, a, b);
     }
 }
@@ -365,12 +372,7 @@ intptr_t MT_SubSurf1::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_SubSurf1));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
         case MT_MSG_END: End(); return 1;
-        case MT_MSG_PARAMETERS: {
-            auto* out = reinterpret_cast<kglMTParamArray*>(a);
-            if (out)
-                *out = {params, PARAM_COUNT};
-            return 1;
-        }
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
         case MT_MSG_SELECT_ITEM:
         case MT_MSG_DESELECT_ITEM:
@@ -385,13 +387,7 @@ intptr_t MT_SubSurf1::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             Relist();
             if (FaceMode())
                 return faces.Message(*target.mesh, message, params[FACES].currentIndex, b);
-            const int32_t current = params[EDGES].currentIndex;
-            const intptr_t answer = edges.Message(*target.mesh, message, current, b);
-            if (message == MT_MSG_SELECT_ITEM && edges.Valid(current))
-                crease = edges.records[uint32_t(current)]->dWeight / kCreaseScale;
-            if ((message == MT_MSG_SELECT_ITEM || message == MT_MSG_DESELECT_ITEM) && !listBatch && server)
-                server->RefreshParam(this, CREASE, 0);
-            return answer;
+            return EdgeListMessage(*this, server, *target.mesh, message, b);
         }
         case MT_MSG_COLLECT_SELECTED_POINTS: {
             auto* collector = reinterpret_cast<kglFastMesh<double*>*>(a);
@@ -404,11 +400,7 @@ intptr_t MT_SubSurf1::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             return target.mesh ? (FaceMode() ? target.mesh->nSelFace : target.mesh->nSelEdge) : 0;
         case MT_MSG_DRAW: Draw(); return 0;
         case MT_MSG_AREA_SELECT_BEGIN: listBatch = 1; return 0;
-        case MT_MSG_AREA_SELECT_END:
-            if (server)
-                server->RefreshParam(this, CREASE, 0);
-            listBatch = 0;
-            return 0;
+        case MT_MSG_AREA_SELECT_END: EndListBatch(*this, server); return 0;
         default: return DefaultProc(message, a, b);
     }
 }
@@ -427,12 +419,7 @@ intptr_t MT_SubSurf1::Attach(kglModelingServer* attachServer)
     if (!server || !target.Start(*server, *this, 15891))
         return 0;
     Relist();
-    inputNodes = nullptr;
-    inputCount = 0;
-    resultLeaf = nullptr;
-    running = 1;
-    Send(MT_MSG_CHANGED, -1);
-    return 1;
+    return StartInPlace();
 }
 
 void MT_SubSurf1::End()

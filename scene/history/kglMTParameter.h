@@ -111,6 +111,14 @@ struct kglMTParamArray {
     int32_t count = 0;
 };
 
+// A tool's answer to MT_MSG_PARAMETERS: its records into the caller's array, when one is given.
+inline intptr_t kglAnswerParameters(intptr_t array, kglMTParameter* items, int32_t count)
+{
+    if (auto* out = reinterpret_cast<kglMTParamArray*>(array))
+        *out = {items, count};
+    return 1;
+}
+
 // Reads the "parm" payload of the tool's record at index; a record the tool does not have is
 // skipped (the chunk's bytes stay unread). 0 without world or when the read fails.
 int kglReadToolParameter(kglStream* stream, uint32_t payloadSize, kglWorld* world, const kglMTParamArray& params,

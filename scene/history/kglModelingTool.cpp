@@ -1,10 +1,11 @@
-// The default answers of every tool, its message hook, and the helpers concrete tools call after
-// they rebuilt their result.
+// The default answers of every tool, its message hook, the last step of attaching an in-place
+// tool, and the helpers concrete tools call after they rebuilt their result.
 #include "scene/history/kglModelingTool.h"
 
 #include "scene/history/kglHistory.h"
 #include "scene/kglLeaf.h"
 #include "scene/history/kglModelingServer.h"
+#include "scene/kglWorld.h"
 
 intptr_t kglModelingTool::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
 {
@@ -25,6 +26,38 @@ intptr_t kglModelingTool::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
 intptr_t kglModelingTool::MessageHook(kglModelingTool* tool, uint32_t message, intptr_t a, intptr_t b)
 {
     return 0;
+}
+
+intptr_t kglModelingTool::StartInPlace()
+{
+    inputNodes = nullptr;
+    inputCount = 0;
+    resultLeaf = nullptr;
+    running = 1;
+    Send(MT_MSG_CHANGED, -1);
+    return 1;
+}
+
+void kglMTAction::AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named)
+{
+    resultLeaf = leaf;
+    leaf->producer = this;
+    if (!made)
+        return;
+    if (named)
+        server.NameNewObjectByTool(this, leaf);
+    server.AddNode(leaf, 0);
+}
+
+bool kglCopyLeafMatrixToWorld(kglModelingServer* server, kglLeaf* leaf)
+{
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!world)
+        return false;
+    world->GetAuxMatrix()->SetIdentity();
+    if (leaf)
+        leaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
+    return true;
 }
 
 void kglMTAction::NotifyChanged(kglNode* node, uint32_t message)

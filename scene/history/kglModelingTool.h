@@ -10,6 +10,7 @@
 
 class kglNode;
 class kglLeaf;
+class kglModelingServer;
 struct kglVector4;
 
 class kglModelingTool {
@@ -30,6 +31,10 @@ public:
     static intptr_t DefaultProc(uint32_t message, intptr_t a, intptr_t b);
     // Every tool calls it first in its MessageProc and ignores the answer.
     static intptr_t MessageHook(kglModelingTool* tool, uint32_t message, intptr_t a, intptr_t b);
+    // The last step of attaching a tool that edits a leaf in place rather than reading inputs
+    // into a result of its own: no inputs, no result, running, and a first computation. Answers
+    // 1, what MT_MSG_ATTACH answers on success.
+    intptr_t StartInPlace();
 
     // The nodes the tool reads; the array is the concrete tool's and may hold nulls.
     kglNode** inputNodes = nullptr;
@@ -55,6 +60,9 @@ public:
     // Places the result leaf so that its global matrix equals the first input's; 0 without a
     // result leaf, else 1.
     int CopyInputPlacement();
+    // Takes the leaf as the result, produced by this tool. A leaf the tool made, rather than one a
+    // file reader handed in, goes into the scene, named after the tool unless told otherwise.
+    void AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named = true);
 
     // Cleared around the tool's own first computation so that starting it recomputes nothing
     // downstream.
@@ -63,6 +71,10 @@ public:
 protected:
     ~kglMTAction() = default;
 };
+
+// The answer to MT_MSG_COPY_MATRIX: the world's auxiliary matrix becomes the leaf's global
+// placement, the identity without a leaf; false when the server has no world.
+bool kglCopyLeafMatrixToWorld(kglModelingServer* server, kglLeaf* leaf);
 
 // Sets (on 1) or clears the leaf's modified mark.
 void kglMarkLeafModified(kglLeaf* leaf, int on);

@@ -58,10 +58,7 @@ intptr_t MT_ExtractIsopar::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             preview.Reset();
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return a == EXTRACT ? Extract() : 1;
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8002));

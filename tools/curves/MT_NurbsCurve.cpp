@@ -79,10 +79,7 @@ intptr_t MT_NurbsCurve::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             entries.SetCount(0, 0);
             running = 0;
             return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Recompute(message, int(a));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8002));

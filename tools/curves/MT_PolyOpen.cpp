@@ -41,10 +41,7 @@ intptr_t MT_PolyOpen::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(15938));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
         case MT_MSG_END: running = 0; return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message);
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8002));

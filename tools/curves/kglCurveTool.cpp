@@ -58,10 +58,7 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             running = 0;
             Ended();
             return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, paramCount};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, paramCount);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a), reinterpret_cast<const kglVector4*>(b));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(toolClass.groupText));

@@ -147,24 +147,13 @@ intptr_t MT_SurfFitPointsCloud::MessageProc(uint32_t message, intptr_t a, intptr
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(kNameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
         case MT_MSG_END: running = 0; return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Recompute(message, int(a));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kGroupText));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_SurfFitPointsCloud));
         case MT_MSG_START_MODE: return kStartEachTime;
-        case MT_MSG_COPY_MATRIX: {
-            kglWorld* world = server ? server->GetWorld() : nullptr;
-            if (!world)
-                return 0;
-            world->GetAuxMatrix()->SetIdentity();
-            if (resultLeaf)
-                resultLeaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-            return 1;
-        }
+        case MT_MSG_COPY_MATRIX: return kglCopyLeafMatrixToWorld(server, resultLeaf);
         case MT_MSG_GET_POINT: return HandlePosition(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b));
         case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_TOOL_ID: return kToolId;
@@ -187,12 +176,7 @@ intptr_t MT_SurfFitPointsCloud::Attach(kglModelingServer* attachServer, kglLeaf*
     std::fill(std::begin(slots), std::end(slots), nullptr);
     inputNodes = slots;
     inputCount = kInputCount;
-    resultLeaf = leaf;
-    leaf->producer = this;
-    if (!given) {
-        server->NameNewObjectByTool(this, leaf);
-        server->AddNode(leaf, 0);
-    }
+    AdoptResult(*server, leaf, !given);
     Send(MT_MSG_CHANGED, -1);
     running = 1;
     return 1;

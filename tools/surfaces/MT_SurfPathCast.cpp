@@ -96,22 +96,13 @@ intptr_t MT_SurfPathCast::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(kCastNameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
         case MT_MSG_END: running = 0; return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, PARAM_COUNT};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Recompute(int(a));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kCastGroupText));
         case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(kCastSubgroupText));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_SurfPathCast));
         case MT_MSG_START_MODE: return kCastStartsEachTime;
-        case MT_MSG_COPY_MATRIX:
-            if (kglWorld* world = server ? server->GetWorld() : nullptr) {
-                world->GetAuxMatrix()->SetIdentity();
-                if (resultLeaf)
-                    resultLeaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-            }
-            return 0;
+        case MT_MSG_COPY_MATRIX: kglCopyLeafMatrixToWorld(server, resultLeaf); return 0;
         case MT_MSG_CODE_21:
         case MT_MSG_CODE_51:
         case MT_MSG_NO_MENU: return 1;
@@ -143,14 +134,9 @@ intptr_t MT_SurfPathCast::Attach(kglModelingServer* attachServer, kglLeaf* given
             leaf->Delete();
         return 0;
     }
-    resultLeaf = leaf;
-    leaf->producer = this;
     slots[0] = slots[1] = nullptr;
     params[CURVES].value = params[SURFACES].value = nullptr;
-    if (!given) {
-        server->NameNewObjectByTool(this, leaf);
-        server->AddNode(leaf, 0);
-    }
+    AdoptResult(*server, leaf, !given);
     Send(MT_MSG_CHANGED, -1);
     running = 1;
     return 1;

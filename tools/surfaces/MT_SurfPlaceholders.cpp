@@ -28,10 +28,7 @@ intptr_t kglPlaceholderTool::MessageProc(uint32_t message, intptr_t a, intptr_t 
         case MT_MSG_NAME: return kglMsgArg(identity.name);
         case MT_MSG_ATTACH: return kRefusesToStart;
         case MT_MSG_END: running = 0; return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {&curve, 1};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, &curve, 1);
         case MT_MSG_GROUP: return kglMsgArg(u"Primitives");
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(Clone()));
         case MT_MSG_START_MODE: return kStartsEachTime;

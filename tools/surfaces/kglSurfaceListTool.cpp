@@ -10,7 +10,6 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
-#include "scene/kglWorld.h"
 #include "tools/curves/kglCurveTool.h"
 #include "tools/surfaces/kglSurfaceTool.h"
 
@@ -42,10 +41,7 @@ intptr_t kglSurfaceListTool::MessageProc(uint32_t message, intptr_t a, intptr_t 
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(toolClass.nameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglLeaf*>(b));
         case MT_MSG_END: running = 0; return 1;
-        case MT_MSG_PARAMETERS:
-            if (auto* out = reinterpret_cast<kglMTParamArray*>(a))
-                *out = {params, paramCount};
-            return 1;
+        case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, paramCount);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Recompute(message, int(a));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(kglSurfacesGroupText));
@@ -53,14 +49,7 @@ intptr_t kglSurfaceListTool::MessageProc(uint32_t message, intptr_t a, intptr_t 
         case MT_MSG_DELETE_ITEM: return Remove();
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(Clone()));
         case MT_MSG_START_MODE: return kListToolStartMode;
-        case MT_MSG_COPY_MATRIX:
-            if (kglWorld* world = server ? server->GetWorld() : nullptr) {
-                world->GetAuxMatrix()->SetIdentity();
-                if (resultLeaf)
-                    resultLeaf->GetGlobalMatrix(world->GetAuxMatrix(), 0);
-                return 1;
-            }
-            return 0;
+        case MT_MSG_COPY_MATRIX: return kglCopyLeafMatrixToWorld(server, resultLeaf);
         case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_TOOL_ID: return toolClass.toolId;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap(toolClass.icon));
@@ -82,13 +71,7 @@ intptr_t kglSurfaceListTool::Attach(kglModelingServer* attachServer, kglLeaf* gi
             leaf->Delete();
         return 0;
     }
-    resultLeaf = leaf;
-    leaf->producer = this;
-    if (!given) {
-        if (toolClass.namesLeaf)
-            server->NameNewObjectByTool(this, leaf);
-        server->AddNode(leaf, 0);
-    }
+    AdoptResult(*server, leaf, !given, toolClass.namesLeaf);
     if (list.GetCount() < toolClass.fewest)
         params[0].flags |= MTP_FLAG_INPUT;
     // The first recompute takes the list as the inputs and joins their users.
