@@ -303,6 +303,15 @@ void kglDrawHandlePoints(kglLorix& d, kglWorld& world, std::initializer_list<kgl
     world.EndHighlight();
 }
 
+void kglDrawGuideLine(kglLorix& d, kglWorld& world, const kglVector4& from, const kglVector4& to)
+{
+    d.VertexColor(*world.GetColor9());
+    d.BeginPrimitive(kglLX_Lines, 2);
+    d.AddVertex(from);
+    d.AddVertex(to);
+    d.EndPrimitive();
+}
+
 bool kglHandlePoint(std::initializer_list<kglPointHandle> handles, int param, kglVector4& position)
 {
     for (const kglPointHandle& handle : handles)

@@ -156,6 +156,8 @@ struct kglPointHandle {
 };
 // The handles as points under their parameters, in order, in the world's handle colour.
 void kglDrawHandlePoints(kglLorix& d, kglWorld& world, std::initializer_list<kglPointHandle> handles);
+// The line a tool shows from one of its points to a handle, in the world's feedback colour.
+void kglDrawGuideLine(kglLorix& d, kglWorld& world, const kglVector4& from, const kglVector4& to);
 // The point of the parameter's handle among them; false when none is the parameter's.
 bool kglHandlePoint(std::initializer_list<kglPointHandle> handles, int param, kglVector4& position);
 void kglDrawHandleLine(kglLorix& d, int param, const kglVector4& a, const kglVector4& b);

@@ -369,11 +369,7 @@ bool MT_Extrusion::HandlePosition(int param, int, kglVector4& position) const
 
 void MT_Extrusion::DrawFeedback(kglLorix& d, kglWorld& world)
 {
-    d.VertexColor(*world.GetColor9());
-    d.BeginPrimitive(kglLX_Lines, 2);
-    d.AddVertex(base);
-    d.AddVertex(tip);
-    d.EndPrimitive();
+    kglDrawGuideLine(d, world, base, tip);
 }
 
 void MT_Extrusion::DrawHandles(kglLorix& d, kglWorld& world)

@@ -352,11 +352,7 @@ bool MT_ExtrusionSurf::HandlePosition(int param, int, kglVector4& position) cons
 
 void MT_ExtrusionSurf::DrawFeedback(kglLorix& d, kglWorld& world)
 {
-    d.VertexColor(*world.GetColor9());
-    d.BeginPrimitive(kglLX_Lines, 2);
-    d.AddVertex(base);
-    d.AddVertex(tip);
-    d.EndPrimitive();
+    kglDrawGuideLine(d, world, base, tip);
 }
 
 void MT_ExtrusionSurf::DrawHandles(kglLorix& d, kglWorld& world)

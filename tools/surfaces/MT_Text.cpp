@@ -260,11 +260,7 @@ bool MT_Text::HandlePosition(int param, int, kglVector4& position) const
 
 void MT_Text::DrawFeedback(kglLorix& d, kglWorld& world)
 {
-    d.VertexColor(*world.GetColor9());
-    d.BeginPrimitive(kglLX_Lines, 2);
-    d.AddVertex(kglVector4{0, 0, 0, 1});
-    d.AddVertex(heightHandle);
-    d.EndPrimitive();
+    kglDrawGuideLine(d, world, kglVector4{0, 0, 0, 1}, heightHandle);
 }
 
 void MT_Text::DrawHandles(kglLorix& d, kglWorld& world)
