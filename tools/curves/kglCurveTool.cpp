@@ -247,13 +247,7 @@ void kglCurveTool::PlaceInClickedView(int& placed, bool onlyWithViewPlacement)
 
 bool kglCurveTool::CopyMatrixToWorld()
 {
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!world || !resultLeaf)
-        return false;
-    kglMatrix44* input = world->GetAuxMatrix();
-    input->SetIdentity();
-    resultLeaf->GetGlobalMatrix(input, 0);
-    return true;
+    return resultLeaf && kglCopyLeafMatrixToWorld(server, resultLeaf);
 }
 
 void kglCurveTool::CapCount(int32_t& count)
