@@ -107,6 +107,36 @@ TEST_F(SkinWorkersTest, AFlatClosedLoopGetsOnePatchWithItsTrimsInsideTheMargin)
     EXPECT_NEAR(high, 11.0 / 12, 1e-9);
 }
 
+// A concave outline: every corner of a ten-pointed star, read back through its trim on the
+// patch, is where the star has it, and the trims span the patch inside the margin both ways.
+TEST_F(SkinWorkersTest, AStarOutlineIsTrimmedOutOfItsPatchCornerForCorner)
+{
+    std::vector<kglVector4> star;
+    for (int k = 0; k < 10; k++) {
+        const double angle = k * M_PI / 5, radius = k % 2 ? 0.8 : 2;
+        star.push_back({3 + radius * std::cos(angle), 1 + radius * std::sin(angle), 0});
+    }
+    std::vector<kglLKLD_NurbsSurfDesc*> surfaces = Caps(Polygon(star, true), 1);
+    ASSERT_EQ(surfaces.size(), 1u);
+    kglLKLD_NurbsSurfDesc& cap = *surfaces[0];
+    std::vector<kglVector4> corners;
+    double low = 1, high = 0;
+    for (kglLKLD_NurbsCurveDesc* trim : cap.lkldTrims.mshpCurves)
+        for (const kglVector4& p : trim->mshPoints) {
+            corners.push_back(At(cap, p.x, p.y));
+            low = std::min({low, p.x, p.y});
+            high = std::max({high, p.x, p.y});
+        }
+    EXPECT_NEAR(low, 1.0 / 12, 1e-9);
+    EXPECT_NEAR(high, 11.0 / 12, 1e-9);
+    for (const kglVector4& corner : star) {
+        bool found = false;
+        for (const kglVector4& p : corners)
+            found = found || p.Distance(corner) < 1e-9;
+        EXPECT_TRUE(found) << corner.x << ", " << corner.y;
+    }
+}
+
 TEST_F(SkinWorkersTest, AnOpenFlatLoopIsClosedByAStraightTrimFromItsLastPointToItsFirst)
 {
     std::vector<kglLKLD_NurbsSurfDesc*> surfaces = Caps(Polygon(square, false), 1);
