@@ -222,6 +222,10 @@ public:
     // vertices given the parameters scaled to [0, 1] as texture coordinates; surfaces that
     // cannot be meshed are left out. 0 for no surfaces.
     virtual int BuildFromNurbsMesher(kglLKLD_NurbsSurf* surf, double tol, const kglMatrix44* matrix);
+    // Each surface at a step count: an untrimmed one as a grid of quads, steps per span of its
+    // knots in each direction, a trimmed one through BuildFromNurbsTess (steps, trimSteps); added
+    // to what the mesh holds. 0 for no surface data or when memory runs out.
+    int BuildFromSurfaceCounts(kglLKLD_NurbsSurf* surf, uint32_t steps, uint32_t trimSteps, const kglMatrix44* matrix);
 
     // Measures on the triangles of a scratch copy cut by the display's tessellator (the mesh
     // itself is not cut); faces that could not be cut count nothing. For the volume the copy is

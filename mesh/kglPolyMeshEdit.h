@@ -7,6 +7,7 @@
 
 #include "mesh/kglLKLD_PM_Records.h"
 
+class IwPolyBrep;
 class kglLKLD_PolyMesh;
 
 // The sides of the face at the vertex: in, by which a walk in direction 0 arrives, and out, by
@@ -17,6 +18,14 @@ bool kglPMFindCorner(kglLKLD_PM_WFace* face, kglLKLD_PM_WVert* vert, kglLKLD_PM_
 // triangles, for the measures and the kit's decimation; false when the copy could not be made or
 // a face not cut.
 bool kglPMTriangulatedCopy(kglLKLD_PolyMesh& mesh, kglLKLD_PolyMesh& copy);
+
+// The kit's decimation in two steps, so that a caller can prepare a mesh once and reduce it by
+// several ratios: the triangles of the mesh as a sewn kit B-rep (the caller deletes it; null
+// when it cannot be made), and the target rebuilt from a copy of that B-rep reduced by the ratio
+// (fraction of triangles removed), by quadric or by measured error. False, with the target as it
+// was, when a kit step fails.
+IwPolyBrep* kglPMDecimationBrep(kglLKLD_PolyMesh& mesh);
+bool kglPMDecimateBrep(const IwPolyBrep& prepared, double ratio, int quadric, kglLKLD_PolyMesh& target);
 
 // Every wing of the edge at the vertex that is from becomes to.
 void kglPMReplaceWing(kglLKLD_PM_WEdge* edge, kglLKLD_PM_WVert* at, kglLKLD_PM_WEdge* from, kglLKLD_PM_WEdge* to);

@@ -1,6 +1,7 @@
 // Polygon meshes from the surfaces of a NURBS surface leaf: each control net as a quad mesh, each
 // trimmed surface tessellated by the NURBS record at a step resolution, or meshed to a tolerance
 // by the numerics library.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -138,6 +139,67 @@ bool AddTrianglePiece(kglLKLD_PolyMesh& mesh, kglLKLD_PolyMesh& piece, kglFastMe
     return mesh.Merge(&piece, 0, 1, nullptr) != 0;
 }
 
+// Whether a marked trim loop bounds the surface.
+bool HasMarkedTrims(kglLKLD_NurbsSurfDesc& desc)
+{
+    for (kglLKLD_NurbsCurveDesc* trim : *desc.lkldTrims.GetList())
+        if (trim && (trim->nFlags & NURBS_DESC_CLOSING))
+            return true;
+    return false;
+}
+
+// The parameters of a grid direction: every distinct span of the knots inside the domain cut
+// into steps; false when memory runs out.
+bool GridParameters(const kglFastMesh<double>& knots, double start, double end, uint32_t steps,
+                    kglFastMesh<double>& out)
+{
+    if (!out.Append(start))
+        return false;
+    double from = start;
+    for (double k : knots) {
+        const double to = std::min(k, end);
+        if (!(to > from))
+            continue;
+        for (uint32_t s = 1; s <= steps; ++s)
+            if (!out.Append(s == steps ? to : from + (to - from) * s / steps))
+                return false;
+        from = to;
+    }
+    return true;
+}
+
+// The untrimmed surface as quads over its grid of parameters, added to the indexed polygons;
+// false when it cannot be evaluated or memory runs out.
+bool AppendSurfaceGrid(kglLKLD_NurbsSurfDesc* desc, uint32_t steps, kglFastMesh<kglVector4>& points,
+                       kglFastMesh<unsigned int>& indices, kglFastMesh<unsigned int>& sizes)
+{
+    kglNSurface surface;
+    if (!surface.SetFromSurfDesc(desc))
+        return false;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    surface.GetDomain(&u0, &u1, &v0, &v1);
+    kglFastMesh<double> us, vs;
+    if (!(u1 > u0) || !(v1 > v0) || !GridParameters(desc->mshKnotsU, u0, u1, steps, us) ||
+        !GridParameters(desc->mshKnotsV, v0, v1, steps, vs))
+        return false;
+    const uint32_t base = points.GetCount(), nu = us.GetCount();
+    for (double v : vs)
+        for (double u : us) {
+            double p[3];
+            if (!surface.Evaluate(u, v, p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ||
+                !points.Append({p[0], p[1], p[2], 1.0}))
+                return false;
+        }
+    for (uint32_t j = 0; j + 1 < vs.GetCount(); ++j)
+        for (uint32_t i = 0; i + 1 < nu; ++i) {
+            const uint32_t at = base + j * nu + i;
+            if (!sizes.Append(4) || !indices.Append(at) || !indices.Append(at + 1) || !indices.Append(at + 1 + nu) ||
+                !indices.Append(at + nu))
+                return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 int kglLKLD_PolyMesh::BuildFromControlNets(kglLKLD_NurbsSurf* surf, const kglMatrix44* matrix)
@@ -199,4 +261,31 @@ int kglLKLD_PolyMesh::BuildFromNurbsTess(kglLKLD_NurbsSurf* surf, uint32_t steps
     }
     MarkBuiltEdges();
     return 1;
+}
+
+int kglLKLD_PolyMesh::BuildFromSurfaceCounts(kglLKLD_NurbsSurf* surf, uint32_t steps, uint32_t trimSteps,
+                                             const kglMatrix44* matrix)
+{
+    if (!surf || steps == 0)
+        return 0;
+    kglLKLD_NurbsSurf trimmed;
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<unsigned int> indices, sizes;
+    for (kglLKLD_NurbsSurfDesc* desc : surf->mshpSurfs) {
+        if (!desc || !HasMarkedTrims(*desc)) {
+            // Surfaces that cannot be evaluated are left out; their points stay unused.
+            if (desc)
+                AppendSurfaceGrid(desc, steps, points, indices, sizes);
+            continue;
+        }
+        auto* copy = new (std::nothrow) kglLKLD_NurbsSurfDesc;
+        if (!copy || !copy->Copy(*desc, nullptr) || !trimmed.mshpSurfs.Append(copy)) {
+            delete copy;
+            return 0;
+        }
+    }
+    kglLKLD_PolyMesh grid;
+    if (!grid.BuildFromPolygons(&points, &indices, &sizes, nullptr, matrix) || !Merge(&grid, 0, 1, nullptr))
+        return 0;
+    return trimmed.mshpSurfs.GetCount() ? BuildFromNurbsTess(&trimmed, steps, trimSteps, matrix) : 1;
 }

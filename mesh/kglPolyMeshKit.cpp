@@ -1,5 +1,6 @@
 // The hand-off to the geometry kit's polygon B-rep: the mesh as sewn kit polygons, the mesh
 // built back from a B-rep, and decimation through the kit.
+#include <memory>
 #include <new>
 
 #include "kits/gs/IwPolyBrep.h"
@@ -65,28 +66,40 @@ int kglLKLD_PolyMesh::BuildFromPolyBrep(IwPolyBrep* brep)
     return BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr);
 }
 
+IwPolyBrep* kglPMDecimationBrep(kglLKLD_PolyMesh& mesh)
+{
+    // The kit decimates triangles, cut on a copy of their own.
+    kglLKLD_PolyMesh triangles;
+    if (!kglPMTriangulatedCopy(mesh, triangles))
+        return nullptr;
+    int sewn = 0;
+    return triangles.ToIwPolyBrep(&sewn, 1e-12, nullptr);
+}
+
+bool kglPMDecimateBrep(const IwPolyBrep& prepared, double ratio, int quadric, kglLKLD_PolyMesh& target)
+{
+    // The kit works on a copy in place and the result is built aside, so that a failure anywhere
+    // leaves both the prepared B-rep and the target as they were.
+    std::unique_ptr<IwPolyBrep> brep(new (std::nothrow) IwPolyBrep(prepared));
+    if (!brep)
+        return false;
+    IwPolyDecimate decimate(brep.get(), ratio, 0.0, 0, 30.0, 1.0, 1.0);
+    const IwStatus status = quadric ? decimate.DoQuadricDecimation(nullptr, 1) : decimate.DoMeasuredDecimation();
+    kglLKLD_PolyMesh reduced;
+    if (status != IW_SUCCESS || !reduced.BuildFromPolyBrep(brep.get()))
+        return false;
+    target.Clear();
+    return target.Merge(&reduced, 0, 1, nullptr) != 0;
+}
+
 int kglLKLD_PolyMesh::Decimate(double ratio, int, int, int, int, int, int, int quadric, kglLKLD_PolyMesh* target)
 {
     if (!target)
         return 0;
     if (!target->Copy(this, nullptr) || !(ratio >= 0.001))
         return 1;
-    // The kit decimates triangles, cut on a copy of their own, and the result is built aside,
-    // so that a failure anywhere leaves the target the plain copy it was.
-    kglLKLD_PolyMesh triangles;
-    if (!kglPMTriangulatedCopy(*this, triangles))
-        return 1;
-    int sewn = 0;
-    IwPolyBrep* brep = triangles.ToIwPolyBrep(&sewn, 1e-12, nullptr);
-    if (!brep)
-        return 1;
-    IwPolyDecimate decimate(brep, ratio, 0.0, 0, 30.0, 1.0, 1.0);
-    const IwStatus status = quadric ? decimate.DoQuadricDecimation(nullptr, 1) : decimate.DoMeasuredDecimation();
-    kglLKLD_PolyMesh reduced;
-    if (status == IW_SUCCESS && reduced.BuildFromPolyBrep(brep)) {
-        target->Clear();
-        target->Merge(&reduced, 0, 1, nullptr);
-    }
-    delete brep;
+    std::unique_ptr<IwPolyBrep> brep(kglPMDecimationBrep(*this));
+    if (brep && !kglPMDecimateBrep(*brep, ratio, quadric, *target))
+        target->Copy(this, nullptr);
     return 1;
 }

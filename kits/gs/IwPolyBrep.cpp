@@ -48,6 +48,33 @@ IwPolyBrep::IwPolyBrep(IwContext& ctx, double tol, ULONG, ULONG, ULONG, ULONG, U
         MadeIn(ctx);
 }
 
+IwPolyBrep::IwPolyBrep(const IwPolyBrep& other) : IwObject(), tolerance(other.tolerance)
+{
+    std::unordered_map<const IwPolyVertex*, IwPolyVertex*> vertexCopies;
+    std::unordered_map<const IwPolyEdge*, IwPolyEdge*> edgeCopies;
+    vertexCopies.reserve(other.vertices.size());
+    vertices.reserve(other.vertices.size());
+    for (const auto& v : other.vertices) {
+        vertices.push_back(std::make_unique<IwPolyVertex>(*v));
+        vertexCopies.emplace(v.get(), vertices.back().get());
+    }
+    faces.reserve(other.faces.size());
+    for (const auto& f : other.faces) {
+        auto face = std::make_unique<IwPolyFace>();
+        face->edges.reserve(f->edges.size());
+        for (const auto& e : f->edges) {
+            face->edges.push_back(std::make_unique<IwPolyEdge>(vertexCopies.at(e->startVertex)));
+            if (e->opposite)
+                edgeCopies.emplace(e.get(), face->edges.back().get());
+        }
+        faces.push_back(std::move(face));
+    }
+    for (size_t i = 0; i < faces.size(); ++i)
+        for (size_t k = 0; k < faces[i]->edges.size(); ++k)
+            if (const IwPolyEdge* opposite = other.faces[i]->edges[k]->opposite)
+                faces[i]->edges[k]->opposite = edgeCopies.at(opposite);
+}
+
 IwPolyBrep::~IwPolyBrep() = default;
 
 IwStatus IwPolyBrep::CreatePoly(IwPolyShell*, const IwTA<IwPoint3d>& points, IwPolyFace*& out)

@@ -51,6 +51,10 @@ class IwPolyBrep : public IwObject {
 public:
     // The sewing tolerance and six working sizes the layer does not need.
     IwPolyBrep(IwContext& ctx, double tolerance, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG);
+    // A copy in the global context with vertices, polygons and matched sides of its own, so that
+    // one prepared B-rep can be decimated again and again.
+    IwPolyBrep(const IwPolyBrep& other);
+    IwPolyBrep& operator=(const IwPolyBrep&) = delete;
     ~IwPolyBrep() override;
 
     // A polygon through new vertices at the points; IW_ERR_BAD_DATA for fewer than three

@@ -38,9 +38,14 @@ bool ToOpenMesh(const IwPolyBrep& brep, DecimateMesh& mesh)
     brep.GetPolyFaces(faces);
     for (ULONG f = 0; f < faces.GetSize(); ++f) {
         faces[f]->GetPolyEdges(edges);
-        for (ULONG k = 1; k + 1 < edges.GetSize(); ++k)
-            mesh.add_face(handles[edges[0]->GetStartVertex()], handles[edges[k]->GetStartVertex()],
-                          handles[edges[k + 1]->GetStartVertex()]);
+        for (ULONG k = 1; k + 1 < edges.GetSize(); ++k) {
+            const auto a = handles[edges[0]->GetStartVertex()], b = handles[edges[k]->GetStartVertex()],
+                       c = handles[edges[k + 1]->GetStartVertex()];
+            // A triangle over a repeated vertex (corners sewn together) has no place in a
+            // manifold and trips OpenMesh's own checks: it is left out.
+            if (a != b && b != c && c != a)
+                mesh.add_face(a, b, c);
+        }
     }
     return mesh.n_faces() > 0;
 }

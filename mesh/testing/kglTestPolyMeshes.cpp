@@ -1,6 +1,10 @@
 // Hand-linked polygon meshes for tests.
 #include "mesh/testing/kglTestPolyMeshes.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
 namespace {
 
 // The wing of the edge on the face's side (null: the side without a face) at the vertex's end.
@@ -97,6 +101,32 @@ void kglTestQuadGrid(unsigned n, kglFastMesh<kglVector4>& points, kglFastMesh<un
                 indices.Append(c);
             sizes.Append(4);
         }
+}
+
+void kglTestUVSphere(unsigned nu, unsigned nv, kglFastMesh<kglVector4>& points, kglFastMesh<unsigned int>& indices,
+                     kglFastMesh<unsigned int>& sizes)
+{
+    const double pi = std::numbers::pi;
+    points.Append({0, 0, 1, 1});
+    for (unsigned j = 1; j < nv; ++j)
+        for (unsigned i = 0; i < nu; ++i) {
+            const double t = pi * j / nv, p = 2 * pi * i / nu;
+            points.Append({std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t), 1});
+        }
+    points.Append({0, 0, -1, 1});
+    const unsigned south = points.GetCount() - 1;
+    auto ring = [&](unsigned j, unsigned i) { return 1 + (j - 1) * nu + i % nu; };
+    auto face = [&](std::initializer_list<unsigned> corners) {
+        for (unsigned c : corners)
+            indices.Append(c);
+        sizes.Append(unsigned(corners.size()));
+    };
+    for (unsigned i = 0; i < nu; ++i) {
+        face({0, ring(1, i), ring(1, i + 1)});
+        for (unsigned j = 1; j + 1 < nv; ++j)
+            face({ring(j, i), ring(j + 1, i), ring(j + 1, i + 1), ring(j, i + 1)});
+        face({south, ring(nv - 1, i + 1), ring(nv - 1, i)});
+    }
 }
 
 void kglTestQuadStrip(kglLKLD_PolyMesh& mesh, int n)

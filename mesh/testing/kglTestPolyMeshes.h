@@ -22,6 +22,11 @@ void kglTestQuadStrip(kglLKLD_PolyMesh& mesh, int n);
 // takes them.
 void kglTestQuadGrid(unsigned n, kglFastMesh<kglVector4>& points, kglFastMesh<unsigned int>& indices,
                      kglFastMesh<unsigned int>& sizes);
+// The indexed polygons of a unit latitude-longitude sphere round the origin: nu meridians and nv
+// bands, quads between the rings and triangle fans at the poles (0, 0, 1) and (0, 0, -1), every
+// face facing out; nu (nv - 1) + 2 points and nu nv faces.
+void kglTestUVSphere(unsigned nu, unsigned nv, kglFastMesh<kglVector4>& points, kglFastMesh<unsigned int>& indices,
+                     kglFastMesh<unsigned int>& sizes);
 
 // The records of the rings, in ring order.
 std::vector<kglLKLD_PM_WVert*> kglTestVerts(kglLKLD_PolyMesh& mesh);

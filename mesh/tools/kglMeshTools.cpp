@@ -4,6 +4,8 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/tools/MT_Decimator.h"
+#include "mesh/tools/MT_Nurbs2Poly.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
 #include "mesh/tools/MT_PointMesh.h"
@@ -24,6 +26,10 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_PMInfo::kToolId, kglNewTool<MT_PMInfo>);
     kglToolRegistrySetFactory(MT_PointMeshFromSurf::kToolId, kglNewTool<MT_PointMeshFromSurf>);
     kglToolRegistrySetFactory(MT_PointMesh::kToolId, kglNewTool<MT_PointMesh>);
+    kglToolRegistrySetFactory(MT_Decimator::kToolId, kglNewTool<MT_Decimator>);
+    kglToolRegistrySetFactory(MT_Nurbs2Poly::kToolId, kglNewTool<MT_Nurbs2Poly>);
+    kglToolRegistrySetFactory(MT_Nurbs2PolyAdv::kToolId, kglNewTool<MT_Nurbs2PolyAdv>);
+    kglToolRegistrySetFactory(MT_CPNurbs2Poly::kToolId, kglNewTool<MT_CPNurbs2Poly>);
 }
 
 kglLeaf* kglLeafOfKind(kglNode* node, int32_t kind)
