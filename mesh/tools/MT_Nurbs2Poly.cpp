@@ -157,9 +157,10 @@ kglLKLD_PolyMesh* kglSurfaceMeshTool::StartRebuild()
 
 intptr_t kglSurfaceMeshTool::FinishRebuild(double degrees)
 {
-    if (kglLKLD_PolyMesh* result = kglPolyMeshOf(resultLeaf)) {
+    kglFastMesh<kglLKLD_PM_WEdge*> edges;
+    if (kglLKLD_PolyMesh* result = kglPolyMeshOf(resultLeaf); result && result->GetAllEdges(&edges)) {
         result->dSmoothAngle = degrees * kglDegToRad;
-        result->ClassifyEdgesByAngle(result->dSmoothAngle, nullptr);
+        result->ClassifyEdgesByAngle(result->dSmoothAngle, &edges);
     }
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
     if (kglWorld* world = server->GetWorld())
@@ -314,8 +315,9 @@ intptr_t MT_Nurbs2Poly::Convert(int index)
             return 0;
     }
     if (!weldOnly) {
-        if (!options[0])
-            result->MergeFlatFaces(kCoplanarAngle, nullptr);
+        kglFastMesh<kglLKLD_PM_WEdge*> edges;
+        if (!options[0] && result->GetAllEdges(&edges))
+            result->MergeFlatFaces(kCoplanarAngle, &edges);
         if (options[1])
             result->WeldVerts(Bounded(records[WELD_DISTANCE], weldDistance), 1, nullptr);
     }

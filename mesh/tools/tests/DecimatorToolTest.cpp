@@ -6,27 +6,14 @@
 #include <cmath>
 #include <limits>
 
-#include "KGL_Lorix/kglRecordingLorix.h"
-#include "scene/draw/kglDrawHooks.h"
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/history/kglHistory.h"
 
 namespace {
 
-class DecimatorToolTest : public MeshToolTest {
+class DecimatorToolTest : public MeshToolDisplayTest {
 protected:
-    // The faces are cut into triangles through the display library's tessellator.
-    void SetUp() override
-    {
-        MeshToolTest::SetUp();
-        kglSetLorix(&display);
-    }
-    void TearDown() override
-    {
-        kglSetLorix(nullptr);
-        MeshToolTest::TearDown();
-    }
     // The tool in the history, attached as the page attaches it, then given the pick.
     MT_Decimator* StartOn(kglNode* pick, double reduction)
     {
@@ -60,8 +47,6 @@ protected:
                 return false;
         return true;
     }
-
-    kglRecordingLorix display;
 };
 
 TEST_F(DecimatorToolTest, BelowTheLeastReductionTheResultIsTheInputAsItIs)

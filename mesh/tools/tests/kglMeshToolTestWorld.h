@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "mesh/tools/MT_PointMesh.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "nurbs/testing/kglTestNurbsLeaves.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolRegistry.h"
@@ -149,4 +151,22 @@ protected:
 
     kglWorld world;
     kglMeshTestServer server{&world};
+};
+
+// The document with the display library's recording stand-in, through whose tessellator meshes
+// cut their faces into triangles (the measures, the decimation).
+class MeshToolDisplayTest : public MeshToolTest {
+protected:
+    void SetUp() override
+    {
+        MeshToolTest::SetUp();
+        kglSetLorix(&display);
+    }
+    void TearDown() override
+    {
+        kglSetLorix(nullptr);
+        MeshToolTest::TearDown();
+    }
+
+    kglRecordingLorix display;
 };
