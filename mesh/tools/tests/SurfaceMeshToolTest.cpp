@@ -199,7 +199,7 @@ TEST_F(SurfaceMeshToolTest, ADeletedInputLeavesTheListAndTheRestIsConverted)
     EXPECT_EQ(tool->picked[0], second);
 }
 
-TEST_F(SurfaceMeshToolTest, TheExecutiveToolWithoutAKitBodyKeepsItsMesh)
+TEST_F(SurfaceMeshToolTest, TheExecutiveToolAnswersNothingWithoutAnInputOrAKitBody)
 {
     kglLeaf* patch = AddSurface({Net(2, 2)});
     auto* tool = New<MT_Nurbs2PolyAdv>();
@@ -209,15 +209,17 @@ TEST_F(SurfaceMeshToolTest, TheExecutiveToolWithoutAKitBodyKeepsItsMesh)
     EXPECT_EQ(tool->brepTolerance, 0.005);
     for (int k = 0; k < MT_Nurbs2PolyAdv::kCriteria; k++)
         EXPECT_EQ(server.states[MT_Nurbs2PolyAdv::CRITERION_0 + k], k == 0);
-    kglTestUnitCube(Result(tool));
+    // The test surface kind makes no kit body.
     tool->records[MT_Nurbs2PolyAdv::SURFACE].value = patch;
-    // The test surface kind makes no kit body: the conversion fails and the result stays.
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::SURFACE), 0);
     EXPECT_EQ(tool->preparations, 1u);
     EXPECT_EQ(patch->leafFlags & LEAF_FLAG_CONSUMED, LEAF_FLAG_CONSUMED);
+    // Without an input the result keeps the mesh it has.
+    kglTestUnitCube(Result(tool));
     tool->Send(MT_MSG_INPUT_DELETED, patch);
     EXPECT_EQ(tool->inputNodes[0], nullptr);
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::CRITERIA_USED), 0);
+    EXPECT_EQ(Result(tool).GetFaceCount(), 6u);
 }
 
 }  // namespace
