@@ -136,6 +136,28 @@ TEST_F(DecimatorToolTest, DeletingTheInputEmptiesTheResult)
     EXPECT_EQ(tool->inputNodes[0], sphere);
 }
 
+TEST_F(DecimatorToolTest, AReadDocumentReducesItsInputAgain)
+{
+    MT_Decimator* tool = StartOn(AddSphere(), 50);
+    const uint32_t faces = Result(tool).GetFaceCount();
+    auto* loaded = static_cast<MT_Decimator*>(Reload());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->inputNodes[0], nullptr);
+    EXPECT_EQ(kglPolyMeshOf(loaded->inputNodes[0])->GetFaceCount(), 256u);
+    EXPECT_EQ(Result(loaded).GetFaceCount(), faces);
+    EXPECT_EQ(loaded->method[1], 1);
+}
+
+TEST_F(DecimatorToolTest, AReductionBeyondItsBoundsInAFileIsBroughtBackBeforeTheKitSeesIt)
+{
+    MT_Decimator* tool = StartOn(AddSphere(), 50);
+    tool->reduction = 1e300;
+    auto* loaded = static_cast<MT_Decimator*>(Reload());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->reduction, 100.0);
+    EXPECT_EQ(Result(loaded).CheckConsistency(0), 1);
+}
+
 TEST_F(DecimatorToolTest, AFailingKitStepLeavesACopyOfTheInput)
 {
     // Triangles whose corners all coincide sew into nothing the kit can decimate.

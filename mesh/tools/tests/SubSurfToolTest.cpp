@@ -2,17 +2,13 @@
 // the selected faces in place.
 #include <gtest/gtest.h>
 
-#include "core/kglStream.h"
-#include "core/tests/kglTestFolder.h"
 #include "mesh/tools/MT_SubSurf.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
-#include "scene/FF_Native.h"
 #include "scene/history/kglHistory.h"
-#include "scene/kglWorldSave.h"
 
 namespace {
 
-class SubSurfToolTest : public MeshToolTest {
+class SubSurfToolTest : public MeshToolDisplayTest {
 protected:
     // The tool in the history, attached as the page attaches it, with the cube as its input.
     MT_SubSurf* StartOn(kglLeaf* input, int32_t level)
@@ -26,24 +22,6 @@ protected:
         return tool;
     }
     static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
-    // The document saved and read into back; the one tool read, null when the read failed.
-    kglModelingTool* Reload()
-    {
-        const std::u16string path = kglWide(folder / "subsurf.ord");
-        EXPECT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
-        back.modelingServer = &backServer;
-        kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-        if (!stream)
-            return nullptr;
-        EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-        kglStreamClose(stream);
-        EXPECT_EQ(back.history.GetCount(), 1u);
-        return back.history.GetCount() == 1 && back.history[0]->resultLeaf ? back.history[0] : nullptr;
-    }
-
-    kglTestFolder folder;
-    kglWorld back;
-    kglMeshTestServer backServer{&back};
 };
 
 TEST_F(SubSurfToolTest, FollowsItsInputThroughTheHistory)

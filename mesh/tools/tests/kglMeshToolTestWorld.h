@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "KGL_Lorix/kglRecordingLorix.h"
+#include "core/kglStream.h"
+#include "core/tests/kglTestFolder.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "mesh/tools/MT_PointMesh.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "nurbs/testing/kglTestNurbsLeaves.h"
+#include "scene/FF_Native.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglModelingServer.h"
@@ -26,6 +29,7 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
+#include "scene/kglWorldSave.h"
 
 class kglMeshTestServer : public kglHeadlessModelingServer {
 public:
@@ -154,7 +158,8 @@ protected:
 };
 
 // The document with the display library's recording stand-in, through whose tessellator meshes
-// cut their faces into triangles (the measures, the decimation).
+// cut their faces into triangles (the measures, the decimation), and a second document that the
+// first is saved and read into.
 class MeshToolDisplayTest : public MeshToolTest {
 protected:
     void SetUp() override
@@ -169,4 +174,23 @@ protected:
     }
 
     kglRecordingLorix display;
+
+    // The document saved and read into back; the one tool read, null when the read failed.
+    kglModelingTool* Reload()
+    {
+        const std::u16string path = kglWide(folder / "tools.ord");
+        EXPECT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
+        back.modelingServer = &backServer;
+        kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+        if (!stream)
+            return nullptr;
+        EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
+        kglStreamClose(stream);
+        EXPECT_EQ(back.history.GetCount(), 1u);
+        return back.history.GetCount() == 1 && back.history[0]->resultLeaf ? back.history[0] : nullptr;
+    }
+
+    kglTestFolder folder;
+    kglWorld back;
+    kglMeshTestServer backServer{&back};
 };
