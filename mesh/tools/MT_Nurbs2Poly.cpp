@@ -147,12 +147,11 @@ kglMatrix44 kglSurfaceMeshTool::Place(kglNode* first)
     return toResult;
 }
 
-kglLKLD_PolyMesh* kglSurfaceMeshTool::StartRebuild()
+void kglSurfaceMeshTool::StartRebuild()
 {
     resultLeaf->SendKernel(LK_MSG_RESET);
     if (kglWorld* world = server->GetWorld())
         world->NotifyEvent(0, kglMsgArg(kglLoadString(toolClass.nameText)), 0);
-    return kglPolyMeshOf(resultLeaf);
 }
 
 intptr_t kglSurfaceMeshTool::FinishRebuild(double degrees)

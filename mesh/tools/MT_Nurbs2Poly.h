@@ -46,7 +46,7 @@ protected:
     // frame: the inverse of the result's global matrix.
     kglMatrix44 Place(kglNode* first);
     // The result emptied, with world event 0.
-    kglLKLD_PolyMesh* StartRebuild();
+    void StartRebuild();
     // The smoothing by the angle in degrees, the display data dropped, world event 2 and the
     // change passed on; answers 1.
     intptr_t FinishRebuild(double degrees);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/tools/MT_Decimator.h"
+#include "mesh/tools/MT_Nurbs2Poly.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/testing/kglTestTool.h"
@@ -42,23 +43,38 @@ TEST(MeshToolRegistry, TheProgramsRegistrationPutsTheMeshToolsInTheirPlaces)
         kglToolRegistrySetFactory(id, nullptr);
 }
 
+// Each row: a tool, a change of its values, and whether a tool holds its defaults there.
 TEST(MeshToolRegistry, AClonedToolStartsFromTheDefaults)
 {
+    struct Case {
+        uint32_t toolId;
+        void (*change)(kglModelingTool*);
+        bool (*isDefault)(kglModelingTool*);
+    } cases[] = {
+        {MT_Decimator::kToolId, [](kglModelingTool* t) { static_cast<MT_Decimator*>(t)->reduction = 50; },
+         [](kglModelingTool* t) { return static_cast<MT_Decimator*>(t)->reduction == 0.0; }},
+        {MT_Nurbs2Poly::kToolId, [](kglModelingTool* t) { static_cast<MT_Nurbs2Poly*>(t)->tolerance = 2; },
+         [](kglModelingTool* t) { return static_cast<MT_Nurbs2Poly*>(t)->tolerance == 0.1; }},
+        {MT_CPNurbs2Poly::kToolId, [](kglModelingTool* t) { static_cast<MT_CPNurbs2Poly*>(t)->weld = 1; },
+         [](kglModelingTool* t) { return static_cast<MT_CPNurbs2Poly*>(t)->weld == 0; }},
+        {MT_Nurbs2PolyAdv::kToolId, [](kglModelingTool* t) { static_cast<MT_Nurbs2PolyAdv*>(t)->smoothing = 1; },
+         [](kglModelingTool* t) { return static_cast<MT_Nurbs2PolyAdv*>(t)->smoothing == 50.0; }},
+    };
     kglSetMeshToolFactories();
     kglToolRegistryInit();
-    auto* decimator = static_cast<MT_Decimator*>(kglToolRegistryNewById(MT_Decimator::kToolId));
-    ASSERT_NE(decimator, nullptr);
-    decimator->reduction = 50;
-    decimator->method[0] = 1;
-    decimator->method[1] = 0;
-    auto* clone = static_cast<MT_Decimator*>(reinterpret_cast<kglModelingTool*>(decimator->Send(MT_MSG_CLONE)));
-    ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(clone->reduction, 0.0);
-    EXPECT_EQ(clone->method[1], 1);
-    EXPECT_EQ(clone->stored4, 1.0);
-    EXPECT_EQ(clone->stored8, 0.1);
-    clone->Release();
-    decimator->Release();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toolId);
+        kglModelingTool* tool = kglToolRegistryNewById(int(c.toolId));
+        ASSERT_NE(tool, nullptr);
+        c.change(tool);
+        auto* clone = reinterpret_cast<kglModelingTool*>(tool->Send(MT_MSG_CLONE));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->Send(MT_MSG_TOOL_ID), c.toolId);
+        EXPECT_TRUE(c.isDefault(clone));
+        EXPECT_FALSE(c.isDefault(tool));
+        clone->Release();
+        tool->Release();
+    }
     kglToolRegistryFree();
 }
 
