@@ -7,6 +7,8 @@
 #include <initializer_list>
 
 #include "mesh/tools/MT_Nurbs2Poly.h"
+#include "nurbs/tess/kglTessExecutive.h"
+#include "scene/kglMain.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 
 namespace {
@@ -52,6 +54,41 @@ kglLKLD_NurbsSurfDesc* Cylinder()
         desc->mshKnotsV.Append(k);
     return desc;
 }
+
+// A NURBS surface kind that also makes the sewn kit body of its surfaces, as the surface leaves
+// do for the tessellation executive.
+class KitSurfaceKernel final : public kglLeafKernel {
+public:
+    intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override
+    {
+        switch (message) {
+            case LK_MSG_RELEASE: delete this; return 0;
+            case LK_MSG_CLONE: return kglMsgArg(static_cast<kglLeafKernel*>(new KitSurfaceKernel));
+            case LK_MSG_GET_DATA: return kglMsgArg(&surfaces);
+            case LK_MSG_GET_CLASS: return LEAF_CLASS_GEOMETRY;
+            case LK_MSG_GET_KIND: return MT_KIND_SURFACE;
+            case kMakeSewnBody: return kglMsgArg(SewnBody(b ? *reinterpret_cast<const double*>(b) : 1e-6));
+            default: return DefaultProc(message, a, b);
+        }
+    }
+
+    kglLKLD_NurbsSurf surfaces;
+
+private:
+    static constexpr uint32_t kMakeSewnBody = 74;
+
+    // The body a scratch executive builds from the surfaces, taken over from it.
+    IwBrep* SewnBody(double sewing)
+    {
+        kglTess_Executive scratch;
+        scratch.Reset();
+        if (!scratch.AddSurfaces(&surfaces, kglGetMain()->GetTolerance(), sewing))
+            return nullptr;
+        IwBrep* body = scratch.GetData()->body;
+        scratch.GetData()->body = nullptr;
+        return body;
+    }
+};
 
 class SurfaceMeshToolTest : public MeshToolDisplayTest {
 protected:
@@ -220,6 +257,51 @@ TEST_F(SurfaceMeshToolTest, TheExecutiveToolAnswersNothingWithoutAnInputOrAKitBo
     EXPECT_EQ(tool->inputNodes[0], nullptr);
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::CRITERIA_USED), 0);
     EXPECT_EQ(Result(tool).GetFaceCount(), 6u);
+}
+
+// The surface kind in the surface's place makes kit bodies.
+class KitSurfaceMeshToolTest : public SurfaceMeshToolTest {
+protected:
+    void SetUp() override
+    {
+        SurfaceMeshToolTest::SetUp();
+        static KitSurfaceKernel kit;
+        kglLeafKernel* builtIns[kglBuiltInLeafKinds];
+        for (int i = 0; i < kglBuiltInLeafKinds; i++)
+            builtIns[i] = kglBuiltInLeafKernels()[i];
+        builtIns[3] = &kit;
+        kglInitLeafKernels(builtIns);
+    }
+};
+
+TEST_F(KitSurfaceMeshToolTest, TheExecutiveKeepsItsBodyWhileOnlyTheCriteriaChange)
+{
+    kglLeaf* patch = AddLeaf(MT_KIND_SURFACE);
+    static_cast<KitSurfaceKernel*>(patch->kernel)->surfaces.mshpSurfs.Append(Net(2, 2));
+    patch->matrix.Translate({0, 0, 3, 1});
+    auto* tool = New<MT_Nurbs2PolyAdv>();
+    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+    world.history.Append(tool);
+    tool->records[MT_Nurbs2PolyAdv::SURFACE].value = patch;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::SURFACE), 1);
+    EXPECT_EQ(tool->resultLeaf->matrix, patch->matrix);
+    const uint32_t faces = Result(tool).GetFaceCount();
+    EXPECT_GT(faces, 0u);
+    EXPECT_NEAR(Result(tool).GetArea(), 1.0, 1e-9);
+    EXPECT_EQ(Result(tool).CheckConsistency(0), 1);
+    EXPECT_EQ(tool->preparations, 1u);
+
+    // A longest edge of a tenth cuts the patch finer on the same body.
+    tool->criteriaUsed[3] = 1;
+    tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::CRITERIA_USED);
+    tool->criteria[3] = 0.1;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::CRITERION_0 + 3), 1);
+    EXPECT_GT(Result(tool).GetFaceCount(), faces);
+    EXPECT_NEAR(Result(tool).GetArea(), 1.0, 1e-9);
+    EXPECT_EQ(tool->preparations, 1u);
+    tool->modelTolerance = 0.01;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::MODEL_TOLERANCE), 1);
+    EXPECT_EQ(tool->preparations, 2u);
 }
 
 }  // namespace
