@@ -181,7 +181,7 @@ intptr_t kglSurfaceListMeshTool::Answer(uint32_t message, intptr_t a, intptr_t b
 {
     const int32_t at = params[0].currentIndex;
     switch (message) {
-        case MT_MSG_INSERT_ITEM: return picked.Insert(uint32_t(std::max(0, std::min<int32_t>(at, picked.GetCount()))), nullptr);
+        case MT_MSG_INSERT_ITEM: return picked.Insert(uint32_t(std::clamp<int32_t>(at, 0, picked.GetCount())), nullptr);
         case MT_MSG_DELETE_ITEM:
             if (at >= 0 && uint32_t(at) < picked.GetCount())
                 picked.Remove(uint32_t(at), 1);
@@ -211,15 +211,18 @@ bool kglSurfaceListMeshTool::TakeInputs(int index)
     for (kglNode* node : inputs)
         if (auto* leaf = dynamic_cast<kglLeaf*>(node)) {
             leaf->consumers.RemoveEvery(this, 0);
-            kglSetInputConsumed(*server, *this, leaf, false);
+            leaf->leafFlags &= ~(LEAF_FLAG_CONSUMED | LEAF_FLAG_SHOWN_CONSUMED);
         }
     inputs.Clear();
-    for (kglNode* node : picked)
-        if (auto* leaf = dynamic_cast<kglLeaf*>(node); leaf && !resultLeaf->DependsOn(leaf) && inputs.IndexOf(node, 0) < 0 &&
-                                                       inputs.Append(node)) {
-            leaf->consumers.Append(this);
-            kglSetInputConsumed(*server, *this, leaf, true);
-        }
+    for (kglNode* node : picked) {
+        auto* leaf = dynamic_cast<kglLeaf*>(node);
+        // The result, a leaf made from it and repeats are left out, so that the history never
+        // runs in a circle.
+        if (!leaf || resultLeaf->DependsOn(leaf) || inputs.IndexOf(node, 0) >= 0 || !inputs.Append(node))
+            continue;
+        leaf->consumers.Append(this);
+        kglSetInputConsumed(*server, *this, leaf, true);
+    }
     inputNodes = inputs.GetItems();
     inputCount = inputs.GetCount();
     server->RefreshBrowser(-1);
