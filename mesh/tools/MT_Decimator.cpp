@@ -24,19 +24,19 @@ constexpr int32_t kDecimatorStartMode = 2;
 // Reductions below this many percent give the input unchanged.
 constexpr double kLeastReduction = 0.1;
 
-void SetStoredParam(kglMTParameter& p, uint32_t text, double* value, bool upperOn)
+void SetDecimatorStored(kglMTParameter& p, uint32_t text, double* value, bool upperOn)
 {
     kglSetDoubleParam(p, text, MTP_FLAG_HIDDEN, value, 0.1, 1.0);
     kglSetBounds(p, true, 0.0, upperOn, 1.0);
 }
 
-void SetCountParam(kglMTParameter& p, uint32_t text, int32_t* value)
+void SetDecimatorCount(kglMTParameter& p, uint32_t text, int32_t* value)
 {
     kglSetIntParam(p, text, value, 0, std::numeric_limits<int32_t>::max());
     p.flags |= MTP_FLAG_NO_SLIDER;
 }
 
-int32_t ShownCount(kglLKLD_PolyMesh* mesh)
+int32_t DecimatorShownCount(kglLKLD_PolyMesh* mesh)
 {
     return mesh ? int32_t(std::min<uint32_t>(mesh->GetFaceCount(), std::numeric_limits<int32_t>::max())) : 0;
 }
@@ -49,17 +49,17 @@ MT_Decimator::MT_Decimator()
     inputCount = 1;
     kglSetObjectParam(params[INPUT], 16204, MTP_FLAG_INPUT, &meshOnly);
     params[INPUT].prompt = kglLoadString(16205);
-    SetCountParam(params[INPUT_FACES], 16206, &inputFaces);
-    SetCountParam(params[RESULT_FACES], 16207, &resultFaces);
+    SetDecimatorCount(params[INPUT_FACES], 16206, &inputFaces);
+    SetDecimatorCount(params[RESULT_FACES], 16207, &resultFaces);
     kglSetDoubleParam(params[REDUCTION], 16208, 0, &reduction, 1.0, 10.0);
     kglSetBounds(params[REDUCTION], true, 0.0, true, 100.0);
-    SetStoredParam(params[STORED_4], 16209, &stored4, true);
-    SetStoredParam(params[STORED_5], 16210, &stored5, true);
-    SetStoredParam(params[STORED_6], 16211, &stored6, true);
+    SetDecimatorStored(params[STORED_4], 16209, &stored4, true);
+    SetDecimatorStored(params[STORED_5], 16210, &stored5, true);
+    SetDecimatorStored(params[STORED_6], 16211, &stored6, true);
     methodTexts[0] = kglLoadString(16202);
     methodTexts[1] = kglLoadString(16203);
     kglSetChoiceParam(params[METHOD], 16212, method, methodTexts, 2);
-    SetStoredParam(params[STORED_8], 16213, &stored8, false);
+    SetDecimatorStored(params[STORED_8], 16213, &stored8, false);
 }
 
 MT_Decimator::~MT_Decimator()
@@ -178,7 +178,7 @@ void MT_Decimator::Reduce(kglLKLD_PolyMesh& source, kglLKLD_PolyMesh& result, bo
 
 void MT_Decimator::ShowCounts(kglLKLD_PolyMesh* source, kglLKLD_PolyMesh* result)
 {
-    inputFaces = ShownCount(source);
-    resultFaces = source ? ShownCount(result) : 0;
+    inputFaces = DecimatorShownCount(source);
+    resultFaces = source ? DecimatorShownCount(result) : 0;
     server->RefreshParams(0, 0);
 }

@@ -41,19 +41,19 @@ void SetSurfaceListParam(kglMTParameter& p, uint32_t text, uint32_t prompt, kglF
 }
 
 // A double with an enforced lower bound, and an upper one when given.
-void SetBoundedParam(kglMTParameter& p, uint32_t text, double* value, double lower, double smallStep,
+void SetConversionDouble(kglMTParameter& p, uint32_t text, double* value, double lower, double smallStep,
                      double largeStep, double upper = -1.0)
 {
     kglSetDoubleParam(p, text, 0, value, smallStep, largeStep);
     kglSetBounds(p, true, lower, upper >= lower, upper);
 }
 
-void SetSmoothingParam(kglMTParameter& p, uint32_t text, double* value)
+void SetConversionSmoothing(kglMTParameter& p, uint32_t text, double* value)
 {
-    SetBoundedParam(p, text, value, 0.0, 0.1, 1.0);
+    SetConversionDouble(p, text, value, 0.0, 0.1, 1.0);
 }
 
-void SetOneFlagParam(kglMTParameter& p, uint32_t text, uint32_t itemText, int32_t* value, const char16_t** texts,
+void SetConversionFlag(kglMTParameter& p, uint32_t text, uint32_t itemText, int32_t* value, const char16_t** texts,
                      int32_t* states)
 {
     texts[0] = kglLoadString(itemText);
@@ -61,7 +61,7 @@ void SetOneFlagParam(kglMTParameter& p, uint32_t text, uint32_t itemText, int32_
 }
 
 // The value a file or the page left, back inside its record's bounds; NaN goes to the lower one.
-double Bounded(kglMTParameter& p, double& value)
+double ConversionBounded(kglMTParameter& p, double& value)
 {
     if (std::isnan(value))
         value = p.lower;
@@ -69,13 +69,13 @@ double Bounded(kglMTParameter& p, double& value)
     return value;
 }
 
-int32_t BoundedInt(kglMTParameter& p, int32_t& value)
+int32_t ConversionBoundedInt(kglMTParameter& p, int32_t& value)
 {
     value = std::clamp(value, p.lowerInt, p.upperInt);
     return value;
 }
 
-void EnableParam(kglModelingServer* server, kglModelingTool* tool, kglMTParameter& p, int index, bool on)
+void EnableConversionParam(kglModelingServer* server, kglModelingTool* tool, kglMTParameter& p, int index, bool on)
 {
     p.flags = on ? p.flags & ~MTP_FLAG_DISABLED : p.flags | MTP_FLAG_DISABLED;
     if (server)
@@ -261,7 +261,7 @@ MT_Nurbs2Poly::MT_Nurbs2Poly() : kglSurfaceListMeshTool(nurbs2Poly, records, PAR
     methodTexts[1] = kglLoadString(16467);
     methodTexts[2] = kglLoadString(19100);
     kglSetChoiceParam(records[METHOD], 16470, method, methodTexts, methodStates, 3);
-    SetBoundedParam(records[TOLERANCE], 16471, &tolerance, 0.0001, 0.0001, 0.01);
+    SetConversionDouble(records[TOLERANCE], 16471, &tolerance, 0.0001, 0.0001, 0.01);
     kglSetIntParam(records[COUNT_A], 16472, &countA, 1, 10);
     kglSetIntParam(records[COUNT_B], 16473, &countB, 3, 20);
     for (int i : {COUNT_A, COUNT_B}) {
@@ -271,8 +271,8 @@ MT_Nurbs2Poly::MT_Nurbs2Poly() : kglSurfaceListMeshTool(nurbs2Poly, records, PAR
     optionTexts[0] = kglLoadString(16464);
     optionTexts[1] = kglLoadString(16465);
     kglSetFlagsParam(records[OPTIONS], 16474, options, optionTexts, optionStates, 2);
-    SetBoundedParam(records[WELD_DISTANCE], 16475, &weldDistance, 0.0, 0.001, 0.01, 2.0);
-    SetSmoothingParam(records[SMOOTHING], 16476, &smoothing);
+    SetConversionDouble(records[WELD_DISTANCE], 16475, &weldDistance, 0.0, 0.001, 0.01, 2.0);
+    SetConversionSmoothing(records[SMOOTHING], 16476, &smoothing);
 }
 
 intptr_t MT_Nurbs2Poly::Answer(uint32_t message, intptr_t a, intptr_t b)
@@ -290,9 +290,9 @@ int MT_Nurbs2Poly::Method() const
 void MT_Nurbs2Poly::EnableMethodParams()
 {
     const int m = Method();
-    EnableParam(server, this, records[TOLERANCE], TOLERANCE, m == BY_TOLERANCE);
-    EnableParam(server, this, records[COUNT_A], COUNT_A, m == BY_COUNTS);
-    EnableParam(server, this, records[COUNT_B], COUNT_B, m == BY_COUNTS);
+    EnableConversionParam(server, this, records[TOLERANCE], TOLERANCE, m == BY_TOLERANCE);
+    EnableConversionParam(server, this, records[COUNT_A], COUNT_A, m == BY_COUNTS);
+    EnableConversionParam(server, this, records[COUNT_B], COUNT_B, m == BY_COUNTS);
 }
 
 intptr_t MT_Nurbs2Poly::Convert(int index)
@@ -305,7 +305,7 @@ intptr_t MT_Nurbs2Poly::Convert(int index)
         EnableMethodParams();
     kglLKLD_PolyMesh* result = kglPolyMeshOf(resultLeaf);
     if (!result)
-        return FinishRebuild(Bounded(records[SMOOTHING], smoothing));
+        return FinishRebuild(ConversionBounded(records[SMOOTHING], smoothing));
     // The smoothing angle redoes the merge, the weld and the smoothing on the mesh as it is; the
     // weld option switched on alone, only the smoothing.
     const bool weldOnly = index == OPTIONS && !options[0] && options[1];
@@ -321,9 +321,9 @@ intptr_t MT_Nurbs2Poly::Convert(int index)
         if (!options[0] && result->GetAllEdges(&edges))
             result->MergeFlatFaces(kCoplanarAngle, &edges);
         if (options[1])
-            result->WeldVerts(Bounded(records[WELD_DISTANCE], weldDistance), 1, nullptr);
+            result->WeldVerts(ConversionBounded(records[WELD_DISTANCE], weldDistance), 1, nullptr);
     }
-    return FinishRebuild(Bounded(records[SMOOTHING], smoothing));
+    return FinishRebuild(ConversionBounded(records[SMOOTHING], smoothing));
 }
 
 intptr_t MT_Nurbs2Poly::Build(kglLKLD_PolyMesh& result, const kglMatrix44& toResult)
@@ -349,9 +349,9 @@ intptr_t MT_Nurbs2Poly::Build(kglLKLD_PolyMesh& result, const kglMatrix44& toRes
         }
         return answer;
     }
-    const double tol = Bounded(records[TOLERANCE], tolerance);
-    const uint32_t a = uint32_t(BoundedInt(records[COUNT_A], countA));
-    const uint32_t b = uint32_t(BoundedInt(records[COUNT_B], countB));
+    const double tol = ConversionBounded(records[TOLERANCE], tolerance);
+    const uint32_t a = uint32_t(ConversionBoundedInt(records[COUNT_A], countA));
+    const uint32_t b = uint32_t(ConversionBoundedInt(records[COUNT_B], countB));
     ForEachSurfaceCopy(toResult, [&](kglLKLD_NurbsSurf& copy, const kglMatrix44& frame) {
         std::unique_ptr<kglLKLD_PolyMesh> piece(new (std::nothrow) kglLKLD_PolyMesh);
         if (!piece) {
@@ -375,9 +375,9 @@ intptr_t MT_Nurbs2Poly::Build(kglLKLD_PolyMesh& result, const kglMatrix44& toRes
 MT_CPNurbs2Poly::MT_CPNurbs2Poly() : kglSurfaceListMeshTool(cpNurbs2Poly, records, PARAM_COUNT)
 {
     SetSurfaceListParam(records[SURFACES], 16457, 16458, &picked, &surfacesOnly);
-    SetOneFlagParam(records[WELD], 16459, 16456, &weld, weldText, weldState);
-    SetBoundedParam(records[WELD_DISTANCE], 16460, &weldDistance, 0.0, 0.001, 0.1, 1.0);
-    SetSmoothingParam(records[SMOOTHING], 16461, &smoothing);
+    SetConversionFlag(records[WELD], 16459, 16456, &weld, weldText, weldState);
+    SetConversionDouble(records[WELD_DISTANCE], 16460, &weldDistance, 0.0, 0.001, 0.1, 1.0);
+    SetConversionSmoothing(records[SMOOTHING], 16461, &smoothing);
 }
 
 intptr_t MT_CPNurbs2Poly::Convert(int index)
@@ -404,14 +404,15 @@ intptr_t MT_CPNurbs2Poly::Convert(int index)
         if (!answer)
             return 0;
         if (weld)
-            result->WeldVerts(Bounded(records[WELD_DISTANCE], weldDistance), 1, nullptr);
+            result->WeldVerts(ConversionBounded(records[WELD_DISTANCE], weldDistance), 1, nullptr);
     }
-    return FinishRebuild(Bounded(records[SMOOTHING], smoothing));
+    return FinishRebuild(ConversionBounded(records[SMOOTHING], smoothing));
 }
 
 // ---- MT_Nurbs2PolyAdv ---------------------------------------------------------------------
 
-MT_Nurbs2PolyAdv::MT_Nurbs2PolyAdv() : kglSurfaceMeshTool(nurbs2PolyAdv, records, PARAM_COUNT)
+MT_Nurbs2PolyAdv::MT_Nurbs2PolyAdv()
+    : kglSurfaceMeshTool(nurbs2PolyAdv, records, PARAM_COUNT), executive(kglNewTessExecutive())
 {
     inputNodes = &input;
     inputCount = 1;
@@ -426,13 +427,13 @@ MT_Nurbs2PolyAdv::MT_Nurbs2PolyAdv() : kglSurfaceMeshTool(nurbs2PolyAdv, records
     static const Bound bounds[kCriteria] = {{0.0, 0.01, 0.1}, {3.0, 0.01, 0.1}, {0.0, 1.0, 1.0}, {0.0, 0.01, 0.1},
                                             {0.0, 0.01, 0.1}, {0.01, 0.01, 0.1}, {0.0, 0.01, 0.1}};
     for (int k = 0; k < kCriteria; k++)
-        SetBoundedParam(records[CRITERION_0 + k], 17359 + k, &criteria[k], bounds[k].lower, bounds[k].smallStep,
+        SetConversionDouble(records[CRITERION_0 + k], 17359 + k, &criteria[k], bounds[k].lower, bounds[k].smallStep,
                         bounds[k].largeStep);
-    SetOneFlagParam(records[KEEP_POLYGONS], 17374, 17358, &keepPolygons, keepText, keepState);
-    SetSmoothingParam(records[SMOOTHING], 17375, &smoothing);
-    SetBoundedParam(records[WELD_DISTANCE], 17376, &weldDistance, 0.0, 0.1, 1.0);
-    SetBoundedParam(records[MODEL_TOLERANCE], 17377, &modelTolerance, 1e-6, 0.0001, 0.01);
-    SetBoundedParam(records[BREP_TOLERANCE], 17378, &brepTolerance, 1e-6, 0.0001, 0.01);
+    SetConversionFlag(records[KEEP_POLYGONS], 17374, 17358, &keepPolygons, keepText, keepState);
+    SetConversionSmoothing(records[SMOOTHING], 17375, &smoothing);
+    SetConversionDouble(records[WELD_DISTANCE], 17376, &weldDistance, 0.0, 0.1, 1.0);
+    SetConversionDouble(records[MODEL_TOLERANCE], 17377, &modelTolerance, 1e-6, 0.0001, 0.01);
+    SetConversionDouble(records[BREP_TOLERANCE], 17378, &brepTolerance, 1e-6, 0.0001, 0.01);
     records[MODEL_TOLERANCE].precision = records[BREP_TOLERANCE].precision = 6;
     EnableCriteria();
 }
@@ -460,7 +461,7 @@ void MT_Nurbs2PolyAdv::InputDeleted(kglNode* node)
 void MT_Nurbs2PolyAdv::EnableCriteria()
 {
     for (int k = 0; k < kCriteria; k++)
-        EnableParam(server, this, records[CRITERION_0 + k], CRITERION_0 + k, criteriaUsed[k] != 0);
+        EnableConversionParam(server, this, records[CRITERION_0 + k], CRITERION_0 + k, criteriaUsed[k] != 0);
 }
 
 void MT_Nurbs2PolyAdv::TakePick(int index)
@@ -493,23 +494,24 @@ intptr_t MT_Nurbs2PolyAdv::Convert(int index)
     Place(input);
     StartRebuild();
     if (!executive)
-        executive.reset(kglNewTessExecutive());
-    if (!executive)
         return 0;
     if (!prepared) {
         executive->Reset();
         preparations++;
-        if (!executive->SetBodyFromLeaf(static_cast<kglLeaf*>(input), Bounded(records[MODEL_TOLERANCE], modelTolerance),
-                                        Bounded(records[BREP_TOLERANCE], brepTolerance)))
+        const double model = ConversionBounded(records[MODEL_TOLERANCE], modelTolerance);
+        if (!executive->SetBodyFromLeaf(static_cast<kglLeaf*>(input), model,
+                                        ConversionBounded(records[BREP_TOLERANCE], brepTolerance)))
             return 0;
         executive->SetOption(0, 0);
         prepared = true;
     }
-    for (int k = 0; k < kCriteria; k++)
-        executive->SetParameter(uint32_t(k), criteriaUsed[k] ? Bounded(records[CRITERION_0 + k], criteria[k]) : 0.0);
+    for (int k = 0; k < kCriteria; k++) {
+        const double value = ConversionBounded(records[CRITERION_0 + k], criteria[k]);
+        executive->SetParameter(uint32_t(k), criteriaUsed[k] ? value : 0.0);
+    }
     result->BuildFromTessellation(executive.get(), keepPolygons ? 0 : 1, nullptr);
-    const double weldAt = Bounded(records[WELD_DISTANCE], weldDistance);
+    const double weldAt = ConversionBounded(records[WELD_DISTANCE], weldDistance);
     result->WeldVerts(weldAt, 1, nullptr);
     result->WeldVerts(weldAt, 1, nullptr);
-    return FinishRebuild(Bounded(records[SMOOTHING], smoothing));
+    return FinishRebuild(ConversionBounded(records[SMOOTHING], smoothing));
 }
