@@ -379,6 +379,53 @@ TEST(kglPolyMeshBuild, TessellatedSurfacesFollowTheirStepsAndMarkedTrims)
     EXPECT_EQ(mesh.BuildFromNurbsTess(nullptr, 4, 8, nullptr), 0);
 }
 
+// Each row: the steps and the trim loop's flags (-1: none); then the counts, the corners of every
+// face and the area.
+TEST(kglPolyMeshBuild, CountsGiveUntrimmedSurfacesQuadsAndTrimmedOnesTheirTessellation)
+{
+    const std::vector<kglVector2> middle{{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}};
+    struct Case {
+        const char* name;
+        uint32_t steps;
+        int32_t trimFlags;
+        uint32_t vertices, faces, corners;
+        double area;
+    } cases[] = {
+        {"untrimmed, 4 steps", 4, -1, 25, 16, 4, 1.0},
+        {"untrimmed, 1 step", 1, -1, 4, 1, 4, 1.0},
+        {"unmarked loop is passed over", 2, 0, 9, 4, 4, 1.0},
+        {"marked loop keeps the middle", 4, NURBS_DESC_CLOSING, 41, 40, 3, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLKLD_NurbsSurf surf;
+        surf.mshpSurfs.Append(Patch(0));
+        if (c.trimFlags >= 0)
+            TrimLoop(*surf.mshpSurfs[0], middle, c.trimFlags);
+        kglLKLD_PolyMesh mesh;
+        ASSERT_EQ(mesh.BuildFromSurfaceCounts(&surf, c.steps, 8, nullptr), 1);
+        EXPECT_EQ(mesh.GetVertexCount(), c.vertices);
+        EXPECT_EQ(mesh.GetFaceCount(), c.faces);
+        // The faces are flat and convex: fans measure them without the display's tessellator.
+        double area = 0;
+        for (kglLKLD_PM_WFace* f : kglTestFaces(mesh)) {
+            EXPECT_EQ(f->nLinks, c.corners);
+            kglFastMesh<kglLKLD_PM_WVert*> verts;
+            ASSERT_TRUE(f->GetVerts(&verts, 0));
+            for (uint32_t k = 1; k + 1 < verts.GetCount(); k++) {
+                const double* a = verts[0]->vPos;
+                const double* b = verts[k]->vPos;
+                const double* d = verts[k + 1]->vPos;
+                area += 0.5 * std::abs((b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0]));
+            }
+        }
+        EXPECT_NEAR(area, c.area, 1e-12);
+        EXPECT_EQ(mesh.CheckConsistency(0), 1);
+    }
+    kglLKLD_PolyMesh mesh;
+    EXPECT_EQ(mesh.BuildFromSurfaceCounts(nullptr, 4, 8, nullptr), 0);
+}
+
 TEST(kglPolyMeshBuild, TessellatedSurfacesAddToWhatTheMeshHolds)
 {
     kglLKLD_NurbsSurf surf;
