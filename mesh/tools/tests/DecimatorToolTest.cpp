@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
@@ -123,11 +124,27 @@ TEST_F(DecimatorToolTest, RefusesItsOwnResultAndLeavesThatAreNoMeshes)
     }
 }
 
+// The progress decimatorReports the rebuilds open and close, in order.
+std::vector<int32_t> decimatorReports;
+int32_t RecordDecimatorReport(int32_t a, intptr_t, intptr_t)
+{
+    decimatorReports.push_back(a);
+    return 0;
+}
+
 TEST_F(DecimatorToolTest, DeletingTheInputEmptiesTheResult)
 {
     kglLeaf* sphere = AddSphere();
     MT_Decimator* tool = StartOn(sphere, 50);
+    decimatorReports.clear();
+    world.SetCallback(RecordDecimatorReport);
+    Change(tool, tool->reduction, 40.0, MT_Decimator::REDUCTION);
+    EXPECT_EQ(decimatorReports, (std::vector<int32_t>{0, 2}));
+    // A rebuild without an input opens a report and closes none.
+    decimatorReports.clear();
     EXPECT_EQ(tool->Send(MT_MSG_INPUT_DELETED, sphere), 0);
+    EXPECT_EQ(decimatorReports, (std::vector<int32_t>{0}));
+    world.SetCallback(nullptr);
     EXPECT_EQ(tool->inputNodes[0], nullptr);
     ExpectCounts(Result(tool), 0, 0, 0);
     // Another node's deletion changes nothing.

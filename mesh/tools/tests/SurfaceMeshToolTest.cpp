@@ -212,6 +212,14 @@ TEST_F(SurfaceMeshToolTest, EachChangeRedoesWhatItTouches)
     tool->Send(MT_MSG_CHANGED, MT_Nurbs2Poly::OPTIONS);
     EXPECT_EQ(Result(tool).GetFaceCount(), 2u);
     EXPECT_NEAR(Result(tool).GetArea(), 3.0, 1e-9);
+    // The weld switched on alone redoes only the smoothing: the merged faces stay.
+    tool->options[1] = 1;
+    tool->Send(MT_MSG_CHANGED, MT_Nurbs2Poly::OPTIONS);
+    EXPECT_EQ(Result(tool).GetFaceCount(), 2u);
+    // Keeping the faces again converts anew.
+    tool->options[0] = 1;
+    tool->Send(MT_MSG_CHANGED, MT_Nurbs2Poly::OPTIONS);
+    EXPECT_EQ(Result(tool).GetFaceCount(), 3u);
 }
 
 TEST_F(SurfaceMeshToolTest, ADeletedInputLeavesTheListAndTheRestIsConverted)
