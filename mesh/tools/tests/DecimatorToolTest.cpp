@@ -124,7 +124,7 @@ TEST_F(DecimatorToolTest, RefusesItsOwnResultAndLeavesThatAreNoMeshes)
     }
 }
 
-// The progress decimatorReports the rebuilds open and close, in order.
+// The progress reports the rebuilds open and close, in order.
 std::vector<int32_t> decimatorReports;
 int32_t RecordDecimatorReport(int32_t a, intptr_t, intptr_t)
 {
