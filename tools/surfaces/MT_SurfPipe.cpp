@@ -40,7 +40,7 @@ double PipeModelTolerance()
 MT_SurfPipe::MT_SurfPipe()
     : kglSurfaceTool(pipeClass, params, PARAM_COUNT), tessellation(PipeModelTolerance()),
       simplifyTolerance(PipeModelTolerance()), defaultSimplifyTolerance(PipeModelTolerance() * 0.1),
-      unsimplified(new kglLKLD_NurbsSurf)
+      unsimplified(std::make_unique<kglLKLD_NurbsSurf>())
 {
     kglSetObjectParam(params[PROFILE], 15534, MTP_FLAG_INPUT, pipeCurveKinds);
     params[PROFILE].prompt = kglLoadString(15535);
@@ -75,7 +75,6 @@ MT_SurfPipe::MT_SurfPipe()
 
 MT_SurfPipe::~MT_SurfPipe()
 {
-    delete unsimplified;
     for (kglNode* node : slots)
         if (auto* leaf = dynamic_cast<kglLeaf*>(node))
             leaf->consumers.RemoveEvery(this, 0);

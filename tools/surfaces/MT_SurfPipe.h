@@ -5,6 +5,8 @@
 // simplified by knot removal; caps may close the pipe's ends.
 #pragma once
 
+#include <memory>
+
 #include "core/kglVector.h"
 #include "tools/surfaces/kglSurfaceTool.h"
 
@@ -57,7 +59,7 @@ public:
     // model tolerance when the tool was made.
     const double defaultSimplifyTolerance;
     // Every result surface of the last recompute before its simplification.
-    kglLKLD_NurbsSurf* unsimplified;
+    std::unique_ptr<kglLKLD_NurbsSurf> unsimplified;
 
 private:
     kglRebuild Rebuild(int index) override;

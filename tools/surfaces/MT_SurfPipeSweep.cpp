@@ -40,7 +40,7 @@ struct PipePiece {
 const kglVector4 kSweepNone{0, 0, 0, 1};
 
 // The direction into the piece from its first control point.
-kglVector4 StartDirection(kglNURBS& piece)
+kglVector4 PieceStartDirection(kglNURBS& piece)
 {
     kglVector4 d = kSweepNone;
     kglFindPointAtDistance(*piece.GetPoints(), 0, kSweepShort, 0, &d);
@@ -48,7 +48,7 @@ kglVector4 StartDirection(kglNURBS& piece)
 }
 
 // The direction the piece leaves its last control point in.
-kglVector4 EndDirection(kglNURBS& piece)
+kglVector4 PieceEndDirection(kglNURBS& piece)
 {
     kglVector4 d = kSweepNone;
     const int last = int(piece.GetPointsSize()) - 1;
@@ -58,7 +58,7 @@ kglVector4 EndDirection(kglNURBS& piece)
 }
 
 // The direction from the last control point round to the first of a periodic piece.
-kglVector4 WrapDirection(kglNURBS& piece)
+kglVector4 PieceWrapDirection(kglNURBS& piece)
 {
     kglVector4 d = kSweepNone;
     kglFindPointAtDistance(*piece.GetPoints(), int(piece.GetPointsSize()) - 1, kSweepShort, 2, &d);
@@ -66,8 +66,8 @@ kglVector4 WrapDirection(kglNURBS& piece)
 }
 
 // The path's direction where it comes closest to the point, over all its curves (the first
-// of equally close ones); false when no curve answers.
-bool PathDirectionNear(kglLKLD_NurbsCurve& path, const kglVector4& point, kglVector4& direction)
+// of equally close ones); the direction stays as it was when no curve answers.
+void PathDirectionNear(kglLKLD_NurbsCurve& path, const kglVector4& point, kglVector4& direction)
 {
     const double tolerance = kglGetMain()->GetTolerance();
     bool found = false;
@@ -83,7 +83,6 @@ bool PathDirectionNear(kglLKLD_NurbsCurve& path, const kglVector4& point, kglVec
         nearest = distance;
         direction = {d1[0], d1[1], d1[2], 1};
     }
-    return found;
 }
 
 // The start and the end of the first chain of the curves (their ends joined again): its first
@@ -185,11 +184,8 @@ bool MT_SurfPipe::SweepPath(kglLeaf& profile, const kglMatrix44& m, kglLKLD_Nurb
     kglCurvePlaneNormal(&profile, &base, &tip, 1.0, &normal);
     m.TransformVectorsInPlace(&normal, 1);
     if (n == 1 && data->GetDesc(0) && data->GetDesc(0)->mshPoints.GetCount() == 2 &&
-        sections[0].curve.GetPointsSize() == 2) {
-        kglVector4 along = normal;
-        if (PathDirectionNear(path, sections[0].curve.LockPoints()[0], along))
-            normal = kglVec3LengthSq(along) > kSweepShort ? kglUnitOrSame(along) : along;
-    }
+        sections[0].curve.GetPointsSize() == 2)
+        PathDirectionNear(path, sections[0].curve.LockPoints()[0], normal);
     if (options[REVERSE_NORMAL])
         normal = kSweepNone - normal;
     normal.Normalize();
@@ -215,15 +211,15 @@ bool MT_SurfPipe::SweepPath(kglLeaf& profile, const kglMatrix44& m, kglLKLD_Nurb
         const uint32_t size = uint32_t(pieces.size());
         const bool closed = loops.mshLoopClosed[loop] != 0;
         const bool ring = size == 1 && pieces[0].periodic;
-        kglVector4 carried = closed ? EndDirection(pieces[size - 1].curve) : kSweepNone;
+        kglVector4 carried = closed ? PieceEndDirection(pieces[size - 1].curve) : kSweepNone;
         uint32_t firstPiece = 0, lastPiece = 0, perPiece = 0;
         for (uint32_t j = 0; j < size; j++) {
             kglNURBS& piece = pieces[j].curve;
-            kglVector4 startDirection = ring ? WrapDirection(piece) : carried;
+            kglVector4 startDirection = ring ? PieceWrapDirection(piece) : carried;
             kglVector4 endDirection = ring ? startDirection
-                                      : j + 1 < size || closed ? StartDirection(pieces[(j + 1) % size].curve)
+                                      : j + 1 < size || closed ? PieceStartDirection(pieces[(j + 1) % size].curve)
                                                                : kSweepNone;
-            carried = EndDirection(piece);
+            carried = PieceEndDirection(piece);
             lastPiece = made();
             for (uint32_t i = 0; i < n; i++) {
                 kglNURBS_Swung& record = *records[i];

@@ -25,7 +25,7 @@ constexpr int kPathChordParameters = 2;
 // Each span of the domain longer than s steps gains s - 1 evenly spaced knots. The list also
 // carries the knot vector's own ends, which the refinement maps onto themselves and never
 // inserts, so no end knot rises past the order.
-void SubdivideSpans(kglNURBS& curve, int32_t s)
+void SubdividePathSpans(kglNURBS& curve, int32_t s)
 {
     const uint32_t order = curve.GetUOrder();
     const kglFastMesh<double>& U = *curve.GetUKnots();
@@ -49,7 +49,7 @@ void SubdivideSpans(kglNURBS& curve, int32_t s)
 
 // The curve through the points, or for a closed path the cubic on all of them but the last
 // (which repeats the first); the curve stays as it was when the fit gives nothing.
-void FitThrough(kglNURBS& curve, const kglFastMesh<kglVector4>& points, bool periodic)
+void FitPathThrough(kglNURBS& curve, const kglFastMesh<kglVector4>& points, bool periodic)
 {
     if (points.GetCount() == 0)
         return;
@@ -62,7 +62,7 @@ void FitThrough(kglNURBS& curve, const kglFastMesh<kglVector4>& points, bool per
         curve.Copy(fitted);
 }
 
-void Resample(kglNURBS& curve, bool periodic, int32_t samples)
+void ResamplePath(kglNURBS& curve, bool periodic, int32_t samples)
 {
     if (periodic)
         curve.MakePeriodic(0);
@@ -72,16 +72,16 @@ void Resample(kglNURBS& curve, bool periodic, int32_t samples)
     const bool sampled = curve.GetStepPoints(&points);
     curve.Unprepare();
     if (sampled)
-        FitThrough(curve, points, periodic);
+        FitPathThrough(curve, points, periodic);
 }
 
-void Tessellate(kglNURBS& curve, bool periodic, double tolerance)
+void TessellatePath(kglNURBS& curve, bool periodic, double tolerance)
 {
     kglNCurve exact;
     kglFastMesh<kglVector4> points;
     if (exact.SetFromArrays(curve.GetPoints(), curve.GetUKnots(), curve.GetUOrder(), periodic) &&
         exact.Tessellate(std::max(tolerance, kPathFinestChord), 0, 0, nullptr, &points))
-        FitThrough(curve, points, periodic);
+        FitPathThrough(curve, points, periodic);
 }
 
 }  // namespace
@@ -99,12 +99,12 @@ bool kglRebuildPathCurve(kglLKLD_NurbsCurveDesc& desc, const kglPathRebuild& how
     switch (how.mode) {
         case kglPathRebuild::REFINE_KNOTS:
             if (!periodic)
-                SubdivideSpans(curve, how.subdivisions);
+                SubdividePathSpans(curve, how.subdivisions);
             break;
-        case kglPathRebuild::RESAMPLE: Resample(curve, periodic, how.samples); break;
+        case kglPathRebuild::RESAMPLE: ResamplePath(curve, periodic, how.samples); break;
         default:
             // NaN and other tolerances the tessellation cannot work with take the finest chord.
-            Tessellate(curve, periodic, how.tolerance >= kPathFinestChord ? how.tolerance : kPathFinestChord);
+            TessellatePath(curve, periodic, how.tolerance >= kPathFinestChord ? how.tolerance : kPathFinestChord);
             break;
     }
     if (!desc.mshPoints.Assign(*curve.GetPoints()) || !desc.mshKnots.Assign(*curve.GetUKnots()))

@@ -153,6 +153,40 @@ TEST_F(SurfPipeTest, ACircleAlongAStraightPathKeepsItsRadiusAboutTheAnchorsLine)
     }
 }
 
+TEST_F(SurfPipeTest, TheEndsOfAProfileOfSeveralCurvesAreThoseOfItsFirstChain)
+{
+    struct Case {
+        int anchor;
+        double low, high;  // the pipe's extent in x
+        double floor;      // and its lowest y
+    };
+    for (Case c : {Case{Pipe::PROFILE_START, -2, 0, 0}, Case{Pipe::PROFILE_END, 0, 2, 0},
+                   Case{Pipe::BOX_CENTRE, -1, 1, -0.5}}) {
+        SCOPED_TRACE(c.anchor);
+        // A roof from (1, 0, 0) over (0, 1, 0) down to (-1, 0, 0) in two segments.
+        kglLeaf* profile = Segment({1, 0, 0, 1}, {0, 1, 0, 1});
+        auto* second = new kglLKLD_NurbsCurveDesc;
+        second->Copy(&First(profile));
+        second->mshPoints[0] = {0, 1, 0, 1};
+        second->mshPoints[1] = {-1, 0, 0, 1};
+        reinterpret_cast<kglLKLD_NurbsCurve*>(profile->SendKernel(LK_MSG_GET_DATA))->Append(second);
+        Pipe* tool = Sweep(profile, Segment({0, 0, 0, 1}, {0, 0, 10, 1}), [&](Pipe* t) {
+            for (int k = 0; k < Pipe::ANCHOR_COUNT; k++)
+                t->anchor[k] = k == c.anchor;
+        });
+        ASSERT_EQ(SurfaceCount(tool), 2u);
+        double low = 1e9, high = -1e9, floor = 1e9;
+        for (kglLKLD_NurbsSurfDesc* s : Data(tool).mshpSurfs)
+            for (const kglVector4& p : Grid(*s, 8)) {
+                low = std::min(low, p.x), high = std::max(high, p.x);
+                floor = std::min(floor, p.y);
+            }
+        EXPECT_NEAR(low, c.low, 1e-9);
+        EXPECT_NEAR(high, c.high, 1e-9);
+        EXPECT_NEAR(floor, c.floor, 1e-9);
+    }
+}
+
 TEST_F(SurfPipeTest, ABentPathMitresTheCornerAndBothCapsCloseTheEnds)
 {
     kglLeaf* path = Polyline({{0, 0, 0, 1}, {0, 0, 10, 1}, {10, 0, 10, 1}});
@@ -324,6 +358,28 @@ TEST_F(SurfPipeTest, ThePipeFollowsItsPathThroughTheHistoryAndEmptiesWhenAnInput
     EXPECT_EQ(tool->slots[Pipe::PATH], nullptr);
     EXPECT_EQ(SurfaceCount(tool), 0u);
     EXPECT_EQ(tool->unsimplified->mshpSurfs.GetCount(), 0u);
+}
+
+TEST_F(SurfPipeTest, AModelReadBackSweepsTheSamePipeWithItsSettings)
+{
+    Pipe* tool = Sweep(Circle({0, 0, 0, 1}, 0.5), Polyline({{0, 0, 0, 1}, {0, 0, 10, 1}, {10, 0, 10, 1}}),
+                       [](Pipe* t) {
+                           t->options[Pipe::REVERSE_NORMAL] = t->options[Pipe::CAP_END] = 1;
+                           t->subdivisions = 3;
+                       });
+    ASSERT_EQ(SurfaceCount(tool), 2u);
+    ASSERT_EQ(SaveAndLoad(), 1);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    auto* read = dynamic_cast<Pipe*>(back.history[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Send(MT_MSG_CHANGED, -1), 1);
+    EXPECT_EQ(read->subdivisions, 3);
+    EXPECT_EQ(read->options[Pipe::REVERSE_NORMAL], 1);
+    ASSERT_EQ(SurfaceCount(read), 2u);
+    const std::vector<kglVector4> mine = Grid(Surface(tool)), theirs = Grid(Surface(read));
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (size_t k = 0; k < mine.size(); k++)
+        ExpectNear(mine[k], theirs[k], 1e-6);
 }
 
 TEST_F(SurfPipeTest, ItsOwnResultIsRefusedAsProfileOrPath)
