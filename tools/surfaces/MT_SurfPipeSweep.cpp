@@ -114,13 +114,16 @@ kglVector4 ProfileAnchorPoint(int choice, kglLKLD_NurbsCurve& data, const kglMat
         if (choice == MT_SurfPipe::BOX_CENTRE) {
             bool any = false;
             kglVector4 low = kSweepNone, high = kSweepNone;
-            for (const kglLKLD_NurbsCurveDesc* curve : curves.mshpCurves)
-                for (kglVector4 p : curve ? curve->mshPoints : kglFastMesh<kglVector4>()) {
+            for (const kglLKLD_NurbsCurveDesc* curve : curves.mshpCurves) {
+                if (!curve)
+                    continue;
+                for (kglVector4 p : curve->mshPoints) {
                     m.TransformPointsInPlace(&p, 1);
                     low = any ? kglVector4Min(low, p) : p;
                     high = any ? kglVector4Max(high, p) : p;
                     any = true;
                 }
+            }
             return any ? kglVector4{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2, 1} : anchor;
         }
         kglVector4 ends[2] = {kSweepNone, kSweepNone};
