@@ -264,6 +264,11 @@ public:
     // The order-4 curve whose control points are the points (weights 1), knots 0, 0, 0, 0, 1,
     // 2, ..., n - 3 four times, the last knot at least 1; 0 when the arrays cannot be sized.
     int SetCubicControlPoints(const kglVector4* points, uint32_t count);
+    // The prepared curve's points at its evaluation steps (the domain start, each curve step
+    // after it, the domain end: curve steps + 1 points), or its tessellation through the
+    // geometry kit when a chord tolerance is set; the list is replaced. 0 for a surface or an
+    // unprepared record.
+    int GetStepPoints(kglFastMesh<kglVector4>* points);
     // The texture mapping that computes the texture coordinates itself: set with draw flag 0x20
     // and of any kind but surface parameters, which the record computes from (u, v). Else null.
     kglTexInverseMap* ProjectedTexture() const;

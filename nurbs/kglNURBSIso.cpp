@@ -13,6 +13,20 @@ bool HasVKnots(const kglNURBS& n) {
     return n.pVKnots && n.pVKnots->GetCount() > 0;
 }
 
+// The curve's points by the geometry kit's tessellation within the chord tolerance, replacing
+// the list's.
+int KitTessellation(kglNURBS& curve, double chordTolerance, kglFastMesh<kglVector4>& points) {
+    IwBSplineCurve* raw = nullptr;
+    if (!kglNurbsToIwCurve(&curve, &raw)) return 0;
+    std::unique_ptr<IwBSplineCurve> kit(raw);
+    IwTA<IwPoint3d> samples;
+    if (kit->Tessellate(kit->GetNaturalInterval(), chordTolerance, 0, 1, nullptr, &samples) != IW_SUCCESS ||
+        !points.SetCount(samples.GetSize(), 0))
+        return 0;
+    for (ULONG i = 0; i < samples.GetSize(); i++) points[i] = {samples[i].x, samples[i].y, samples[i].z, 1.0};
+    return 1;
+}
+
 }  // namespace
 
 int kglNURBS::DrawIsoLine(double t, int direction) {
@@ -84,19 +98,7 @@ int kglNURBS::MapCurveOnSurface(kglNURBS& curve, kglFastMesh<kglVector4>* points
 
 int kglNURBS::TessellateCurve(kglFastMesh<kglVector4>* points) {
     if (!bPrepared || HasVKnots(*this) || !points) return 0;
-    if (pKitChordTolerance) {
-        IwBSplineCurve* raw = nullptr;
-        if (!kglNurbsToIwCurve(this, &raw)) return 0;
-        std::unique_ptr<IwBSplineCurve> kit(raw);
-        IwTA<IwPoint3d> samples;
-        if (kit->Tessellate(kit->GetNaturalInterval(), *pKitChordTolerance, 0, 1, nullptr, &samples) !=
-                IW_SUCCESS ||
-            !points->SetCount(samples.GetSize(), 0))
-            return 0;
-        for (ULONG i = 0; i < samples.GetSize(); i++)
-            (*points)[i] = {samples[i].x, samples[i].y, samples[i].z, 1.0};
-        return 1;
-    }
+    if (pKitChordTolerance) return KitTessellation(*this, *pKitChordTolerance, *points);
     if (nUOrder < 2) return 1;
     uint32_t hint = 0;
     bool appended = true;
@@ -106,4 +108,23 @@ int kglNURBS::TessellateCurve(kglFastMesh<kglVector4>* points) {
                        if (appended && EvaluateCurve(&hint, t, &p)) appended = points->Append(p);
                    });
     return appended;
+}
+
+int kglNURBS::GetStepPoints(kglFastMesh<kglVector4>* points) {
+    if (!bPrepared || HasVKnots(*this) || !points) return 0;
+    if (pKitChordTolerance) return KitTessellation(*this, *pKitChordTolerance, *points);
+    points->Clear();
+    if (nUOrder < 2) return 1;
+    if (nCurveSteps == UINT32_MAX || !points->SetCount(nCurveSteps + 1, 0)) return 0;
+    uint32_t hint = nUOrder - 1;
+    // Each step from the start by index, so that no running sum drifts past the end.
+    for (uint32_t i = 0; i <= nCurveSteps; i++) {
+        kglVector4& p = (*points)[i];
+        if (!EvaluateCurve(&hint, i < nCurveSteps ? dU0 + i * dUStep : dU1, &p)) {
+            points->Clear();
+            return 0;
+        }
+        p.w = 1;
+    }
+    return 1;
 }

@@ -173,4 +173,64 @@ TEST(kglNURBSIso, KitChordToleranceKeepsEveryChordOnTheCircle) {
     }
 }
 
+TEST(kglNURBSIso, StepPointsFallAtEqualParameterStepsFromStartToEnd) {
+    // The quadratic (t, t^2) over [0, 2] in the plane z = 0, and its closed periodic form.
+    kglNURBS c;
+    SetCurve(c, {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 4, 0, 1}}, {0, 0, 0, 2, 2, 2}, 3);
+    kglFastMesh<kglVector4> points;
+    EXPECT_EQ(c.GetStepPoints(&points), 0);  // not prepared
+    c.SetCurveSteps(4);
+    c.Prepare();
+    points.Append({9, 9, 9, 9});  // replaced, not appended to
+    ASSERT_EQ(c.GetStepPoints(&points), 1);
+    ASSERT_EQ(points.GetCount(), 5u);
+    for (uint32_t i = 0; i < 5; i++) {
+        const double t = 0.5 * i;
+        ExpectNear3(points[i], t, t * t, 0, 1e-12);
+        EXPECT_EQ(points[i].w, 1);
+    }
+    c.Unprepare();
+
+    kglNURBS ring;
+    ASSERT_EQ(ring.SetCircle({0, 0, 0, 1}, 2), 1);
+    ring.SetCurveSteps(7);
+    ring.Prepare();
+    ASSERT_EQ(ring.GetStepPoints(&points), 1);
+    ASSERT_EQ(points.GetCount(), 8u);
+    for (const kglVector4& p : points) EXPECT_NEAR(std::hypot(p.x, p.y), 2, 1e-12);
+    ExpectNear3(points[7], points[0].x, points[0].y, 0, 1e-12);
+}
+
+TEST(kglNURBSIso, StepPointsOfAPolylineLandOnItsVerticesAndRefuseSurfaces) {
+    kglNURBS c;
+    SetCurve(c, {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}}, {0, 0, 1, 2, 2}, 2);
+    c.SetCurveSteps(3);
+    c.Prepare();  // raised to 4, a multiple of the two segments
+    kglFastMesh<kglVector4> points;
+    ASSERT_EQ(c.GetStepPoints(&points), 1);
+    ASSERT_EQ(points.GetCount(), 5u);
+    ExpectNear3(points[2], 1, 0, 0, 1e-12);
+    ExpectNear3(points[4], 1, 1, 0, 1e-12);
+
+    kglNURBS s;
+    SetBicubic(s, false);
+    s.Prepare();
+    EXPECT_EQ(s.GetStepPoints(&points), 0);
+}
+
+TEST(kglNURBSIso, StepPointsThroughTheKitKeepTheCircleWithinTheChordTolerance) {
+    kglNURBS c;
+    ASSERT_EQ(c.SetCircle({0, 0, 0, 1}, 1), 1);
+    double tol = 1e-3;
+    c.pKitChordTolerance = &tol;
+    c.Prepare();
+    kglFastMesh<kglVector4> points;
+    ASSERT_EQ(c.GetStepPoints(&points), 1);
+    ASSERT_GT(points.GetCount(), 10u);
+    for (uint32_t i = 1; i < points.GetCount(); i++) {
+        const double mx = 0.5 * (points[i - 1].x + points[i].x), my = 0.5 * (points[i - 1].y + points[i].y);
+        EXPECT_LE(1 - std::hypot(mx, my), 1e-3) << i;
+    }
+}
+
 }  // namespace

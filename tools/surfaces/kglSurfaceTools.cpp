@@ -14,6 +14,7 @@
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
+#include "tools/surfaces/MT_SurfPipe.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 #include "tools/surfaces/MT_SurfRev.h"
 #include "tools/surfaces/MT_SurfSkin.h"
@@ -42,4 +43,5 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfSkin_576::kToolId, kglNewTool<MT_SurfSkin_576>);
     kglToolRegistrySetFactory(MT_FillPath::kToolId, kglNewTool<MT_FillPath>);
     kglToolRegistrySetFactory(MT_FillPath_472::kToolId, kglNewTool<MT_FillPath_472>);
+    kglToolRegistrySetFactory(MT_SurfPipe::kToolId, kglNewTool<MT_SurfPipe>);
 }

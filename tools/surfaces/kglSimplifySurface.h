@@ -1,0 +1,9 @@
+// The knot removal that simplifies the surfaces the sweeping tools build: every knot that can go
+// within the tolerance, in both directions.
+#pragma once
+
+class kglLKLD_NurbsSurfDesc;
+
+// Simplifies the surface in place; when the simplification fails the surface stays as it was.
+// The point marks are sized to the points and cleared either way. True when simplified.
+bool kglSimplifySurface(kglLKLD_NurbsSurfDesc& surface, double tolerance);
