@@ -147,7 +147,6 @@ void MT_SurfPipe::SimplifyAgain()
         const kglLKLD_NurbsSurfDesc* copy = unsimplified->mshpSurfs[i];
         if (!surface || !copy || !surface->IsValid(0) || !copy->IsValid(0) || !surface->Copy(*copy, nullptr))
             continue;
-        surface->bSelected = 1;
         kglSimplifySurface(*surface, tolerance);
     }
     if (world)

@@ -262,7 +262,8 @@ bool MT_SurfPipe::SweepPiece(kglNURBS_Swung& record, bool periodicPath, bool per
     surface->nPointsU = sweep.GetNumU();
     surface->nPointsV = sweep.GetNumV();
     surface->nFlags = (periodicPath ? NURBS_DESC_PERIODIC_V : 0) | (periodicProfile ? NURBS_DESC_PERIODIC_U : 0);
-    surface->bSelected = 1;
+    // The pipe leaves its surfaces with display state 1 (bit 0 stale); selection is the user's.
+    surface->nDrawState = 1;
     auto copy = std::make_unique<kglLKLD_NurbsSurfDesc>();
     if (!copy->Copy(*surface, nullptr) || !unsimplified->mshpSurfs.Append(copy.get()))
         return false;
