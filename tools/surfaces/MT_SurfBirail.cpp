@@ -46,10 +46,10 @@ const kglCurveToolClass birail576Class{MT_SurfBirail_576::kToolId, kBirailNameTe
                                        "icoSurfBirail", 0, MT_SurfBirail_576::kToolId, 0, false, false, false, 0,
                                        kglCurveToolSurfaceKind, MT_KIND_SURFACE, kglSurfacesGroupText};
 
-// The first birail stays out of the menus and sweeps open rails with chord-length parameters
-// across; the later one interpolates across.
-const MT_SurfBirail::Version firstBirail{birailClass, MT_SurfBirail::OPTION_COUNT - 1, true, 16, false, false};
-const MT_SurfBirail::Version laterBirail{birail576Class, MT_SurfBirail::OPTION_COUNT, false, 8, true, true};
+// The first birail stays out of the menus and counts sections on the rails made compatible; the
+// later one counts them on the rails as read and sweeps open rails with chord-length parameters.
+const MT_SurfBirail::Version firstBirail{birailClass, MT_SurfBirail::OPTION_COUNT - 1, true, 16, false, false, false};
+const MT_SurfBirail::Version laterBirail{birail576Class, MT_SurfBirail::OPTION_COUNT, false, 8, true, true, true};
 
 // The curves of the list walked as one chain from its first curve, each usable curve appended to
 // out, turned where the walk runs against it; rational pieces replaced by their approximation
@@ -311,9 +311,11 @@ bool MT_SurfBirail::Sweep(kglLKLD_NurbsSurfDesc& surface, kglNURBS& profile, con
     if (!evaluated)
         return false;
 
-    const uint32_t n = SectionCount(r1, r2);
+    uint32_t n = version.countsBeforeCompatible ? SectionCount(r1, r2) : 0;
     if (!kglNurbsMakeCompatiblePtrs(both, 2))
         return false;
+    if (!version.countsBeforeCompatible)
+        n = SectionCount(r1, r2);
     int flags = closed ? kBirailClosed : version.openRailsFlag;
     if (options[KEEP_HEIGHT])
         flags |= kBirailKeepHeight;

@@ -70,6 +70,7 @@ public:
         int openRailsFlag;
         bool simplifyLowerBound;
         bool refusesOtherRail;
+        bool countsBeforeCompatible;
     };
 
 protected:

@@ -186,6 +186,64 @@ TEST_P(SurfBirailTest, FailuresAndLostInputsLeaveNoSurface)
     EXPECT_FALSE(HasSurface(tool));
 }
 
+TEST_P(SurfBirailTest, SectionRulesCountTheSections)
+{
+    struct Case {
+        int rule;
+        int32_t perRailPoint, count;
+        uint32_t sections;
+    };
+    // Rule 0 counts the control points of the rail that has more.
+    for (Case c : {Case{Birail::PER_POINT_RULE, 2, 4, 18}, Case{Birail::FIXED_RULE, 1, 7, 7}}) {
+        SCOPED_TRACE(c.rule);
+        Birail* tool = Sweep(Arch(), Curve({{0, 0, 0}, {0, 2, 0}, {0, 4, 0}, {0, 6, 0}, {0, 8, 0}, {0, 10, 0}},
+                                           {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, 4),
+                             Curve({{1, 0, 0}, {1, 1.25, 0}, {1, 2.5, 0}, {1, 3.75, 0}, {1, 5, 0}, {1, 6.25, 0},
+                                    {1, 7.5, 0}, {1, 8.75, 0}, {1, 10, 0}},
+                                   {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6}, 4),
+                             GetParam());
+        std::fill(std::begin(tool->sectionRule), std::end(tool->sectionRule), 0);
+        tool->sectionRule[c.rule] = 1;
+        tool->perRailPoint = c.perRailPoint;
+        tool->sectionCount = c.count;
+        ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Birail::SECTION_RULE), 1);
+        ASSERT_TRUE(tool->hasUnreduced);
+        // The rails' n + 1 samples, interpolated across with both end tangents.
+        EXPECT_EQ(tool->unreduced.nPointsV, c.sections + 3);
+        EXPECT_NEAR(LargestZ(tool), 0.25, 0.01);
+    }
+}
+
+TEST_P(SurfBirailTest, CapsCloseAClosedProfileAtEitherEnd)
+{
+    kglLeaf* square = Polygon({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, true);
+    Birail* tool = Sweep(square, Segment({0, 0, 0}, {0, 10, 0}), Segment({1, 0, 0}, {1, 10, 0}), GetParam());
+    tool->fraction2 = 0.25;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Birail::POINT2), 1);
+    ASSERT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
+    tool->options[Birail::CAP_START] = tool->options[Birail::CAP_END] = 1;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, Birail::OPTIONS), 1);
+    const std::vector<kglLKLD_NurbsSurfDesc*> surfaces = Surfaces(tool->resultLeaf);
+    ASSERT_EQ(surfaces.size(), 3u);
+    for (size_t k = 1; k < 3; k++) {
+        SCOPED_TRACE(k);
+        const double y = surfaces[k]->mshPoints[0].y;
+        EXPECT_TRUE(std::fabs(y) < 1e-6 || std::fabs(y - 10) < 1e-6) << y;
+        for (const kglVector4& p : surfaces[k]->mshPoints)
+            EXPECT_NEAR(p.y, y, 1e-6);
+    }
+}
+
+TEST_P(SurfBirailTest, SimplifyToleranceIsGreyedWhileSimplifyIsOff)
+{
+    Birail* tool = Sweep(Arch(), Segment({0, 0, 0}, {0, 10, 0}), Segment({1, 0, 0}, {1, 10, 0}), GetParam());
+    EXPECT_NE(tool->params[Birail::SIMPLIFY_TOLERANCE].flags & MTP_FLAG_DISABLED, 0u);
+    ASSERT_EQ(Change(tool, tool->simplify, 1, Birail::SIMPLIFY), 1);
+    EXPECT_EQ(tool->params[Birail::SIMPLIFY_TOLERANCE].flags & MTP_FLAG_DISABLED, 0u);
+    ASSERT_EQ(Change(tool, tool->simplifyTolerance, 0.01, Birail::SIMPLIFY_TOLERANCE), 1);
+    EXPECT_NEAR(LargestZ(tool), 0.25, 0.01);
+}
+
 class LaterBirailTest : public SurfBirailTest {};
 
 TEST_F(LaterBirailTest, TheLaterVersionRefusesTheOtherRailAndExchangesThePoints)
