@@ -57,13 +57,12 @@ protected:
         return *reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_GET_DESC, 0));
     }
 
-    // The surface sampled on a grid of (n + 1) x (n + 1) points of its domain, row by row in v.
+    // The surface (closed as its flags say) sampled on a grid of (n + 1) x (n + 1) points of its
+    // domain, row by row in v.
     static std::vector<kglVector4> Grid(kglLKLD_NurbsSurfDesc& s, int n = 20)
     {
         kglNURBS surface;
         EXPECT_TRUE(surface.SetFromSurfDesc(&s, 0));
-        if (s.nFlags & NURBS_DESC_PERIODIC_V)
-            surface.MakePeriodic(1);
         surface.Prepare();
         std::vector<kglVector4> points;
         for (int j = 0; j <= n; j++)
@@ -133,8 +132,12 @@ TEST_P(SurfBirailTest, TwoClosedRailsMakeARingPeriodicAcross)
         Birail* tool = Sweep(Segment({1, 0, 0}, {2, 0, 0}), Ring(1, true), Ring(2, c.secondPeriodic), GetParam());
         ASSERT_TRUE(HasSurface(tool));
         EXPECT_EQ(Surface(tool).nFlags, c.flags);
-        for (const kglVector4& p : Grid(Surface(tool)))
+        for (const kglVector4& p : Grid(Surface(tool))) {
             EXPECT_NEAR(p.z, 0, 1e-7);
+            // Between the circles, up to the bulge of a dozen sections interpolated around.
+            const double r = std::hypot(p.x, p.y);
+            EXPECT_TRUE(r > 1 - 0.05 && r < 2 + 0.05) << r;
+        }
     }
 }
 
