@@ -4,6 +4,7 @@
 #include "tools/surfaces/MT_SurfBirail.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglMatrix44.h"
@@ -35,6 +36,7 @@ constexpr double kBirailCapJoinTolerance = 0.001;
 constexpr int kBirailClosed = 1, kBirailKeepHeight = 2;
 // The rules that take the rails' tessellation use this many steps.
 constexpr uint32_t kBirailToleranceSections = 5;
+constexpr double kBirailFinestChord = 0.001;
 const double kBirailCapDirection[3] = {0, 0, 1};
 
 kglLeafFilter birailCurveKinds[1] = {{0, kglCurveToolCurveKind, 0}};
@@ -302,6 +304,9 @@ bool MT_SurfBirail::Sweep(kglLKLD_NurbsSurfDesc& surface, kglNURBS& profile, con
             rail->ExtractDomain(t0, t1, 0, 0);
         }
 
+    // Fractions outside the domain (a damaged file's) sweep nothing.
+    if (!(fraction1 >= 0 && fraction1 <= 1 && fraction2 >= 0 && fraction2 <= 1))
+        return false;
     double lo = 0, hi = 0;
     profile.GetUDomain(&lo, &hi);
     profile.Prepare();
@@ -345,6 +350,9 @@ uint32_t MT_SurfBirail::SectionCount(kglNURBS& r1, kglNURBS& r2)
         n = sectionCount;
     else {
         chordTolerance = sectionRule[MODEL_TOLERANCE_RULE] ? kglGetMain()->GetTolerance() : sectionTolerance;
+        // The section tolerance's lower bound also holds for a value no page checked.
+        if (!(chordTolerance >= kBirailFinestChord))
+            chordTolerance = kBirailFinestChord;
         r1.pKitChordTolerance = r2.pKitChordTolerance = &chordTolerance;
     }
     return uint32_t(std::clamp<int64_t>(n, 1, kglMostNetPoints));
@@ -352,7 +360,9 @@ uint32_t MT_SurfBirail::SectionCount(kglNURBS& r1, kglNURBS& r2)
 
 void MT_SurfBirail::Reduce(kglLKLD_NurbsSurfDesc& surface)
 {
-    const double tolerance = simplify ? simplifyTolerance : defaultSimplifyTolerance;
+    double tolerance = simplify ? simplifyTolerance : defaultSimplifyTolerance;
+    if (!(tolerance > 0 && std::isfinite(tolerance)))
+        tolerance = defaultSimplifyTolerance;
     const int32_t flags = surface.nFlags;
     kglNSurface reduced;
     if (reduced.SetFromSurfDesc(&unreduced)) {

@@ -243,6 +243,22 @@ TEST_P(SurfBirailTest, SimplifyToleranceIsGreyedWhileSimplifyIsOff)
     EXPECT_NEAR(LargestZ(tool), 0.25, 0.01);
 }
 
+TEST_P(SurfBirailTest, ValuesNoPageCheckedDoNoHarm)
+{
+    Birail* tool = Sweep(Arch(), Segment({0, 0, 0}, {0, 10, 0}), Segment({1, 0, 0}, {1, 10, 0}), GetParam());
+    std::fill(std::begin(tool->sectionRule), std::end(tool->sectionRule), 0);
+    tool->sectionRule[Birail::OWN_TOLERANCE_RULE] = 1;
+    tool->sectionTolerance = std::nan("");
+    tool->simplify = 1;
+    tool->simplifyTolerance = -1;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, -1), 1);
+    EXPECT_NEAR(LargestZ(tool), 0.25, 1e-3);
+
+    tool->fraction1 = std::nan("");
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, Birail::POINT1), 0);
+    EXPECT_FALSE(HasSurface(tool));
+}
+
 class LaterBirailTest : public SurfBirailTest {};
 
 TEST_F(LaterBirailTest, TheLaterVersionRefusesTheOtherRailAndExchangesThePoints)
