@@ -53,10 +53,18 @@ const kglCurveToolClass birail576Class{MT_SurfBirail_576::kToolId, kBirailNameTe
 const MT_SurfBirail::Version firstBirail{birailClass, MT_SurfBirail::OPTION_COUNT - 1, true, 16, false, false, false};
 const MT_SurfBirail::Version laterBirail{birail576Class, MT_SurfBirail::OPTION_COUNT, false, 8, true, true, true};
 
+// How the chain's curves are taken: a rail's as stored (a closed pair is made periodic later,
+// once), the profile's closed as their flags say and rational pieces approximated within the
+// tolerance.
+struct BirailPieces {
+    bool asStored;
+    const double* approximate;
+};
+
 // The curves of the list walked as one chain from its first curve, each usable curve appended to
-// out, turned where the walk runs against it; rational pieces replaced by their approximation
-// when approximate is given. False when an append fails or nothing was appended.
-bool JoinBirailChain(kglLKLD_NurbsCurve& curves, kglNURBS& out, const double* approximate)
+// out, turned where the walk runs against it. False when an append fails or nothing was
+// appended.
+bool JoinBirailChain(kglLKLD_NurbsCurve& curves, kglNURBS& out, const BirailPieces& how)
 {
     out.Reset();
     if (curves.mshpCurves.GetCount() == 0)
@@ -69,10 +77,13 @@ bool JoinBirailChain(kglLKLD_NurbsCurve& curves, kglNURBS& out, const double* ap
         if (c->mshPoints.GetCount() < 2 || c->IsDegenerate(kBirailDegenerate) || !c->IsValid(0))
             continue;
         kglNURBS piece;
-        if (!piece.SetFromCurveDesc(c, 0))
+        const bool taken = how.asStored ? piece.Set(c->mshPoints.GetItems(), c->mshKnots.GetItems(), uint32_t(c->nOrder),
+                                                    c->mshPoints.GetCount(), 1, nullptr, 0)
+                                        : piece.SetFromCurveDesc(c, 0);
+        if (!taken)
             return false;
-        if (approximate && piece.IsRational())
-            piece.Approximate(*approximate);
+        if (how.approximate && piece.IsRational())
+            piece.Approximate(*how.approximate);
         if (walk.GetEnd())
             piece.Reverse(0);
         if (!out.AppendCurve(piece))
@@ -215,7 +226,7 @@ kglRebuild MT_SurfBirail::ReadRail(int r, kglLeaf& leaf)
     if (copy.mshpCurves.GetCount() == 0)
         return kglRebuild::Kept;
     copy.FindJoins(kglGetMain()->GetTolerance(), 0);
-    if (!JoinBirailChain(copy, rail.curve, nullptr)) {
+    if (!JoinBirailChain(copy, rail.curve, {true, nullptr})) {
         rail.curve.Reset();
         ForgetResult();
         return kglRebuild::Refused;
@@ -260,7 +271,7 @@ kglRebuild MT_SurfBirail::Build()
     }
     kglNURBS profile;
     const double tolerance = kglGetMain()->GetTolerance();
-    if (section.count == 0 || !JoinBirailChain(section.curves[0], profile, &tolerance)) {
+    if (section.count == 0 || !JoinBirailChain(section.curves[0], profile, {false, &tolerance})) {
         ForgetResult();
         return section.count == 0 ? kglRebuild::Rebuilt : kglRebuild::Refused;
     }
@@ -295,14 +306,16 @@ bool MT_SurfBirail::Sweep(kglLKLD_NurbsSurfDesc& surface, kglNURBS& profile, con
         if (options[REVERSE_RAIL1 + r])
             both[r]->Reverse(0);
     }
-    const bool closed = rails[0].closed && rails[1].closed;
-    if (closed)
-        for (kglNURBS* rail : both) {
-            rail->MakePeriodic(0);
+    // A closed rail is stored laid out for periodic closing: closed here, it takes its whole
+    // shape, also beside an open rail.
+    for (int r = 0; r < 2; r++)
+        if (rails[r].closed) {
+            both[r]->MakePeriodic(0);
             double t0 = 0, t1 = 0;
-            rail->GetUDomain(&t0, &t1);
-            rail->ExtractDomain(t0, t1, 0, 0);
+            both[r]->GetUDomain(&t0, &t1);
+            both[r]->ExtractDomain(t0, t1, 0, 0);
         }
+    const bool closed = rails[0].closed && rails[1].closed;
 
     // Fractions outside the domain (a damaged file's) sweep nothing.
     if (!(fraction1 >= 0 && fraction1 <= 1 && fraction2 >= 0 && fraction2 <= 1))

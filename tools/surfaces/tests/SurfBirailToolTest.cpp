@@ -132,8 +132,12 @@ TEST_P(SurfBirailTest, TwoClosedRailsMakeARingPeriodicAcross)
         Birail* tool = Sweep(Segment({1, 0, 0}, {2, 0, 0}), Ring(1, true), Ring(2, c.secondPeriodic), GetParam());
         ASSERT_TRUE(HasSurface(tool));
         EXPECT_EQ(Surface(tool).nFlags, c.flags);
-        for (const kglVector4& p : Grid(Surface(tool)))
+        for (const kglVector4& p : Grid(Surface(tool))) {
             EXPECT_NEAR(p.z, 0, 1e-7);
+            // Between the circles, give or take the bulge of a dozen sections interpolated around.
+            const double r = std::hypot(p.x, p.y);
+            EXPECT_TRUE(r > 1 - 0.01 && r < 2 + 0.01) << r;
+        }
     }
 }
 
