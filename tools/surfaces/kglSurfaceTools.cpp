@@ -11,6 +11,7 @@
 #include "tools/surfaces/MT_SolidCylinder.h"
 #include "tools/surfaces/MT_SolidSphere.h"
 #include "tools/surfaces/MT_SolidTorus.h"
+#include "tools/surfaces/MT_SurfBirail.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
@@ -44,4 +45,6 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_FillPath::kToolId, kglNewTool<MT_FillPath>);
     kglToolRegistrySetFactory(MT_FillPath_472::kToolId, kglNewTool<MT_FillPath_472>);
     kglToolRegistrySetFactory(MT_SurfPipe::kToolId, kglNewTool<MT_SurfPipe>);
+    kglToolRegistrySetFactory(MT_SurfBirail::kToolId, kglNewTool<MT_SurfBirail>);
+    kglToolRegistrySetFactory(MT_SurfBirail_576::kToolId, kglNewTool<MT_SurfBirail_576>);
 }

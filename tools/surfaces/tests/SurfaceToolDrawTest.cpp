@@ -3,6 +3,7 @@
 // tool.
 #include "tools/surfaces/MT_Extrusion.h"
 #include "tools/surfaces/MT_HeightField.h"
+#include "tools/surfaces/MT_SurfBirail.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
@@ -76,6 +77,25 @@ TEST_F(SurfaceToolDrawTest, PathCastLineThenItsTwoPoints)
     const std::vector<std::vector<uintptr_t>> expected = {
         {}, Handle(cast, MT_SurfPathCast::FROM), Handle(cast, MT_SurfPathCast::TO)};
     EXPECT_EQ(DrawnNames(cast), expected);
+}
+
+TEST_F(SurfaceToolDrawTest, BirailProfilePointsWithoutNamesInTheWorldsOrange)
+{
+    auto* birail = Start<MT_SurfBirail_576>();
+    birail->params[MT_SurfBirail::PROFILE].value = Curve({{0, 0, 0}, {0.5, 0, 0.5}, {1, 0, 0}}, {0, 0, 0, 1, 1, 1}, 3);
+    birail->params[MT_SurfBirail::RAIL1].value = Segment({0, 0, 0, 1}, {0, 10, 0, 1});
+    birail->params[MT_SurfBirail::RAIL2].value = Segment({1, 0, 0, 1}, {1, 10, 0, 1});
+    ASSERT_EQ(birail->Send(MT_MSG_CHANGED, -1), 1);
+    display.ClearRecords();
+    EXPECT_EQ(birail->Send(MT_MSG_DRAW, 1), 0);
+    const auto drawn = display.Primitives();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].kind, kglLX_Points);
+    EXPECT_TRUE(drawn[0].names.empty());
+    ASSERT_EQ(drawn[0].vertices.size(), 2u);
+    ExpectNear(drawn[0].vertices[0], {0, 0, 0});
+    ExpectNear(drawn[0].vertices[1], {1, 0, 0});
+    ExpectNear(drawn[0].colours[0], {1, 128 / 255.0, 64 / 255.0});
 }
 
 }  // namespace
