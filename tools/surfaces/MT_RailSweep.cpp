@@ -429,6 +429,8 @@ int MT_RailSweep::BuildRailSweep(kglLKLD_NurbsSurfDesc* surface, kglNURBS* profi
         default: break;
     }
 
+    builtDirection = {along.x, along.y, along.z, 1};
+
     IwSurfaceSweeper two(tolerance, 1.0, 0.0, 0.0);
     IwNRailSweeper many(tolerance, 1.0);
     for (IwSurfaceSweeper* s : {&two, static_cast<IwSurfaceSweeper*>(&many)}) {
@@ -443,7 +445,8 @@ int MT_RailSweep::BuildRailSweep(kglLKLD_NurbsSurfDesc* surface, kglNURBS* profi
     const ULONG n = railList.GetSize();
     IwBSplineSurface* made = nullptr;
     IwStatus status;
-    if (n == 1 || (n == 2 && !firstClosed)) {
+    builtByNRail = !(n == 1 || (n == 2 && !firstClosed));
+    if (!builtByNRail) {
         status = two.SetUpTwoRailSweep(ctx, railList[0], n > 1 ? railList[1] : nullptr, options.rotation1,
                                        options.rotation2, along, profileList, nullptr, nullptr, nullptr, nullptr);
         if (status == IW_SUCCESS) {

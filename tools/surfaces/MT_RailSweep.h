@@ -78,8 +78,11 @@ public:
     int32_t railSteps = 10;
     double sweepTolerance = 0.1;
     int32_t railUsage[3] = {0, 1, 0};
-    // The tolerance the last sweep built its sweepers with.
+    // What the last sweep built its sweepers with: the tolerance, the direction vector and
+    // whether the n-rail sweeper swept.
     double builtTolerance = 0;
+    kglVector4 builtDirection{0, 0, 1, 1};
+    bool builtByNRail = false;
 
 protected:
     MT_RailSweep();
