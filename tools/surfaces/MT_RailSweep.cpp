@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "KGL_Lorix/kglLorix.h"
 #include "core/kglMatrix44.h"
 #include "kits/gs/IwSweep.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSKit.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglToolOverlay.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafFilter.h"
@@ -135,10 +138,31 @@ intptr_t MT_RailSweep::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_COPY_MATRIX: return CopyMatrixToWorld();
         case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_TOOL_ID: return GetToolId();
-        case MT_MSG_DRAW: return 0;
+        case MT_MSG_DRAW: DrawFeedback(); return 0;
         case MT_MSG_ICON: return intptr_t(GetIcon());
         default: return DefaultProc(message, a, b);
     }
+}
+
+void MT_RailSweep::DrawFeedback()
+{
+    kglLorix* display = kglGetLorix();
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
+        return;
+    // Only the fixed direction between two points has anything to show.
+    const bool twoPoints = UsesFixedDirection() && kglChosen(direction, 4) == 3;
+    kglDrawToolOverlay(
+        *display, this, *resultLeaf,
+        [&] {
+            if (twoPoints)
+                kglDrawGuideLine(*display, *world, point1, point2);
+        },
+        [&] {
+            if (twoPoints)
+                kglDrawHandlePoints(*display, *world,
+                                    {{ParamIndex(POINT1), &point1}, {ParamIndex(POINT2), &point2}});
+        });
 }
 
 intptr_t MT_RailSweep::Attach(kglModelingServer* attachServer, kglLeaf* given)

@@ -105,6 +105,9 @@ protected:
 private:
     intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);
     intptr_t Recompute();
+    // While the page runs the tool: the line between the direction points and the points as
+    // handles, when the sweep takes its direction from them.
+    void DrawFeedback();
     void SyncInputs();
     void PlaceResult();
     intptr_t InsertItem(int index);
