@@ -300,6 +300,66 @@ TEST_F(RailSweepTest, DeletingARailRecomputesWithoutIt)
     EXPECT_FALSE(HasSurface(tool));
 }
 
+TEST_F(RailSweepTest, ParameterStatesFollowTheRailCountAndChoices)
+{
+    using M = MT_MultiSweep;
+    struct Case {
+        int rails;
+        int rotation, direction, interpolation;
+        std::vector<int> on, greyed;
+    };
+    const Case cases[] = {
+        {0, 1, 2, 0, {}, {M::SCALING, M::ROTATION1, M::ROTATION2, M::DIRECTION_CHOICE, M::DIRECTION_POINT1, M::STEPS,
+                                    M::TOLERANCE, M::USAGE1, M::SURFACE_INTERPOLATION}},
+        {1, 1, 2, 0, {M::SCALING, M::ROTATION1, M::USAGE1, M::SURFACE_INTERPOLATION, M::STEPS},
+         {M::ROTATION2, M::USAGE2, M::DIRECTION_CHOICE, M::DIRECTION_POINT1, M::TOLERANCE}},
+        {1, 2, 3, 2, {M::DIRECTION_CHOICE, M::DIRECTION_POINT1, M::DIRECTION_POINT2, M::TOLERANCE}, {M::STEPS}},
+        {2, 2, 1, 0, {M::ROTATION2, M::USAGE2, M::DIRECTION_CHOICE}, {M::DIRECTION_POINT1, M::DIRECTION_POINT2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rails);
+        auto* tool = Start<M>();
+        std::fill(std::begin(tool->rotationType), std::end(tool->rotationType), 0);
+        tool->rotationType[c.rotation] = 1;
+        std::fill(std::begin(tool->direction), std::end(tool->direction), 0);
+        tool->direction[c.direction] = 1;
+        std::fill(std::begin(tool->interpolation), std::end(tool->interpolation), 0);
+        tool->interpolation[c.interpolation] = 1;
+        tool->profiles.Append(Segment({0, 0, 0}, {1, 0, 0}));
+        tool->profiles.Append(Segment({0, 0, 1}, {1, 0, 1}));
+        for (int r = 0; r < c.rails; r++)
+            tool->rails.Append(Segment({2.0 * r, 0, 0}, {2.0 * r, 10, 0}));
+        EXPECT_EQ(tool->Send(MT_MSG_CHANGED, 1), 1);
+        for (int i : c.on)
+            EXPECT_EQ(tool->params[i].flags & MTP_FLAG_DISABLED, 0u) << i;
+        for (int i : c.greyed)
+            EXPECT_NE(tool->params[i].flags & MTP_FLAG_DISABLED, 0u) << i;
+    }
+}
+
+TEST_F(RailSweepTest, ASavedSweepIsReadBackWithItsProfilesAndRails)
+{
+    kglLeaf* rail1 = Segment({0, 0, 0}, {0, 10, 0});
+    kglLeaf* rail2 = Segment({2, 0, 0}, {2, 10, 0});
+    Sweep<MT_MultiSweep>({Segment({0, 0, 0}, {1, 0, 0})}, {rail1, rail2});
+    kglLeaf* rail = Arc(0, 0, 0, 5, 0, 360);
+    auto* turned = Start<MT_RotationalSweep>();
+    turned->profiles.Append(CircleIn({5, 0, 0, 1}, xAxis, zAxis, 1));
+    turned->params[MT_RotationalSweep::RAIL].value = rail;
+    turned->Send(MT_MSG_CHANGED, 1);
+    ASSERT_EQ(SaveAndLoad(), 1);
+    ASSERT_EQ(back.history.GetCount(), 2u);
+    auto* multi = dynamic_cast<MT_MultiSweep*>(back.history[0]);
+    auto* rotational = dynamic_cast<MT_RotationalSweep*>(back.history[1]);
+    ASSERT_NE(multi, nullptr);
+    ASSERT_NE(rotational, nullptr);
+    EXPECT_EQ(multi->profiles.GetCount(), 1u);
+    EXPECT_EQ(multi->rails.GetCount(), 2u);
+    EXPECT_EQ(rotational->rails.GetCount(), 1u);
+    EXPECT_TRUE(HasSurface(multi));
+    EXPECT_TRUE(HasSurface(rotational));
+}
+
 // Closed 32-gons over [0, 1] with even knots, the second starting at another vertex.
 class AlignSectionsTest : public ::testing::Test {
 protected:
