@@ -236,8 +236,9 @@ public:
                    const IwTA<IwCurve*>& profileList)
         : settings(settings), railList(railList), profileList(profileList) {}
 
-    // The rails and profiles read, the profiles made compatible and anchored on every rail.
-    IwStatus Prepare() {
+    // The rails and profiles read, the profiles made compatible and, when asked, anchored on
+    // every rail.
+    IwStatus Prepare(bool anchored) {
         for (ULONG i = 0; i < railList.GetSize(); i++) {
             SweepRailPath path;
             Handle(Geom_BSplineCurve) c = SweepEngineCurve(railList[i].curve);
@@ -256,7 +257,7 @@ public:
             SweepProfile p;
             p.curve = Handle(Geom_BSplineCurve)::DownCast(compat.Curve(int(i) + 1));
             if (!p.curve) return IW_ERR_KERNEL;
-            for (size_t r = 0; r < rails.size(); r++) {
+            for (size_t r = 0; anchored && r < rails.size(); r++) {
                 IwSolutionArray near;
                 const IwCurve& profile = *profileList[i];
                 IwStatus st = IwNearestCurvePoints(profile, profile.GetNaturalInterval(), *railList[ULONG(r)].curve,
@@ -424,11 +425,16 @@ IwStatus IwSurfaceSweeper::SetUpTwoRailSweep(IwContext&, IwCurve* rail1, IwCurve
     return IW_SUCCESS;
 }
 
+bool IwAdvancedSurfacing::UsableTolerance() const {
+    return tolerance > 0 && std::isfinite(tolerance);
+}
+
 IwStatus IwSurfaceSweeper::CreateRailSweep(IwContext& ctx, IwBSplineSurface*& out) {
     out = nullptr;
-    if (rails.GetSize() == 0 || profiles.GetSize() == 0) return IW_ERR_BAD_DATA;
+    if (rails.GetSize() == 0 || profiles.GetSize() == 0 || !UsableTolerance()) return IW_ERR_BAD_DATA;
     RailSweepBuild build(*this, rails, profiles);
-    IwStatus status = build.Prepare();
+    // The pipe shell places the profiles itself.
+    IwStatus status = build.Prepare(rails.GetSize() >= 2 || rotational);
     if (status != IW_SUCCESS) return status;
     if (rails.GetSize() >= 2) return build.Skin(build.TwoRailMap(uniformScaling), ctx, out);
     if (rotational) {
@@ -477,9 +483,9 @@ IwStatus IwNRailSweeper::SetUpNRailSweepCurves(IwContext&, const IwTA<IwCurve*>&
 
 IwStatus IwNRailSweeper::CreateRailSweep(IwContext& ctx, IwBSplineSurface*& out) {
     out = nullptr;
-    if (rails.GetSize() < 2 || profiles.GetSize() == 0) return IW_ERR_BAD_DATA;
+    if (rails.GetSize() < 2 || profiles.GetSize() == 0 || !UsableTolerance()) return IW_ERR_BAD_DATA;
     RailSweepBuild build(*this, rails, profiles);
-    IwStatus status = build.Prepare();
+    IwStatus status = build.Prepare(true);
     if (status != IW_SUCCESS) return status;
     return build.Skin(rails.GetSize() == 2 ? build.TwoRailMap(uniformScaling) : build.LeastSquaresMap(), ctx, out);
 }

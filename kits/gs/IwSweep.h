@@ -30,6 +30,9 @@ public:
     int GetSurfaceInterpolation() const { return interpolation; }
 
 protected:
+    // A tolerance above 0 and finite; sweeps refuse any other.
+    bool UsableTolerance() const;
+
     double tolerance, angleTolerance;
     ULONG railSteps = 10;
     ULONG blendDegree = 3;

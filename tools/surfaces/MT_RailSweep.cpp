@@ -34,6 +34,8 @@ constexpr int32_t kRailSweepStartMode = 2;
 // The sweep tolerance grows with models larger than this across (a hundredth of the diagonal
 // times the tolerance).
 constexpr double kSweepScaleSpan = 100;
+// The smallest sweep tolerance the page takes.
+constexpr double kLeastSweepTolerance = 1e-6;
 // Direction points closer than the root of this give the z axis.
 constexpr double kShortestDirection = 1e-7;
 
@@ -117,7 +119,7 @@ void MT_RailSweep::InitParameters(kglMTParameter* params)
     steps.upperOn = 0;
     kglMTParameter& tolerance = params[ParamIndex(SWEEP_TOLERANCE)];
     kglSetDoubleParam(tolerance, 17699, 0, &sweepTolerance, 0.01, 0.1);
-    kglSetBounds(tolerance, true, 1e-6, false, 1.0);
+    kglSetBounds(tolerance, true, kLeastSweepTolerance, false, 1.0);
 }
 
 intptr_t MT_RailSweep::MessageProc(uint32_t message, intptr_t a, intptr_t b)
@@ -433,6 +435,9 @@ int MT_RailSweep::BuildRailSweep(kglLKLD_NurbsSurfDesc* surface, kglNURBS* profi
         return 1;
 
     double tolerance = kglChosen(interpolation, 3) == 2 ? sweepTolerance : RailSweepModelTolerance();
+    // A file may hold what the page never lets through.
+    if (!(tolerance >= kLeastSweepTolerance) || !std::isfinite(tolerance))
+        tolerance = RailSweepModelTolerance();
     const double span = box.GetSize().Length();
     if (span * tolerance / kSweepScaleSpan > tolerance)
         tolerance = span * tolerance / kSweepScaleSpan;

@@ -131,6 +131,28 @@ TEST(IwSweep, TwoProfilesBlendAlongTwoRails)
               0.001);
 }
 
+TEST(IwSweep, HugeStepCountsAndBadTolerancesAreBounded)
+{
+    IwContext ctx(1000, 200, 200, 200);
+    CurvePtr rail1 = Line(ctx, {0, 0, 0}, {0, 10, 0}), rail2 = Line(ctx, {2, 0, 0}, {2, 10, 0});
+    CurvePtr profile = Line(ctx, {0, 0, 0}, {1, 0, 0});
+    IwTA<IwCurve*> profiles;
+    profiles.Add(profile.get());
+    for (double tol : {0.001, 0.0, std::nan("")}) {
+        IwSurfaceSweeper sweeper(tol, 1.0, 0.0, 0.0);
+        // The sections stop at the most a sweep lays.
+        sweeper.SetNumberRailSteps(ULONG(1) << 30);
+        ASSERT_EQ(sweeper.SetUpTwoRailSweep(ctx, rail1.get(), rail2.get(), 0, 0, {0, 0, 1}, profiles, nullptr,
+                                            nullptr, nullptr, nullptr),
+                  IW_SUCCESS);
+        IwBSplineSurface* made = nullptr;
+        const IwStatus status = sweeper.CreateRailSweep(ctx, made);
+        SurfacePtr s(made);
+        EXPECT_EQ(status, tol > 0 ? IW_SUCCESS : IW_ERR_BAD_DATA) << tol;
+        EXPECT_EQ(made != nullptr, tol > 0) << tol;
+    }
+}
+
 TEST(IwSweep, SkinnedSurfacePassesThroughItsSections)
 {
     IwContext ctx(1000, 200, 200, 200);

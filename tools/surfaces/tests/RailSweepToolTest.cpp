@@ -219,6 +219,22 @@ TEST_F(RailSweepTest, WithoutRailsTwoProfilesAreSkinnedAndOneIsNot)
     EXPECT_FALSE(HasSurface(single));
 }
 
+TEST_F(RailSweepTest, ASweepToleranceNoPageLetsThroughFallsBackToTheModels)
+{
+    for (double bad : {std::nan(""), -1.0, 0.0, 1e-9}) {
+        auto* tool = Start<MT_MultiSweep>();
+        std::fill(std::begin(tool->interpolation), std::end(tool->interpolation), 0);
+        tool->interpolation[2] = 1;
+        tool->sweepTolerance = bad;
+        tool->profiles.Append(Segment({0, 0, 0}, {1, 0, 0}));
+        tool->rails.Append(Segment({0, 0, 0}, {0, 10, 0}));
+        tool->rails.Append(Segment({2, 0, 0}, {2, 10, 0}));
+        EXPECT_EQ(tool->Send(MT_MSG_CHANGED, 0), 1);
+        EXPECT_DOUBLE_EQ(tool->builtTolerance, 0.001) << bad;
+        EXPECT_TRUE(HasSurface(tool)) << bad;
+    }
+}
+
 TEST_F(RailSweepTest, CoincidingDirectionPointsGiveTheZAxis)
 {
     struct Case {
