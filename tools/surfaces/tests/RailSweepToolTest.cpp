@@ -376,6 +376,50 @@ TEST_F(RailSweepTest, ASavedSweepIsReadBackWithItsProfilesAndRails)
     EXPECT_TRUE(HasSurface(rotational));
 }
 
+TEST_F(RailSweepTest, ListMessagesEditTheProfilesAndTheRails)
+{
+    auto* tool = Start<MT_MultiSweep>();
+    kglLeaf* a = Segment({0, 0, 0}, {1, 0, 0});
+    kglLeaf* b = Segment({0, 0, 1}, {1, 0, 1});
+    tool->profiles.Append(a);
+    tool->profiles.Append(b);
+    tool->rails.Append(Segment({0, 0, 0}, {0, 10, 0}));
+    tool->params[MT_MultiSweep::PROFILE_LIST].currentIndex = 1;
+    EXPECT_EQ(tool->Send(MT_MSG_INSERT_ITEM, MT_MultiSweep::PROFILE_LIST), 1);
+    EXPECT_EQ(std::vector<kglNode*>(tool->profiles.begin(), tool->profiles.end()),
+              (std::vector<kglNode*>{a, nullptr, b}));
+    EXPECT_EQ(tool->Send(MT_MSG_DELETE_ITEM, MT_MultiSweep::PROFILE_LIST), 0);
+    EXPECT_EQ(std::vector<kglNode*>(tool->profiles.begin(), tool->profiles.end()), (std::vector<kglNode*>{a, b}));
+    tool->params[MT_MultiSweep::RAIL_LIST].currentIndex = 0;
+    EXPECT_EQ(tool->Send(MT_MSG_INSERT_ITEM, MT_MultiSweep::RAIL_LIST), 1);
+    EXPECT_EQ(tool->rails.GetCount(), 2u);
+    EXPECT_EQ(tool->rails[0], nullptr);
+    EXPECT_EQ(tool->Send(MT_MSG_DELETE_ITEM, MT_MultiSweep::RAIL_LIST), 1);
+    EXPECT_EQ(tool->rails.GetCount(), 1u);
+    EXPECT_NE(tool->rails[0], nullptr);
+    // Other records answer 1 and change nothing.
+    EXPECT_EQ(tool->Send(MT_MSG_INSERT_ITEM, MT_MultiSweep::BLEND), 1);
+    EXPECT_EQ(tool->rails.GetCount(), 1u);
+}
+
+TEST_F(RailSweepTest, IdentityCloneAndPlacementAnswers)
+{
+    for (kglModelingTool* tool : {static_cast<kglModelingTool*>(Start<MT_MultiSweep>()),
+                                  static_cast<kglModelingTool*>(Start<MT_RotationalSweep>())}) {
+        const intptr_t id = tool->Send(MT_MSG_TOOL_ID);
+        EXPECT_EQ(tool->Send(MT_MSG_KIND), 1);
+        EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 2);
+        auto* copy = reinterpret_cast<kglModelingTool*>(tool->Send(MT_MSG_CLONE));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Send(MT_MSG_TOOL_ID), id);
+        copy->Release();
+        EXPECT_EQ(tool->Send(MT_MSG_COPY_MATRIX), 1);
+        kglMTParamArray params;
+        EXPECT_EQ(tool->Send(MT_MSG_PARAMETERS, &params), 1);
+        EXPECT_EQ(params.count, id == MT_MultiSweep::kToolId ? 14 : 11);
+    }
+}
+
 // Closed 32-gons over [0, 1] with even knots, the second starting at another vertex.
 class AlignSectionsTest : public ::testing::Test {
 protected:
