@@ -127,7 +127,7 @@ struct SweepProfile {
 
 // The orthonormal frame whose first axis runs along the chord and whose second lies towards
 // the tangent (any perpendicular when the tangent runs along the chord); columns of the matrix.
-gp_Mat ChordFrame(const gp_Vec& chord, const gp_Vec& tangent) {
+gp_Mat SweepChordFrame(const gp_Vec& chord, const gp_Vec& tangent) {
     gp_Dir x(chord);
     gp_Vec y = tangent - gp_Vec(x) * (tangent * gp_Vec(x));
     if (y.Magnitude() < 1e-9 * std::max(1.0, tangent.Magnitude())) {
@@ -139,7 +139,7 @@ gp_Mat ChordFrame(const gp_Vec& chord, const gp_Vec& tangent) {
     return gp_Mat(x.XYZ(), yd.XYZ(), z.XYZ());
 }
 
-gp_GTrsf AffineMap(const gp_Mat& m, const gp_XYZ& from, const gp_XYZ& to) {
+gp_GTrsf SweepAffineMap(const gp_Mat& m, const gp_XYZ& from, const gp_XYZ& to) {
     gp_GTrsf g;
     g.SetVectorialPart(m);
     g.SetTranslationPart(to - m * from);
@@ -189,7 +189,7 @@ bool LeastSquaresSimilarity(const std::vector<gp_Pnt>& a, const std::vector<gp_P
              2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x),
              2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z);
     r.Multiply(std::sqrt(spreadQ / spreadA));
-    out = AffineMap(r, ca, cq);
+    out = SweepAffineMap(r, ca, cq);
     return true;
 }
 
@@ -197,7 +197,7 @@ bool LeastSquaresSimilarity(const std::vector<gp_Pnt>& a, const std::vector<gp_P
 using StationMap = std::function<bool(const SweepProfile&, double, gp_GTrsf&)>;
 
 // The profile's curve with its poles carried by the map.
-SweepCurves::value_type MappedProfile(const SweepProfile& p, const gp_GTrsf& map) {
+SweepCurves::value_type SweepMappedProfile(const SweepProfile& p, const gp_GTrsf& map) {
     Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(p.curve->Copy());
     for (int i = 1; i <= c->NbPoles(); i++) {
         gp_XYZ xyz = c->Pole(i).XYZ();
@@ -209,19 +209,19 @@ SweepCurves::value_type MappedProfile(const SweepProfile& p, const gp_GTrsf& map
 
 // The section at the station: the mapped profiles standing on either side blended by their
 // distances along the rail (beyond the first or last, that profile alone).
-bool SectionAt(const std::vector<SweepProfile>& profiles, double f, const StationMap& map,
+bool SweepSectionAt(const std::vector<SweepProfile>& profiles, double f, const StationMap& map,
                Handle(Geom_BSplineCurve)& out) {
     size_t j = 0;
     while (j + 1 < profiles.size() && profiles[j + 1].home <= f) j++;
     gp_GTrsf m;
     if (!map(profiles[j], f, m)) return false;
-    out = MappedProfile(profiles[j], m);
+    out = SweepMappedProfile(profiles[j], m);
     if (j + 1 >= profiles.size() || f <= profiles[j].home) return true;
     const double span = profiles[j + 1].home - profiles[j].home;
     if (!(span > 1e-12)) return true;
     const double w = (f - profiles[j].home) / span;
     if (!map(profiles[j + 1], f, m)) return false;
-    Handle(Geom_BSplineCurve) next = MappedProfile(profiles[j + 1], m);
+    Handle(Geom_BSplineCurve) next = SweepMappedProfile(profiles[j + 1], m);
     for (int i = 1; i <= out->NbPoles(); i++) {
         const gp_XYZ blended = out->Pole(i).XYZ() * (1 - w) + next->Pole(i).XYZ() * w;
         const double weight = out->Weight(i) * (1 - w) + next->Weight(i) * w;
@@ -283,7 +283,7 @@ public:
         IwStatus status = Guarded([&] {
             for (ULONG k = 0; k < count; k++) {
                 Handle(Geom_BSplineCurve) section;
-                if (!SectionAt(profiles, double(k) / double(count - 1), map, section)) return IW_ERR_BAD_DATA;
+                if (!SweepSectionAt(profiles, double(k) / double(count - 1), map, section)) return IW_ERR_BAD_DATA;
                 sections.push_back(section);
             }
             return IW_SUCCESS;
@@ -304,11 +304,11 @@ public:
             const gp_Vec chord(q1, q2);
             if (chord0.Magnitude() < Precision::Confusion() || chord.Magnitude() < Precision::Confusion())
                 return false;
-            const gp_Mat from = ChordFrame(chord0, rails[0].TangentAt(p.home) + rails[1].TangentAt(p.home));
-            const gp_Mat to = ChordFrame(chord, rails[0].TangentAt(f) + rails[1].TangentAt(f));
+            const gp_Mat from = SweepChordFrame(chord0, rails[0].TangentAt(p.home) + rails[1].TangentAt(p.home));
+            const gp_Mat to = SweepChordFrame(chord, rails[0].TangentAt(f) + rails[1].TangentAt(f));
             const double s = chord.Magnitude() / chord0.Magnitude();
             gp_Mat scale(s, 0, 0, 0, uniform ? s : 1, 0, 0, 0, uniform ? s : 1);
-            out = AffineMap(to * scale * from.Transposed(), p.anchors[0].XYZ(), q1.XYZ());
+            out = SweepAffineMap(to * scale * from.Transposed(), p.anchors[0].XYZ(), q1.XYZ());
             return true;
         };
     }
@@ -339,7 +339,7 @@ public:
             gp_Mat identity;
             identity.SetIdentity();
             gp_Mat m = turn * (identity - along) * k + along;
-            out = AffineMap(m, gp_XYZ(0, 0, 0), axis * (h - h0));
+            out = SweepAffineMap(m, gp_XYZ(0, 0, 0), axis * (h - h0));
             return true;
         };
     }
@@ -402,7 +402,7 @@ IwStatus PipeShellSweep(const Handle(Geom_BSplineCurve)& rail, const SweepCurves
     });
 }
 
-bool UsableDirection(const IwVector3d& v) {
+bool UsableSweepDirection(const IwVector3d& v) {
     return v.IsFinite() && v.Length() > 1e-12;
 }
 
@@ -413,7 +413,7 @@ IwStatus IwSurfaceSweeper::SetUpTwoRailSweep(IwContext&, IwCurve* rail1, IwCurve
                                              void*, void*, void*) {
     rails.RemoveAll();
     profiles.RemoveAll();
-    if (!rail1 || profileCurves.GetSize() == 0 || !UsableDirection(dir)) return IW_ERR_BAD_DATA;
+    if (!rail1 || profileCurves.GetSize() == 0 || !UsableSweepDirection(dir)) return IW_ERR_BAD_DATA;
     rails.Add(IwSweepRail(rail1));
     if (rail2) rails.Add(IwSweepRail(rail2));
     for (ULONG i = 0; i < profileCurves.GetSize(); i++) {
@@ -458,7 +458,7 @@ IwStatus IwNRailSweeper::SetUpNRailSweepCurves(IwContext&, const IwTA<IwCurve*>&
     rails.RemoveAll();
     profiles.RemoveAll();
     const ULONG n = railCurves.GetSize();
-    if (n < 2 || profileCurves.GetSize() == 0 || !UsableDirection(dir) || morphTypes.GetSize() != n ||
+    if (n < 2 || profileCurves.GetSize() == 0 || !UsableSweepDirection(dir) || morphTypes.GetSize() != n ||
         morphControlPoints.GetSize() != n || fallOffs.GetSize() != n || strengths.GetSize() != n ||
         railUsages.GetSize() != n)
         return IW_ERR_BAD_DATA;

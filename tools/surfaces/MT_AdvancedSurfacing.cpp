@@ -34,7 +34,7 @@ constexpr double kMergeGap = 1e-7;
 // A seam this close to an end of the interval (a fraction of its length) stays put.
 constexpr double kSeamMargin = 1.0 / 200;
 
-double ModelTolerance()
+double SurfacingModelTolerance()
 {
     kglMain* main = kglGetMain();
     return main ? main->GetTolerance() : 0.001;
@@ -42,7 +42,7 @@ double ModelTolerance()
 
 using AlignSamples = std::array<kglVector4, kAlignSamples>;
 
-void SampleSection(kglNURBS& curve, AlignSamples& out)
+void SampleAlignSection(kglNURBS& curve, AlignSamples& out)
 {
     curve.Prepare();
     for (int k = 0; k < kAlignSamples; k++)
@@ -99,7 +99,7 @@ int MT_AdvancedSurfacing::CurveDataToNURBS(const kglLKLD_NurbsCurve& data, kglNU
         return 0;
     if (work.mshpCurves.GetCount() == 0)
         return 1;
-    work.FindJoins(ModelTolerance(), 0);
+    work.FindJoins(SurfacingModelTolerance(), 0);
     work.MergeChains(1, kMergeGap);
     kglCurveChainWalker walker;
     walker.Init(work.GetDesc(0), 0);
@@ -188,7 +188,7 @@ int MT_AdvancedSurfacing::AlignSections(kglNURBS* curves, uint32_t count, int on
         if (curve.IsDegenerate())
             continue;
         curve.ReparametrizeKnots(0, 1);
-        SampleSection(curve, cur);
+        SampleAlignSection(curve, cur);
         const bool closed = IsClosedCurve(curve);
         if (first || (!closed && onlyClosed)) {
             first = false;
@@ -239,7 +239,7 @@ int MT_AdvancedSurfacing::SkinSections(kglLKLD_NurbsSurfDesc* surface, kglNURBS*
     if (kit.GetSize() == 0)
         return 1;
     IwBSplineSurface* made = nullptr;
-    if (IwBSplineSurface::CreateSkinnedSurface(ctx, kit, 0, 0, ModelTolerance(), nullptr, nullptr, 0, nullptr,
+    if (IwBSplineSurface::CreateSkinnedSurface(ctx, kit, 0, 0, SurfacingModelTolerance(), nullptr, nullptr, 0, nullptr,
                                                nullptr, made, ULONG(std::clamp(skinDegree, 1, 3))) != IW_SUCCESS)
         return 0;
     kglIwObjectPtr<IwBSplineSurface> skin(made);

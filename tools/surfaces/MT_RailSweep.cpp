@@ -39,7 +39,7 @@ constexpr double kLeastSweepTolerance = 1e-6;
 // Direction points closer than the root of this give the z axis.
 constexpr double kShortestDirection = 1e-7;
 
-void LoadTexts(const char16_t** out, uint32_t first, int count)
+void LoadRailSweepTexts(const char16_t** out, uint32_t first, int count)
 {
     for (int k = 0; k < count; k++)
         out[k] = kglLoadString(first + uint32_t(k));
@@ -52,7 +52,7 @@ double RailSweepModelTolerance()
 }
 
 // The kit curves of the records (empty ones skipped), kept alive by held.
-void KitCurves(kglNURBS* curves, uint32_t count, std::vector<kglIwObjectPtr<IwBSplineCurve>>& held,
+void RailSweepKitCurves(kglNURBS* curves, uint32_t count, std::vector<kglIwObjectPtr<IwBSplineCurve>>& held,
                IwTA<IwCurve*>& out)
 {
     for (uint32_t i = 0; i < count; i++) {
@@ -81,11 +81,11 @@ int kglChosen(const int32_t* values, int count)
 
 MT_RailSweep::MT_RailSweep()
 {
-    LoadTexts(rotationTexts, kRotationTexts, 3);
-    LoadTexts(directionTexts, kDirectionTexts, 4);
-    LoadTexts(blendTexts, kBlendTexts, 3);
-    LoadTexts(interpolationTexts, kInterpolationTexts, 3);
-    LoadTexts(usageTexts, kUsageTexts, 3);
+    LoadRailSweepTexts(rotationTexts, kRotationTexts, 3);
+    LoadRailSweepTexts(directionTexts, kDirectionTexts, 4);
+    LoadRailSweepTexts(blendTexts, kBlendTexts, 3);
+    LoadRailSweepTexts(interpolationTexts, kInterpolationTexts, 3);
+    LoadRailSweepTexts(usageTexts, kUsageTexts, 3);
 }
 
 MT_RailSweep::~MT_RailSweep()
@@ -420,8 +420,8 @@ int MT_RailSweep::BuildRailSweep(kglLKLD_NurbsSurfDesc* surface, kglNURBS* profi
     std::vector<kglIwObjectPtr<IwBSplineCurve>> held;
     IwTA<IwCurve*> railList, profileList;
     IwTA<IwSurface*> railSurfaces;
-    KitCurves(railCurves, railCount, held, railList);
-    KitCurves(profileCurves, profileCount, held, profileList);
+    RailSweepKitCurves(railCurves, railCount, held, railList);
+    RailSweepKitCurves(profileCurves, profileCount, held, profileList);
     IwExtent3d box;
     for (const auto& curve : held) {
         IwExtent3d one;

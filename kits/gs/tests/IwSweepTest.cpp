@@ -10,29 +10,29 @@
 
 namespace {
 
-using CurvePtr = std::unique_ptr<IwBSplineCurve>;
-using SurfacePtr = std::unique_ptr<IwBSplineSurface>;
+using SweepCurvePtr = std::unique_ptr<IwBSplineCurve>;
+using SweptSurfacePtr = std::unique_ptr<IwBSplineSurface>;
 
-CurvePtr Line(IwContext& ctx, IwPoint3d a, IwPoint3d b)
+SweepCurvePtr SweepLine(IwContext& ctx, IwPoint3d a, IwPoint3d b)
 {
     IwBSplineCurve* c = nullptr;
     EXPECT_EQ(IwBSplineCurve::CreateLineSegment(ctx, 3, a, b, nullptr, c), IW_SUCCESS);
-    return CurvePtr(c);
+    return SweepCurvePtr(c);
 }
 
 // A full circle of the radius about the centre in the plane of x and y.
-CurvePtr Circle(IwContext& ctx, IwPoint3d centre, IwVector3d x, IwVector3d y, double radius)
+SweepCurvePtr SweepCircle(IwContext& ctx, IwPoint3d centre, IwVector3d x, IwVector3d y, double radius)
 {
     IwAxis2Placement frame;
     EXPECT_EQ(frame.SetCanonical(centre, x, y), IW_SUCCESS);
     IwBSplineCurve* c = nullptr;
     EXPECT_EQ(IwBSplineCurve::CreateCircleSegment(ctx, 3, frame, radius, 0, 360, 0, c), IW_SUCCESS);
-    return CurvePtr(c);
+    return SweepCurvePtr(c);
 }
 
 // The largest deviation over a grid of the surface.
 template <class F>
-double Worst(const IwBSplineSurface& s, F&& deviation)
+double WorstDeviation(const IwBSplineSurface& s, F&& deviation)
 {
     const IwExtent2d d = s.GetNaturalUVDomain();
     double worst = 0;
@@ -49,8 +49,8 @@ double Worst(const IwBSplineSurface& s, F&& deviation)
 TEST(IwSweep, OneRailCarriesTheProfileAlongIt)
 {
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr rail = Line(ctx, {0, 0, 0}, {0, 5, 0});
-    CurvePtr ring = Circle(ctx, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5);
+    SweepCurvePtr rail = SweepLine(ctx, {0, 0, 0}, {0, 5, 0});
+    SweepCurvePtr ring = SweepCircle(ctx, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5);
     IwTA<IwCurve*> profiles;
     profiles.Add(ring.get());
     for (int rotation : {IW_ROTATION_CORRECTED_FRENET, IW_ROTATION_FIXED_BINORMAL}) {
@@ -62,15 +62,15 @@ TEST(IwSweep, OneRailCarriesTheProfileAlongIt)
         EXPECT_EQ(sweeper.GetRightRail(), nullptr);
         IwBSplineSurface* made = nullptr;
         ASSERT_EQ(sweeper.CreateRailSweep(ctx, made), IW_SUCCESS) << rotation;
-        SurfacePtr s(made);
-        EXPECT_LE(Worst(*s, [](const IwPoint3d& p) { return std::fabs(std::hypot(p.x, p.z) - 0.5); }), 0.002);
+        SweptSurfacePtr s(made);
+        EXPECT_LE(WorstDeviation(*s, [](const IwPoint3d& p) { return std::fabs(std::hypot(p.x, p.z) - 0.5); }), 0.002);
     }
 }
 
 TEST(IwSweep, RefusedSetUpsAnswerBadData)
 {
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr rail = Line(ctx, {0, 0, 0}, {0, 5, 0});
+    SweepCurvePtr rail = SweepLine(ctx, {0, 0, 0}, {0, 5, 0});
     IwTA<IwCurve*> none, one;
     one.Add(rail.get());
     IwSurfaceSweeper sweeper(0.001, 1.0, 0.0, 0.0);
@@ -98,8 +98,8 @@ TEST(IwSweep, RefusedSetUpsAnswerBadData)
 TEST(IwSweep, ARailCollapsedOntoAPointSweepsNothing)
 {
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr rail = Line(ctx, {1, 1, 1}, {1, 1, 1});
-    CurvePtr profile = Line(ctx, {0, 0, 0}, {1, 0, 0});
+    SweepCurvePtr rail = SweepLine(ctx, {1, 1, 1}, {1, 1, 1});
+    SweepCurvePtr profile = SweepLine(ctx, {0, 0, 0}, {1, 0, 0});
     IwTA<IwCurve*> profiles;
     profiles.Add(profile.get());
     IwSurfaceSweeper sweeper(0.001, 1.0, 0.0, 0.0);
@@ -115,8 +115,8 @@ TEST(IwSweep, TwoProfilesBlendAlongTwoRails)
     // Segments of length 1 at both ends of rails 2 apart: every section is stretched onto the
     // rails and the blend stays in their plane between them.
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr rail1 = Line(ctx, {0, 0, 0}, {0, 10, 0}), rail2 = Line(ctx, {2, 0, 0}, {2, 10, 0});
-    CurvePtr near = Line(ctx, {0, 0, 0}, {1, 0, 0}), far = Line(ctx, {0, 10, 0}, {1, 10, 0});
+    SweepCurvePtr rail1 = SweepLine(ctx, {0, 0, 0}, {0, 10, 0}), rail2 = SweepLine(ctx, {2, 0, 0}, {2, 10, 0});
+    SweepCurvePtr near = SweepLine(ctx, {0, 0, 0}, {1, 0, 0}), far = SweepLine(ctx, {0, 10, 0}, {1, 10, 0});
     IwTA<IwCurve*> profiles;
     profiles.Add(near.get());
     profiles.Add(far.get());
@@ -126,16 +126,16 @@ TEST(IwSweep, TwoProfilesBlendAlongTwoRails)
               IW_SUCCESS);
     IwBSplineSurface* made = nullptr;
     ASSERT_EQ(sweeper.CreateRailSweep(ctx, made), IW_SUCCESS);
-    SurfacePtr s(made);
-    EXPECT_LE(Worst(*s, [](const IwPoint3d& p) { return std::fabs(p.z) + std::max(0.0, std::fabs(p.x - 1) - 1); }),
+    SweptSurfacePtr s(made);
+    EXPECT_LE(WorstDeviation(*s, [](const IwPoint3d& p) { return std::fabs(p.z) + std::max(0.0, std::fabs(p.x - 1) - 1); }),
               0.001);
 }
 
 TEST(IwSweep, HugeStepCountsAndBadTolerancesAreBounded)
 {
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr rail1 = Line(ctx, {0, 0, 0}, {0, 10, 0}), rail2 = Line(ctx, {2, 0, 0}, {2, 10, 0});
-    CurvePtr profile = Line(ctx, {0, 0, 0}, {1, 0, 0});
+    SweepCurvePtr rail1 = SweepLine(ctx, {0, 0, 0}, {0, 10, 0}), rail2 = SweepLine(ctx, {2, 0, 0}, {2, 10, 0});
+    SweepCurvePtr profile = SweepLine(ctx, {0, 0, 0}, {1, 0, 0});
     IwTA<IwCurve*> profiles;
     profiles.Add(profile.get());
     for (double tol : {0.001, 0.0, std::nan("")}) {
@@ -147,7 +147,7 @@ TEST(IwSweep, HugeStepCountsAndBadTolerancesAreBounded)
                   IW_SUCCESS);
         IwBSplineSurface* made = nullptr;
         const IwStatus status = sweeper.CreateRailSweep(ctx, made);
-        SurfacePtr s(made);
+        SweptSurfacePtr s(made);
         EXPECT_EQ(status, tol > 0 ? IW_SUCCESS : IW_ERR_BAD_DATA) << tol;
         EXPECT_EQ(made != nullptr, tol > 0) << tol;
     }
@@ -156,7 +156,7 @@ TEST(IwSweep, HugeStepCountsAndBadTolerancesAreBounded)
 TEST(IwSweep, SkinnedSurfacePassesThroughItsSections)
 {
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr low = Circle(ctx, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1), high = Circle(ctx, {0, 0, 2}, {1, 0, 0}, {0, 1, 0}, 2);
+    SweepCurvePtr low = SweepCircle(ctx, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1), high = SweepCircle(ctx, {0, 0, 2}, {1, 0, 0}, {0, 1, 0}, 2);
     IwTA<IwCurve*> sections;
     sections.Add(low.get());
     sections.Add(high.get());
@@ -164,9 +164,9 @@ TEST(IwSweep, SkinnedSurfacePassesThroughItsSections)
     ASSERT_EQ(IwBSplineSurface::CreateSkinnedSurface(ctx, sections, 0, 0, 0.001, nullptr, nullptr, 0, nullptr, nullptr,
                                                      made, 3),
               IW_SUCCESS);
-    SurfacePtr s(made);
+    SweptSurfacePtr s(made);
     // A cone from radius 1 to 2: the radius grows with the height.
-    EXPECT_LE(Worst(*s, [](const IwPoint3d& p) { return std::fabs(std::hypot(p.x, p.y) - (1 + p.z / 2)); }), 0.001);
+    EXPECT_LE(WorstDeviation(*s, [](const IwPoint3d& p) { return std::fabs(std::hypot(p.x, p.y) - (1 + p.z / 2)); }), 0.001);
     IwTA<IwCurve*> single;
     single.Add(low.get());
     EXPECT_NE(IwBSplineSurface::CreateSkinnedSurface(ctx, single, 0, 0, 0.001, nullptr, nullptr, 0, nullptr, nullptr,
@@ -177,7 +177,7 @@ TEST(IwSweep, SkinnedSurfacePassesThroughItsSections)
 TEST(IwCurveSeam, AClosedCurveStartsAnewAtTheParameter)
 {
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr circle = Circle(ctx, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1);
+    SweepCurvePtr circle = SweepCircle(ctx, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1);
     const IwExtent1d iv = circle->GetNaturalInterval();
     const double t = iv.Evaluate(0.25);
     IwPoint3d at;
@@ -196,7 +196,7 @@ TEST(IwCurveSeam, AClosedCurveStartsAnewAtTheParameter)
         EXPECT_NEAR(p.y, at.y, 1e-9);
     }
     // An open curve, or a parameter at an end, is refused.
-    CurvePtr line = Line(ctx, {0, 0, 0}, {1, 0, 0});
+    SweepCurvePtr line = SweepLine(ctx, {0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(line->CreateBySplitAndJoinClosed(ctx, 0.5, moved), IW_ERR_BAD_DATA);
     EXPECT_EQ(circle->CreateBySplitAndJoinClosed(ctx, iv.min, moved), IW_ERR_BAD_DATA);
     EXPECT_EQ(moved, nullptr);
@@ -205,8 +205,8 @@ TEST(IwCurveSeam, AClosedCurveStartsAnewAtTheParameter)
 TEST(IwCurveSolve, TheNearestApproachOfTwoCurves)
 {
     IwContext ctx(1000, 200, 200, 200);
-    CurvePtr circle = Circle(ctx, {5, 0, 0}, {1, 0, 0}, {0, 0, 1}, 1);
-    CurvePtr rail = Line(ctx, {7, -1, 0}, {7, 1, 0});
+    SweepCurvePtr circle = SweepCircle(ctx, {5, 0, 0}, {1, 0, 0}, {0, 0, 1}, 1);
+    SweepCurvePtr rail = SweepLine(ctx, {7, -1, 0}, {7, 1, 0});
     IwSolutionArray found;
     ASSERT_EQ(circle->GlobalCurveSolve(circle->GetNaturalInterval(), *rail, rail->GetNaturalInterval(), IW_SO_MINIMIZE,
                                        0.001, nullptr, IwVector3d(), 0, found),
@@ -219,7 +219,7 @@ TEST(IwCurveSolve, TheNearestApproachOfTwoCurves)
     EXPECT_NEAR(p.x, 6, 1e-6);
     EXPECT_NEAR(q.y, 0, 1e-6);
     // Parallel lines still give an answer.
-    CurvePtr a = Line(ctx, {0, 0, 0}, {0, 1, 0}), b = Line(ctx, {2, 0, 0}, {2, 1, 0});
+    SweepCurvePtr a = SweepLine(ctx, {0, 0, 0}, {0, 1, 0}), b = SweepLine(ctx, {2, 0, 0}, {2, 1, 0});
     ASSERT_EQ(a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), IW_SO_MINIMIZE, 0.001, nullptr,
                                   IwVector3d(), 0, found),
               IW_SUCCESS);

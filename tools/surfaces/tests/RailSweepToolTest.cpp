@@ -143,27 +143,27 @@ protected:
     }
 };
 
-const kglVector4 xAxis{1, 0, 0, 1}, yAxis{0, 1, 0, 1}, zAxis{0, 0, 1, 1}, origin{0, 0, 0, 1};
+const kglVector4 kSweepX{1, 0, 0, 1}, kSweepZ{0, 0, 1, 1}, kSweepOrigin{0, 0, 0, 1};
 
-double FromYAxis(const kglVector4& p)
+double DistanceFromYAxis(const kglVector4& p)
 {
     return std::hypot(p.x, p.z);
 }
 
 TEST_F(RailSweepTest, ACircleAlongOneRailStaysItsRadiusFromTheRail)
 {
-    auto* tool = Sweep<MT_MultiSweep>({CircleIn(origin, xAxis, zAxis, 0.5)}, {Segment({0, 0, 0}, {0, 10, 0})});
+    auto* tool = Sweep<MT_MultiSweep>({CircleIn(kSweepOrigin, kSweepX, kSweepZ, 0.5)}, {Segment({0, 0, 0}, {0, 10, 0})});
     EXPECT_FALSE(tool->builtByNRail);
-    ExpectEveryPoint(tool, [](const kglVector4& p) { return std::fabs(FromYAxis(p) - 0.5); }, 0.002);
+    ExpectEveryPoint(tool, [](const kglVector4& p) { return std::fabs(DistanceFromYAxis(p) - 0.5); }, 0.002);
     EXPECT_NEAR(Span(tool, &kglVector4::y).first, 0, 1e-3);
     EXPECT_NEAR(Span(tool, &kglVector4::y).second, 10, 1e-3);
 }
 
 TEST_F(RailSweepTest, AModelAThousandAcrossSweepsAtAHundredthOfItsDiagonalTimesTheTolerance)
 {
-    auto* tool = Sweep<MT_MultiSweep>({CircleIn(origin, xAxis, zAxis, 0.5)}, {Segment({0, 0, 0}, {0, 1000, 0})});
+    auto* tool = Sweep<MT_MultiSweep>({CircleIn(kSweepOrigin, kSweepX, kSweepZ, 0.5)}, {Segment({0, 0, 0}, {0, 1000, 0})});
     EXPECT_NEAR(tool->builtTolerance, 0.01, 1e-5);
-    auto* small = Sweep<MT_MultiSweep>({CircleIn(origin, xAxis, zAxis, 0.5)}, {Segment({0, 0, 0}, {0, 10, 0})});
+    auto* small = Sweep<MT_MultiSweep>({CircleIn(kSweepOrigin, kSweepX, kSweepZ, 0.5)}, {Segment({0, 0, 0}, {0, 10, 0})});
     EXPECT_NEAR(small->builtTolerance, 0.001, 1e-12);
 }
 
@@ -184,9 +184,9 @@ TEST_F(RailSweepTest, AClosedProfileBetweenTwoRailsGoesToTheNRailSweeper)
 {
     kglLeaf* rail1 = Segment({1, 0, 0}, {1, 10, 0});
     kglLeaf* rail2 = Segment({-1, 0, 0}, {-1, 10, 0});
-    auto* tool = Sweep<MT_MultiSweep>({CircleIn(origin, xAxis, zAxis, 1)}, {rail1, rail2});
+    auto* tool = Sweep<MT_MultiSweep>({CircleIn(kSweepOrigin, kSweepX, kSweepZ, 1)}, {rail1, rail2});
     EXPECT_TRUE(tool->builtByNRail);
-    ExpectEveryPoint(tool, [](const kglVector4& p) { return std::fabs(FromYAxis(p) - 1); }, 0.002);
+    ExpectEveryPoint(tool, [](const kglVector4& p) { return std::fabs(DistanceFromYAxis(p) - 1); }, 0.002);
     EXPECT_NEAR(Span(tool, &kglVector4::y).second - Span(tool, &kglVector4::y).first, 10, 1e-3);
     EXPECT_NEAR(Span(tool, &kglVector4::z).second - Span(tool, &kglVector4::z).first, 2, 1e-3);
 }
@@ -199,9 +199,9 @@ TEST_F(RailSweepTest, ThreeRailsFitTheProfileByLeastSquares)
         const double c = std::cos(a * M_PI / 180), s = std::sin(a * M_PI / 180);
         railLeaves.push_back(Segment({c, 0, s}, {2 * c, 10, 2 * s}));
     }
-    auto* tool = Sweep<MT_MultiSweep>({CircleIn(origin, xAxis, zAxis, 1)}, railLeaves);
+    auto* tool = Sweep<MT_MultiSweep>({CircleIn(kSweepOrigin, kSweepX, kSweepZ, 1)}, railLeaves);
     EXPECT_TRUE(tool->builtByNRail);
-    ExpectEveryPoint(tool, [](const kglVector4& p) { return std::fabs(FromYAxis(p) - (1 + p.y / 10)); }, 0.002);
+    ExpectEveryPoint(tool, [](const kglVector4& p) { return std::fabs(DistanceFromYAxis(p) - (1 + p.y / 10)); }, 0.002);
 }
 
 TEST_F(RailSweepTest, WithoutRailsTwoProfilesAreSkinnedAndOneIsNot)
@@ -261,7 +261,7 @@ TEST_F(RailSweepTest, ARingTurnedAlongACircularRailMakesATorus)
 {
     kglLeaf* rail = Arc(0, 0, 0, 5, 0, 360);
     auto* tool = Start<MT_RotationalSweep>();
-    tool->profiles.Append(CircleIn({5, 0, 0, 1}, xAxis, zAxis, 1));
+    tool->profiles.Append(CircleIn({5, 0, 0, 1}, kSweepX, kSweepZ, 1));
     tool->params[MT_RotationalSweep::RAIL].value = rail;
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, 1), 1);
     ASSERT_EQ(tool->rails.GetCount(), 1u);
@@ -275,7 +275,7 @@ TEST_F(RailSweepTest, ARingTurnedAlongACircularRailMakesATorus)
 
 TEST_F(RailSweepTest, RotationalSweepWithoutItsRailStaysEmpty)
 {
-    auto* tool = Sweep<MT_RotationalSweep>({CircleIn({5, 0, 0, 1}, xAxis, zAxis, 1), Segment({0, 0, 0}, {1, 0, 0})},
+    auto* tool = Sweep<MT_RotationalSweep>({CircleIn({5, 0, 0, 1}, kSweepX, kSweepZ, 1), Segment({0, 0, 0}, {1, 0, 0})},
                                            {});
     EXPECT_FALSE(HasSurface(tool));
 }
@@ -360,7 +360,7 @@ TEST_F(RailSweepTest, ASavedSweepIsReadBackWithItsProfilesAndRails)
     Sweep<MT_MultiSweep>({Segment({0, 0, 0}, {1, 0, 0})}, {rail1, rail2});
     kglLeaf* rail = Arc(0, 0, 0, 5, 0, 360);
     auto* turned = Start<MT_RotationalSweep>();
-    turned->profiles.Append(CircleIn({5, 0, 0, 1}, xAxis, zAxis, 1));
+    turned->profiles.Append(CircleIn({5, 0, 0, 1}, kSweepX, kSweepZ, 1));
     turned->params[MT_RotationalSweep::RAIL].value = rail;
     turned->Send(MT_MSG_CHANGED, 1);
     ASSERT_EQ(SaveAndLoad(), 1);
