@@ -100,8 +100,10 @@ public:
                                   IwSolutionArray& solutions) const;
     // The pairs of parameters (thisStart on this curve, otherStart on the other) where the line
     // through the two curve points touches both curves, both seen in the plane across the
-    // direction; pairs closer than tol in space are left out. Only operation
-    // IW_SO_TANGENT_LINES is offered; value and solutionType are part of the calling form.
+    // direction; pairs closer than tol in space are left out. Operation IW_SO_MINIMIZE gives
+    // instead the nearest approach of the two curves (B-spline curves only): one solution with
+    // both parameters (param and thisStart on this curve, otherStart on the other) and the
+    // distance. value and solutionType are part of the calling form.
     IwStatus GlobalCurveSolve(const IwExtent1d& interval, const IwCurve& other, const IwExtent1d& otherInterval,
                               int operation, double tol, const double* value, const IwVector3d& direction,
                               int solutionType, IwSolutionArray& solutions) const;
@@ -182,6 +184,9 @@ public:
     static IwStatus ApproximateArc(IwContext& ctx, ULONG dimension, ULONG count, const IwAxis2Placement& placement,
                                    double radius, double startDeg, double endDeg, double tol,
                                    IwBSplineCurve*& out);
+    // A new curve of a closed curve that starts and ends at t: the piece from t to the end
+    // followed by the piece from the start to t, over an interval as long as the curve's.
+    IwStatus CreateBySplitAndJoinClosed(IwContext& ctx, double t, IwCurve*& out) const;
     // One curve running through the curves in list order, each joined to the one before
     // across a gap of at most tol.
     static IwStatus CreateByJoining(IwContext& ctx, const IwTA<IwBSplineCurve*>& curves, double tol,

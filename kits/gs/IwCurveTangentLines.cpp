@@ -1,11 +1,14 @@
 // The lines touching two curves, seen in a plane: Newton's method on the two touching
 // conditions from a grid of starting pairs over both curves' pieces, the converged pairs
-// kept once.
+// kept once; and the nearest approach of two curves.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "kits/gs/IwCurve.h"
+#include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+
+#include "kits/gs/IwEngineCurve.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ IwStatus IwCurve::GlobalCurveSolve(const IwExtent1d& interval, const IwCurve& ot
                                    int operation, double tol, const double*, const IwVector3d& direction, int,
                                    IwSolutionArray& solutions) const {
     solutions.RemoveAll();
+    if (operation == IW_SO_MINIMIZE) return IwNearestCurvePoints(*this, interval, other, otherInterval, solutions);
     if (operation != IW_SO_TANGENT_LINES) return IW_ERR_NOT_SUPPORTED;
     IwVector3d n = direction;
     if (!(tol > 0) || !std::isfinite(tol) || n.Unitize() != IW_SUCCESS || !(interval.max > interval.min) ||
@@ -93,4 +97,44 @@ IwStatus IwCurve::GlobalCurveSolve(const IwExtent1d& interval, const IwCurve& ot
     });
     for (const IwSolution& f : found) solutions.Add(f);
     return IW_SUCCESS;
+}
+
+IwStatus IwNearestCurvePoints(const IwCurve& a, const IwExtent1d& ia, const IwCurve& b, const IwExtent1d& ib,
+                              IwSolutionArray& solutions) {
+    solutions.RemoveAll();
+    if (!a.IsKindOf(IwBSplineCurve_TYPE) || !b.IsKindOf(IwBSplineCurve_TYPE)) return IW_ERR_NOT_SUPPORTED;
+    IwBSplineCurve::Engine* ea = static_cast<const IwBSplineCurve&>(a).GetEngine();
+    IwBSplineCurve::Engine* eb = static_cast<const IwBSplineCurve&>(b).GetEngine();
+    if (!ea || !eb || !ea->c3 || !eb->c3 || !(ia.max > ia.min) || !(ib.max > ib.min)) return IW_ERR_BAD_DATA;
+    return Guarded([&] {
+        // Parallel stretches give the solver no isolated answer; the projections of points of
+        // the first curve onto the second always give one, which the solver may better.
+        IwSolution best(ia.min, 1e300);
+        constexpr int kSamples = 64;
+        for (int k = 0; k <= kSamples; k++) {
+            const double t = ia.Evaluate(double(k) / kSamples);
+            const gp_Pnt p = ea->c3->Value(t);
+            GeomAPI_ProjectPointOnCurve proj(p, eb->c3, ib.min, ib.max);
+            std::vector<std::pair<double, double>> found;
+            for (int i = 1; i <= proj.NbPoints(); i++) found.push_back({proj.Parameter(i), proj.Distance(i)});
+            for (double s : {ib.min, ib.max}) found.push_back({s, eb->c3->Value(s).Distance(p)});
+            for (auto [s, d] : found)
+                if (d < best.distance) {
+                    best = IwSolution(t, d);
+                    best.otherStart = s;
+                }
+        }
+        GeomAPI_ExtremaCurveCurve ext(ea->c3, eb->c3, ia.min, ia.max, ib.min, ib.max);
+        if (!ext.Extrema().IsParallel() && ext.NbExtrema() > 0 && ext.LowerDistance() < best.distance) {
+            double t, s;
+            ext.LowerDistanceParameters(t, s);
+            best = IwSolution(t, ext.LowerDistance());
+            best.otherStart = s;
+        }
+        best.thisStart = best.thisEnd = best.param;
+        best.otherEnd = best.otherStart;
+        best.type = IW_SOLUTION_POINT;
+        solutions.Add(best);
+        return IW_SUCCESS;
+    });
 }

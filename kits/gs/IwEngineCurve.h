@@ -22,6 +22,11 @@ IwStatus NewCurveFrom(IwContext& ctx, const Handle(Geom2d_BSplineCurve)& c, IwBS
 IwStatus SurfaceRecord(gwNLib::context& scratch, const Handle(Geom_BSplineSurface)& s,
                        gwNLib::surface& out);
 
+// The nearest approach of two B-spline curves over their intervals (GlobalCurveSolve's
+// IW_SO_MINIMIZE).
+IwStatus IwNearestCurvePoints(const IwCurve& a, const IwExtent1d& ia, const IwCurve& b, const IwExtent1d& ib,
+                              IwSolutionArray& solutions);
+
 // Runs an engine call; an engine exception becomes IW_ERR_KERNEL.
 template <class F>
 IwStatus Guarded(F&& f) {

@@ -5,6 +5,7 @@
 // makes belong to whoever asked for them and are deleted through their virtual destructor.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -101,6 +102,8 @@ struct IwExtent1d {
     double GetMax() const { return max; }
     double GetLength() const { return max - min; }
     double Evaluate(double f) const { return min + f * (max - min); }
+    // True when v lies within tol of either end.
+    bool IsValueOnBoundary(double v, double tol) const { return std::fabs(v - min) <= tol || std::fabs(v - max) <= tol; }
 };
 
 // Minimum and maximum corners of a parameter box; an empty extent has its minimum above its
@@ -123,6 +126,8 @@ struct IwExtent3d {
     bool IsEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
     // The box holding both (an empty one adds nothing).
     IwExtent3d Union(const IwExtent3d& other) const;
+    // The edge lengths of the box (0 for an empty one); its length is the diagonal.
+    IwVector3d GetSize() const { return IsEmpty() ? IwVector3d() : IwVector3d(max.x - min.x, max.y - min.y, max.z - min.z); }
     // The largest distance between a point of this box and a point of the other: the diagonal
     // of their union. Of a box with itself, its diagonal; 0 when either is empty.
     double MaximumDistance(const IwExtent3d& other) const;

@@ -102,6 +102,14 @@ public:
                                     const IwTA<double>& uKnots, const IwTA<double>& vKnots,
                                     int knotType, const IwTA<double>* weights,
                                     const IwExtent2d& domain, IwBSplineSurface*& out);
+    // A new surface through the section curves in order (kit B-spline curves), across them of
+    // the degree when there are enough sections, within tol of each. The zero flags, the
+    // parameter type, the end curves, the parameter list and the second output are part of the
+    // callers' calling form and not read.
+    static IwStatus CreateSkinnedSurface(IwContext& ctx, const IwTA<IwCurve*>& sections, int, int parameterType,
+                                         double tol, IwCurve* startCurve, IwCurve* endCurve, int,
+                                         const IwTA<double>* parameters, void* secondOut, IwBSplineSurface*& out,
+                                         ULONG degree);
     IwStatus GetCanonical(ULONG& uDegree, ULONG& vDegree, IwTA<IwPoint3d>& poles, int& form,
                           IwTA<ULONG>& uMultiplicities, IwTA<ULONG>& vMultiplicities,
                           IwTA<double>& uKnots, IwTA<double>& vKnots, int& knotType,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "KGL_Lorix/kglLorix.h"
+#include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/draw/kglHandles.h"
 #include "scene/history/kglModelingServer.h"

@@ -6,7 +6,9 @@
 #include "tools/surfaces/MT_ExtrusionSurf.h"
 #include "tools/surfaces/MT_FillPath.h"
 #include "tools/surfaces/MT_HeightField.h"
+#include "tools/surfaces/MT_MultiSweep.h"
 #include "tools/surfaces/MT_Prism.h"
+#include "tools/surfaces/MT_RotationalSweep.h"
 #include "tools/surfaces/MT_SolidCube.h"
 #include "tools/surfaces/MT_SolidCylinder.h"
 #include "tools/surfaces/MT_SolidSphere.h"
@@ -47,4 +49,6 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfPipe::kToolId, kglNewTool<MT_SurfPipe>);
     kglToolRegistrySetFactory(MT_SurfBirail::kToolId, kglNewTool<MT_SurfBirail>);
     kglToolRegistrySetFactory(MT_SurfBirail_576::kToolId, kglNewTool<MT_SurfBirail_576>);
+    kglToolRegistrySetFactory(MT_MultiSweep::kToolId, kglNewTool<MT_MultiSweep>);
+    kglToolRegistrySetFactory(MT_RotationalSweep::kToolId, kglNewTool<MT_RotationalSweep>);
 }

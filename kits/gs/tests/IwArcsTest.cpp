@@ -221,12 +221,12 @@ TEST(IwCurveSolve, TwoCirclesShareFourTangentLines) {
     }
 }
 
-TEST(IwCurveSolve, OnlyTangentLinesAreSolved) {
+TEST(IwCurveSolve, OnlyTangentLinesAndNearestApproachesAreSolved) {
     IwBSplineCurve* a = nullptr;
     ASSERT_EQ(IwBSplineCurve::CreateLineSegment(iwContext(), 3, {0, 0, 0}, {1, 0, 0}, nullptr, a), IW_SUCCESS);
     std::unique_ptr<IwBSplineCurve> line(a);
     IwSolutionArray found;
-    EXPECT_EQ(line->GlobalCurveSolve(line->GetNaturalInterval(), *line, line->GetNaturalInterval(), 3, 0.001,
+    EXPECT_EQ(line->GlobalCurveSolve(line->GetNaturalInterval(), *line, line->GetNaturalInterval(), 7, 0.001,
                                      nullptr, {0, 0, 1}, 1, found),
               IW_ERR_NOT_SUPPORTED);
     EXPECT_EQ(line->GlobalCurveSolve(line->GetNaturalInterval(), *line, line->GetNaturalInterval(),

@@ -3,6 +3,7 @@
 // tool.
 #include "tools/surfaces/MT_Extrusion.h"
 #include "tools/surfaces/MT_HeightField.h"
+#include "tools/surfaces/MT_MultiSweep.h"
 #include "tools/surfaces/MT_SurfBirail.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
@@ -96,6 +97,19 @@ TEST_F(SurfaceToolDrawTest, BirailProfilePointsWithoutNamesInTheWorldsOrange)
     ExpectNear(drawn[0].vertices[0], {0, 0, 0});
     ExpectNear(drawn[0].vertices[1], {1, 0, 0});
     ExpectNear(drawn[0].colours[0], {1, 128 / 255.0, 64 / 255.0});
+}
+
+TEST_F(SurfaceToolDrawTest, MultiSweepShowsItsDirectionPointsOnlyWhenTheyGiveTheDirection)
+{
+    auto* sweep = Start<MT_MultiSweep>();
+    EXPECT_TRUE(DrawnNames(sweep).empty());
+    std::fill(std::begin(sweep->rotationType2), std::end(sweep->rotationType2), 0);
+    sweep->rotationType2[2] = 1;
+    std::fill(std::begin(sweep->direction), std::end(sweep->direction), 0);
+    sweep->direction[3] = 1;
+    const std::vector<std::vector<uintptr_t>> expected = {
+        {}, Handle(sweep, MT_MultiSweep::DIRECTION_POINT1), Handle(sweep, MT_MultiSweep::DIRECTION_POINT2)};
+    EXPECT_EQ(DrawnNames(sweep), expected);
 }
 
 }  // namespace
