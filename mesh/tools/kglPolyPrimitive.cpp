@@ -11,6 +11,8 @@
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "nurbs/kglNURBS.h"
+#include "nurbs/kglNURBSDrawCallback.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglToolOverlay.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
@@ -216,13 +218,17 @@ void kglPolyPrimitive::DrawArc(kglLorix& d, int param, double startAngle, double
     kglNURBS arc;
     if (!arc.SetArc(startAngle, endAngle, radius, 0, 0))
         return;
+    kglNURBS_DrawCallback onDisplay;
+    onDisplay.SetDisplay(&d);
+    arc.SetDrawCallback(&onDisplay);
     kglMatrix44 raised;
     raised.Translate({0, 0, z, 1});
     d.PushMatrix();
     d.MultMatrix(raised);
     d.PushName(unsigned(param));
-    arc.Prepare();
+    // The steps count when the curve is prepared.
     arc.SetCurveSteps(kPolyArcSteps);
+    arc.Prepare();
     arc.Draw();
     arc.Unprepare();
     d.PopName();

@@ -305,6 +305,39 @@ TEST_F(PolyPrimitiveTest, HandlesAndSizesFollowEachOther)
     EXPECT_EQ(Result(box).CheckConsistency(0), 1);
 }
 
+TEST_F(PolyPrimitiveTest, HandlesAreDrawnUnderTheirParameters)
+{
+    struct Drawn {
+        uint32_t toolId;
+        std::set<uintptr_t> names;
+    };
+    // The view looks along z (the unattended view direction): the box leaves out its z faces.
+    const Drawn cases[] = {{MT_PolySphere::kToolId, {7}},
+                           {MT_PolyDisc::kToolId, {6, 7}},
+                           {MT_PolyTorus::kToolId, {7, 8, 9}},
+                           {MT_PolyCylinder::kToolId, {8, 9, 10}},
+                           {MT_PolyPlane::kToolId, {4, 5, 6, 7, 8, 9, 10, 11}},
+                           {MT_PolyCube::kToolId, {3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 19, 20}}};
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    for (const Drawn& c : cases) {
+        SCOPED_TRACE(c.toolId);
+        kglModelingTool* tool = StartById(server, world, c.toolId);
+        display.ClearRecords();
+        tool->Send(MT_MSG_DRAW);
+        std::set<uintptr_t> names;
+        for (const auto& primitive : display.Primitives()) {
+            ASSERT_GE(primitive.names.size(), 4u);
+            EXPECT_EQ(primitive.names[0], 1u);
+            EXPECT_EQ(primitive.names[1], reinterpret_cast<uintptr_t>(tool));
+            EXPECT_EQ(primitive.names[2], reinterpret_cast<uintptr_t>(tool->resultLeaf));
+            names.insert(primitive.names[3]);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+    kglSetLorix(nullptr);
+}
+
 TEST_F(PolyPrimitiveTest, CloneGivesANewToolWithTheDefaults)
 {
     auto* torus = Start<MT_PolyTorus>();
