@@ -57,7 +57,7 @@ MT_PolyCube::MT_PolyCube() : kglPolyPrimitive(cubeClass, params, PARAM_COUNT)
     }
     int32_t* divisions[3] = {&divisionsX, &divisionsY, &divisionsZ};
     for (int i = 0; i < 3; i++)
-        kglSetPolyCountParam(params[DIVISIONS_X + i], 15834 + uint32_t(i), divisions[i], 1, 10);
+        kglSetIntParam(params[DIVISIONS_X + i], 15834 + uint32_t(i), divisions[i], 1, 10);
     kglSetPolyHandleParam(params[HEIGHT_INPUT], 15743, &heightInput, SIZE_Z, true);
     kglSetPolyHandleDirection(params[HEIGHT_INPUT], {0, 0, 1, 1});
     for (int f = 0; f < 6; f++) {

@@ -48,8 +48,8 @@ MT_PolyDisc::MT_PolyDisc() : kglPolyPrimitive(discClass, params, PARAM_COUNT)
     kglSetPolyAngleParam(params[END], 15857, &endAngle, 0, 360);
     kglSetPolySizeParam(params[OUTER], 15859, &outer, true, 0, 20);
     kglSetPolySizeParam(params[INNER], 15858, &inner, true, 0, 20);
-    kglSetPolyCountParam(params[SEGMENTS], 15860, &segments, 3, 10);
-    kglSetPolyCountParam(params[RINGS], 15861, &rings, 1, 10);
+    kglSetIntParam(params[SEGMENTS], 15860, &segments, 3, 10);
+    kglSetIntParam(params[RINGS], 15861, &rings, 1, 10);
     kglSetPolyHandleParam(params[OUTER_HANDLE], 15862, &outerHandle, OUTER, true);
     kglSetPolyHandleParam(params[INNER_HANDLE], 15863, &innerHandle, INNER, true);
 }
@@ -103,8 +103,8 @@ MT_PolySphere::MT_PolySphere() : kglPolyPrimitive(sphereClass, params, PARAM_COU
     kglSetPolyAngleParam(params[TOP], 15840, &top, -90, 90);
     kglSetPolyAngleParam(params[BOTTOM], 15841, &bottom, -90, 90);
     kglSetPolySizeParam(params[RADIUS], 15842, &radius, true, 0, 20);
-    kglSetPolyCountParam(params[LONGITUDES], 15843, &longitudes, 3, 20);
-    kglSetPolyCountParam(params[LATITUDES], 15844, &latitudes, 3, 20);
+    kglSetIntParam(params[LONGITUDES], 15843, &longitudes, 3, 20);
+    kglSetIntParam(params[LATITUDES], 15844, &latitudes, 3, 20);
     kglSetPolyHandleParam(params[RADIUS_HANDLE], 15845, &radiusHandle, RADIUS, true);
 }
 
@@ -157,8 +157,8 @@ MT_PolyPlane::MT_PolyPlane() : kglPolyPrimitive(planeClass, params, PARAM_COUNT)
 {
     kglSetPolySizeParam(params[WIDTH], 15847, &width, false, 0, 10);
     kglSetPolySizeParam(params[HEIGHT], 15848, &height, false, 0, 10);
-    kglSetPolyCountParam(params[DIVISIONS_X], 15849, &divisionsX, 1, 10);
-    kglSetPolyCountParam(params[DIVISIONS_Y], 15850, &divisionsY, 1, 10);
+    kglSetIntParam(params[DIVISIONS_X], 15849, &divisionsX, 1, 10);
+    kglSetIntParam(params[DIVISIONS_Y], 15850, &divisionsY, 1, 10);
     for (int c = 0; c < 4; c++)
         kglSetPolyHandleParam(params[C0 + c], 15851, &corners[c], -1, C0 + c == C2);
     for (int e = 0; e < 4; e++)
@@ -238,8 +238,8 @@ MT_PolyTorus::MT_PolyTorus() : kglPolyPrimitive(torusClass, params, PARAM_COUNT)
     kglSetPolySizeParam(params[OUTER], 15869, &outer, true, 0, 20);
     kglSetPolySizeParam(params[WIDTH], 15867, &width, true, 0, 20);
     kglSetPolySizeParam(params[HEIGHT], 15868, &height, true, 0, 20);
-    kglSetPolyCountParam(params[SEGMENTS], 15870, &segments, 3, 20);
-    kglSetPolyCountParam(params[TUBE_SEGMENTS], 15871, &tubeSegments, 3, 20);
+    kglSetIntParam(params[SEGMENTS], 15870, &segments, 3, 20);
+    kglSetIntParam(params[TUBE_SEGMENTS], 15871, &tubeSegments, 3, 20);
     kglSetPolyHandleParam(params[OUTER_HANDLE], 15872, &outerHandle, OUTER, true);
     kglSetPolyHandleParam(params[INNER_HANDLE], 15873, &innerHandle, WIDTH, true);
     kglSetPolyHandleParam(params[HEIGHT_HANDLE], 15874, &heightHandle, HEIGHT, true);
@@ -306,9 +306,9 @@ MT_PolyCylinder::MT_PolyCylinder() : kglPolyPrimitive(cylinderClass, params, PAR
     kglSetPolySizeParam(params[BOTTOM], 15881, &bottom, true, 0, 20);
     kglSetPolySizeParam(params[TOP], 15880, &top, true, 0, 20);
     kglSetPolySizeParam(params[HEIGHT], 15882, &height, true, 0, 20);
-    kglSetPolyCountParam(params[SEGMENTS], 15883, &segments, 3, 10);
-    kglSetPolyCountParam(params[HEIGHT_SEGMENTS], 15885, &heightSegments, 1, 10);
-    kglSetPolyCountParam(params[CAP_RINGS], 15884, &capRings, 1, 20);
+    kglSetIntParam(params[SEGMENTS], 15883, &segments, 3, 10);
+    kglSetIntParam(params[HEIGHT_SEGMENTS], 15885, &heightSegments, 1, 10);
+    kglSetIntParam(params[CAP_RINGS], 15884, &capRings, 1, 20);
     kglSetPolyHandleParam(params[BOTTOM_HANDLE], 15887, &bottomHandle, BOTTOM, true);
     kglSetPolyHandleParam(params[TOP_HANDLE], 15886, &topHandle, TOP, true);
     kglSetPolyHandleParam(params[HEIGHT_HANDLE], 15888, &heightHandle, HEIGHT, true);

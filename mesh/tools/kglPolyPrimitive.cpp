@@ -256,11 +256,6 @@ void kglSetPolyAngleParam(kglMTParameter& p, uint32_t text, double* value, doubl
     kglSetBounds(p, true, lower, true, upper);
 }
 
-void kglSetPolyCountParam(kglMTParameter& p, uint32_t text, int32_t* value, int32_t lower, int32_t upper)
-{
-    kglSetIntParam(p, text, value, lower, upper);
-}
-
 void kglSetPolyHandleParam(kglMTParameter& p, uint32_t text, kglVector4* value, int32_t promptSource, bool input)
 {
     kglSetPointParam(p, text, MTP_FLAG_HIDDEN | (input ? uint32_t(MTP_FLAG_INPUT) : 0u), value, promptSource);

@@ -111,12 +111,11 @@ private:
     int32_t paramCount;
 };
 
-// The records of the primitives' parameters: a double with its bounds, an angle of 0 to 360
-// degrees (or latitude of -90 to 90), a count with its lower bound and the upper value the page
-// offers, and a hidden handle point with its prompt source and input flag.
+// The records of the primitives' parameters: a size with its lower bound (enforced or not) and
+// the upper value the page offers, an angle of 0 to 360 degrees (or latitude of -90 to 90), and a
+// hidden handle point with its prompt source and input flag.
 void kglSetPolySizeParam(kglMTParameter& p, uint32_t text, double* value, bool lowerOn, double lower, double upper);
 void kglSetPolyAngleParam(kglMTParameter& p, uint32_t text, double* value, double lower, double upper);
-void kglSetPolyCountParam(kglMTParameter& p, uint32_t text, int32_t* value, int32_t lower, int32_t upper);
 void kglSetPolyHandleParam(kglMTParameter& p, uint32_t text, kglVector4* value, int32_t promptSource, bool input);
 // The direction along which the views constrain a handle's input.
 void kglSetPolyHandleDirection(kglMTParameter& p, const kglVector4& direction);
