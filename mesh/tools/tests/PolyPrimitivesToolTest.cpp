@@ -350,7 +350,7 @@ TEST_F(PolyPrimitiveTest, CloneGivesANewToolWithTheDefaults)
     clone->Release();
 }
 
-TEST_F(PolyPrimitiveTest, FeedsTheHistoryAndComesBackFromItsParameters)
+TEST_F(PolyPrimitiveTest, FeedsTheHistory)
 {
     auto* sphere = Start<MT_PolySphere>();
     auto* subdivision = New<MT_SubSurf>();
@@ -367,8 +367,11 @@ TEST_F(PolyPrimitiveTest, FeedsTheHistoryAndComesBackFromItsParameters)
     // One refresh for the sphere's page, one for the single recompute of the subdivision.
     EXPECT_EQ(server.refreshes, refreshes + 2);
 
-    world.history.Remove(1, 1);
-    subdivision->Release();
+}
+
+TEST_F(PolyPrimitiveTest, ComesBackFromItsParametersAlone)
+{
+    auto* sphere = Start<MT_PolySphere>();
     Change(sphere, sphere->radius, 2.5, MT_PolySphere::RADIUS);
     std::vector<kglLKLD_PM_WVert*> saved = kglTestVerts(Result(sphere));
     kglModelingTool* loaded = Reload();
