@@ -32,6 +32,16 @@ protected:
         return tool;
     }
     static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
+    // A subdivision in the history with the leaf as its input.
+    MT_SubSurf* SubdivisionOf(kglLeaf* input)
+    {
+        auto* subdivision = New<MT_SubSurf>();
+        EXPECT_EQ(subdivision->Send(MT_MSG_ATTACH, &server, 0), 1);
+        world.history.Append(subdivision);
+        subdivision->params[MT_SubSurf::INPUT].value = input;
+        EXPECT_EQ(subdivision->Send(MT_MSG_CHANGED, MT_SubSurf::INPUT), 1);
+        return subdivision;
+    }
 
     static uint32_t CountEdges(kglLKLD_PolyMesh& mesh, uint32_t flag)
     {
@@ -172,14 +182,8 @@ TEST_F(PolyPrimitiveTest, VariantsBuildTheirRowsColumnsAndCaps)
     auto* cone = Start<MT_PolyCylinder>();
     Change(cone, cone->top, 0.0, MT_PolyCylinder::TOP);
     ExpectCounts(Result(cone), 32 + 17, 48 + 32, 16 + 16);
-
-    const kglLeaf* coneLeaf = cone->resultLeaf;
-    const uint32_t refreshesBefore = uint32_t(server.refreshes);
-    cone->bottom = 0.0;
-    EXPECT_EQ(cone->Send(MT_MSG_CHANGED, MT_PolyCylinder::BOTTOM), 1);
+    EXPECT_EQ(Change(cone, cone->bottom, 0.0, MT_PolyCylinder::BOTTOM), 1);
     ExpectCounts(Result(cone), 0, 0, 0);
-    EXPECT_EQ(cone->resultLeaf, coneLeaf);
-    EXPECT_GT(uint32_t(server.refreshes), refreshesBefore);
 }
 
 TEST_F(PolyPrimitiveTest, CountsAreLimitedBeforeAnythingIsSized)
@@ -353,11 +357,7 @@ TEST_F(PolyPrimitiveTest, CloneGivesANewToolWithTheDefaults)
 TEST_F(PolyPrimitiveTest, FeedsTheHistory)
 {
     auto* sphere = Start<MT_PolySphere>();
-    auto* subdivision = New<MT_SubSurf>();
-    ASSERT_EQ(subdivision->Send(MT_MSG_ATTACH, &server, 0), 1);
-    world.history.Append(subdivision);
-    subdivision->params[MT_SubSurf::INPUT].value = sphere->resultLeaf;
-    ASSERT_EQ(subdivision->Send(MT_MSG_CHANGED, MT_SubSurf::INPUT), 1);
+    MT_SubSurf* subdivision = SubdivisionOf(sphere->resultLeaf);
     // Quads split in four, the pole triangles in three.
     EXPECT_EQ(Result(subdivision).nFaces, 4u * 224u + 3u * 32u);
 
@@ -367,6 +367,14 @@ TEST_F(PolyPrimitiveTest, FeedsTheHistory)
     // One refresh for the sphere's page, one for the single recompute of the subdivision.
     EXPECT_EQ(server.refreshes, refreshes + 2);
 
+    // A cylinder of no radii empties itself and tells nothing downstream.
+    auto* cylinder = Start<MT_PolyCylinder>();
+    MT_SubSurf* below = SubdivisionOf(cylinder->resultLeaf);
+    const uint32_t faces = Result(below).nFaces;
+    cylinder->top = 0;
+    Change(cylinder, cylinder->bottom, 0.0, MT_PolyCylinder::BOTTOM);
+    EXPECT_EQ(Result(cylinder).nFaces, 0u);
+    EXPECT_EQ(Result(below).nFaces, faces);
 }
 
 TEST_F(PolyPrimitiveTest, ComesBackFromItsParametersAlone)
