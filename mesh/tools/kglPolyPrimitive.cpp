@@ -163,11 +163,15 @@ void kglPolyPrimitive::PlaceInView(bool atWorldOrigin)
 
 intptr_t kglPolyPrimitive::Changed(uint32_t message, int index)
 {
-    if (!server || !resultLeaf || !mesh)
+    if (!server || !resultLeaf)
         return 0;
     if (kglWorld* world = server->GetWorld())
         *world->GetAuxMatrix() = resultLeaf->matrix;
     resultLeaf->SendKernel(LK_MSG_RESET);
+    // The kind may give the emptied leaf a new data object.
+    mesh = kglPolyMeshOf(resultLeaf);
+    if (!mesh)
+        return 0;
     FollowHandle(index);
     LimitCounts();
     skipChange = false;
