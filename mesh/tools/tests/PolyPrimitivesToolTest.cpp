@@ -342,6 +342,34 @@ TEST_F(PolyPrimitiveTest, HandlesAreDrawnUnderTheirParameters)
     kglSetLorix(nullptr);
 }
 
+TEST_F(PolyPrimitiveTest, TheBoxListsItsSizesXYZAndFollowsItsCornersAndHeight)
+{
+    auto* box = Start<MT_PolyCube>();
+    const auto* order = reinterpret_cast<const int32_t*>(box->Send(MT_MSG_PARAM_ORDER));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(order, order + 3), (std::vector<int32_t>{0, 2, 1}));
+    EXPECT_EQ(order[MT_PolyCube::PARAM_COUNT - 1], MT_PolyCube::PARAM_COUNT - 1);
+    EXPECT_EQ(box->heightInput, box->corners[7]);
+
+    // P1 dragged keeps its opposite P6.
+    const kglVector4 p6 = box->corners[6];
+    box->corners[1] = {3, -1, 2, 1};
+    box->Send(MT_MSG_CHANGED, MT_PolyCube::P0 + 1);
+    EXPECT_EQ(box->corners[6], p6);
+    EXPECT_DOUBLE_EQ(box->sizeX, 3.0);
+    EXPECT_DOUBLE_EQ(box->sizeY, 2.0);
+    EXPECT_DOUBLE_EQ(box->sizeZ, -1.0);
+
+    // The height input sets the z size from P0 (now at z 2) alone and keeps its own point.
+    box->heightInput = {9, 9, 4, 1};
+    box->Send(MT_MSG_CHANGED, MT_PolyCube::HEIGHT_INPUT);
+    EXPECT_DOUBLE_EQ(box->sizeZ, 2.0);
+    EXPECT_DOUBLE_EQ(box->corners[7].z, 4.0);
+    EXPECT_EQ(box->heightInput, (kglVector4{9, 9, 4, 1}));
+    EXPECT_DOUBLE_EQ(box->params[MT_PolyCube::HEIGHT_INPUT].reserved[2], 1.0);
+    ExpectCounts(Result(box), 8, 12, 6);
+}
+
 TEST_F(PolyPrimitiveTest, CloneGivesANewToolWithTheDefaults)
 {
     auto* torus = Start<MT_PolyTorus>();
