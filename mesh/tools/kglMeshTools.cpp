@@ -9,6 +9,8 @@
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
 #include "mesh/tools/MT_PointMesh.h"
+#include "mesh/tools/MT_PolyCube.h"
+#include "mesh/tools/MT_PolyPrimitives.h"
 #include "mesh/tools/MT_SubSurf.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"
@@ -20,6 +22,12 @@
 
 void kglSetMeshToolFactories()
 {
+    kglToolRegistrySetFactory(MT_PolyPlane::kToolId, kglNewTool<MT_PolyPlane>);
+    kglToolRegistrySetFactory(MT_PolyDisc::kToolId, kglNewTool<MT_PolyDisc>);
+    kglToolRegistrySetFactory(MT_PolyCube::kToolId, kglNewTool<MT_PolyCube>);
+    kglToolRegistrySetFactory(MT_PolySphere::kToolId, kglNewTool<MT_PolySphere>);
+    kglToolRegistrySetFactory(MT_PolyTorus::kToolId, kglNewTool<MT_PolyTorus>);
+    kglToolRegistrySetFactory(MT_PolyCylinder::kToolId, kglNewTool<MT_PolyCylinder>);
     kglToolRegistrySetFactory(MT_PMFillHole::kToolId, kglNewTool<MT_PMFillHole>);
     kglToolRegistrySetFactory(MT_SubSurf::kToolId, kglNewTool<MT_SubSurf>);
     kglToolRegistrySetFactory(MT_SubSurf1::kToolId, kglNewTool<MT_SubSurf1>);

@@ -4,11 +4,13 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Poly_Triangulation.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -28,6 +30,21 @@ int NurbsSpheres(double radius, int reps) {
         }
     }
     return points;
+}
+
+int MeshedSpheres(double radius, double deflection, int reps) {
+    int triangles = 0;
+    for (int r = 0; r < reps; r++) {
+        TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(radius).Shape();
+        BRepMesh_IncrementalMesh mesher(sphere, deflection, Standard_False, 0.5, Standard_False);
+        triangles = 0;
+        for (TopExp_Explorer it(sphere, TopAbs_FACE); it.More(); it.Next()) {
+            TopLoc_Location where;
+            Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(it.Current()), where);
+            if (!mesh.IsNull()) triangles += mesh->NbTriangles();
+        }
+    }
+    return triangles;
 }
 
 int CubicPrisms(const double* poles, int count, double height, int reps) {

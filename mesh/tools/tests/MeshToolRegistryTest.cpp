@@ -14,7 +14,8 @@ struct Place {
     int place;
     int toolId;
 };
-const Place meshPlaces[] = {{177, 108}, {178, 178}, {179, 99}, {186, 110}};
+const Place meshPlaces[] = {{177, 108}, {178, 178}, {179, 99}, {186, 110}, {187, 125},
+                            {188, 126}, {189, 82},   {190, 124}, {191, 127}, {192, 128}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {
@@ -36,6 +37,7 @@ TEST(MeshToolRegistry, TheProgramsRegistrationPutsTheMeshToolsInTheirPlaces)
         EXPECT_EQ(dynamic_cast<kglTestTool*>(tool), nullptr);
         EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), p.toolId);
         EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 2);
+        EXPECT_EQ(tool->resultLeaf, nullptr);
         tool->Release();
     }
     kglToolRegistryFree();
