@@ -13,6 +13,7 @@
 #include "tools/surfaces/MT_SolidTorus.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
+#include "tools/surfaces/MT_SurfLoft.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPlane.h"
 #include "tools/surfaces/MT_SurfRev.h"
@@ -42,4 +43,7 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfSkin_576::kToolId, kglNewTool<MT_SurfSkin_576>);
     kglToolRegistrySetFactory(MT_FillPath::kToolId, kglNewTool<MT_FillPath>);
     kglToolRegistrySetFactory(MT_FillPath_472::kToolId, kglNewTool<MT_FillPath_472>);
+    kglToolRegistrySetFactory(MT_SurfLoft::kToolId, kglNewTool<MT_SurfLoft>);
+    kglToolRegistrySetFactory(MT_SurfLoft_499::kToolId, kglNewTool<MT_SurfLoft_499>);
+    kglToolRegistrySetFactory(MT_SurfLoft_576::kToolId, kglNewTool<MT_SurfLoft_576>);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/kglMatrix44.h"
+#include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglCompatible.h"
 #include "nurbs/kglNCurve.h"
 #include "tools/surfaces/kglAlignSkinSections.h"
