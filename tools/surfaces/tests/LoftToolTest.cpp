@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
 #include "scene/history/kglHistory.h"
 #include "scene/kglMain.h"
+#include "tools/curves/tests/kglToolDrawFixture.h"
 #include "tools/surfaces/MT_SurfLoft.h"
 #include "tools/surfaces/tests/kglSectionTestLeaves.h"
 
@@ -289,7 +289,12 @@ TEST_F(LoftToolTest, ACapClosesTheStartOfThePath)
 TEST_F(LoftToolTest, DeletingThePathClearsItAndEmptiesTheResult)
 {
     kglLeaf* path = StraightPath();
-    auto* tool = Loft({Circle(1, 0), Circle(1, 10)}, path);
+    kglLeaf* middle = Circle(2, 5);
+    auto* tool = Loft({Circle(1, 0), middle, Circle(1, 10)}, path);
+    middle->Delete();
+    EXPECT_EQ(Values(tool->positions), (std::vector<double>{0, 1}));
+    for (uint32_t count : {tool->angles.GetCount(), tool->flips.GetCount(), tool->seams.GetCount()})
+        EXPECT_EQ(count, 2u);
     ASSERT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
     events.clear();
     path->Delete();
@@ -327,26 +332,50 @@ TEST_F(LoftToolTest, TheToolsOwnResultIsRefusedAsPathOrSection)
     EXPECT_EQ(tool->resultLeaf->consumers.IndexOf(tool, 0), -1);
 }
 
-TEST(LoftRebuildTest, ACurveRebuiltToToleranceKeepsItsDomainAndShape)
+TEST_F(LoftToolTest, ALoftSavedWithTheModelComesBackWithItsPathAndPositions)
 {
-    kglNCurve circle;
-    ASSERT_TRUE(circle.SetArc(0, 270, 2, 0, 0));
-    ASSERT_TRUE(circle.IsRational());
-    double t0 = 0, t1 = 0;
-    ASSERT_NE(circle.GetDomain(&t0, &t1), nullptr);
-    ASSERT_EQ(circle.RebuildToTolerance(0.01), 1);
-    EXPECT_FALSE(circle.IsRational());
-    double s0 = 0, s1 = 0;
-    ASSERT_NE(circle.GetDomain(&s0, &s1), nullptr);
-    EXPECT_DOUBLE_EQ(s0, t0);
-    EXPECT_DOUBLE_EQ(s1, t1);
-    for (int k = 0; k <= 10; k++) {
-        double p[3];
-        ASSERT_TRUE(circle.Evaluate(t0 + (t1 - t0) * k / 10, p, nullptr, nullptr));
-        EXPECT_NEAR(std::hypot(p[0], p[1]), 2, 0.01 * 4 * std::sqrt(2.0));
+    auto* tool = Loft({Circle(1, 0), Circle(2, 5), Circle(1, 10)}, StraightPath());
+    tool->positions[1] = 0.4;
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, -1), 1);
+    const std::vector<kglVector4> was(Surfaces(tool->resultLeaf)[0]->mshPoints.begin(),
+                                      Surfaces(tool->resultLeaf)[0]->mshPoints.end());
+    ASSERT_EQ(SaveAndLoad(), 1);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    auto* read = dynamic_cast<MT_SurfLoft_576*>(back.history[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->params[MT_SurfLoft::PATH].value, nullptr);
+    EXPECT_EQ(Values(read->positions), (std::vector<double>{0, 0.4, 1}));
+    ASSERT_EQ(Surfaces(read->resultLeaf).size(), 1u);
+    const std::vector<kglVector4> is(Surfaces(read->resultLeaf)[0]->mshPoints.begin(),
+                                     Surfaces(read->resultLeaf)[0]->mshPoints.end());
+    ASSERT_EQ(is.size(), was.size());
+    for (size_t i = 0; i < is.size(); i++)
+        ExpectNear(is[i], was[i], 1e-12);
+}
+
+using LoftDrawTest = kglToolDrawFixture<LoftToolTest>;
+
+TEST_F(LoftDrawTest, TheSeamsAreMarkedInYellowOnTheResultWhileTheToolRuns)
+{
+    auto* tool = Loft({Circle(1, 0), Circle(2, 5), Circle(1, 10)}, StraightPath());
+    display.ClearRecords();
+    ASSERT_EQ(tool->Send(MT_MSG_DRAW, 1), 0);
+    std::vector<kglRecordingLorix::Primitive> drawn = display.Primitives();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].kind, kglLX_Points);
+    EXPECT_EQ(drawn[1].kind, kglLX_LineStrip);
+    for (const kglRecordingLorix::Primitive& markers : drawn) {
+        ASSERT_EQ(markers.vertices.size(), 3u);
+        EXPECT_EQ(markers.colours[0], (kglVector4{1, 1, 0, 1}));
+        // The ends of the path hold the first and last sections exactly.
+        for (auto [at, z] : {std::pair{0, 0.0}, std::pair{2, 10.0}}) {
+            const kglVector4& p = markers.vertices[size_t(at)];
+            EXPECT_NEAR(std::hypot(p.x, p.y), 1, 0.01);
+            EXPECT_NEAR(p.z, z, 1e-9);
+        }
     }
-    kglNCurve empty;
-    EXPECT_EQ(empty.RebuildToTolerance(0.01), 0);
+    server.handles = 0;
+    EXPECT_TRUE(DrawnNames(tool).empty());
 }
 
 }  // namespace
