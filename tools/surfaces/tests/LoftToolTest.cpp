@@ -159,6 +159,25 @@ TEST_F(LoftToolTest, InsertedSectionsStandBetweenTheirNeighboursOrAtTheEnd)
         EXPECT_EQ(count, 3u);
 }
 
+TEST_F(LoftToolTest, TheSelectedSectionIsShownAndASeamGivenByHandTurnsTheSearchOff)
+{
+    auto* tool = Loft({Circle(1, 0), Circle(2, 5), Circle(1, 10)}, StraightPath());
+    tool->angles[1] = 20;
+    tool->flips[1] = 1;
+    tool->params[0].currentIndex = 1;
+    const int refreshes = server.refreshes;
+    ASSERT_EQ(tool->Send(MT_MSG_SELECT_ITEM), 1);
+    EXPECT_EQ(tool->position, 0.5);
+    EXPECT_EQ(tool->angle, 20);
+    EXPECT_EQ(tool->options[MT_SurfLoft_499::FLIP], 1);
+    EXPECT_GT(server.refreshes, refreshes);
+    ASSERT_EQ(tool->options[MT_SurfLoft_499::MANUAL_SEAMS], 0);
+    ASSERT_EQ(Change(tool, tool->seam, 0.25, MT_SurfLoft::SEAM), 1);
+    EXPECT_EQ(tool->options[MT_SurfLoft_499::MANUAL_SEAMS], 1);
+    EXPECT_EQ(Values(tool->seams)[1], 0.25);
+    EXPECT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
+}
+
 TEST_F(LoftToolTest, ThePrivateDataHoldsTheSectionListsAndComesBack)
 {
     const std::vector<kglLeaf*> sections = {Circle(1, 0), Circle(2, 5), Circle(1, 10)};
