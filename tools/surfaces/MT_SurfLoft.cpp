@@ -101,6 +101,7 @@ intptr_t MT_SurfLoft::Answer(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_SAVE_DATA: return Save(reinterpret_cast<kglStream*>(a));
         case MT_MSG_LOAD_DATA: return Load(reinterpret_cast<kglStream*>(a));
         case MT_MSG_PARAM_ORDER: return intptr_t(kLoftDisplayOrder);
+        case MT_MSG_DRAW: DrawProfiles(); return 0;
         default: return DefaultProc(message, a, b);
     }
 }

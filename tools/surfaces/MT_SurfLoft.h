@@ -10,10 +10,10 @@
 
 #include "core/kglPtrMesh.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "nurbs/kglNURBS.h"
 #include "tools/surfaces/kglSurfaceListTool.h"
 
 class kglNCurve;
-class kglNURBS;
 struct kglStream;
 
 class MT_SurfLoft : public kglSurfaceListTool {
@@ -43,6 +43,8 @@ public:
     // Per section, always at the list's length: positions along the path (0 to 1) and angles in
     // degrees.
     kglFastMesh<double> positions, angles;
+    // The first version's feedback: the compatible profiles of every piece of the last recompute.
+    std::vector<std::vector<kglNURBS>> compatibleProfiles;
 
 protected:
     MT_SurfLoft(const kglSurfaceListToolClass& toolClass, int32_t paramCount);
@@ -92,6 +94,11 @@ protected:
     virtual void AllSwept(const std::vector<kglLKLD_NurbsSurfDesc*>& surfaces) {}
     // The knots of a swept surface reduced; a failed reduction keeps it.
     virtual void Simplify(kglLKLD_NurbsSurfDesc& surface) {}
+    // The profiles of one piece once compatible and turned.
+    virtual void ProfilesMade(const std::vector<kglNURBS>& profiles, uint32_t count);
+
+private:
+    void DrawProfiles();
 };
 
 class MT_SurfLoft_499 : public MT_SurfLoft {
@@ -142,6 +149,7 @@ protected:
     void LoopSwept(const std::vector<kglLKLD_NurbsSurfDesc*>& surfaces) override;
     void AllSwept(const std::vector<kglLKLD_NurbsSurfDesc*>& surfaces) override;
     void Simplify(kglLKLD_NurbsSurfDesc& surface) override;
+    void ProfilesMade(const std::vector<kglNURBS>& profiles, uint32_t count) override {}
     // Caps at the path's start and end from the valid surfaces given.
     void Cap(const std::vector<kglLKLD_NurbsSurfDesc*>& surfaces);
     // Whether the caps close each loop index's surfaces as they are made, or all at the end.

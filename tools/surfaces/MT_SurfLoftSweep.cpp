@@ -37,6 +37,8 @@ constexpr double kLoftCapJoin = 0.001;
 // Seam markers sit on the result's iso-curves rebuilt within this share of their size.
 constexpr double kLoftMarkerTolerance = 0.01;
 const double kLoftCapDirection[3] = {0, 0, 1};
+// The first version draws its compatible profiles in this many steps.
+constexpr uint32_t kLoftProfileSteps = 32;
 
 double LoftModelTolerance()
 {
@@ -166,6 +168,7 @@ intptr_t MT_SurfLoft::Recompute(uint32_t message, int index)
         params[PATH].value = followed;
     }
     TakeSectionEdit(index);
+    compatibleProfiles.clear();
     kglWorld* world = server->GetWorld();
     if (world)
         world->NotifyEvent(0, kglMsgArg(kglLoadString(kLoftCaption)), 0);
@@ -321,6 +324,7 @@ bool MT_SurfLoft::SweepPieces(kglSafeMesh<kglNURBS>* chains, uint32_t n, const d
             return false;
         for (uint32_t i = 0; i < swept; i++)
             TurnLoftProfile(profiles[i], anchors[i], turn[i]);
+        ProfilesMade(profiles, swept);
         auto* surface = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(resultLeaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
         if (!surface)
             return false;
@@ -343,6 +347,43 @@ bool MT_SurfLoft::SweepPieces(kglSafeMesh<kglNURBS>* chains, uint32_t n, const d
         made.push_back(surface);
     }
     return true;
+}
+
+void MT_SurfLoft::ProfilesMade(const std::vector<kglNURBS>& profiles, uint32_t count)
+{
+    compatibleProfiles.emplace_back(profiles.begin(), profiles.begin() + count);
+}
+
+void MT_SurfLoft::DrawProfiles()
+{
+    kglLorix* display = kglGetLorix();
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
+        return;
+    kglLorix& d = *display;
+    kglMatrix44 global;
+    resultLeaf->GetGlobalMatrix(&global, 1);
+    d.PushMatrix();
+    d.MultMatrix(global);
+    d.PushAndEnableService(kglLX_Lighting, 0);
+    world->BeginHighlight(2);
+    d.VertexColor({1, 1, 0, 1});
+    for (std::vector<kglNURBS>& piece : compatibleProfiles)
+        for (kglNURBS& profile : piece) {
+            profile.SetCurveSteps(kLoftProfileSteps);
+            profile.Prepare();
+            d.BeginPrimitive(kglLX_LineStrip, kLoftProfileSteps + 1);
+            for (uint32_t i = 0; i <= kLoftProfileSteps; i++) {
+                kglVector4 p;
+                if (profile.EvaluateCurvePoint(profile.dU0 + (profile.dU1 - profile.dU0) * i / kLoftProfileSteps, &p))
+                    d.AddVertex(p);
+            }
+            d.EndPrimitive();
+            profile.Unprepare();
+        }
+    world->EndHighlight();
+    d.PopService(kglLX_Lighting);
+    d.PopMatrix();
 }
 
 intptr_t MT_SurfLoft_499::Recompute(uint32_t message, int index)

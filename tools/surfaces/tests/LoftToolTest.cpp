@@ -397,4 +397,22 @@ TEST_F(LoftDrawTest, TheSeamsAreMarkedInYellowOnTheResultWhileTheToolRuns)
     EXPECT_TRUE(DrawnNames(tool).empty());
 }
 
+TEST_F(LoftDrawTest, TheFirstVersionShowsItsCompatibleProfiles)
+{
+    auto* tool = Loft<MT_SurfLoft>({Circle(1, 0), Circle(2, 5), Circle(1, 10)}, StraightPath());
+    ASSERT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
+    display.ClearRecords();
+    ASSERT_EQ(tool->Send(MT_MSG_DRAW, 1), 0);
+    std::vector<kglRecordingLorix::Primitive> drawn = display.Primitives();
+    ASSERT_EQ(drawn.size(), 3u);
+    const double radii[3] = {1, 2, 1};
+    for (size_t k = 0; k < drawn.size(); k++) {
+        EXPECT_EQ(drawn[k].kind, kglLX_LineStrip);
+        ASSERT_EQ(drawn[k].vertices.size(), 33u);
+        EXPECT_EQ(drawn[k].colours[0], (kglVector4{1, 1, 0, 1}));
+        for (const kglVector4& p : drawn[k].vertices)
+            EXPECT_NEAR(std::hypot(p.x, p.y), radii[k], 0.003);
+    }
+}
+
 }  // namespace
