@@ -254,6 +254,48 @@ TEST_F(LoftToolTest, SectionsAreSweptInTheOrderOfTheirPositions)
     }
 }
 
+TEST_F(LoftToolTest, EveryLoopIndexThatAllSectionsHaveIsLofted)
+{
+    // A square outline at the height, with a square hole when asked.
+    auto outline = [this](double z, bool withHole) {
+        kglLeaf* leaf = Polygon({{-2, -2, z}, {2, -2, z}, {2, 2, z}, {-2, 2, z}}, true);
+        const std::vector<kglVector4> hole = {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}};
+        for (size_t k = 0; withHole && k < hole.size(); k++)
+            AddLine(leaf, hole[k], hole[(k + 1) % hole.size()]);
+        return leaf;
+    };
+    for (auto [bothHoled, surfaces] : {std::pair{true, 2u}, std::pair{false, 1u}}) {
+        SCOPED_TRACE(bothHoled);
+        auto* tool = Loft({outline(0, true), outline(10, bothHoled)}, StraightPath());
+        EXPECT_EQ(Surfaces(tool->resultLeaf).size(), surfaces);
+    }
+}
+
+TEST_F(LoftToolTest, ARationalPathIsFollowedByItsApproximation)
+{
+    // A quarter circle of radius 10 in the xz plane from the origin, as exact rational spans.
+    kglNURBS quarter;
+    ASSERT_TRUE(quarter.SetArc(180, 270, 10, 0, 0));
+    kglLeaf* path = kglNewLeafByKind(0);
+    world.GetRootGroup()->AddChild(path);
+    auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(path->SendKernel(LK_MSG_NEW_DESC, nullptr));
+    for (kglVector4 p : *quarter.GetPoints())
+        desc->mshPoints.Append({p.x + 10, 0, p.y, p.w});
+    for (double k : *quarter.GetUKnots())
+        desc->mshKnots.Append(k);
+    desc->nOrder = int32_t(quarter.GetUOrder());
+    auto* tool = Loft({Circle(1, 0), Circle(1, 0)}, path);
+    std::vector<kglLKLD_NurbsSurfDesc*> surfaces = Surfaces(tool->resultLeaf);
+    ASSERT_EQ(surfaces.size(), 1u);
+    // The end row stands where the path ends, across it about (10, 0, -10).
+    kglLKLD_NurbsSurfDesc& surface = *surfaces[0];
+    for (int k = 0; k <= 8; k++) {
+        const kglVector4 p = At(surface, k / 8.0, 1);
+        EXPECT_NEAR(std::hypot(p.y, p.z + 10), 1, 0.01);
+        EXPECT_NEAR(p.x, 10, 0.01);
+    }
+}
+
 TEST_F(LoftToolTest, AClosedPathGivesSurfacesClosedAlongIt)
 {
     kglNURBS ring;
