@@ -8,12 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/kglPtrMesh.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
 #include "tools/surfaces/kglSurfaceListTool.h"
 
-class kglNCurve;
 struct kglStream;
 
 class MT_SurfLoft : public kglSurfaceListTool {
@@ -40,7 +38,7 @@ public:
     int32_t samplingStates[3] = {1, 1, 1}, anchorStates[3] = {1, 1, 1}, frameStates[2] = {1, 1},
             compatibilityStates[3] = {1, 1, 1};
     double position = 0, angle = 0, anchorParameter = 0.5, compatibleTolerance = 0.1;
-    // Per section, always at the list's length: positions along the path (0 to 1) and angles in
+    // Per section, kept at the list's length: positions along the path (0 to 1) and angles in
     // degrees.
     kglFastMesh<double> positions, angles;
     // The first version's feedback: the compatible profiles of every piece of the last recompute.
@@ -76,7 +74,7 @@ protected:
     // The list indices in sweeping order: by ascending position, equal positions in list order.
     std::vector<uint32_t> SweepOrder() const;
     // One surface per piece through the chains of one loop index (chains[i] of section i of the
-    // sweep), appended to the result; added to made. False when a list fails.
+    // sweep), appended to the result and to made. False when a list or a sweep fails.
     bool SweepPieces(kglSafeMesh<kglNURBS>* chains, uint32_t n, const double* sweptPositions,
                      const double* sweptAngles, const kglVector4* origins, kglNURBS& path, bool closed,
                      std::vector<kglLKLD_NurbsSurfDesc*>& made);
@@ -118,7 +116,7 @@ public:
     // The model tolerance when the tool was made, and a tenth of it for the reduction every
     // result goes through.
     double simplifyTolerance, defaultSimplifyTolerance;
-    // Per section, at the list's length: flips and seams.
+    // Per section, kept at the list's length: flips and seams.
     kglFastMesh<unsigned char> flips;
     kglFastMesh<double> seams;
     // The surfaces of the last recompute before their knots were reduced.

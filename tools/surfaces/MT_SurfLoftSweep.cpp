@@ -8,6 +8,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglMatrix44.h"
 #include "core/kglMem.h"
+#include "core/kglPtrMesh.h"
 #include "nurbs/kglCompatible.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
