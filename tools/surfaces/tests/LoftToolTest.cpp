@@ -239,6 +239,35 @@ TEST_F(LoftToolTest, TheSurfaceRunsThroughEverySectionAtItsPosition)
         EXPECT_LT(Distance(tool->resultLeaf, corner), 0.003);
 }
 
+TEST_F(LoftToolTest, WhatCannotBeLoftedLeavesAnEmptyResultAndEndsTheProgress)
+{
+    struct Case {
+        const char* what;
+        std::vector<kglLeaf*> sections;
+        kglLeaf* path;
+    };
+    const Case cases[] = {{"no path", {Circle(1, 0), Circle(1, 10)}, nullptr},
+                          {"one section", {Circle(1, 0)}, StraightPath()},
+                          {"a point for a path", {Circle(1, 0), Circle(1, 10)}, Segment({1, 1, 1}, {1, 1, 1})},
+                          {"a surface for a path", {Circle(1, 0), Circle(1, 10)}, SurfaceLeaf()},
+                          {"a surface for a section", {Circle(1, 0), SurfaceLeaf()}, StraightPath()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* tool = Loft({Circle(1, 0), Circle(1, 10)}, StraightPath());
+        ASSERT_EQ(Surfaces(tool->resultLeaf).size(), 1u);
+        events.clear();
+        tool->list.Clear();
+        for (kglLeaf* leaf : c.sections)
+            tool->list.Append(leaf);
+        tool->params[MT_SurfLoft::PATH].value = c.path;
+        ASSERT_EQ(tool->Send(MT_MSG_CHANGED, -1), 1);
+        EXPECT_TRUE(Surfaces(tool->resultLeaf).empty());
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(std::get<0>(events[0]), 0);
+        EXPECT_EQ(events[1], Event(2, u"", 0));
+    }
+}
+
 TEST_F(LoftToolTest, SectionsAreSweptInTheOrderOfTheirPositions)
 {
     auto* tool = Loft({Circle(1, 0), Circle(2, 5), Circle(3, 10)}, StraightPath());
