@@ -161,6 +161,10 @@ public:
     int SetFromNLibCurve(const gwNLib::curve& src);
     // The curve as an in-house record (an invalid curve resets it).
     int ToNURBS(kglNURBS* target);
+    // Replaced by a non-rational cubic within relTol times the diagonal of its control box, over
+    // the same domain; a curve without extent stays as it is, and so does one whose rebuild
+    // fails (0).
+    int RebuildToTolerance(double relTol);
 
     gwNLib::context ctx;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "core/kglBBox.h"
 #include "core/kglMatrix44.h"
 #include "core/kglMem.h"
 #include "nurbs/kglNCurve.h"
@@ -103,6 +104,20 @@ int kglNCurve::Approximate(double tol) {
     if (N_appgca(&copy, tol, 3, 3, 1, this, &ctx) != 0 && N_appgca(&copy, tol, 3, 3, 0, this, &ctx) != 0)
         return 0;
     CleanKnots();
+    return 1;
+}
+
+int kglNCurve::RebuildToTolerance(double relTol) {
+    kglBBox box;
+    double start = 0, end = 0;
+    if (!IsValid() || !std::isfinite(relTol) || relTol <= 0 || !GetBoundingBox(&box) || !GetDomain(&start, &end))
+        return 0;
+    const double diagonal = box.GetDiagonal();
+    if (!(diagonal > 0)) return 1;
+    kglNCurve rebuilt;
+    if (!rebuilt.Copy(*this) || !rebuilt.Approximate(relTol * diagonal) || !rebuilt.IsValid()) return 0;
+    rebuilt.ReparametrizeKnots(start, end);
+    Swap(rebuilt);
     return 1;
 }
 

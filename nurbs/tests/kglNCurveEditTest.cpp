@@ -1,5 +1,5 @@
 // kglNCurve editing: knot clean-up, trims, pieces and splits, degree elevation, approximation,
-// reversal, reparametrisation, transformation and weights.
+// reversal, reparametrisation, transformation, weights and rebuilding to a tolerance.
 #include <gtest/gtest.h>
 
 #include "core/kglMatrix44.h"
@@ -144,6 +144,25 @@ TEST(kglNCurveEdit, ReverseReparametrizeTransformAndWeights) {
     SetCubic(c);
     ASSERT_EQ(c.ClampWeights(), 1);
     EXPECT_EQ(c.pol->Pw[0].w, gwNLib::NL_W0);
+}
+
+TEST(kglNCurveEdit, RebuildToToleranceKeepsTheDomainAndTheShape) {
+    kglNCurve arc, original;
+    ASSERT_TRUE(arc.SetArc(0, 270, 2, 0, 0));
+    ASSERT_TRUE(arc.IsRational());
+    original.Copy(arc);
+    ASSERT_EQ(arc.RebuildToTolerance(0.01), 1);
+    EXPECT_FALSE(arc.IsRational());
+    double a0, a1, b0, b1;
+    original.GetDomain(&a0, &a1);
+    arc.GetDomain(&b0, &b1);
+    EXPECT_DOUBLE_EQ(b0, a0);
+    EXPECT_DOUBLE_EQ(b1, a1);
+    // Within the share of the control box's diagonal (4 by 4 for this arc).
+    EXPECT_LT(Deviation(original, arc), 0.01 * 4 * std::sqrt(2.0));
+    kglNCurve empty;
+    EXPECT_EQ(empty.RebuildToTolerance(0.01), 0);
+    EXPECT_EQ(arc.RebuildToTolerance(std::nan("")), 0);
 }
 
 }  // namespace

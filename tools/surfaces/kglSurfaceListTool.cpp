@@ -110,40 +110,72 @@ void kglSurfaceListTool::InputDeleted(kglNode* node)
 {
     if (!node)
         return;
+    bool removed = false;
     for (uint32_t i = list.GetCount(); i-- > 0;)
         if (list[i] == node) {
             list.Remove(i, 1);
             EntryRemoved(i);
+            removed = true;
         }
     // The leaf is going and drops its own list of users; the inputs only forget it.
     for (kglNode*& input : inputs)
         if (input == node)
             input = nullptr;
+    const bool wasFollowed = followed && followed == node;
+    if (wasFollowed) {
+        followed = nullptr;
+        FollowedDeleted();
+    }
     Redraw();
-    Send(MT_MSG_CHANGED, 0);
+    if (removed || !wasFollowed)
+        Send(MT_MSG_CHANGED, 0);
+}
+
+bool kglSurfaceListTool::Refused(kglNode* node) const
+{
+    return node && (node == resultLeaf || resultLeaf->DependsOn(node));
 }
 
 bool kglSurfaceListTool::TakeInputs(int index)
 {
-    kglLeaf* result = resultLeaf;
     for (kglNode*& entry : list)
-        if (entry && (entry == result || result->DependsOn(entry)))
+        if (Refused(entry))
             entry = nullptr;
     if (index != 0 && index != -1)
         return true;
-    if (list.GetCount() == inputs.GetCount() && std::equal(list.begin(), list.end(), inputs.begin()))
+    if (InputsCurrent())
         return index != 0;
+    FollowInputs();
+    return true;
+}
+
+void kglSurfaceListTool::TakeFollowed(kglNode* node)
+{
+    followed = Refused(node) ? nullptr : node;
+    FollowInputs();
+}
+
+bool kglSurfaceListTool::InputsCurrent() const
+{
+    const uint32_t n = list.GetCount();
+    return inputs.GetCount() == n + (followed ? 1 : 0) && std::equal(list.begin(), list.end(), inputs.begin()) &&
+           (!followed || inputs[n] == followed);
+}
+
+void kglSurfaceListTool::FollowInputs()
+{
     for (kglNode* node : inputs)
         if (auto* leaf = dynamic_cast<kglLeaf*>(node))
             leaf->consumers.RemoveEvery(this, 0);
     inputs.Assign(list);
+    if (followed)
+        inputs.Append(followed);
     for (kglNode* node : inputs)
         if (auto* leaf = dynamic_cast<kglLeaf*>(node); leaf && leaf->consumers.IndexOf(this, 0) < 0)
             leaf->consumers.Append(this);
     inputNodes = inputs.GetItems();
     inputCount = inputs.GetCount();
     server->RefreshBrowser(-1);
-    return true;
 }
 
 void kglSurfaceListTool::PlaceLikeFirst()

@@ -47,11 +47,16 @@ protected:
     // insertion that fails leaves them as they were.
     virtual bool EntryInserted(uint32_t at) { return true; }
     virtual void EntryRemoved(uint32_t at) {}
+    // The leaf followed beside the list (a loft's path) was deleted and is no longer followed.
+    virtual void FollowedDeleted() {}
 
     // The first steps of every recompute: the inputs followed (false when parameter 0 is told
     // of an unchanged list, which ends the recompute) and the result placed like the list's
     // first leaf.
     bool TakeInputs(int index);
+    // Follows the node beside the list, after it among the inputs; the tool's own result, or a
+    // leaf made from it, is refused and nothing is followed.
+    void TakeFollowed(kglNode* node);
     void PlaceLikeFirst();
     // The list's current entry, -1 when it has none.
     int Current() const;
@@ -61,8 +66,13 @@ protected:
     const kglSurfaceListToolClass& toolClass;
     kglMTParameter* params;
     const int32_t paramCount;
+    kglNode* followed = nullptr;
 
 private:
+    bool Refused(kglNode* node) const;
+    // The inputs are the list and the followed node.
+    bool InputsCurrent() const;
+    void FollowInputs();
     intptr_t Attach(kglModelingServer* attachServer, kglLeaf* given);
     intptr_t Insert();
     intptr_t Remove();

@@ -16,6 +16,7 @@
 #include "tools/surfaces/MT_SurfBirail.h"
 #include "tools/surfaces/MT_SurfDisc.h"
 #include "tools/surfaces/MT_SurfFitPointsCloud.h"
+#include "tools/surfaces/MT_SurfLoft.h"
 #include "tools/surfaces/MT_SurfPathCast.h"
 #include "tools/surfaces/MT_SurfPipe.h"
 #include "tools/surfaces/MT_SurfPlane.h"
@@ -51,4 +52,7 @@ void kglSetSurfaceToolFactories()
     kglToolRegistrySetFactory(MT_SurfBirail_576::kToolId, kglNewTool<MT_SurfBirail_576>);
     kglToolRegistrySetFactory(MT_MultiSweep::kToolId, kglNewTool<MT_MultiSweep>);
     kglToolRegistrySetFactory(MT_RotationalSweep::kToolId, kglNewTool<MT_RotationalSweep>);
+    kglToolRegistrySetFactory(MT_SurfLoft::kToolId, kglNewTool<MT_SurfLoft>);
+    kglToolRegistrySetFactory(MT_SurfLoft_499::kToolId, kglNewTool<MT_SurfLoft_499>);
+    kglToolRegistrySetFactory(MT_SurfLoft_576::kToolId, kglNewTool<MT_SurfLoft_576>);
 }

@@ -1,0 +1,102 @@
+// Speed of the current loft through circle sections along a straight path beside the engine's
+// skin of the B-rep tools called directly. The loft runs its recompute through 10 circles (exact
+// rational quadratics of 9 control points, radii varying) standing at equal positions along a
+// straight path of length 9; the engine skins the same circles as wires
+// (BRepOffsetAPI_ThruSections, a shell, not ruled). The counters give the processor times per
+// loft, the ratio (ours / engine's) with the wall-clock ratio beside it, and the control points
+// of our surface.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/kglBenchClock.h"
+#include "kits/gs/bench/loft_anchor.h"
+#include "leaves/kglBuiltInLeaves.h"
+#include "leaves/kglNurbsKernel.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglWorld.h"
+#include "tools/surfaces/MT_SurfLoft.h"
+
+namespace {
+
+constexpr int kSections = 10, kPoints = 9, kOrder = 3;
+
+// Circles about the z axis a unit apart: Cartesian control points with their weights beside them.
+struct Circles {
+    std::vector<double> xyzw;
+    std::vector<double> knots{0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+    Circles()
+    {
+        const double corner = std::sqrt(0.5);
+        for (int c = 0; c < kSections; c++) {
+            const double r = 1 + 0.5 * std::sin(0.7 * c);
+            for (int i = 0; i < kPoints; i++) {
+                const double a = M_PI / 4 * i;
+                const double scale = i % 2 ? 1 / corner : 1;
+                xyzw.insert(xyzw.end(), {r * scale * std::cos(a), r * scale * std::sin(a), double(c),
+                                         i % 2 ? corner : 1.0});
+            }
+        }
+    }
+};
+
+struct Document {
+    kglWorld world;
+    kglHeadlessModelingServer server{&world};
+    Document()
+    {
+        kglInitLeafKernels(kglBuiltInLeafKernels());
+        world.modelingServer = &server;
+    }
+    kglLeaf* Curve(const double* xyzw, int n, const std::vector<double>& knots, int order)
+    {
+        kglLeaf* leaf = kglNewLeafByKind(0);
+        world.GetRootGroup()->AddChild(leaf);
+        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
+        for (int i = 0; i < n; i++)
+            desc->mshPoints.Append({xyzw[4 * i], xyzw[4 * i + 1], xyzw[4 * i + 2], xyzw[4 * i + 3]});
+        for (double k : knots)
+            desc->mshKnots.Append(k);
+        desc->nOrder = order;
+        return leaf;
+    }
+};
+
+void BM_Loft(benchmark::State& state)
+{
+    const int reps = 5;
+    Circles s;
+    Document doc;
+    auto* tool = new MT_SurfLoft_576;
+    tool->Send(MT_MSG_ATTACH, &doc.server, 0);
+    for (int c = 0; c < kSections; c++)
+        tool->list.Append(doc.Curve(&s.xyzw[4 * size_t(c * kPoints)], kPoints, s.knots, kOrder));
+    const double path[8] = {0, 0, 0, 1, 0, 0, kSections - 1, 1};
+    tool->params[MT_SurfLoft::PATH].value = doc.Curve(path, 2, {0, 0, 1, 1}, 2);
+    gs_loft_anchor::Sections* engine =
+        gs_loft_anchor::MakeSections(s.xyzw.data(), kSections, kPoints, s.knots.data(), kOrder);
+    for (auto _ : state) {
+        kglBenchTime own = Timed([&] {
+            for (int r = 0; r < reps; r++)
+                benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, -1));
+        });
+        kglBenchTime thru = Timed([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
+        state.counters["ours_ms"] = own.cpu * 1e3 / reps;
+        state.counters["thrusections_ms"] = thru.cpu * 1e3 / reps;
+        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(tool->resultLeaf->SendKernel(LK_MSG_GET_DATA));
+        state.counters["ours_surfaces"] = data->mshpSurfs.GetCount();
+        state.counters["ours_points"] = data->mshpSurfs.GetCount() ? data->mshpSurfs[0]->mshPoints.GetCount() : 0;
+        kglBenchRatio(state, "ratio_thrusections", own, thru);
+    }
+    gs_loft_anchor::Free(engine);
+    tool->Send(MT_MSG_END);
+}
+BENCHMARK(BM_Loft)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
