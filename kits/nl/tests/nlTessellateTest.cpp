@@ -13,9 +13,9 @@ namespace {
 
 using gwNLib::hpoint;
 
-// In one context, a surface of rotation about the z axis: the profile (radius, z, weight) of order 2 along u
-// over uniform knots, turned a full circle of four rational quadratic arcs along v, and the
-// boundary of its domain.
+// In one context, a surface of rotation about the z axis and the boundary of its domain: the
+// profile (radius, z, weight) of order 2 along u over uniform knots, turned a full circle of four
+// rational quadratic arcs along v.
 struct TurnedRecord {
     gwNLib::context ctx;
     gwNLib::surface s{};
@@ -46,7 +46,8 @@ struct TurnedRecord {
         border.knt = S_getknt(6, &ctx);
         border.p = 1;
         const double corners[5][2] = {{0, 0}, {double(last), 0}, {double(last), 4}, {0, 4}, {0, 0}};
-        for (int k = 0; k < 5; k++) border.pol->Pw[k] = hpoint{corners[k][0], corners[k][1], gwNLib::NL_Z0, gwNLib::NL_W0};
+        for (int k = 0; k < 5; k++)
+            border.pol->Pw[k] = hpoint{corners[k][0], corners[k][1], gwNLib::NL_Z0, gwNLib::NL_W0};
         const double t[7] = {0, 0, 1, 2, 3, 4, 4};
         std::copy_n(t, 7, border.knt->U);
     }
