@@ -12,6 +12,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
 #include <ShapeFix_Face.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -214,20 +215,46 @@ bool Inside(const std::vector<gp_Pnt2d>& poly, const gp_Pnt2d& p) {
     return in;
 }
 
-// The loop as a wire on the surface, turned to run counter-clockwise (outer) or clockwise.
-TopoDS_Wire MakeWire(const Loop& loop, const Handle(Geom_BSplineSurface)& surf, bool outer) {
+// The vertex of each curve's start. Starts that meet in space share one vertex: across a closed
+// surface's seam or along a border collapsed to a pole an edge runs from a point back to itself,
+// and the engine builds such an edge only between one vertex and itself.
+std::vector<TopoDS_Vertex> LoopVertices(const Loop& loop, const Handle(Geom_BSplineSurface)& surf) {
+    struct Corner {
+        TopoDS_Vertex vertex;
+        gp_Pnt at;
+        double tolerance;
+    };
     BRep_Builder builder;
-    const size_t n = loop.curves.size();
+    std::vector<Corner> corners;
     std::vector<TopoDS_Vertex> vertices;
+    const size_t n = loop.curves.size();
     for (size_t i = 0; i < n; i++) {
         const gp_Pnt2d uv = loop.curves[i]->StartPoint();
         const gp_Pnt2d end = loop.curves[(i + n - 1) % n]->EndPoint();
         const gp_Pnt at = surf->Value(uv.X(), uv.Y());
-        TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(at);
         // The gap to the end of the curve before, in space, is taken up by the vertex.
-        builder.UpdateVertex(v, std::max(1e-7, 1.01 * at.Distance(surf->Value(end.X(), end.Y()))));
-        vertices.push_back(v);
+        const double tolerance =
+            std::max(Precision::Confusion(), 1.01 * at.Distance(surf->Value(end.X(), end.Y())));
+        auto same = std::find_if(corners.begin(), corners.end(), [&](const Corner& c) {
+            return c.at.Distance(at) <= std::max(tolerance, c.tolerance);
+        });
+        if (same == corners.end()) {
+            corners.push_back({BRepBuilderAPI_MakeVertex(at), at, tolerance});
+            builder.UpdateVertex(corners.back().vertex, tolerance);
+            vertices.push_back(corners.back().vertex);
+            continue;
+        }
+        same->tolerance = std::max({tolerance, same->tolerance, 1.01 * same->at.Distance(at)});
+        builder.UpdateVertex(same->vertex, same->tolerance);
+        vertices.push_back(same->vertex);
     }
+    return vertices;
+}
+
+// The loop as a wire on the surface, turned to run counter-clockwise (outer) or clockwise.
+TopoDS_Wire MakeWire(const Loop& loop, const Handle(Geom_BSplineSurface)& surf, bool outer) {
+    const size_t n = loop.curves.size();
+    const std::vector<TopoDS_Vertex> vertices = LoopVertices(loop, surf);
     BRepBuilderAPI_MakeWire wire;
     for (size_t i = 0; i < n; i++) {
         const Handle(Geom2d_BSplineCurve)& c = loop.curves[i];

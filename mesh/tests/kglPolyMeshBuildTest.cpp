@@ -319,6 +319,55 @@ TEST(kglPolyMeshBuild, MeshedSurfacesStaySeparatePiecesWithParameterTextureCoord
 
 namespace {
 
+// The unit circle's rational quadratic arcs (the first `arcs` of four) swept from z = 0 to z = 1:
+// u runs along the height, v round the circle. Four arcs close the surface on itself.
+kglLKLD_NurbsSurfDesc* CylinderDesc(uint32_t arcs)
+{
+    const double s = std::sqrt(0.5);
+    const double rim[9][3] = {{1, 0, 1},   {1, 1, s},   {0, 1, 1}, {-1, 1, s}, {-1, 0, 1},
+                              {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
+    auto* desc = new kglLKLD_NurbsSurfDesc;
+    desc->nPointsU = desc->nOrderU = 2;
+    desc->nPointsV = 2 * arcs + 1;
+    desc->nOrderV = 3;
+    for (uint32_t j = 0; j < desc->nPointsV; ++j)
+        for (double z : {0.0, 1.0})
+            desc->mshPoints.Append({rim[j][0], rim[j][1], z, rim[j][2]});
+    for (double k : {0.0, 0.0, 1.0, 1.0})
+        desc->mshKnotsU.Append(k);
+    // Each arc's end knot twice, the ends of the whole once more.
+    desc->mshKnotsV.Append(0);
+    for (uint32_t a = 0; a <= arcs; ++a)
+        for (int twice = 0; twice < 2; ++twice)
+            desc->mshKnotsV.Append(double(a) / arcs);
+    desc->mshKnotsV.Append(1);
+    return desc;
+}
+
+}  // namespace
+
+TEST(kglPolyMeshBuild, MeshedCylinderKeepsEveryFaceWhetherOpenOrClosed)
+{
+    const double tol = 0.01;
+    for (uint32_t arcs : {2u, 4u}) {
+        SCOPED_TRACE(arcs);
+        kglLKLD_NurbsSurf surf;
+        surf.mshpSurfs.Append(CylinderDesc(arcs));
+        kglLKLD_PolyMesh mesh;
+        ASSERT_EQ(mesh.BuildFromNurbsMesher(&surf, tol, nullptr), 1);
+        ASSERT_GT(mesh.GetFaceCount(), 0u);
+        for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
+            EXPECT_NEAR(std::hypot(v->vPos[0], v->vPos[1]), 1.0, 1e-9);
+        // Inscribed within the tolerance: a little less than the exact area, never a face short.
+        const double exact = 2 * std::acos(-1.0) * arcs / 4;
+        EXPECT_LE(mesh.GetArea(), exact);
+        EXPECT_GE(mesh.GetArea(), exact * (1 - 2 * tol));
+        EXPECT_EQ(mesh.CheckConsistency(0), 1);
+    }
+}
+
+namespace {
+
 // A closed loop of straight marked (or unmarked) trim curves through the parameter points, joined
 // end to end.
 void TrimLoop(kglLKLD_NurbsSurfDesc& desc, const std::vector<kglVector2>& corners, int32_t flags)

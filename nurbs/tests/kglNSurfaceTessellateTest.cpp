@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 
+#include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/tests/kglNSurfaceTestData.h"
 
 namespace {
@@ -187,6 +188,72 @@ TEST(kglNSurfaceTessellate, LoopsThatCannotBeMeshedFail) {
         EXPECT_EQ(s.Tessellate(0.01, 1, 1), 0) << c.name;
         EXPECT_EQ(s.GetTess()->GetCount(), 0u) << c.name;
         EXPECT_EQ(s.GetTess()->pPositions, nullptr) << c.name;
+    }
+}
+
+// The profile in the xy plane through the points (x, y, weight) with the knots.
+void SetProfile(kglLKLD_NurbsCurveDesc& d, const std::vector<std::array<double, 3>>& points,
+                const std::vector<double>& knots) {
+    for (const auto& p : points) d.mshPoints.Append({p[0], p[1], 0, p[2]});
+    for (double k : knots) d.mshKnots.Append(k);
+    d.nOrder = uint32_t(knots.size() - points.size());
+}
+
+// Closed surfaces of rotation about the y axis: one seam of the full turn, a second seam where
+// the profile itself closes, collapsed borders where the profile meets the axis. Each must be
+// triangulated over its whole domain, every triangle close to the surface.
+TEST(kglNSurfaceTessellate, ClosedSurfacesOfRotationAreMeshedWhole) {
+    const double s = std::sqrt(0.5), pi = std::numbers::pi;
+    const std::vector<double> fourArcs = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 3>> points;
+        std::vector<double> knots;
+        double area;
+        double (*off)(double x, double y, double z);  // distance from the exact surface
+    };
+    const Case cases[] = {
+        {"cylinder", {{1, 0, 1}, {1, 1, 1}}, {0, 0, 1, 1}, 2 * pi,
+         [](double x, double, double z) { return std::hypot(x, z) - 1; }},
+        {"torus",
+         {{2.5, 0, 1}, {2.5, 0.5, s}, {2, 0.5, 1}, {1.5, 0.5, s}, {1.5, 0, 1}, {1.5, -0.5, s}, {2, -0.5, 1},
+          {2.5, -0.5, s}, {2.5, 0, 1}},
+         fourArcs,
+         4 * pi * pi, [](double x, double y, double z) { return std::hypot(std::hypot(x, z) - 2, y) - 0.5; }},
+        {"sphere", {{0, -1, 1}, {1, -1, s}, {1, 0, 1}, {1, 1, s}, {0, 1, 1}}, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+         4 * pi, [](double x, double y, double z) { return std::sqrt(x * x + y * y + z * z) - 1; }},
+    };
+    const double tol = 0.01;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLKLD_NurbsCurveDesc profile;
+        SetProfile(profile, c.points, c.knots);
+        kglVector4 a{0, 0, 0, 1}, b{0, 1, 0, 1};
+        kglNSurface surface;
+        ASSERT_EQ(surface.SetSpin(&a, &b, &profile, 0, 360, 0, 0), 1);
+        ASSERT_EQ(surface.Tessellate(tol, 1, 0), 1);
+        kglNTess* t = surface.GetTess();
+        ASSERT_GT(t->GetCount(), 3u);
+        double u0, u1, v0, v1;
+        surface.GetDomain(&u0, &u1, &v0, &v1);
+        EXPECT_NEAR(CheckedArea(surface), (u1 - u0) * (v1 - v0), 1e-9);
+        const double* at = t->pPositions;
+        double area = 0;
+        for (const auto& tri : Triangles(t)) {
+            double mid[3] = {}, e[2][3];
+            for (int k = 0; k < 3; k++) {
+                const double* p = at + 3 * tri[size_t(k)];
+                EXPECT_NEAR(c.off(p[0], p[1], p[2]), 0, 1e-9);
+                for (int d = 0; d < 3; d++) mid[d] += p[d] / 3;
+            }
+            EXPECT_LE(std::fabs(c.off(mid[0], mid[1], mid[2])), tol);
+            for (int k = 0; k < 2; k++)
+                for (int d = 0; d < 3; d++) e[k][d] = at[3 * tri[size_t(k) + 1] + d] - at[3 * tri[0] + d];
+            area += 0.5 * std::sqrt(std::pow(e[0][1] * e[1][2] - e[0][2] * e[1][1], 2) +
+                                    std::pow(e[0][2] * e[1][0] - e[0][0] * e[1][2], 2) +
+                                    std::pow(e[0][0] * e[1][1] - e[0][1] * e[1][0], 2));
+        }
+        EXPECT_NEAR(area, c.area, 0.02 * c.area);
     }
 }
 
