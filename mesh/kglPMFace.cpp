@@ -14,6 +14,30 @@ kglVector4 Position(kglLKLD_PM_WVert* v)
     return {v->vPos[0], v->vPos[1], v->vPos[2], 1.0};
 }
 
+// Calls fn on each corner in walking direction 0, or 1 with reverse; false when the ring of
+// sides breaks (fn may have seen some corners by then).
+template <class Fn>
+bool WalkCorners(kglLKLD_PM_WFace* face, bool reverse, Fn fn)
+{
+    if (!face->nLinks)
+        return true;
+    kglLKLD_PM_WEdge* e = face->pLinks->pEdge;
+    const bool onLeft = e->pLeftFace == face;
+    kglLKLD_PM_WVert* v = (!reverse && onLeft) || (reverse && e->pRightFace == face) ? e->pHeadVert : e->pTailVert;
+    for (uint32_t i = 1;; ++i) {
+        fn(v);
+        if (i == face->nLinks)
+            return true;
+        kglLKLD_PM_WEdge* w = v ? v->GetWing(e, reverse ? 0 : 1) : nullptr;
+        if (w && w->pLeftFace != face && w->pRightFace != face)
+            w = v->GetWing(e, reverse ? 1 : 0);
+        if (!w)
+            return false;
+        v = w->OtherVert(v);
+        e = w;
+    }
+}
+
 }  // namespace
 
 kglLKLD_PM_WFace::~kglLKLD_PM_WFace()
@@ -52,25 +76,11 @@ int kglLKLD_PM_WFace::GetVerts(kglFastMesh<kglLKLD_PM_WVert*>* out, int reverse)
 {
     if (!out->SetCount(nLinks, 0))
         return 0;
-    if (!nLinks)
+    uint32_t i = 0;
+    if (WalkCorners(this, reverse != 0, [&](kglLKLD_PM_WVert* v) { (*out)[i++] = v; }))
         return 1;
-    kglLKLD_PM_WEdge* e = pLinks->pEdge;
-    const bool onLeft = e->pLeftFace == this;
-    kglLKLD_PM_WVert* v = (!reverse && onLeft) || (reverse && e->pRightFace == this) ? e->pHeadVert : e->pTailVert;
-    for (uint32_t i = 1;; ++i) {
-        (*out)[i - 1] = v;
-        if (i == nLinks)
-            return 1;
-        kglLKLD_PM_WEdge* w = v ? v->GetWing(e, reverse ? 0 : 1) : nullptr;
-        if (w && w->pLeftFace != this && w->pRightFace != this)
-            w = v->GetWing(e, reverse ? 1 : 0);
-        if (!w) {
-            out->SetCount(0, 0);
-            return 0;
-        }
-        v = w->OtherVert(v);
-        e = w;
-    }
+    out->SetCount(0, 0);
+    return 0;
 }
 
 int kglLKLD_PM_WFace::HasVert(kglLKLD_PM_WVert* vert)
@@ -144,14 +154,20 @@ kglVector4* kglLKLD_PM_WFace::GetCenter(kglVector4* out)
     if (nDirty & PM_DIRTY_CENTER) {
         vCenter[0] = vCenter[1] = vCenter[2] = 0.0;
         vCenter[3] = 1.0;
-        kglFastMesh<kglLKLD_PM_WVert*> verts;
-        if (GetVerts(&verts, 1) && verts.GetCount()) {
-            for (kglLKLD_PM_WVert* v : verts)
-                for (int i = 0; i < 3; ++i)
-                    vCenter[i] += v->vPos[i];
+        // Summed as the corners come; a broken ring leaves the centre at the origin.
+        double sum[3] = {0, 0, 0};
+        bool whole = true;
+        const bool walked = WalkCorners(this, true, [&](kglLKLD_PM_WVert* v) {
+            if (!v) {
+                whole = false;
+                return;
+            }
             for (int i = 0; i < 3; ++i)
-                vCenter[i] /= verts.GetCount();
-        }
+                sum[i] += v->vPos[i];
+        });
+        if (walked && whole && nLinks)
+            for (int i = 0; i < 3; ++i)
+                vCenter[i] = sum[i] / nLinks;
         nDirty &= ~PM_DIRTY_CENTER;
     }
     *out = {vCenter[0], vCenter[1], vCenter[2], vCenter[3]};

@@ -59,14 +59,17 @@ public:
 private:
     kglLKLD_PM_WVert* CopyOf(kglLKLD_PM_WVert* v);
     // True when the side from a to b can be made or joined: no edge there yet, or one edge
-    // that the first face walks from b to a and no second face has taken.
-    static bool CanJoin(kglLKLD_PM_WVert* a, kglLKLD_PM_WVert* b);
-    bool AllJoin(uint32_t n) const;
+    // that the first face walks from b to a and no second face has taken; found is that edge.
+    static bool CanJoin(kglLKLD_PM_WVert* a, kglLKLD_PM_WVert* b, kglLKLD_PM_WEdge*& found);
+    // Whether every side of the polygon can be made or joined, the edges found kept in sides
+    // for MakeFace.
+    bool AllJoin(uint32_t n);
     bool MakeFace(uint32_t n);
 
     kglLKLD_PolyMesh& mesh;
     kglFastMesh<kglLKLD_PM_WVert*> corner;
     kglFastMesh<kglLKLD_PM_WEdge*> sides;
+    uint64_t openSides = 0;  // edges made less edges joined: the border edges
 };
 
 bool PolyMeshBuilder::AddPoints(kglFastMesh<kglVector4>& points, const kglFastMesh<kglVector2>* tex,
@@ -133,16 +136,16 @@ bool PolyMeshBuilder::SplitRepeatedCorners(kglFastMesh<unsigned int>& indices, c
     return true;
 }
 
-bool PolyMeshBuilder::CanJoin(kglLKLD_PM_WVert* a, kglLKLD_PM_WVert* b)
+bool PolyMeshBuilder::CanJoin(kglLKLD_PM_WVert* a, kglLKLD_PM_WVert* b, kglLKLD_PM_WEdge*& found)
 {
-    kglLKLD_PM_WEdge* e = b->FindEdgeTo(a);
-    return !e || (!e->pRightFace && e->pHeadVert == a);
+    found = b->FindEdgeTo(a);
+    return !found || (!found->pRightFace && found->pHeadVert == a);
 }
 
-bool PolyMeshBuilder::AllJoin(uint32_t n) const
+bool PolyMeshBuilder::AllJoin(uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
-        if (!CanJoin(corner[k], corner[(k + 1) % n]))
+        if (!CanJoin(corner[k], corner[(k + 1) % n], sides[k]))
             return false;
     return true;
 }
@@ -168,9 +171,11 @@ bool PolyMeshBuilder::AddPolygon(const unsigned int* corners, uint32_t n, bool l
     }
     if (!AllJoin(n)) {
         // The polygon stands on its own: it shares no vertex and no edge with the rest.
-        for (uint32_t k = 0; k < n; ++k)
+        for (uint32_t k = 0; k < n; ++k) {
             if (!(corner[k] = CopyOf(corner[k])))
                 return false;
+            sides[k] = nullptr;
+        }
     }
     return MakeFace(n);
 }
@@ -184,12 +189,13 @@ bool PolyMeshBuilder::MakeFace(uint32_t n)
     for (uint32_t k = 0; k < n; ++k) {
         kglLKLD_PM_WVert* a = corner[k];
         kglLKLD_PM_WVert* b = corner[(k + 1) % n];
-        kglLKLD_PM_WEdge* e = b->FindEdgeTo(a);
+        kglLKLD_PM_WEdge* e = sides[k];  // as AllJoin found it: the corners are distinct
         auto* faceLink = new (std::nothrow) kglLKLD_PM_WLink(nullptr);
         if (!faceLink)
             return false;
         if (e) {
             e->pRightFace = f;
+            --openSides;
         } else {
             e = new (std::nothrow) kglLKLD_PM_WEdge;
             auto* headLink = new (std::nothrow) kglLKLD_PM_WLink(e);
@@ -205,6 +211,7 @@ bool PolyMeshBuilder::MakeFace(uint32_t n)
             e->pHeadVert = b;
             e->pTailVert = a;
             mesh.AddEdge(e);
+            ++openSides;
             b->AddLink(headLink);
             a->AddLink(tailLink);
         }
@@ -226,6 +233,8 @@ void PolyMeshBuilder::Finish(bool markSmooth)
             mesh.DeleteVert(v);
             continue;
         }
+        if (!openSides)
+            continue;
         borders.SetCount(0, 0);
         kglRingForEach(v->pLinks, [&](kglLKLD_PM_WLink* link) {
             if (!link->pEdge->HasBothFaces())

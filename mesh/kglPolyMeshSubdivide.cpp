@@ -30,7 +30,8 @@ public:
     bool Place();
     bool MakeQuads();
     // Builds the scratch mesh on the quads and gives the edges from vertex points to edge points
-    // the weight of the edge they halve.
+    // the weight of the edge they halve. The builder joins each edge by the two quads that walk
+    // it in opposite directions, so the quads' sides already agree as orienting would make them.
     bool Build(kglLKLD_PolyMesh& out);
 
 private:
@@ -269,20 +270,18 @@ bool SubdivisionPass::Build(kglLKLD_PolyMesh& out)
                 half->dWeight = e->dWeight;
         }
     });
-    return out.OrientFaces() != 0;
+    return true;
 }
 
 }  // namespace
 
-// The scratch mesh's records become this mesh's, in their ring order, every cached value out of
-// date, with the scratch mesh's state (no flags, hooks or smoothing angle): what a copy would
-// give, without making every record twice.
+// The scratch mesh's records become this mesh's, in their ring order, with the scratch mesh's
+// state (no flags, hooks or smoothing angle): what a copy would give, without making every
+// record twice. The records are freshly built, so every cached value is out of date already.
 void kglLKLD_PolyMesh::TakeOver(kglLKLD_PolyMesh& scratch)
 {
     Clear();
     Merge(&scratch, 0, 1, nullptr);
-    kglRingForEach(pVerts, [](kglLKLD_PM_WVert* v) { v->nDirty = PM_DIRTY_ALL; });
-    kglRingForEach(pFaces, [](kglLKLD_PM_WFace* f) { f->nDirty = PM_DIRTY_ALL; });
     nDirty = PM_DIRTY_ALL;
 }
 
