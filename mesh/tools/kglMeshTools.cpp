@@ -4,6 +4,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/tools/MT_PMCreatePoly.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
 #include "mesh/tools/MT_PointMesh.h"
@@ -18,6 +19,8 @@
 
 void kglSetMeshToolFactories()
 {
+    kglToolRegistrySetFactory(MT_PMCreatePoly::kToolId, kglNewTool<MT_PMCreatePoly>);
+    kglToolRegistrySetFactory(MT_PMFaceCreate::kToolId, kglNewTool<MT_PMFaceCreate>);
     kglToolRegistrySetFactory(MT_PMFillHole::kToolId, kglNewTool<MT_PMFillHole>);
     kglToolRegistrySetFactory(MT_SubSurf::kToolId, kglNewTool<MT_SubSurf>);
     kglToolRegistrySetFactory(MT_SubSurf1::kToolId, kglNewTool<MT_SubSurf1>);

@@ -66,7 +66,6 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_START_MODE: return kStartEachTime;
         case MT_MSG_SUBGROUP:
             return toolClass.subgroupText ? kglMsgArg(kglLoadString(toolClass.subgroupText)) : 0;
-        case MT_MSG_CODE_21: return 1;
         case MT_MSG_GET_POINT: return GetHandle(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b));
         case MT_MSG_TOOL_ID: return toolClass.toolId;
         case MT_MSG_SNAP_POINTS: return SnapPoints(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
