@@ -203,7 +203,8 @@ intptr_t MT_PMFaceCreate::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_TOOL_ID: return kToolId;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap(kCreatePolyIcon));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_PMFaceCreate));
-        case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
+        // The tool keeps nothing in the history: a model file naming it with a result is refused.
+        case MT_MSG_ATTACH: return b ? 0 : Attach(reinterpret_cast<kglModelingServer*>(a));
         case MT_MSG_END:
             RestoreSnapFlags();
             running = 0;

@@ -388,4 +388,9 @@ TEST_F(FaceCreateTest, WithoutAMeshCurrentTheFacesGoIntoANewOne)
     EXPECT_EQ(Children(), 2u);
     EXPECT_NEAR(fresh->weldDistance, 0.01, 1e-12);
     fresh->Release();
+    // A model file naming the tool with a result hands it a leaf: it keeps no history, so refuses.
+    MT_PMFaceCreate* read = New<MT_PMFaceCreate>();
+    EXPECT_EQ(read->Send(MT_MSG_ATTACH, &server, quad), 0);
+    EXPECT_EQ(Children(), 2u);
+    read->Release();
 }
