@@ -19,6 +19,8 @@
 #include "tools/curves/kglCurveTools.h"
 #include "tools/surfaces/kglSurfaceTools.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -53,6 +55,9 @@ struct Harness {
         kglToolRegistryFree();
         kglpsSession::Stop();
         kglGetMain()->partition = 0;
+        // The text tool's font lookups load fontconfig's configuration once for the process;
+        // released here, so that what is left at the end is what the tools leaked.
+        FcFini();
     }
 
     FuzzInputFile input{"input.ord"};
