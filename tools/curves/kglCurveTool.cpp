@@ -84,11 +84,12 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 }
 
 // A leaf the tool makes and cannot give a description is deleted again; a leaf the file reader
-// hands in stays the reader's.
+// hands in stays the reader's, and one of a kind the tool does not make is refused, its data
+// being no description of the tool's.
 intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
 {
     server = attachServer;
-    if (!server)
+    if (!server || (given && !MakesLeafKind(given->kindId)))
         return 0;
     kglLeaf* leaf = given ? given : kglNewLeafByKind(toolClass.leafKind);
     if (!leaf)
