@@ -6,6 +6,7 @@
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/MT_Nurbs2Poly.h"
+#include "mesh/tools/MT_PMCreatePoly.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
 #include "mesh/tools/MT_PointMesh.h"
@@ -28,6 +29,8 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_PolySphere::kToolId, kglNewTool<MT_PolySphere>);
     kglToolRegistrySetFactory(MT_PolyTorus::kToolId, kglNewTool<MT_PolyTorus>);
     kglToolRegistrySetFactory(MT_PolyCylinder::kToolId, kglNewTool<MT_PolyCylinder>);
+    kglToolRegistrySetFactory(MT_PMCreatePoly::kToolId, kglNewTool<MT_PMCreatePoly>);
+    kglToolRegistrySetFactory(MT_PMFaceCreate::kToolId, kglNewTool<MT_PMFaceCreate>);
     kglToolRegistrySetFactory(MT_PMFillHole::kToolId, kglNewTool<MT_PMFillHole>);
     kglToolRegistrySetFactory(MT_SubSurf::kToolId, kglNewTool<MT_SubSurf>);
     kglToolRegistrySetFactory(MT_SubSurf1::kToolId, kglNewTool<MT_SubSurf1>);

@@ -66,7 +66,6 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_START_MODE: return kStartEachTime;
         case MT_MSG_SUBGROUP:
             return toolClass.subgroupText ? kglMsgArg(kglLoadString(toolClass.subgroupText)) : 0;
-        case MT_MSG_CODE_21: return 1;
         case MT_MSG_GET_POINT: return GetHandle(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b));
         case MT_MSG_TOOL_ID: return toolClass.toolId;
         case MT_MSG_SNAP_POINTS: return SnapPoints(reinterpret_cast<kglFastMesh<kglVector4>*>(a));
@@ -85,11 +84,12 @@ intptr_t kglCurveTool::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 }
 
 // A leaf the tool makes and cannot give a description is deleted again; a leaf the file reader
-// hands in stays the reader's.
+// hands in stays the reader's, and one of a kind the tool does not make is refused, its data
+// being no description of the tool's.
 intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
 {
     server = attachServer;
-    if (!server)
+    if (!server || (given && !MakesLeafKind(given->kindId)))
         return 0;
     kglLeaf* leaf = given ? given : kglNewLeafByKind(toolClass.leafKind);
     if (!leaf)

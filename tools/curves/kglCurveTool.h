@@ -90,6 +90,8 @@ protected:
     virtual void Ended() {}
     // The tool's point list, which the frame hands the point-editing messages; null without.
     virtual kglPointEditing* EditablePoints() { return nullptr; }
+    // Whether the tool's result may be a leaf of the kind.
+    virtual bool MakesLeafKind(int32_t kind) const { return kind == toolClass.leafKind; }
     // For a tool that keeps the leaf's first description from attach on: takes it, making one
     // when the leaf has none; false when the leaf cannot give one.
     virtual bool TakeFirstDesc(kglLeaf& leaf);

@@ -373,6 +373,11 @@ kglFastMesh<kglVector4>* MT_HeightField::ResultPoints() const
     return surface ? &surface->mshPoints : nullptr;
 }
 
+bool MT_HeightField::MakesLeafKind(int32_t kind) const
+{
+    return kind == kglCurveToolSurfaceKind || kind == kTriMeshKind;
+}
+
 kglLKLD_TriMesh* MT_HeightField::Mesh() const
 {
     if (resultLeaf->kindId != kTriMeshKind)

@@ -49,6 +49,8 @@ public:
 private:
     kglRebuild Rebuild(int index) override;
     kglCurveTool* Clone() const override { return new MT_HeightField; }
+    // A surface, or a triangle mesh given the samples as its vertices.
+    bool MakesLeafKind(int32_t kind) const override;
     bool HandlePosition(int param, int, kglVector4& position) const override;
     void DrawFeedback(kglLorix& d, kglWorld& world) override;
     void DrawHandles(kglLorix& d, kglWorld& world) override;

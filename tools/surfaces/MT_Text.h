@@ -50,6 +50,11 @@ private:
     intptr_t Answer(uint32_t message, intptr_t a, intptr_t b) override;
     void LeafMade() override { FillScripts(); }
     void LeafGiven() override { FillScripts(); }
+    // The result is curves, or a surface spanning them.
+    bool MakesLeafKind(int32_t kind) const override
+    {
+        return kind == kglCurveToolCurveKind || kind == kglCurveToolSurfaceKind;
+    }
 
     Mode SelectedMode() const;
     void FillScripts();

@@ -62,6 +62,9 @@ intptr_t kglSurfaceListTool::Attach(kglModelingServer* attachServer, kglLeaf* gi
     server = attachServer;
     if (!server)
         return 0;
+    // A leaf of another kind handed in by a model file holds no surfaces.
+    if (given && given->kindId != kglCurveToolSurfaceKind)
+        return 0;
     kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolSurfaceKind);
     if (!leaf)
         return 0;

@@ -4,6 +4,7 @@
 
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/MT_Nurbs2Poly.h"
+#include "mesh/tools/MT_PMCreatePoly.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/testing/kglTestTool.h"
@@ -13,9 +14,11 @@ namespace {
 struct Place {
     int place;
     int toolId;
+    int startMode;
 };
-const Place meshPlaces[] = {{177, 108}, {178, 178}, {179, 99}, {186, 110}, {187, 125},
-                            {188, 126}, {189, 82},   {190, 124}, {191, 127}, {192, 128}};
+const Place meshPlaces[] = {{177, 108, 2}, {178, 178, 2}, {179, 99, 2},  {186, 110, 2},
+                            {187, 125, 2}, {188, 126, 2}, {189, 82, 2},  {190, 124, 2},
+                            {191, 127, 2}, {192, 128, 2}, {193, 85, 2},  {194, 248, 1}};
 
 kglModelingTool* StandIn(uint32_t toolId, int)
 {
@@ -36,7 +39,7 @@ TEST(MeshToolRegistry, TheProgramsRegistrationPutsTheMeshToolsInTheirPlaces)
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(dynamic_cast<kglTestTool*>(tool), nullptr);
         EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), p.toolId);
-        EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 2);
+        EXPECT_EQ(tool->Send(MT_MSG_START_MODE), p.startMode);
         EXPECT_EQ(tool->resultLeaf, nullptr);
         tool->Release();
     }
@@ -77,6 +80,30 @@ TEST(MeshToolRegistry, AClonedToolStartsFromTheDefaults)
         clone->Release();
         tool->Release();
     }
+    kglToolRegistryFree();
+}
+
+TEST(MeshToolRegistry, AClonedPolygonToolStartsFromItsDefaults)
+{
+    kglSetMeshToolFactories();
+    kglToolRegistryInit();
+    auto* poly = static_cast<MT_PMCreatePoly*>(kglToolRegistryNewById(MT_PMCreatePoly::kToolId));
+    poly->points.Append({1, 2, 3, 1});
+    auto* polyClone = reinterpret_cast<MT_PMCreatePoly*>(poly->Send(MT_MSG_CLONE));
+    EXPECT_EQ(polyClone->points.GetCount(), 0u);
+    EXPECT_EQ(polyClone->params[0].value, &polyClone->points);
+    polyClone->Release();
+    poly->Release();
+
+    auto* faces = static_cast<MT_PMFaceCreate*>(kglToolRegistryNewById(MT_PMFaceCreate::kToolId));
+    faces->weldDistance = 1.5;
+    faces->corners.Append({1, 2, 3, 1});
+    auto* facesClone = reinterpret_cast<MT_PMFaceCreate*>(faces->Send(MT_MSG_CLONE));
+    EXPECT_DOUBLE_EQ(facesClone->weldDistance, 0.01);
+    EXPECT_EQ(facesClone->corners.GetCount(), 0u);
+    EXPECT_EQ(facesClone->params[MT_PMFaceCreate::WELD].value, &facesClone->weldDistance);
+    facesClone->Release();
+    faces->Release();
     kglToolRegistryFree();
 }
 

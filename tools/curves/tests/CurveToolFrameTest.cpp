@@ -137,6 +137,18 @@ TEST_F(CurveToolTest, AttachWithoutADescriptionLeavesNoLeafBehind)
     tool->Release();
 }
 
+TEST_F(CurveToolTest, AResultOfAnotherKindHandedInIsRefused)
+{
+    kglLeaf* surface = kglNewLeafByKind(kglCurveToolSurfaceKind);
+    world.GetRootGroup()->AddChild(surface);
+    kglModelingTool* tool = kglToolRegistryNewById(MT_Circle::kToolId);
+    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, surface), 0);
+    EXPECT_EQ(tool->resultLeaf, nullptr);
+    EXPECT_EQ(surface->producer, nullptr);
+    EXPECT_EQ(world.GetRootGroup()->children.GetCount(), 1u);
+    tool->Release();
+}
+
 TEST_F(CurveToolTest, PrivateDataReadsBackOnlyWhenWholeAndFinite)
 {
     kglTestFolder folder;

@@ -76,6 +76,16 @@ protected:
     }
 };
 
+// A model file that names a curve leaf as a skin's result does not get it taken for surfaces.
+TEST_F(SkinToolTest, AResultOfAnotherKindHandedInIsRefused)
+{
+    kglLeaf* curve = Raised(outer, 0);
+    auto* tool = static_cast<MT_SurfSkin*>(kglToolRegistryNewById(MT_SurfSkin::kToolId));
+    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, curve), 0);
+    EXPECT_EQ(curve->producer, nullptr);
+    tool->Release();
+}
+
 TEST_F(SkinToolTest, SegmentsMeetingStartToStartArePutEndToEnd)
 {
     kglLeaf* first = Segment({1, 0, 0}, {0, 0, 0});

@@ -13,6 +13,23 @@ namespace {
 
 using PrimitivesFrameTest = PrimitiveToolTest;
 
+// A model file that names a curve leaf as a primitive's result does not get it taken for a
+// surface.
+TEST_F(PrimitivesFrameTest, AResultOfAnotherKindHandedInIsRefused)
+{
+    kglLeaf* curve = Segment({0, 0, 0, 1}, {1, 0, 0, 1});
+    for (int toolId : {MT_SolidSphere::kToolId, MT_SolidCube::kToolId, MT_Prism::kToolId}) {
+        SCOPED_TRACE(toolId);
+        kglModelingTool* tool = kglToolRegistryNewById(toolId);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, curve), 0);
+        EXPECT_EQ(curve->producer, nullptr);
+        EXPECT_EQ(tool->Send(MT_MSG_CHANGED, -1), 0);
+        tool->Release();
+    }
+    EXPECT_EQ(curve->kindId, kglCurveToolCurveKind);
+}
+
 TEST_F(PrimitivesFrameTest, ANewLeafInTheViewFrameThatTheToolPlacesAgain)
 {
     for (int toolId : {MT_SolidSphere::kToolId, MT_SolidTorus::kToolId, MT_SolidCylinder::kToolId, MT_SolidCube::kToolId,
