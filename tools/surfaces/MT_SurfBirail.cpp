@@ -22,6 +22,7 @@
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
 #include "tools/surfaces/kglBuildCapSurfaces.h"
+#include "tools/surfaces/kglSimplifySurface.h"
 #include "tools/surfaces/kglSkinSections.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr uint32_t kBirailNameText = 15621, kBirailSubgroupText = 9031;
 constexpr uint32_t kBirailOptionTexts[MT_SurfBirail::OPTION_COUNT] = {16730, 16731, 17522, 17523, 17524, 17935};
 // Curves shorter than this are passed over when rails and profiles are joined.
 constexpr double kBirailDegenerate = 1e-6;
-constexpr double kBirailKnotStep = 1e-7;
 constexpr double kBirailCapJoinTolerance = 0.001;
 // Both rails closed, and the flag that keeps the profile's height.
 constexpr int kBirailClosed = 1, kBirailKeepHeight = 2;
@@ -286,7 +286,7 @@ kglRebuild MT_SurfBirail::Build()
     }
     unreduced = surface;
     hasUnreduced = true;
-    Reduce(surface);
+    kglSimplifySurface(surface, ReduceTolerance());
     if (options[CAP_START])
         Cap(surface, false);
     if (options[CAP_END])
@@ -371,22 +371,10 @@ uint32_t MT_SurfBirail::SectionCount(kglNURBS& r1, kglNURBS& r2)
     return uint32_t(std::clamp<int64_t>(n, 1, kglMostNetPoints));
 }
 
-void MT_SurfBirail::Reduce(kglLKLD_NurbsSurfDesc& surface)
+double MT_SurfBirail::ReduceTolerance() const
 {
-    double tolerance = simplify ? simplifyTolerance : defaultSimplifyTolerance;
-    if (!(tolerance > 0 && std::isfinite(tolerance)))
-        tolerance = defaultSimplifyTolerance;
-    const int32_t flags = surface.nFlags;
-    kglNSurface reduced;
-    if (reduced.SetFromSurfDesc(&unreduced)) {
-        reduced.RemoveKnots(tolerance, kBirailKnotStep);
-        // A surface closed in v keeps its periodic net: reduction would reopen it.
-        if (!(flags & NURBS_DESC_PERIODIC_V) && reduced.RemoveKnotsDir(tolerance, 1, 1)) {
-            reduced.GetSurfDesc(&surface);
-            surface.nFlags = flags;
-        }
-    }
-    kglClearPointFlags(surface);
+    const double tolerance = simplify ? simplifyTolerance : defaultSimplifyTolerance;
+    return tolerance > 0 && std::isfinite(tolerance) ? tolerance : defaultSimplifyTolerance;
 }
 
 void MT_SurfBirail::Resimplify()
@@ -398,7 +386,9 @@ void MT_SurfBirail::Resimplify()
     kglWorld* world = simplify ? server->GetWorld() : nullptr;
     if (world)
         world->NotifyEvent(0, kglMsgArg(u"Simplify"), 1);
-    Reduce(*data->mshpSurfs[0]);
+    kglLKLD_NurbsSurfDesc& surface = *data->mshpSurfs[0];
+    if (surface.Copy(unreduced, nullptr))
+        kglSimplifySurface(surface, ReduceTolerance());
     if (world) {
         world->NotifyEvent(1, 0, 0);
         world->NotifyEvent(2, 0, 0);

@@ -26,6 +26,7 @@
 #include "tools/surfaces/MT_SurfLoft.h"
 #include "tools/surfaces/kglAlignSkinSections.h"
 #include "tools/surfaces/kglBuildCapSurfaces.h"
+#include "tools/surfaces/kglSimplifySurface.h"
 #include "tools/surfaces/kglSkinSections.h"
 #include "tools/surfaces/kglSurfaceTool.h"
 
@@ -33,7 +34,6 @@ namespace {
 
 constexpr uint32_t kLoftCaption = 15635;
 constexpr double kLoftShortSquared = 1e-7;
-constexpr double kLoftKnotStep = 1e-7;
 constexpr double kLoftCapJoin = 0.001;
 // Seam markers sit on the result's iso-curves rebuilt within this share of their size.
 constexpr double kLoftMarkerTolerance = 0.01;
@@ -114,30 +114,6 @@ kglVector4 LoftAnchor(kglSafeMesh<kglNURBS>& pieces, int choice, double paramete
     if (low.x > high.x)
         return origin;
     return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2, 1};
-}
-
-// The surface's knots reduced within the tolerance. A surface closed across keeps its form (the
-// reduction would open it), and a reduction that fails keeps the surface as it was.
-void ReduceLoftSurface(kglLKLD_NurbsSurfDesc& surface, double tolerance)
-{
-    if (surface.nFlags != 0)
-        return;
-    kglNSurface reduced;
-    kglLKLD_NurbsSurfDesc result;
-    if (!reduced.SetFromSurfDesc(&surface))
-        return;
-    reduced.RemoveKnots(tolerance, kLoftKnotStep);
-    if (!reduced.IsValid() || !reduced.RemoveKnotsDir(tolerance, 1, 1) || !reduced.GetSurfDesc(&result) ||
-        !result.IsValid(0))
-        return;
-    if (!surface.mshPoints.Assign(result.mshPoints) || !surface.mshKnotsU.Assign(result.mshKnotsU) ||
-        !surface.mshKnotsV.Assign(result.mshKnotsV))
-        return;
-    surface.nOrderU = result.nOrderU;
-    surface.nOrderV = result.nOrderV;
-    surface.nPointsU = result.nPointsU;
-    surface.nPointsV = result.nPointsV;
-    kglClearPointFlags(surface);
 }
 
 // The surface's iso-curve at the start (0) or end (1) of its v domain as a new curve.
@@ -430,7 +406,7 @@ void MT_SurfLoft_499::Simplify(kglLKLD_NurbsSurfDesc& surface)
     auto copy = std::make_unique<kglLKLD_NurbsSurfDesc>();
     if (copy->Copy(surface, nullptr))
         unreduced.push_back(std::move(copy));
-    ReduceLoftSurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
+    kglSimplifySurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
 }
 
 void MT_SurfLoft_499::Resimplify()
@@ -445,7 +421,7 @@ void MT_SurfLoft_499::Resimplify()
     for (uint32_t i = 0; i < n; i++) {
         kglLKLD_NurbsSurfDesc& surface = *data->mshpSurfs[i];
         if (surface.Copy(*unreduced[i], nullptr))
-            ReduceLoftSurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
+            kglSimplifySurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
         if (shown)
             world->NotifyEvent(1, i + 1, 0);
     }
