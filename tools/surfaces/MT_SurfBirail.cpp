@@ -12,7 +12,6 @@
 #include "nurbs/kglCurveChains.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglNCurve.h"
-#include "nurbs/kglNSurface.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolInput.h"
 #include "scene/kglLeaf.h"
@@ -21,7 +20,7 @@
 #include "scene/kglMain.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
-#include "tools/surfaces/kglBuildCapSurfaces.h"
+#include "tools/surfaces/kglIsoCurveCaps.h"
 #include "tools/surfaces/kglSimplifySurface.h"
 #include "tools/surfaces/kglSkinSections.h"
 
@@ -31,13 +30,11 @@ constexpr uint32_t kBirailNameText = 15621, kBirailSubgroupText = 9031;
 constexpr uint32_t kBirailOptionTexts[MT_SurfBirail::OPTION_COUNT] = {16730, 16731, 17522, 17523, 17524, 17935};
 // Curves shorter than this are passed over when rails and profiles are joined.
 constexpr double kBirailDegenerate = 1e-6;
-constexpr double kBirailCapJoinTolerance = 0.001;
 // Both rails closed, and the flag that keeps the profile's height.
 constexpr int kBirailClosed = 1, kBirailKeepHeight = 2;
 // The rules that take the rails' tessellation use this many steps.
 constexpr uint32_t kBirailToleranceSections = 5;
 constexpr double kBirailFinestChord = 0.001;
-const double kBirailCapDirection[3] = {0, 0, 1};
 
 kglLeafFilter birailCurveKinds[1] = {{0, kglCurveToolCurveKind, 0}};
 
@@ -287,10 +284,9 @@ kglRebuild MT_SurfBirail::Build()
     unreduced = surface;
     hasUnreduced = true;
     kglSimplifySurface(surface, ReduceTolerance());
-    if (options[CAP_START])
-        Cap(surface, false);
-    if (options[CAP_END])
-        Cap(surface, true);
+    for (int end : {0, 1})
+        if (options[end ? CAP_END : CAP_START])
+            kglCapSurfaceEnds({&surface}, end, *resultLeaf);
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
     return kglRebuild::Rebuilt;
 }
@@ -393,28 +389,6 @@ void MT_SurfBirail::Resimplify()
         world->NotifyEvent(1, 0, 0);
         world->NotifyEvent(2, 0, 0);
     }
-}
-
-void MT_SurfBirail::Cap(kglLKLD_NurbsSurfDesc& surface, bool atEnd)
-{
-    kglNSurface net;
-    if (!net.SetFromSurfDesc(&surface))
-        return;
-    double v0 = 0, v1 = 0;
-    net.GetDomain(nullptr, nullptr, &v0, &v1);
-    kglNCurve iso;
-    kglLKLD_NurbsCurve edge;
-    auto* desc = new kglLKLD_NurbsCurveDesc;
-    if (!edge.Append(desc)) {
-        delete desc;
-        return;
-    }
-    if (!net.ExtractIsoCurve(atEnd ? v1 : v0, 0, &iso) || !iso.GetCurveDesc(desc))
-        return;
-    edge.FindJoins(kBirailCapJoinTolerance, 0);
-    kglLKLD_NurbsCurveLoops loops;
-    edge.BuildLoops(&loops, 0);
-    kglBuildCapSurfaces(edge, loops, 1, kBirailCapDirection, 0, *resultLeaf);
 }
 
 void MT_SurfBirail::DrawFeedback(kglLorix& d, kglWorld& world)

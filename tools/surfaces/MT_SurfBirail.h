@@ -97,7 +97,6 @@ private:
     double ReduceTolerance() const;
     // The short path of a simplify change: the result reduced again, with progress events.
     void Resimplify();
-    void Cap(kglLKLD_NurbsSurfDesc& surface, bool atEnd);
     void ForgetResult();
     void InputDeleted(kglNode* node);
 

@@ -25,7 +25,7 @@
 #include "tools/curves/kglCurveTool.h"
 #include "tools/surfaces/MT_SurfLoft.h"
 #include "tools/surfaces/kglAlignSkinSections.h"
-#include "tools/surfaces/kglBuildCapSurfaces.h"
+#include "tools/surfaces/kglIsoCurveCaps.h"
 #include "tools/surfaces/kglSimplifySurface.h"
 #include "tools/surfaces/kglSkinSections.h"
 #include "tools/surfaces/kglSurfaceTool.h"
@@ -34,10 +34,8 @@ namespace {
 
 constexpr uint32_t kLoftCaption = 15635;
 constexpr double kLoftShortSquared = 1e-7;
-constexpr double kLoftCapJoin = 0.001;
 // Seam markers sit on the result's iso-curves rebuilt within this share of their size.
 constexpr double kLoftMarkerTolerance = 0.01;
-const double kLoftCapDirection[3] = {0, 0, 1};
 // The first version draws its compatible profiles in this many steps.
 constexpr uint32_t kLoftProfileSteps = 32;
 
@@ -114,21 +112,6 @@ kglVector4 LoftAnchor(kglSafeMesh<kglNURBS>& pieces, int choice, double paramete
     if (low.x > high.x)
         return origin;
     return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2, 1};
-}
-
-// The surface's iso-curve at the start (0) or end (1) of its v domain as a new curve.
-std::unique_ptr<kglLKLD_NurbsCurveDesc> LoftEndCurve(kglLKLD_NurbsSurfDesc& surface, int end)
-{
-    kglNSurface s;
-    kglNCurve iso;
-    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    if (!s.SetFromSurfDesc(&surface))
-        return nullptr;
-    s.GetDomain(&u0, &u1, &v0, &v1);
-    auto curve = std::make_unique<kglLKLD_NurbsCurveDesc>();
-    if (!s.ExtractIsoCurve(end ? v1 : v0, 0, &iso) || !iso.GetCurveDesc(curve.get()))
-        return nullptr;
-    return curve;
 }
 
 }  // namespace
@@ -431,22 +414,9 @@ void MT_SurfLoft_499::Resimplify()
 
 void MT_SurfLoft_499::Cap(const std::vector<kglLKLD_NurbsSurfDesc*>& surfaces)
 {
-    for (int end : {0, 1}) {
-        if (!options[end ? CAP_END : CAP_START])
-            continue;
-        kglLKLD_NurbsCurve curves;
-        for (kglLKLD_NurbsSurfDesc* surface : surfaces) {
-            std::unique_ptr<kglLKLD_NurbsCurveDesc> curve;
-            if (surface->IsValid(0) && (curve = LoftEndCurve(*surface, end)) && curves.Append(curve.get()))
-                curve.release();
-        }
-        curves.FindJoins(kLoftCapJoin, 0);
-        kglLKLD_NurbsCurveLoops loops;
-        loops.Init();
-        if (curves.BuildLoops(&loops, 0))
-            kglBuildCapSurfaces(curves, loops, 1, kLoftCapDirection, 0, *resultLeaf);
-        loops.Done();
-    }
+    for (int end : {0, 1})
+        if (options[end ? CAP_END : CAP_START])
+            kglCapSurfaceEnds(surfaces, end, *resultLeaf);
 }
 
 void MT_SurfLoft_499::DrawSeams()

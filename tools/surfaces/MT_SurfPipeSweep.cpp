@@ -196,6 +196,12 @@ bool MT_SurfPipe::SweepPath(kglLeaf& profile, const kglMatrix44& m, kglLKLD_Nurb
 
     auto* result = reinterpret_cast<kglLKLD_NurbsSurf*>(resultLeaf->SendKernel(LK_MSG_GET_DATA));
     auto made = [result] { return result ? result->mshpSurfs.GetCount() : 0u; };
+    auto swept = [result](uint32_t first, uint32_t count) {
+        std::vector<kglLKLD_NurbsSurfDesc*> surfaces;
+        for (uint32_t i = first; result && i < first + count; i++)
+            surfaces.push_back(result->mshpSurfs[i]);
+        return surfaces;
+    };
     std::vector<PipePiece> pieces;
     for (uint32_t loop = 0; loop < loops.mshLoopSizes.GetCount(); loop++) {
         if (!LoopPieces(path, loops, loop, pieces))
@@ -240,9 +246,9 @@ bool MT_SurfPipe::SweepPath(kglLeaf& profile, const kglMatrix44& m, kglLKLD_Nurb
                 firstPiece = lastPiece;
         }
         if (options[CAP_START])
-            kglCapSurfaceEnds(*resultLeaf, firstPiece, perPiece, 0);
+            kglCapSurfaceEnds(swept(firstPiece, perPiece), 0, *resultLeaf);
         if (options[CAP_END])
-            kglCapSurfaceEnds(*resultLeaf, lastPiece, perPiece, 1);
+            kglCapSurfaceEnds(swept(lastPiece, perPiece), 1, *resultLeaf);
     }
     return true;
 }
