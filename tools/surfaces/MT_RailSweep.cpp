@@ -172,15 +172,9 @@ intptr_t MT_RailSweep::Attach(kglModelingServer* attachServer, kglLeaf* given)
     server = attachServer;
     if (!server)
         return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolSurfaceKind);
+    kglLeaf* leaf = kglSurfaceResultLeaf(given, data);
     if (!leaf)
         return 0;
-    data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
-    if (!data) {
-        if (!given)
-            leaf->Delete();
-        return 0;
-    }
     AdoptResult(*server, leaf, !given);
     PrepareAttach();
     DropInputs();

@@ -38,6 +38,19 @@ void kglSurfaceTool::EmptyLeaf()
     surface = nullptr;
 }
 
+kglLeaf* kglSurfaceResultLeaf(kglLeaf* given, kglLKLD_NurbsSurf*& data)
+{
+    kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolSurfaceKind);
+    if (!leaf)
+        return nullptr;
+    data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    if (data)
+        return leaf;
+    if (!given)
+        leaf->Delete();
+    return nullptr;
+}
+
 bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface)
 {
     if (!surface.mshPointFlags.SetCount(surface.mshPoints.GetCount(), 0))

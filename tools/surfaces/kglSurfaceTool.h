@@ -5,6 +5,7 @@
 #include "tools/curves/kglCurveTool.h"
 
 class kglLKLD_NurbsCurveDesc;
+class kglLKLD_NurbsSurf;
 class kglLKLD_NurbsSurfDesc;
 class kglNURBS;
 class kglModelingServer;
@@ -32,6 +33,10 @@ protected:
     // Empties the result leaf; the surface is taken anew by the next Surface().
     void EmptyLeaf();
 };
+
+// The result leaf a tool of many surfaces attaches to: the given one, or a new surface leaf; data
+// is its surface list. Null, a new leaf deleted again, when the leaf holds no surfaces.
+kglLeaf* kglSurfaceResultLeaf(kglLeaf* given, kglLKLD_NurbsSurf*& data);
 
 // One cleared mark per control point of the surface; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface);
