@@ -26,6 +26,7 @@
 #include "tools/surfaces/MT_SurfLoft.h"
 #include "tools/surfaces/kglAlignSkinSections.h"
 #include "tools/surfaces/kglIsoCurveCaps.h"
+#include "tools/surfaces/kglSeamMarkers.h"
 #include "tools/surfaces/kglSimplifySurface.h"
 #include "tools/surfaces/kglSkinSections.h"
 #include "tools/surfaces/kglSurfaceTool.h"
@@ -441,24 +442,11 @@ void MT_SurfLoft_499::DrawSeams()
             break;
         }
     kglLorix& d = *display;
-    kglMatrix44 global;
-    resultLeaf->GetGlobalMatrix(&global, 1);
-    d.PushMatrix();
-    d.MultMatrix(global);
     d.PushAndEnableService(kglLX_Lighting, 0);
     world->PushDepthOffset(1);
     world->BeginHighlight(4);
-    for (auto [style, primitive] : {std::pair{1, kglLX_Points}, std::pair{2, kglLX_LineStrip}}) {
-        world->BeginHighlight(style);
-        d.VertexColor({1, 1, 0, 1});
-        d.BeginPrimitive(primitive, uint32_t(points.size()));
-        for (const kglVector4& p : points)
-            d.AddVertex(p);
-        d.EndPrimitive();
-        world->EndHighlight();
-    }
+    kglDrawSeamMarkers(d, *world, *resultLeaf, points);
     world->EndHighlight();
     world->PushDepthOffset(0);
     d.PopService(kglLX_Lighting);
-    d.PopMatrix();
 }
