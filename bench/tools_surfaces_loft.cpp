@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchThruSections.h"
 #include "bench/kglBenchToolDocument.h"
-#include "kits/gs/bench/loft_anchor.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
-#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglLeafKernel.h"
 #include "tools/surfaces/MT_SurfLoft.h"
 
 namespace {
@@ -56,16 +54,8 @@ void BM_Loft(benchmark::State& state)
     tool->params[MT_SurfLoft::PATH].value = kglBenchCurveLeaf(doc.world, path, 2, {0, 0, 1, 1}, 2);
     gs_loft_anchor::Sections* engine =
         gs_loft_anchor::MakeSections(s.xyzw.data(), kSections, kPoints, s.knots.data(), kOrder);
-    for (auto _ : state) {
-        kglBenchTime own = kglBenchRecomputes(*tool, reps, -1);
-        kglBenchTime thru = Timed([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
-        state.counters["ours_ms"] = own.cpu * 1e3 / reps;
-        state.counters["thrusections_ms"] = thru.cpu * 1e3 / reps;
-        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(tool->resultLeaf->SendKernel(LK_MSG_GET_DATA));
-        state.counters["ours_surfaces"] = data->mshpSurfs.GetCount();
-        state.counters["ours_points"] = data->mshpSurfs.GetCount() ? data->mshpSurfs[0]->mshPoints.GetCount() : 0;
-        kglBenchRatio(state, "ratio_thrusections", own, thru);
-    }
+    for (auto _ : state)
+        kglBenchBesideThruSections(state, *tool, *tool->resultLeaf, engine, reps);
     gs_loft_anchor::Free(engine);
     tool->Send(MT_MSG_END);
 }
