@@ -337,16 +337,11 @@ bool MT_SurfBirail::Sweep(kglLKLD_NurbsSurfDesc& surface, kglNURBS& profile, con
     kglVector4 first = swapped ? p2 : p1, second = swapped ? p1 : p2;
 
     kglNURBS swept;
-    swept.Attach(&surface.mshPoints, &surface.mshKnotsU, uint32_t(surface.nOrderU), surface.nPointsV,
-                 &surface.mshKnotsV, uint32_t(surface.nOrderV));
+    kglAttachNet(swept, surface);
     if (!swept.Birail(&profile, &r1, &r2, n, flags, &first, &second) || swept.GetNumU() < 2 || swept.GetNumV() < 2)
         return false;
-    surface.nOrderU = int32_t(swept.GetUOrder());
-    surface.nOrderV = int32_t(swept.GetVOrder());
-    surface.nPointsU = swept.GetNumU();
-    surface.nPointsV = swept.GetNumV();
     surface.nFlags = closed ? NURBS_DESC_PERIODIC_V : 0;
-    return kglClearPointFlags(surface);
+    return kglTakeNetShape(surface, swept);
 }
 
 uint32_t MT_SurfBirail::SectionCount(kglNURBS& r1, kglNURBS& r2)

@@ -290,19 +290,14 @@ bool MT_SurfLoft::SweepPieces(kglSafeMesh<kglNURBS>* chains, uint32_t n, const d
         if (!surface)
             return false;
         kglNURBS sweep;
-        sweep.Attach(&surface->mshPoints, &surface->mshKnotsU, uint32_t(surface->nOrderU), surface->nPointsV,
-                     &surface->mshKnotsV, uint32_t(surface->nOrderV));
+        kglAttachNet(sweep, *surface);
         if (!sweep.Sweep(profiles.data(), at.data(), anchors.data(), swept, &path, nullptr, nullptr, options,
                          nullptr) ||
             sweep.GetNumU() == 0 || sweep.GetNumV() < 2)
             return false;
         kglRemapValues(surface->mshKnotsU.GetItems(), int(surface->mshKnotsU.GetCount()), 0, 1);
         surface->nFlags = closed ? NURBS_DESC_PERIODIC_V : 0;
-        surface->nOrderU = int32_t(sweep.GetUOrder());
-        surface->nOrderV = int32_t(sweep.GetVOrder());
-        surface->nPointsU = sweep.GetNumU();
-        surface->nPointsV = sweep.GetNumV();
-        if (!kglClearPointFlags(*surface))
+        if (!kglTakeNetShape(*surface, sweep))
             return false;
         Simplify(*surface);
         made.push_back(surface);

@@ -259,14 +259,11 @@ bool MT_SurfPipe::SweepPiece(kglNURBS_Swung& record, bool periodicPath, bool per
     if (!surface)
         return false;
     kglNURBS sweep;
-    sweep.Attach(&surface->mshPoints, &surface->mshKnotsU, uint32_t(surface->nOrderU), surface->nPointsV,
-                 &surface->mshKnotsV, uint32_t(surface->nOrderV));
+    kglAttachNet(sweep, *surface);
     if (!sweep.Pipe(&record) || sweep.GetPointsSize() == 0)
         return false;
-    surface->nOrderU = int32_t(sweep.GetUOrder());
-    surface->nOrderV = int32_t(sweep.GetVOrder());
-    surface->nPointsU = sweep.GetNumU();
-    surface->nPointsV = sweep.GetNumV();
+    if (!kglTakeNetShape(*surface, sweep))
+        return false;
     surface->nFlags = (periodicPath ? NURBS_DESC_PERIODIC_V : 0) | (periodicProfile ? NURBS_DESC_PERIODIC_U : 0);
     // The pipe leaves its surfaces with display state 1 (bit 0 stale); selection is the user's.
     surface->nDrawState = 1;

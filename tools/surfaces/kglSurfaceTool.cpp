@@ -51,6 +51,21 @@ kglLeaf* kglSurfaceResultLeaf(kglLeaf* given, kglLKLD_NurbsSurf*& data)
     return nullptr;
 }
 
+void kglAttachNet(kglNURBS& net, kglLKLD_NurbsSurfDesc& surface)
+{
+    net.Attach(&surface.mshPoints, &surface.mshKnotsU, uint32_t(surface.nOrderU), surface.nPointsV,
+               &surface.mshKnotsV, uint32_t(surface.nOrderV));
+}
+
+bool kglTakeNetShape(kglLKLD_NurbsSurfDesc& surface, kglNURBS& net)
+{
+    surface.nOrderU = int32_t(net.GetUOrder());
+    surface.nOrderV = int32_t(net.GetVOrder());
+    surface.nPointsU = net.GetNumU();
+    surface.nPointsV = net.GetNumV();
+    return kglClearPointFlags(surface);
+}
+
 bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface)
 {
     if (!surface.mshPointFlags.SetCount(surface.mshPoints.GetCount(), 0))

@@ -38,6 +38,12 @@ protected:
 // is its surface list. Null, a new leaf deleted again, when the leaf holds no surfaces.
 kglLeaf* kglSurfaceResultLeaf(kglLeaf* given, kglLKLD_NurbsSurf*& data);
 
+// The numerics net over the surface's point and knot arrays, so that what it builds lands there.
+void kglAttachNet(kglNURBS& net, kglLKLD_NurbsSurfDesc& surface);
+// The orders and counts of the net built into the surface's arrays, and one cleared mark per
+// control point; false when the marks cannot be sized.
+bool kglTakeNetShape(kglLKLD_NurbsSurfDesc& surface, kglNURBS& net);
+
 // One cleared mark per control point of the surface; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface);
 
