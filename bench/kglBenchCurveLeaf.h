@@ -1,4 +1,5 @@
-// Curve leaves for the benchmarks of the curve tools: one curve in a new leaf of the world.
+// Curve leaves for the benchmarks of the curve and surface tools: one curve in a new leaf of the
+// world.
 #pragma once
 
 #include <vector>
@@ -20,4 +21,13 @@ inline kglLeaf* kglBenchCurveLeaf(kglWorld& world, const std::vector<kglVector4>
     for (double k : knots) desc->mshKnots.Append(k);
     desc->nOrder = order;
     return leaf;
+}
+
+// The same from count points given as x, y, z, w quadruples.
+inline kglLeaf* kglBenchCurveLeaf(kglWorld& world, const double* xyzw, int count, const std::vector<double>& knots,
+                                  int order) {
+    std::vector<kglVector4> points;
+    for (int i = 0; i < count; i++)
+        points.push_back({xyzw[4 * i], xyzw[4 * i + 1], xyzw[4 * i + 2], xyzw[4 * i + 3]});
+    return kglBenchCurveLeaf(world, points, knots, order);
 }

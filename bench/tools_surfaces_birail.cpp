@@ -10,17 +10,14 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/kglBenchClock.h"
+#include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchToolDocument.h"
 #include "kits/gs/bench/birail_anchor.h"
-#include "leaves/kglBuiltInLeaves.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
-#include "scene/history/kglModelingServer.h"
-#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglWorld.h"
 #include "tools/surfaces/MT_SurfBirail.h"
 
 namespace {
@@ -49,45 +46,20 @@ FlatCurve Rail(double base, double wave)
     return c;
 }
 
-struct Document {
-    kglWorld world;
-    kglHeadlessModelingServer server{&world};
-    Document()
-    {
-        kglInitLeafKernels(kglBuiltInLeafKernels());
-        world.modelingServer = &server;
-    }
-    kglLeaf* AddCurve(const FlatCurve& c)
-    {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (const kglVector4& q : c.points)
-            desc->mshPoints.Append(q);
-        for (double k : c.knots)
-            desc->mshKnots.Append(k);
-        desc->nOrder = c.order;
-        return leaf;
-    }
-};
-
 void BM_Birail(benchmark::State& state)
 {
     const int reps = 20;
     const FlatCurve arch{{{0, 0, 0, 1}, {1, 0, 1, 1}, {2, 0, 0, 1}}, {0, 0, 0, 1, 1, 1}, 3};
     const FlatCurve rail1 = Rail(0, 0.5), rail2 = Rail(2, 0.4);
-    Document doc;
+    kglBenchToolDocument doc;
     auto* tool = new MT_SurfBirail_576;
     tool->Send(MT_MSG_ATTACH, &doc.server, 0);
-    tool->params[MT_SurfBirail::PROFILE].value = doc.AddCurve(arch);
-    tool->params[MT_SurfBirail::RAIL1].value = doc.AddCurve(rail1);
-    tool->params[MT_SurfBirail::RAIL2].value = doc.AddCurve(rail2);
+    tool->params[MT_SurfBirail::PROFILE].value = kglBenchCurveLeaf(doc.world, arch.points, arch.knots, arch.order);
+    tool->params[MT_SurfBirail::RAIL1].value = kglBenchCurveLeaf(doc.world, rail1.points, rail1.knots, rail1.order);
+    tool->params[MT_SurfBirail::RAIL2].value = kglBenchCurveLeaf(doc.world, rail2.points, rail2.knots, rail2.order);
     gs_birail_anchor::Rails* engine = gs_birail_anchor::Make(arch.Engine(), rail1.Engine(), rail2.Engine());
     for (auto _ : state) {
-        kglBenchTime own = Timed([&] {
-            for (int r = 0; r < reps; r++)
-                benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, -1));
-        });
+        kglBenchTime own = kglBenchRecomputes(*tool, reps, -1);
         kglBenchTime pipe = Timed([&] { benchmark::DoNotOptimize(gs_birail_anchor::Sweep(engine, reps)); });
         state.counters["ours_us"] = own.cpu * 1e6 / reps;
         state.counters["pipeshell_us"] = pipe.cpu * 1e6 / reps;

@@ -10,17 +10,12 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/kglBenchClock.h"
-#include "kits/gs/bench/loft_anchor.h"
-#include "leaves/kglBuiltInLeaves.h"
+#include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchThruSections.h"
+#include "bench/kglBenchToolDocument.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
-#include "nurbs/kglLKLD_NurbsSurf.h"
-#include "scene/history/kglModelingServer.h"
-#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglLeafKernel.h"
-#include "scene/kglWorld.h"
 #include "tools/surfaces/MT_SurfLoft.h"
 
 namespace {
@@ -46,54 +41,21 @@ struct Circles {
     }
 };
 
-struct Document {
-    kglWorld world;
-    kglHeadlessModelingServer server{&world};
-    Document()
-    {
-        kglInitLeafKernels(kglBuiltInLeafKernels());
-        world.modelingServer = &server;
-    }
-    kglLeaf* Curve(const double* xyzw, int n, const std::vector<double>& knots, int order)
-    {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (int i = 0; i < n; i++)
-            desc->mshPoints.Append({xyzw[4 * i], xyzw[4 * i + 1], xyzw[4 * i + 2], xyzw[4 * i + 3]});
-        for (double k : knots)
-            desc->mshKnots.Append(k);
-        desc->nOrder = order;
-        return leaf;
-    }
-};
-
 void BM_Loft(benchmark::State& state)
 {
     const int reps = 5;
     Circles s;
-    Document doc;
+    kglBenchToolDocument doc;
     auto* tool = new MT_SurfLoft_576;
     tool->Send(MT_MSG_ATTACH, &doc.server, 0);
     for (int c = 0; c < kSections; c++)
-        tool->list.Append(doc.Curve(&s.xyzw[4 * size_t(c * kPoints)], kPoints, s.knots, kOrder));
+        tool->list.Append(kglBenchCurveLeaf(doc.world, &s.xyzw[4 * size_t(c * kPoints)], kPoints, s.knots, kOrder));
     const double path[8] = {0, 0, 0, 1, 0, 0, kSections - 1, 1};
-    tool->params[MT_SurfLoft::PATH].value = doc.Curve(path, 2, {0, 0, 1, 1}, 2);
+    tool->params[MT_SurfLoft::PATH].value = kglBenchCurveLeaf(doc.world, path, 2, {0, 0, 1, 1}, 2);
     gs_loft_anchor::Sections* engine =
         gs_loft_anchor::MakeSections(s.xyzw.data(), kSections, kPoints, s.knots.data(), kOrder);
-    for (auto _ : state) {
-        kglBenchTime own = Timed([&] {
-            for (int r = 0; r < reps; r++)
-                benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, -1));
-        });
-        kglBenchTime thru = Timed([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
-        state.counters["ours_ms"] = own.cpu * 1e3 / reps;
-        state.counters["thrusections_ms"] = thru.cpu * 1e3 / reps;
-        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(tool->resultLeaf->SendKernel(LK_MSG_GET_DATA));
-        state.counters["ours_surfaces"] = data->mshpSurfs.GetCount();
-        state.counters["ours_points"] = data->mshpSurfs.GetCount() ? data->mshpSurfs[0]->mshPoints.GetCount() : 0;
-        kglBenchRatio(state, "ratio_thrusections", own, thru);
-    }
+    for (auto _ : state)
+        kglBenchBesideThruSections(state, *tool, *tool->resultLeaf, engine, reps);
     gs_loft_anchor::Free(engine);
     tool->Send(MT_MSG_END);
 }

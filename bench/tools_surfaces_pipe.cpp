@@ -11,18 +11,15 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/kglBenchClock.h"
+#include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchToolDocument.h"
 #include "kits/gs/bench/pipe_anchor.h"
-#include "leaves/kglBuiltInLeaves.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
-#include "scene/history/kglModelingServer.h"
-#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglWorld.h"
 #include "tools/surfaces/MT_SurfPipe.h"
 
 namespace {
@@ -45,38 +42,17 @@ struct PipePath {
     }
 };
 
-// A document with a headless server, as the tools meet it.
-struct PipeDocument {
-    kglWorld world;
-    kglHeadlessModelingServer server{&world};
-    PipeDocument()
-    {
-        kglInitLeafKernels(kglBuiltInLeafKernels());
-        world.modelingServer = &server;
-    }
-    kglLeaf* AddCurve(const kglVector4* points, uint32_t count, const double* knots, uint32_t order)
-    {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (uint32_t i = 0; i < count; i++)
-            desc->mshPoints.Append(points[i]);
-        for (uint32_t i = 0; i < count + order; i++)
-            desc->mshKnots.Append(knots[i]);
-        desc->nOrder = int32_t(order);
-        return leaf;
-    }
-};
-
 void BM_Pipe(benchmark::State& state)
 {
     const int reps = 20;
     PipePath path;
     kglNURBS circle;
     circle.SetCircle({0, 0, 0, 1}, kRadius);
-    PipeDocument doc;
-    kglLeaf* profileLeaf = doc.AddCurve(circle.LockPoints(), circle.GetPointsSize(), circle.LockUKnots(), 3);
-    kglLeaf* pathLeaf = doc.AddCurve(path.points.data(), kPathPoints, path.knots.data(), kOrder);
+    kglBenchToolDocument doc;
+    kglLeaf* profileLeaf = kglBenchCurveLeaf(
+        doc.world, &circle.LockPoints()[0].x, int(circle.GetPointsSize()),
+        std::vector<double>(circle.LockUKnots(), circle.LockUKnots() + circle.GetUKnotsSize()), 3);
+    kglLeaf* pathLeaf = kglBenchCurveLeaf(doc.world, path.points, path.knots, kOrder);
     auto* tool = new MT_SurfPipe;
     tool->Send(MT_MSG_ATTACH, &doc.server, 0);
     tool->params[MT_SurfPipe::PROFILE].value = profileLeaf;
@@ -86,10 +62,7 @@ void BM_Pipe(benchmark::State& state)
         gs_pipe_anchor::MakePipe(&path.points[0].x, kPathPoints, path.knots.data(), kOrder, &circle.LockPoints()[0].x,
                                  int(circle.GetPointsSize()), circle.LockUKnots(), 3);
     for (auto _ : state) {
-        kglBenchTime own = Timed([&] {
-            for (int r = 0; r < reps; r++)
-                benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, MT_SurfPipe::PATH));
-        });
+        kglBenchTime own = kglBenchRecomputes(*tool, reps, MT_SurfPipe::PATH);
         int enginePoles = 0;
         kglBenchTime pipe = Timed([&] { enginePoles = gs_pipe_anchor::Sweep(engine, kTolerance, reps); });
         benchmark::DoNotOptimize(enginePoles);

@@ -10,18 +10,15 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/kglBenchClock.h"
+#include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchToolDocument.h"
 #include "kits/gs/bench/pipe_shell_anchor.h"
-#include "leaves/kglBuiltInLeaves.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNURBS.h"
-#include "scene/history/kglModelingServer.h"
-#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
-#include "scene/kglWorld.h"
 #include "tools/surfaces/MT_MultiSweep.h"
 
 namespace {
@@ -59,46 +56,21 @@ FlatCurve Circle(double cx, double cz)
     return c;
 }
 
-struct Document {
-    kglWorld world;
-    kglHeadlessModelingServer server{&world};
-    Document()
-    {
-        kglInitLeafKernels(kglBuiltInLeafKernels());
-        world.modelingServer = &server;
-    }
-    kglLeaf* Add(const FlatCurve& c)
-    {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (int i = 0; i < c.Count(); i++)
-            desc->mshPoints.Append({c.xyzw[4 * i], c.xyzw[4 * i + 1], c.xyzw[4 * i + 2], c.xyzw[4 * i + 3]});
-        for (double k : c.knots)
-            desc->mshKnots.Append(k);
-        desc->nOrder = c.order;
-        return leaf;
-    }
-};
-
 void BM_OneRailSweep(benchmark::State& state)
 {
     const int reps = 20;
     const FlatCurve rail = Rail(), profile = Circle(rail.xyzw[0], rail.xyzw[2]);
-    Document doc;
+    kglBenchToolDocument doc;
     auto* tool = new MT_MultiSweep;
     tool->Send(MT_MSG_ATTACH, &doc.server, 0);
-    tool->profiles.Append(doc.Add(profile));
-    tool->rails.Append(doc.Add(rail));
+    tool->profiles.Append(kglBenchCurveLeaf(doc.world, profile.xyzw.data(), profile.Count(), profile.knots, profile.order));
+    tool->rails.Append(kglBenchCurveLeaf(doc.world, rail.xyzw.data(), rail.Count(), rail.knots, rail.order));
     tool->Send(MT_MSG_CHANGED, 0);
     gs_pipe_shell_anchor::Pipe* engine =
         gs_pipe_shell_anchor::Make(profile.xyzw.data(), profile.Count(), profile.knots.data(), profile.order,
                              rail.xyzw.data(), rail.Count(), rail.knots.data(), rail.order);
     for (auto _ : state) {
-        kglBenchTime own = Timed([&] {
-            for (int r = 0; r < reps; r++)
-                benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, 0));
-        });
+        kglBenchTime own = kglBenchRecomputes(*tool, reps, 0);
         kglBenchTime pipe = Timed([&] { benchmark::DoNotOptimize(gs_pipe_shell_anchor::Sweep(engine, reps)); });
         state.counters["ours_us"] = own.cpu * 1e6 / reps;
         state.counters["pipeshell_us"] = pipe.cpu * 1e6 / reps;

@@ -10,17 +10,12 @@
 #include <cmath>
 #include <vector>
 
-#include "bench/kglBenchClock.h"
-#include "kits/gs/bench/loft_anchor.h"
-#include "leaves/kglBuiltInLeaves.h"
+#include "bench/kglBenchCurveLeaf.h"
+#include "bench/kglBenchThruSections.h"
+#include "bench/kglBenchToolDocument.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
-#include "nurbs/kglLKLD_NurbsSurf.h"
-#include "scene/history/kglModelingServer.h"
-#include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglLeafKernel.h"
-#include "scene/kglWorld.h"
 #include "tools/surfaces/MT_SurfSkin_495.h"
 
 namespace {
@@ -45,51 +40,19 @@ struct Sections {
     }
 };
 
-struct Document {
-    kglWorld world;
-    kglHeadlessModelingServer server{&world};
-    Document()
-    {
-        kglInitLeafKernels(kglBuiltInLeafKernels());
-        world.modelingServer = &server;
-    }
-};
-
 void BM_Skin(benchmark::State& state)
 {
     const int reps = 5;
     Sections s;
-    Document doc;
+    kglBenchToolDocument doc;
     auto* tool = new MT_SurfSkin_576;
     tool->Send(MT_MSG_ATTACH, &doc.server, 0);
-    for (int c = 0; c < kSections; c++) {
-        kglLeaf* leaf = kglNewLeafByKind(0);
-        doc.world.GetRootGroup()->AddChild(leaf);
-        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
-        for (int i = 0; i < kPoints; i++) {
-            const double* p = &s.xyzw[4 * size_t(c * kPoints + i)];
-            desc->mshPoints.Append({p[0], p[1], p[2], p[3]});
-        }
-        for (double k : s.knots)
-            desc->mshKnots.Append(k);
-        desc->nOrder = kOrder;
-        tool->list.Append(leaf);
-    }
+    for (int c = 0; c < kSections; c++)
+        tool->list.Append(kglBenchCurveLeaf(doc.world, &s.xyzw[4 * size_t(c * kPoints)], kPoints, s.knots, kOrder));
     gs_loft_anchor::Sections* engine =
         gs_loft_anchor::MakeSections(s.xyzw.data(), kSections, kPoints, s.knots.data(), kOrder);
-    for (auto _ : state) {
-        kglBenchTime own = Timed([&] {
-            for (int r = 0; r < reps; r++)
-                benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, -1));
-        });
-        kglBenchTime thru = Timed([&] { benchmark::DoNotOptimize(gs_loft_anchor::ThruSections(engine, reps)); });
-        state.counters["ours_ms"] = own.cpu * 1e3 / reps;
-        state.counters["thrusections_ms"] = thru.cpu * 1e3 / reps;
-        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(tool->resultLeaf->SendKernel(LK_MSG_GET_DATA));
-        state.counters["ours_surfaces"] = data->mshpSurfs.GetCount();
-        state.counters["ours_points"] = data->mshpSurfs.GetCount() ? data->mshpSurfs[0]->mshPoints.GetCount() : 0;
-        kglBenchRatio(state, "ratio_thrusections", own, thru);
-    }
+    for (auto _ : state)
+        kglBenchBesideThruSections(state, *tool, *tool->resultLeaf, engine, reps);
     gs_loft_anchor::Free(engine);
     tool->Send(MT_MSG_END);
 }

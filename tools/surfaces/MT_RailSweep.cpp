@@ -172,26 +172,12 @@ intptr_t MT_RailSweep::Attach(kglModelingServer* attachServer, kglLeaf* given)
     server = attachServer;
     if (!server)
         return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolSurfaceKind);
+    kglLeaf* leaf = kglSurfaceResultLeaf(given, data);
     if (!leaf)
         return 0;
-    data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
-    if (!data) {
-        if (!given)
-            leaf->Delete();
-        return 0;
-    }
     AdoptResult(*server, leaf, !given);
     PrepareAttach();
-    DropInputs();
-    inputs.Assign(profiles);
-    for (kglNode* rail : rails)
-        inputs.Append(rail);
-    inputNodes = inputs.GetItems();
-    inputCount = inputs.GetCount();
-    for (kglNode* node : inputs)
-        if (auto* input = dynamic_cast<kglLeaf*>(node); input && input->consumers.IndexOf(this, 0) < 0)
-            input->consumers.Append(this);
+    TakeInputs();
     propagate = 0;
     Send(MT_MSG_CHANGED, -1);
     propagate = 1;
@@ -213,6 +199,12 @@ void MT_RailSweep::SyncInputs()
         same = inputs[i] == (i < n ? profiles[i] : rails[i - n]);
     if (same)
         return;
+    TakeInputs();
+    server->RefreshBrowser(-1);
+}
+
+void MT_RailSweep::TakeInputs()
+{
     DropInputs();
     inputs.Assign(profiles);
     for (kglNode* rail : rails)
@@ -220,9 +212,8 @@ void MT_RailSweep::SyncInputs()
     inputNodes = inputs.GetItems();
     inputCount = inputs.GetCount();
     for (kglNode* node : inputs)
-        if (auto* leaf = dynamic_cast<kglLeaf*>(node))
-            leaf->consumers.Append(this);
-    server->RefreshBrowser(-1);
+        if (auto* input = dynamic_cast<kglLeaf*>(node); input && input->consumers.IndexOf(this, 0) < 0)
+            input->consumers.Append(this);
 }
 
 void MT_RailSweep::PlaceResult()

@@ -109,6 +109,8 @@ private:
     // handles, when the sweep takes its direction from them.
     void DrawFeedback();
     void SyncInputs();
+    // The profiles then the rails as the inputs; an input leaf lists the tool among its users once.
+    void TakeInputs();
     void PlaceResult();
     intptr_t InsertItem(int index);
     intptr_t RemoveItem(int index);

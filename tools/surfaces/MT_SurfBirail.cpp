@@ -12,7 +12,6 @@
 #include "nurbs/kglCurveChains.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglNCurve.h"
-#include "nurbs/kglNSurface.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolInput.h"
 #include "scene/kglLeaf.h"
@@ -21,7 +20,8 @@
 #include "scene/kglMain.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
-#include "tools/surfaces/kglBuildCapSurfaces.h"
+#include "tools/surfaces/kglIsoCurveCaps.h"
+#include "tools/surfaces/kglSimplifySurface.h"
 #include "tools/surfaces/kglSkinSections.h"
 
 namespace {
@@ -30,14 +30,11 @@ constexpr uint32_t kBirailNameText = 15621, kBirailSubgroupText = 9031;
 constexpr uint32_t kBirailOptionTexts[MT_SurfBirail::OPTION_COUNT] = {16730, 16731, 17522, 17523, 17524, 17935};
 // Curves shorter than this are passed over when rails and profiles are joined.
 constexpr double kBirailDegenerate = 1e-6;
-constexpr double kBirailKnotStep = 1e-7;
-constexpr double kBirailCapJoinTolerance = 0.001;
 // Both rails closed, and the flag that keeps the profile's height.
 constexpr int kBirailClosed = 1, kBirailKeepHeight = 2;
 // The rules that take the rails' tessellation use this many steps.
 constexpr uint32_t kBirailToleranceSections = 5;
 constexpr double kBirailFinestChord = 0.001;
-const double kBirailCapDirection[3] = {0, 0, 1};
 
 kglLeafFilter birailCurveKinds[1] = {{0, kglCurveToolCurveKind, 0}};
 
@@ -286,11 +283,10 @@ kglRebuild MT_SurfBirail::Build()
     }
     unreduced = surface;
     hasUnreduced = true;
-    Reduce(surface);
-    if (options[CAP_START])
-        Cap(surface, false);
-    if (options[CAP_END])
-        Cap(surface, true);
+    kglSimplifySurface(surface, ReduceTolerance());
+    for (int end : {0, 1})
+        if (options[end ? CAP_END : CAP_START])
+            kglCapSurfaceEnds({&surface}, end, *resultLeaf);
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
     return kglRebuild::Rebuilt;
 }
@@ -341,16 +337,11 @@ bool MT_SurfBirail::Sweep(kglLKLD_NurbsSurfDesc& surface, kglNURBS& profile, con
     kglVector4 first = swapped ? p2 : p1, second = swapped ? p1 : p2;
 
     kglNURBS swept;
-    swept.Attach(&surface.mshPoints, &surface.mshKnotsU, uint32_t(surface.nOrderU), surface.nPointsV,
-                 &surface.mshKnotsV, uint32_t(surface.nOrderV));
+    kglAttachNet(swept, surface);
     if (!swept.Birail(&profile, &r1, &r2, n, flags, &first, &second) || swept.GetNumU() < 2 || swept.GetNumV() < 2)
         return false;
-    surface.nOrderU = int32_t(swept.GetUOrder());
-    surface.nOrderV = int32_t(swept.GetVOrder());
-    surface.nPointsU = swept.GetNumU();
-    surface.nPointsV = swept.GetNumV();
     surface.nFlags = closed ? NURBS_DESC_PERIODIC_V : 0;
-    return kglClearPointFlags(surface);
+    return kglTakeNetShape(surface, swept);
 }
 
 uint32_t MT_SurfBirail::SectionCount(kglNURBS& r1, kglNURBS& r2)
@@ -371,22 +362,10 @@ uint32_t MT_SurfBirail::SectionCount(kglNURBS& r1, kglNURBS& r2)
     return uint32_t(std::clamp<int64_t>(n, 1, kglMostNetPoints));
 }
 
-void MT_SurfBirail::Reduce(kglLKLD_NurbsSurfDesc& surface)
+double MT_SurfBirail::ReduceTolerance() const
 {
-    double tolerance = simplify ? simplifyTolerance : defaultSimplifyTolerance;
-    if (!(tolerance > 0 && std::isfinite(tolerance)))
-        tolerance = defaultSimplifyTolerance;
-    const int32_t flags = surface.nFlags;
-    kglNSurface reduced;
-    if (reduced.SetFromSurfDesc(&unreduced)) {
-        reduced.RemoveKnots(tolerance, kBirailKnotStep);
-        // A surface closed in v keeps its periodic net: reduction would reopen it.
-        if (!(flags & NURBS_DESC_PERIODIC_V) && reduced.RemoveKnotsDir(tolerance, 1, 1)) {
-            reduced.GetSurfDesc(&surface);
-            surface.nFlags = flags;
-        }
-    }
-    kglClearPointFlags(surface);
+    const double tolerance = simplify ? simplifyTolerance : defaultSimplifyTolerance;
+    return tolerance > 0 && std::isfinite(tolerance) ? tolerance : defaultSimplifyTolerance;
 }
 
 void MT_SurfBirail::Resimplify()
@@ -398,33 +377,13 @@ void MT_SurfBirail::Resimplify()
     kglWorld* world = simplify ? server->GetWorld() : nullptr;
     if (world)
         world->NotifyEvent(0, kglMsgArg(u"Simplify"), 1);
-    Reduce(*data->mshpSurfs[0]);
+    kglLKLD_NurbsSurfDesc& surface = *data->mshpSurfs[0];
+    if (surface.Copy(unreduced, nullptr))
+        kglSimplifySurface(surface, ReduceTolerance());
     if (world) {
         world->NotifyEvent(1, 0, 0);
         world->NotifyEvent(2, 0, 0);
     }
-}
-
-void MT_SurfBirail::Cap(kglLKLD_NurbsSurfDesc& surface, bool atEnd)
-{
-    kglNSurface net;
-    if (!net.SetFromSurfDesc(&surface))
-        return;
-    double v0 = 0, v1 = 0;
-    net.GetDomain(nullptr, nullptr, &v0, &v1);
-    kglNCurve iso;
-    kglLKLD_NurbsCurve edge;
-    auto* desc = new kglLKLD_NurbsCurveDesc;
-    if (!edge.Append(desc)) {
-        delete desc;
-        return;
-    }
-    if (!net.ExtractIsoCurve(atEnd ? v1 : v0, 0, &iso) || !iso.GetCurveDesc(desc))
-        return;
-    edge.FindJoins(kBirailCapJoinTolerance, 0);
-    kglLKLD_NurbsCurveLoops loops;
-    edge.BuildLoops(&loops, 0);
-    kglBuildCapSurfaces(edge, loops, 1, kBirailCapDirection, 0, *resultLeaf);
 }
 
 void MT_SurfBirail::DrawFeedback(kglLorix& d, kglWorld& world)

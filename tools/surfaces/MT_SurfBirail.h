@@ -93,11 +93,10 @@ private:
     // birail fails.
     bool Sweep(kglLKLD_NurbsSurfDesc& surface, kglNURBS& profile, const kglMatrix44& toResult);
     uint32_t SectionCount(kglNURBS& r1, kglNURBS& r2);
-    // The surface knot-reduced from its unreduced copy with the tolerance in force.
-    void Reduce(kglLKLD_NurbsSurfDesc& surface);
+    // The knot-reduction tolerance in force; the default stands in for one out of range.
+    double ReduceTolerance() const;
     // The short path of a simplify change: the result reduced again, with progress events.
     void Resimplify();
-    void Cap(kglLKLD_NurbsSurfDesc& surface, bool atEnd);
     void ForgetResult();
     void InputDeleted(kglNode* node);
 

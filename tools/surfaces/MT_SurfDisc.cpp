@@ -139,7 +139,7 @@ kglRebuild MT_SurfDisc::Spin()
         return kglRebuild::Refused;
     }
     kglNURBS disc;
-    disc.Attach(&s->mshPoints, &s->mshKnotsU, uint32_t(s->nOrderU), s->nPointsV, &s->mshKnotsV, uint32_t(s->nOrderV));
+    kglAttachNet(disc, *s);
     const bool fullTurn = std::fmod(start, 360) == std::fmod(end, 360);
     const kglVector4 axis[2] = {{0, 0, 0, 1}, {0, 0, 1, 1}};
     // A count a file brings is held within what the page allows before anything is allocated.
@@ -147,11 +147,7 @@ kglRebuild MT_SurfDisc::Spin()
     disc.Spin(&axis[0], &axis[1], &profile, start, end, representation[0] ? 0 : uint32_t(count), fullTurn);
     s->nFlags = fullTurn ? NURBS_DESC_PERIODIC_U : 0;
     frame.TransformPointsInPlace(s->mshPoints.begin(), s->mshPoints.GetCount());
-    s->nOrderU = int32_t(disc.GetUOrder());
-    s->nOrderV = int32_t(disc.GetVOrder());
-    s->nPointsU = disc.GetNumU();
-    s->nPointsV = disc.GetNumV();
-    if (!kglClearPointFlags(*s)) {
+    if (!kglTakeNetShape(*s, disc)) {
         EmptyLeaf();
         return kglRebuild::Refused;
     }

@@ -25,7 +25,9 @@
 #include "tools/curves/kglCurveTool.h"
 #include "tools/surfaces/MT_SurfLoft.h"
 #include "tools/surfaces/kglAlignSkinSections.h"
-#include "tools/surfaces/kglBuildCapSurfaces.h"
+#include "tools/surfaces/kglIsoCurveCaps.h"
+#include "tools/surfaces/kglSeamMarkers.h"
+#include "tools/surfaces/kglSimplifySurface.h"
 #include "tools/surfaces/kglSkinSections.h"
 #include "tools/surfaces/kglSurfaceTool.h"
 
@@ -33,11 +35,8 @@ namespace {
 
 constexpr uint32_t kLoftCaption = 15635;
 constexpr double kLoftShortSquared = 1e-7;
-constexpr double kLoftKnotStep = 1e-7;
-constexpr double kLoftCapJoin = 0.001;
 // Seam markers sit on the result's iso-curves rebuilt within this share of their size.
 constexpr double kLoftMarkerTolerance = 0.01;
-const double kLoftCapDirection[3] = {0, 0, 1};
 // The first version draws its compatible profiles in this many steps.
 constexpr uint32_t kLoftProfileSteps = 32;
 
@@ -114,45 +113,6 @@ kglVector4 LoftAnchor(kglSafeMesh<kglNURBS>& pieces, int choice, double paramete
     if (low.x > high.x)
         return origin;
     return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2, 1};
-}
-
-// The surface's knots reduced within the tolerance. A surface closed across keeps its form (the
-// reduction would open it), and a reduction that fails keeps the surface as it was.
-void ReduceLoftSurface(kglLKLD_NurbsSurfDesc& surface, double tolerance)
-{
-    if (surface.nFlags != 0)
-        return;
-    kglNSurface reduced;
-    kglLKLD_NurbsSurfDesc result;
-    if (!reduced.SetFromSurfDesc(&surface))
-        return;
-    reduced.RemoveKnots(tolerance, kLoftKnotStep);
-    if (!reduced.IsValid() || !reduced.RemoveKnotsDir(tolerance, 1, 1) || !reduced.GetSurfDesc(&result) ||
-        !result.IsValid(0))
-        return;
-    if (!surface.mshPoints.Assign(result.mshPoints) || !surface.mshKnotsU.Assign(result.mshKnotsU) ||
-        !surface.mshKnotsV.Assign(result.mshKnotsV))
-        return;
-    surface.nOrderU = result.nOrderU;
-    surface.nOrderV = result.nOrderV;
-    surface.nPointsU = result.nPointsU;
-    surface.nPointsV = result.nPointsV;
-    kglClearPointFlags(surface);
-}
-
-// The surface's iso-curve at the start (0) or end (1) of its v domain as a new curve.
-std::unique_ptr<kglLKLD_NurbsCurveDesc> LoftEndCurve(kglLKLD_NurbsSurfDesc& surface, int end)
-{
-    kglNSurface s;
-    kglNCurve iso;
-    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    if (!s.SetFromSurfDesc(&surface))
-        return nullptr;
-    s.GetDomain(&u0, &u1, &v0, &v1);
-    auto curve = std::make_unique<kglLKLD_NurbsCurveDesc>();
-    if (!s.ExtractIsoCurve(end ? v1 : v0, 0, &iso) || !iso.GetCurveDesc(curve.get()))
-        return nullptr;
-    return curve;
 }
 
 }  // namespace
@@ -330,19 +290,14 @@ bool MT_SurfLoft::SweepPieces(kglSafeMesh<kglNURBS>* chains, uint32_t n, const d
         if (!surface)
             return false;
         kglNURBS sweep;
-        sweep.Attach(&surface->mshPoints, &surface->mshKnotsU, uint32_t(surface->nOrderU), surface->nPointsV,
-                     &surface->mshKnotsV, uint32_t(surface->nOrderV));
+        kglAttachNet(sweep, *surface);
         if (!sweep.Sweep(profiles.data(), at.data(), anchors.data(), swept, &path, nullptr, nullptr, options,
                          nullptr) ||
             sweep.GetNumU() == 0 || sweep.GetNumV() < 2)
             return false;
         kglRemapValues(surface->mshKnotsU.GetItems(), int(surface->mshKnotsU.GetCount()), 0, 1);
         surface->nFlags = closed ? NURBS_DESC_PERIODIC_V : 0;
-        surface->nOrderU = int32_t(sweep.GetUOrder());
-        surface->nOrderV = int32_t(sweep.GetVOrder());
-        surface->nPointsU = sweep.GetNumU();
-        surface->nPointsV = sweep.GetNumV();
-        if (!kglClearPointFlags(*surface))
+        if (!kglTakeNetShape(*surface, sweep))
             return false;
         Simplify(*surface);
         made.push_back(surface);
@@ -430,7 +385,7 @@ void MT_SurfLoft_499::Simplify(kglLKLD_NurbsSurfDesc& surface)
     auto copy = std::make_unique<kglLKLD_NurbsSurfDesc>();
     if (copy->Copy(surface, nullptr))
         unreduced.push_back(std::move(copy));
-    ReduceLoftSurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
+    kglSimplifySurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
 }
 
 void MT_SurfLoft_499::Resimplify()
@@ -445,7 +400,7 @@ void MT_SurfLoft_499::Resimplify()
     for (uint32_t i = 0; i < n; i++) {
         kglLKLD_NurbsSurfDesc& surface = *data->mshpSurfs[i];
         if (surface.Copy(*unreduced[i], nullptr))
-            ReduceLoftSurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
+            kglSimplifySurface(surface, simplify ? simplifyTolerance : defaultSimplifyTolerance);
         if (shown)
             world->NotifyEvent(1, i + 1, 0);
     }
@@ -455,22 +410,9 @@ void MT_SurfLoft_499::Resimplify()
 
 void MT_SurfLoft_499::Cap(const std::vector<kglLKLD_NurbsSurfDesc*>& surfaces)
 {
-    for (int end : {0, 1}) {
-        if (!options[end ? CAP_END : CAP_START])
-            continue;
-        kglLKLD_NurbsCurve curves;
-        for (kglLKLD_NurbsSurfDesc* surface : surfaces) {
-            std::unique_ptr<kglLKLD_NurbsCurveDesc> curve;
-            if (surface->IsValid(0) && (curve = LoftEndCurve(*surface, end)) && curves.Append(curve.get()))
-                curve.release();
-        }
-        curves.FindJoins(kLoftCapJoin, 0);
-        kglLKLD_NurbsCurveLoops loops;
-        loops.Init();
-        if (curves.BuildLoops(&loops, 0))
-            kglBuildCapSurfaces(curves, loops, 1, kLoftCapDirection, 0, *resultLeaf);
-        loops.Done();
-    }
+    for (int end : {0, 1})
+        if (options[end ? CAP_END : CAP_START])
+            kglCapSurfaceEnds(surfaces, end, *resultLeaf);
 }
 
 void MT_SurfLoft_499::DrawSeams()
@@ -495,24 +437,11 @@ void MT_SurfLoft_499::DrawSeams()
             break;
         }
     kglLorix& d = *display;
-    kglMatrix44 global;
-    resultLeaf->GetGlobalMatrix(&global, 1);
-    d.PushMatrix();
-    d.MultMatrix(global);
     d.PushAndEnableService(kglLX_Lighting, 0);
     world->PushDepthOffset(1);
     world->BeginHighlight(4);
-    for (auto [style, primitive] : {std::pair{1, kglLX_Points}, std::pair{2, kglLX_LineStrip}}) {
-        world->BeginHighlight(style);
-        d.VertexColor({1, 1, 0, 1});
-        d.BeginPrimitive(primitive, uint32_t(points.size()));
-        for (const kglVector4& p : points)
-            d.AddVertex(p);
-        d.EndPrimitive();
-        world->EndHighlight();
-    }
+    kglDrawSeamMarkers(d, *world, *resultLeaf, points);
     world->EndHighlight();
     world->PushDepthOffset(0);
     d.PopService(kglLX_Lighting);
-    d.PopMatrix();
 }

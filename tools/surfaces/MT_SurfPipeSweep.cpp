@@ -196,6 +196,12 @@ bool MT_SurfPipe::SweepPath(kglLeaf& profile, const kglMatrix44& m, kglLKLD_Nurb
 
     auto* result = reinterpret_cast<kglLKLD_NurbsSurf*>(resultLeaf->SendKernel(LK_MSG_GET_DATA));
     auto made = [result] { return result ? result->mshpSurfs.GetCount() : 0u; };
+    auto swept = [result](uint32_t first, uint32_t count) {
+        std::vector<kglLKLD_NurbsSurfDesc*> surfaces;
+        for (uint32_t i = first; result && i < first + count; i++)
+            surfaces.push_back(result->mshpSurfs[i]);
+        return surfaces;
+    };
     std::vector<PipePiece> pieces;
     for (uint32_t loop = 0; loop < loops.mshLoopSizes.GetCount(); loop++) {
         if (!LoopPieces(path, loops, loop, pieces))
@@ -240,9 +246,9 @@ bool MT_SurfPipe::SweepPath(kglLeaf& profile, const kglMatrix44& m, kglLKLD_Nurb
                 firstPiece = lastPiece;
         }
         if (options[CAP_START])
-            kglCapSurfaceEnds(*resultLeaf, firstPiece, perPiece, 0);
+            kglCapSurfaceEnds(swept(firstPiece, perPiece), 0, *resultLeaf);
         if (options[CAP_END])
-            kglCapSurfaceEnds(*resultLeaf, lastPiece, perPiece, 1);
+            kglCapSurfaceEnds(swept(lastPiece, perPiece), 1, *resultLeaf);
     }
     return true;
 }
@@ -253,17 +259,12 @@ bool MT_SurfPipe::SweepPiece(kglNURBS_Swung& record, bool periodicPath, bool per
     if (!surface)
         return false;
     kglNURBS sweep;
-    sweep.Attach(&surface->mshPoints, &surface->mshKnotsU, uint32_t(surface->nOrderU), surface->nPointsV,
-                 &surface->mshKnotsV, uint32_t(surface->nOrderV));
+    kglAttachNet(sweep, *surface);
     if (!sweep.Pipe(&record) || sweep.GetPointsSize() == 0)
         return false;
-    surface->nOrderU = int32_t(sweep.GetUOrder());
-    surface->nOrderV = int32_t(sweep.GetVOrder());
-    surface->nPointsU = sweep.GetNumU();
-    surface->nPointsV = sweep.GetNumV();
+    if (!kglTakeNetShape(*surface, sweep))
+        return false;
     surface->nFlags = (periodicPath ? NURBS_DESC_PERIODIC_V : 0) | (periodicProfile ? NURBS_DESC_PERIODIC_U : 0);
-    // The pipe leaves its surfaces with display state 1 (bit 0 stale); selection is the user's.
-    surface->nDrawState = 1;
     auto copy = std::make_unique<kglLKLD_NurbsSurfDesc>();
     if (!copy->Copy(*surface, nullptr) || !unsimplified->mshpSurfs.Append(copy.get()))
         return false;

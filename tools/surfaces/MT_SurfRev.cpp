@@ -212,15 +212,11 @@ bool MT_SurfRev::SpinOne(kglLKLD_NurbsSurfDesc& s, const kglNURBS& profile, bool
     if (axisStart.DistanceSquared(axisEnd) < tolerance * tolerance)
         axisEnd = axisStart + kglVector4{0, 0, 1, 1};
     kglNURBS turned;
-    turned.Attach(&s.mshPoints, &s.mshKnotsU, uint32_t(s.nOrderU), s.nPointsV, &s.mshKnotsV, uint32_t(s.nOrderV));
+    kglAttachNet(turned, s);
     const uint32_t count = representation[0] ? 0 : uint32_t(std::clamp(segments, 3, int32_t(kglMostNetPoints)));
     turned.Spin(&axisStart, &axisEnd, &profile, start, end, count, fullTurn);
-    s.nOrderU = int32_t(turned.GetUOrder());
-    s.nOrderV = int32_t(turned.GetVOrder());
-    s.nPointsU = turned.GetNumU();
-    s.nPointsV = turned.GetNumV();
     s.nFlags = (periodic ? NURBS_DESC_PERIODIC_V : 0) | (fullTurn ? NURBS_DESC_PERIODIC_U : 0);
-    return kglClearPointFlags(s) && s.mshPoints.GetCount() > 0;
+    return kglTakeNetShape(s, turned) && s.mshPoints.GetCount() > 0;
 }
 
 bool MT_SurfRev::HandlePosition(int param, int, kglVector4& position) const

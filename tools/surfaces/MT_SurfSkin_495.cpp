@@ -22,6 +22,7 @@
 #include "tools/curves/kglCurveTool.h"
 #include "tools/surfaces/kglAlignSkinSections.h"
 #include "tools/surfaces/kglBuildCapSurfaces.h"
+#include "tools/surfaces/kglSeamMarkers.h"
 #include "tools/surfaces/kglSkinSections.h"
 
 namespace {
@@ -213,20 +214,7 @@ void MT_SurfSkin_495::Draw()
         if (closed[i] && seamCurves[i]->IsValid() && seamCurves[i]->Evaluate(seams[i], p, nullptr, nullptr))
             points.push_back({p[0], p[1], p[2], 1});
     }
-    kglMatrix44 global;
-    resultLeaf->GetGlobalMatrix(&global, 1);
-    d.PushMatrix();
-    d.MultMatrix(global);
-    for (auto [style, primitive] : {std::pair{1, kglLX_Points}, std::pair{2, kglLX_LineStrip}}) {
-        world->BeginHighlight(style);
-        d.VertexColor({1, 1, 0, 1});
-        d.BeginPrimitive(primitive, uint32_t(points.size()));
-        for (const kglVector4& p : points)
-            d.AddVertex(p);
-        d.EndPrimitive();
-        world->EndHighlight();
-    }
-    d.PopMatrix();
+    kglDrawSeamMarkers(d, *world, *resultLeaf, points);
     world->PushDepthOffset(0);
     d.PopService(kglLX_Lighting);
 }

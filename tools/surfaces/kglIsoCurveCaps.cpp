@@ -7,8 +7,6 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNCurve.h"
 #include "nurbs/kglNSurface.h"
-#include "scene/kglLeaf.h"
-#include "scene/kglLeafKernel.h"
 #include "tools/surfaces/kglBuildCapSurfaces.h"
 
 namespace {
@@ -18,18 +16,18 @@ constexpr double kIsoCapJoinTolerance = 0.001;
 constexpr int kIsoCapFlat = 1;
 constexpr double kIsoCapDirection[3] = {0, 0, 1};
 
-// The iso-curve at v of the surface's unit domain into the list; false when there is none.
-bool AppendIsoCurve(kglLKLD_NurbsSurfDesc* surface, double v, kglLKLD_NurbsCurve& ends)
+// The iso-curve at the end of the surface's v range into the list; false when there is none.
+bool AppendIsoCurve(kglLKLD_NurbsSurfDesc* surface, int end, kglLKLD_NurbsCurve& ends)
 {
     kglNSurface form;
-    if (!surface || !form.SetFromSurfDesc(surface) || !form.IsValid())
+    if (!surface || !surface->IsValid(0) || !form.SetFromSurfDesc(surface) || !form.IsValid())
         return false;
-    const double unit[2] = {0, 1};
-    form.ReparametrizeKnots(unit, unit);
+    double v0 = 0, v1 = 0;
+    form.GetDomain(nullptr, nullptr, &v0, &v1);
     kglNCurve iso;
     auto desc = std::make_unique<kglLKLD_NurbsCurveDesc>();
-    if (!form.ExtractIsoCurve(v, 0, &iso) || !iso.GetCurveDesc(desc.get()) || desc->mshPoints.GetCount() == 0 ||
-        !ends.Append(desc.get()))
+    if (!form.ExtractIsoCurve(end ? v1 : v0, 0, &iso) || !iso.GetCurveDesc(desc.get()) ||
+        desc->mshPoints.GetCount() == 0 || !ends.Append(desc.get()))
         return false;
     desc.release();
     return true;
@@ -37,14 +35,11 @@ bool AppendIsoCurve(kglLKLD_NurbsSurfDesc* surface, double v, kglLKLD_NurbsCurve
 
 }  // namespace
 
-void kglCapSurfaceEnds(kglLeaf& leaf, uint32_t first, uint32_t count, double v)
+void kglCapSurfaceEnds(const std::vector<kglLKLD_NurbsSurfDesc*>& surfaces, int end, kglLeaf& leaf)
 {
-    auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf.SendKernel(LK_MSG_GET_DATA));
-    if (!data || uint64_t(first) + count > data->mshpSurfs.GetCount())
-        return;
     kglLKLD_NurbsCurve ends;
-    for (uint32_t i = first; i < first + count; i++)
-        if (!AppendIsoCurve(data->mshpSurfs[i], v, ends))
+    for (kglLKLD_NurbsSurfDesc* surface : surfaces)
+        if (!AppendIsoCurve(surface, end, ends))
             return;
     ends.FindJoins(kIsoCapJoinTolerance, 1);
     kglLKLD_NurbsCurveLoops loops;

@@ -1,5 +1,5 @@
 // Simplifying a surface by knot removal through the numerics form: the single interior knots
-// first, then whatever each direction allows; the result replaces the surface only whole.
+// first, then whatever each direction allows; the result replaces the surface's net only whole.
 #include "tools/surfaces/kglSimplifySurface.h"
 
 #include <utility>
@@ -20,10 +20,11 @@ bool kglSimplifySurface(kglLKLD_NurbsSurfDesc& surface, double tolerance)
     kglNSurface form;
     kglLKLD_NurbsSurfDesc simpler;
     bool done = false;
-    if (form.SetFromSurfDesc(&surface)) {
+    const bool closed = surface.nFlags & (NURBS_DESC_PERIODIC_U | NURBS_DESC_PERIODIC_V);
+    if (!closed && form.SetFromSurfDesc(&surface)) {
         form.RemoveKnots(tolerance, kSimplifyKnotStep);
         done = form.IsValid() && form.RemoveKnotsDir(tolerance, 1, 1) && form.GetSurfDesc(&simpler) &&
-               simpler.mshPoints.GetCount() > 0;
+               simpler.IsValid(0);
     }
     if (done) {
         surface.mshPoints = std::move(simpler.mshPoints);
@@ -33,8 +34,6 @@ bool kglSimplifySurface(kglLKLD_NurbsSurfDesc& surface, double tolerance)
         surface.nOrderV = simpler.nOrderV;
         surface.nPointsU = simpler.nPointsU;
         surface.nPointsV = simpler.nPointsV;
-        surface.nFlags = simpler.nFlags;
-        surface.FreeDisplayItems();
     }
     return kglClearPointFlags(surface) && done;
 }

@@ -137,8 +137,7 @@ bool kglSkinTool::SkinSegment(kglLKLD_NurbsSurfDesc& surface, kglNURBS* curves, 
 {
     surface.nFlags = 0;
     kglNURBS skin;
-    skin.Attach(&surface.mshPoints, &surface.mshKnotsU, uint32_t(surface.nOrderU), surface.nPointsV,
-                &surface.mshKnotsV, uint32_t(surface.nOrderV));
+    kglAttachNet(skin, surface);
     skin.Reset();
     const int k = ChosenKind();
     const uint32_t order = uint32_t(std::clamp(crossOrder, kSkinLowestCrossOrder, kSkinHighestCrossOrder));
@@ -152,9 +151,5 @@ bool kglSkinTool::SkinSegment(kglLKLD_NurbsSurfDesc& surface, kglNURBS* curves, 
     if (k == CROSS_ORDER_RING || (k == RING && n > 3))
         surface.nFlags = NURBS_DESC_PERIODIC_V;
     kglRemapValues(surface.mshKnotsU.GetItems(), int(surface.mshKnotsU.GetCount()), 0, 1);
-    surface.nOrderU = int32_t(skin.GetUOrder());
-    surface.nOrderV = int32_t(skin.GetVOrder());
-    surface.nPointsU = skin.GetNumU();
-    surface.nPointsV = skin.GetNumV();
-    return kglClearPointFlags(surface);
+    return kglTakeNetShape(surface, skin);
 }

@@ -128,17 +128,13 @@ bool kglSolidPrimitive::SpinInto(kglLKLD_NurbsSurfDesc& s, const kglNURBS& profi
     static const kglVector4 axis[2] = {{0, 0, 0, 1}, {0, 0, 1, 1}};
     const bool fullTurn = FullTurn();
     kglNURBS turned;
-    turned.Attach(&s.mshPoints, &s.mshKnotsU, uint32_t(s.nOrderU), s.nPointsV, &s.mshKnotsV, uint32_t(s.nOrderV));
+    kglAttachNet(turned, s);
     // Equal angles are a whole turn from the start, not a turn of nothing.
     if (!turned.Spin(&axis[0], &axis[1], &profile, start, fullTurn ? start + 360 : end, Segments(uSegments), fullTurn))
         return false;
     frame.TransformPointsInPlace(s.mshPoints.begin(), s.mshPoints.GetCount());
-    s.nOrderU = int32_t(turned.GetUOrder());
-    s.nOrderV = int32_t(turned.GetVOrder());
-    s.nPointsU = turned.GetNumU();
-    s.nPointsV = turned.GetNumV();
     s.nFlags = (fullTurn ? NURBS_DESC_PERIODIC_U : 0) | extraFlags;
-    return kglClearPointFlags(s) && s.mshPoints.GetCount() > 0;
+    return kglTakeNetShape(s, turned) && s.mshPoints.GetCount() > 0;
 }
 
 void kglSolidPrimitive::Finish()

@@ -62,18 +62,9 @@ intptr_t kglSurfaceListTool::Attach(kglModelingServer* attachServer, kglLeaf* gi
     server = attachServer;
     if (!server)
         return 0;
-    // A leaf of another kind handed in by a model file holds no surfaces.
-    if (given && given->kindId != kglCurveToolSurfaceKind)
-        return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolSurfaceKind);
+    kglLeaf* leaf = kglSurfaceResultLeaf(given, data);
     if (!leaf)
         return 0;
-    data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
-    if (!data) {
-        if (!given)
-            leaf->Delete();
-        return 0;
-    }
     AdoptResult(*server, leaf, !given, toolClass.namesLeaf);
     if (list.GetCount() < toolClass.fewest)
         params[0].flags |= MTP_FLAG_INPUT;

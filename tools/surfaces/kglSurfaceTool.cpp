@@ -38,6 +38,37 @@ void kglSurfaceTool::EmptyLeaf()
     surface = nullptr;
 }
 
+kglLeaf* kglSurfaceResultLeaf(kglLeaf* given, kglLKLD_NurbsSurf*& data)
+{
+    // A leaf of another kind handed in by a model file holds no surfaces.
+    if (given && given->kindId != kglCurveToolSurfaceKind)
+        return nullptr;
+    kglLeaf* leaf = given ? given : kglNewLeafByKind(kglCurveToolSurfaceKind);
+    if (!leaf)
+        return nullptr;
+    data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    if (data)
+        return leaf;
+    if (!given)
+        leaf->Delete();
+    return nullptr;
+}
+
+void kglAttachNet(kglNURBS& net, kglLKLD_NurbsSurfDesc& surface)
+{
+    net.Attach(&surface.mshPoints, &surface.mshKnotsU, uint32_t(surface.nOrderU), surface.nPointsV,
+               &surface.mshKnotsV, uint32_t(surface.nOrderV));
+}
+
+bool kglTakeNetShape(kglLKLD_NurbsSurfDesc& surface, kglNURBS& net)
+{
+    surface.nOrderU = int32_t(net.GetUOrder());
+    surface.nOrderV = int32_t(net.GetVOrder());
+    surface.nPointsU = net.GetNumU();
+    surface.nPointsV = net.GetNumV();
+    return kglClearPointFlags(surface);
+}
+
 bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface)
 {
     if (!surface.mshPointFlags.SetCount(surface.mshPoints.GetCount(), 0))

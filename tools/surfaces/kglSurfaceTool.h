@@ -5,6 +5,7 @@
 #include "tools/curves/kglCurveTool.h"
 
 class kglLKLD_NurbsCurveDesc;
+class kglLKLD_NurbsSurf;
 class kglLKLD_NurbsSurfDesc;
 class kglNURBS;
 class kglModelingServer;
@@ -32,6 +33,17 @@ protected:
     // Empties the result leaf; the surface is taken anew by the next Surface().
     void EmptyLeaf();
 };
+
+// The result leaf a tool of many surfaces attaches to: the given one, or a new surface leaf; data
+// is its surface list. Null, a new leaf deleted again, when the leaf holds no surfaces or the given
+// one is of another kind.
+kglLeaf* kglSurfaceResultLeaf(kglLeaf* given, kglLKLD_NurbsSurf*& data);
+
+// The numerics net over the surface's point and knot arrays, so that what it builds lands there.
+void kglAttachNet(kglNURBS& net, kglLKLD_NurbsSurfDesc& surface);
+// The orders and counts of the net built into the surface's arrays, and one cleared mark per
+// control point; false when the marks cannot be sized.
+bool kglTakeNetShape(kglLKLD_NurbsSurfDesc& surface, kglNURBS& net);
 
 // One cleared mark per control point of the surface; false when the list cannot be sized.
 bool kglClearPointFlags(kglLKLD_NurbsSurfDesc& surface);

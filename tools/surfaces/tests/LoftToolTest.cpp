@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -80,27 +78,6 @@ protected:
         return points;
     }
 
-    std::vector<unsigned char> Saved(kglModelingTool* tool)
-    {
-        const std::u16string path = kglWide(folder / "ldat");
-        kglStream* out = kglStreamOpen(path.c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        EXPECT_EQ(tool->Send(MT_MSG_SAVE_DATA, out), 1);
-        kglStreamClose(out);
-        std::ifstream in(folder / "ldat", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    intptr_t Load(kglModelingTool* tool, const std::vector<unsigned char>& bytes)
-    {
-        {
-            std::ofstream out(folder / "ldat", std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-        const std::u16string path = kglWide(folder / "ldat");
-        kglStream* in = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-        const intptr_t read = tool->Send(MT_MSG_LOAD_DATA, in);
-        kglStreamClose(in);
-        return read;
-    }
     static std::vector<double> Values(const kglFastMesh<double>& values) { return {values.begin(), values.end()}; }
 
     std::vector<Event> events;

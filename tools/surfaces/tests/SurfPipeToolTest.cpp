@@ -145,7 +145,8 @@ TEST_F(SurfPipeTest, ACircleAlongAStraightPathKeepsItsRadiusAboutTheAnchorsLine)
         EXPECT_NEAR(low, 0, 1e-9);
         EXPECT_NEAR(high, 10, 1e-9);
         EXPECT_EQ(Surface(tool).bSelected, 0);
-        EXPECT_EQ(Surface(tool).nDrawState, 1);
+        // The result leaf is invalidated once built: the surface waits to be drawn afresh.
+        EXPECT_TRUE(Surface(tool).nDrawState & 1);
         // The path's span was halved for the sweep; the simplification takes the row back out,
         // and the copy keeps the surface as swept.
         EXPECT_EQ(Surface(tool).nPointsV, 2u);

@@ -1,13 +1,39 @@
 // Curve leaves the section, skin and fill tests build from: polygons of straight segments and
-// unit circles about the z axis.
+// unit circles about the z axis; and the tools' saved data as bytes.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "core/kglStream.h"
 
 #include "tools/surfaces/tests/kglSurfaceToolTestWorld.h"
 
 class SectionTest : public SurfaceToolTest {
 protected:
+    // The bytes the tool saves of its data, and the answer of a tool loading the bytes.
+    std::vector<unsigned char> Saved(kglModelingTool* tool)
+    {
+        const std::u16string path = kglWide(folder / "ldat");
+        kglStream* out = kglStreamOpen(path.c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
+        EXPECT_EQ(tool->Send(MT_MSG_SAVE_DATA, out), 1);
+        kglStreamClose(out);
+        std::ifstream in(folder / "ldat", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    intptr_t Load(kglModelingTool* tool, const std::vector<unsigned char>& bytes)
+    {
+        {
+            std::ofstream out(folder / "ldat", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        const std::u16string path = kglWide(folder / "ldat");
+        kglStream* in = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+        const intptr_t read = tool->Send(MT_MSG_LOAD_DATA, in);
+        kglStreamClose(in);
+        return read;
+    }
     // A curve leaf of straight segments through the points (closed back to the first).
     kglLeaf* Polygon(const std::vector<kglVector4>& points, bool closed)
     {
