@@ -116,10 +116,7 @@ TEST_F(SubSurfToolTest, ALoadedToolRecomputesTheSamePoints)
     std::vector<kglLKLD_PM_WVert*> saved = kglTestVerts(Result(tool));
     kglModelingTool* loaded = Reload();
     ASSERT_NE(loaded, nullptr);
-    kglLKLD_PolyMesh& again = Result(loaded);
-    ASSERT_EQ(again.nVertices, saved.size());
-    for (kglLKLD_PM_WVert* v : saved)
-        EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
+    ExpectSamePoints(saved, Result(loaded));
 }
 
 TEST_F(SubSurfToolTest, ALevelFromAFileIsClampedBeforeTheMeshGrows)

@@ -151,6 +151,13 @@ protected:
             best = std::min(best, std::hypot(v->vPos[0] - x, v->vPos[1] - y, v->vPos[2] - z));
         return best;
     }
+    // The mesh has as many vertices as were saved, one on each saved point.
+    static void ExpectSamePoints(const std::vector<kglLKLD_PM_WVert*>& saved, kglLKLD_PolyMesh& again)
+    {
+        ASSERT_EQ(again.nVertices, saved.size());
+        for (kglLKLD_PM_WVert* v : saved)
+            EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
+    }
     uint32_t Children() { return uint32_t(world.GetRootGroup()->GetChildCount()); }
 
     kglWorld world;
