@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "leaves/kglNurbsKernel.h"
 #include "scene/history/kglHistory.h"
 #include "tools/surfaces/MT_SurfBirail.h"
 #include "tools/surfaces/tests/kglSectionTestLeaves.h"
