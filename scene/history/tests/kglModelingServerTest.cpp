@@ -246,3 +246,35 @@ TEST_F(ServerTest, TheHeadlessWorkPlaneIsTheWorldFrame)
     EXPECT_EQ(server.IsControlKeyDown(), 0);
     EXPECT_EQ(server.IsFilteredOut(3), 0);
 }
+
+namespace {
+
+// A headless server whose view looks along a given world direction.
+class LookingServer final : public kglHeadlessModelingServer {
+public:
+    using kglHeadlessModelingServer::kglHeadlessModelingServer;
+    void GetViewDirection(kglViewDirection* out, int) override { out->direction = direction; }
+    kglVector4 direction{0, 0, 1, 0};
+};
+
+} // namespace
+
+TEST_F(ServerTest, TheViewAxisIsTakenInTheNodesOwnFrame)
+{
+    // The group turns the leaf's y axis onto the world's z and its z onto the world's -y.
+    kglGroup* group = NewGroup(world.root);
+    group->matrix.RotateXYZDeg({90, 0, 0});
+    kglLeaf* leaf = NewLeaf(group);
+    EXPECT_EQ(kglViewAxisOfNode(server, *leaf), 1) << "no view direction told: the world's z";
+
+    LookingServer looking{&world};
+    struct Case {
+        kglVector4 direction;
+        int axis;
+    } cases[] = {{{0, 0, 1, 0}, 1}, {{0, -1, 0, 0}, 2}, {{-3, 0.5, 2, 0}, 0}};
+    for (const Case& c : cases) {
+        looking.direction = c.direction;
+        EXPECT_EQ(kglViewAxisOfNode(looking, *leaf), c.axis)
+            << c.direction.x << ' ' << c.direction.y << ' ' << c.direction.z;
+    }
+}
