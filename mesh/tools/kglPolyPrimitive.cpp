@@ -135,14 +135,8 @@ intptr_t kglPolyPrimitive::Attach(kglModelingServer* attachServer, kglLeaf* give
 
 void kglPolyPrimitive::PlaceInView(bool atWorldOrigin)
 {
-    if (!resultLeaf || !server)
-        return;
-    kglVector4 frame[3];
-    server->GetViewFrame(frame, 0);
-    if (atWorldOrigin)
-        frame[2] = {0, 0, 0, 1};
-    resultLeaf->matrix.SetIdentity();
-    resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
+    if (resultLeaf && server)
+        kglPlaceInView(*server, *resultLeaf, atWorldOrigin);
 }
 
 intptr_t kglPolyPrimitive::Changed(uint32_t message, int index)

@@ -106,6 +106,16 @@ int kglViewAxisOfNode(kglModelingServer& server, kglNode& node)
     return axis;
 }
 
+void kglPlaceInView(kglModelingServer& server, kglNode& node, bool atWorldOrigin)
+{
+    kglVector4 frame[3];
+    server.GetViewFrame(frame, 0);
+    if (atWorldOrigin)
+        frame[2] = {0, 0, 0, 1};
+    node.matrix.SetIdentity();
+    node.matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
+}
+
 void kglCopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix)
 {
     matrix->SetIdentity();

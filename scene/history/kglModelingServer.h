@@ -213,3 +213,6 @@ void kglPlaceAtGlobal(kglNode* node, const kglMatrix44& global);
 // nearly along (the last of equals); a server that tells no view direction looks along the
 // world's z.
 int kglViewAxisOfNode(kglModelingServer& server, kglNode& node);
+// Gives the node the current view's axes as its local matrix, about the view's origin or, with
+// atWorldOrigin, the world's.
+void kglPlaceInView(kglModelingServer& server, kglNode& node, bool atWorldOrigin = false);

@@ -224,12 +224,8 @@ void kglCurveTool::WriteCurve(const kglVector4* points, uint32_t pointCount, con
 
 void kglCurveTool::PlaceInView()
 {
-    if (!resultLeaf || !server)
-        return;
-    kglVector4 frame[3];
-    server->GetViewFrame(frame, 0);
-    resultLeaf->matrix.SetIdentity();
-    resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
+    if (resultLeaf && server)
+        kglPlaceInView(*server, *resultLeaf);
 }
 
 void kglCurveTool::PlaceInClickedView(int& placed, bool onlyWithViewPlacement)

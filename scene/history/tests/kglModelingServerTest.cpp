@@ -249,11 +249,18 @@ TEST_F(ServerTest, TheHeadlessWorkPlaneIsTheWorldFrame)
 
 namespace {
 
-// A headless server whose view looks along a given world direction.
+// A headless server whose view looks along a given world direction, its frame turned a quarter
+// about z and moved off the origin.
 class LookingServer final : public kglHeadlessModelingServer {
 public:
     using kglHeadlessModelingServer::kglHeadlessModelingServer;
     void GetViewDirection(kglViewDirection* out, int) override { out->direction = direction; }
+    void GetViewFrame(kglVector4* out, int) override
+    {
+        out[0] = {0, 1, 0, 0};
+        out[1] = {-1, 0, 0, 0};
+        out[2] = {5, 6, 7, 1};
+    }
     kglVector4 direction{0, 0, 1, 0};
 };
 
@@ -276,5 +283,24 @@ TEST_F(ServerTest, TheViewAxisIsTakenInTheNodesOwnFrame)
         looking.direction = c.direction;
         EXPECT_EQ(kglViewAxisOfNode(looking, *leaf), c.axis)
             << c.direction.x << ' ' << c.direction.y << ' ' << c.direction.z;
+    }
+}
+
+TEST_F(ServerTest, PlacingInTheViewGivesTheViewsAxesAboutItsOriginOrTheWorlds)
+{
+    LookingServer looking{&world};
+    kglLeaf* leaf = NewLeaf(world.root);
+    leaf->matrix.Translate({9, 9, 9});
+    for (bool atWorldOrigin : {false, true}) {
+        kglPlaceInView(looking, *leaf, atWorldOrigin);
+        kglVector4 points[2] = {{0, 0, 0, 1}, {1, 2, 3, 1}};
+        leaf->matrix.TransformPointsInPlace(points, 2);
+        const kglVector4 origin = atWorldOrigin ? kglVector4{0, 0, 0, 1} : kglVector4{5, 6, 7, 1};
+        for (int i = 0; i < 2; i++) {
+            const kglVector4 want = i ? kglVector4{origin.x - 2, origin.y + 1, origin.z + 3, 1} : origin;
+            EXPECT_NEAR(points[i].x, want.x, 1e-12) << atWorldOrigin << ' ' << i;
+            EXPECT_NEAR(points[i].y, want.y, 1e-12) << atWorldOrigin << ' ' << i;
+            EXPECT_NEAR(points[i].z, want.z, 1e-12) << atWorldOrigin << ' ' << i;
+        }
     }
 }
