@@ -181,17 +181,12 @@ void kglPolyPrimitive::RefreshPage()
 
 void kglPolyPrimitive::Draw()
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
-        return;
-    kglLorix& d = *display;
-    kglDrawToolOverlay(
-        d, this, *resultLeaf, [] {},
-        [&] {
-            world->BeginHighlight(1);
-            DrawHandles(d, *world);
-            world->EndHighlight();
+    kglDrawRunningToolOverlay(
+        server, this, resultLeaf, [](kglLorix&, kglWorld&) {},
+        [&](kglLorix& d, kglWorld& world) {
+            world.BeginHighlight(1);
+            DrawHandles(d, world);
+            world.EndHighlight();
         });
 }
 

@@ -174,13 +174,9 @@ intptr_t kglCurveTool::SnapPoints(kglFastMesh<kglVector4>* list) const
 
 void kglCurveTool::Draw()
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
-        return;
-    kglLorix& d = *display;
-    kglDrawToolOverlay(
-        d, this, *resultLeaf, [&] { DrawFeedback(d, *world); }, [&] { DrawHandles(d, *world); });
+    kglDrawRunningToolOverlay(
+        server, this, resultLeaf, [&](kglLorix& d, kglWorld& world) { DrawFeedback(d, world); },
+        [&](kglLorix& d, kglWorld& world) { DrawHandles(d, world); });
 }
 
 uint32_t kglCurveTool::DrawSnapPoints() const
