@@ -18,22 +18,10 @@ namespace {
 
 class PolyPrimitiveTest : public MeshToolDisplayTest {
 protected:
-    // The tool as the page starts it: attached, its leaf made, in the history.
-    template <class Tool>
-    Tool* Start()
-    {
-        auto* tool = New<Tool>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(tool);
-        return tool;
-    }
-    static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
     // A subdivision in the history with the leaf as its input.
     MT_SubSurf* SubdivisionOf(kglLeaf* input)
     {
-        auto* subdivision = New<MT_SubSurf>();
-        EXPECT_EQ(subdivision->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(subdivision);
+        auto* subdivision = Start<MT_SubSurf>();
         subdivision->params[MT_SubSurf::INPUT].value = input;
         EXPECT_EQ(subdivision->Send(MT_MSG_CHANGED, MT_SubSurf::INPUT), 1);
         return subdivision;

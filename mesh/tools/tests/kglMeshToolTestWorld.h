@@ -130,6 +130,16 @@ protected:
         EXPECT_NE(tool, nullptr);
         return tool;
     }
+    // The tool as the page starts it: attached, its leaf made, in the history.
+    template <class Tool>
+    Tool* Start()
+    {
+        auto* tool = New<Tool>();
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+        world.history.Append(tool);
+        return tool;
+    }
+    static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
     // The parameter changed as the page changes it: value stored, then MT_MSG_CHANGED.
     template <class Tool, class Value>
     static intptr_t Change(Tool* tool, Value& field, Value value, int index)
