@@ -9,6 +9,7 @@
 #include "kits/gs/IwPolyBrep.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/kglPolyMeshEdit.h"
+#include "mesh/tools/kglMeshToolStart.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolInput.h"
@@ -93,25 +94,12 @@ intptr_t MT_Decimator::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 intptr_t MT_Decimator::Attach(kglModelingServer* attachServer, kglLeaf* given)
 {
     server = attachServer;
-    if (!server)
+    if (!kglAdoptMeshResult(*this, server, given))
         return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(MT_KIND_POLYMESH);
-    if (!leaf)
-        return 0;
-    if (!kglPolyMeshOf(leaf)) {
-        if (!given)
-            leaf->Delete();
-        return 0;
-    }
-    AdoptResult(*server, leaf, !given);
     input = nullptr;
     params[INPUT].value = nullptr;
     prepared.reset();
-    propagate = 0;
-    Send(MT_MSG_CHANGED, -1);
-    propagate = 1;
-    running = 1;
-    return 1;
+    return kglStartMeshTool(*this);
 }
 
 void MT_Decimator::TakePick(int index)

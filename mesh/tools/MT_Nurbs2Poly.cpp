@@ -7,6 +7,7 @@
 #include <new>
 
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/tools/kglMeshToolStart.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tess/kglTessExecutive.h"
@@ -115,24 +116,11 @@ intptr_t kglSurfaceMeshTool::MessageProc(uint32_t message, intptr_t a, intptr_t 
 intptr_t kglSurfaceMeshTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
 {
     server = attachServer;
-    if (!server)
+    if (!kglAdoptMeshResult(*this, server, given))
         return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(MT_KIND_POLYMESH);
-    if (!leaf)
-        return 0;
-    if (!kglPolyMeshOf(leaf)) {
-        if (!given)
-            leaf->Delete();
-        return 0;
-    }
-    AdoptResult(*server, leaf, !given);
     if (!given)
         TakeModelTolerance(kglGetMain()->GetTolerance());
-    propagate = 0;
-    Send(MT_MSG_CHANGED, -1);
-    propagate = 1;
-    running = 1;
-    return 1;
+    return kglStartMeshTool(*this);
 }
 
 kglMatrix44 kglSurfaceMeshTool::Place(kglNode* first)

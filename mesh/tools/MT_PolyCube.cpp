@@ -188,22 +188,6 @@ bool MT_PolyCube::BuildMesh()
     return true;
 }
 
-int MT_PolyCube::ViewAxis() const
-{
-    kglViewDirection view{0, 0, {0, 0, 0, 1}, {0, 0, 1, 0}};
-    server->GetViewDirection(&view, 0);
-    kglMatrix44 toLeaf;
-    resultLeaf->GetGlobalMatrix(&toLeaf, 0);
-    toLeaf.InvertInPlace();
-    toLeaf.TransformVectorsInPlace(&view.direction, 1);
-    const double along[3] = {std::fabs(view.direction.x), std::fabs(view.direction.y), std::fabs(view.direction.z)};
-    int axis = 0;
-    for (int i = 1; i < 3; i++)
-        if (along[i] >= along[axis])
-            axis = i;
-    return axis;
-}
-
 // The corners, then, while no input is being picked, the face handles but the two the view
 // looks straight through.
 void MT_PolyCube::DrawHandles(kglLorix& d, kglWorld& world)
@@ -216,7 +200,7 @@ void MT_PolyCube::DrawHandles(kglLorix& d, kglWorld& world)
     world.BeginHighlight(3);
     d.SetLineWidth(kCubeFaceHandleWidth);
     static constexpr int kBitOfAxis[3] = {BIT_X, BIT_Y, BIT_Z};
-    const int hidden = kBitOfAxis[ViewAxis()];
+    const int hidden = kBitOfAxis[kglViewAxisOfNode(*server, *resultLeaf)];
     for (int f = 0; f < 6; f++) {
         const CubeFace& face = kCubeFaces[f];
         if (face.bit == hidden)

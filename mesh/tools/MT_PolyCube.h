@@ -41,6 +41,4 @@ private:
     // with the faces turned over, both moved into the result; false when it cannot be built.
     bool AddFacePair(const kglVector4& du, uint32_t nu, const kglVector4& dv, uint32_t nv, bool swapped,
                      const kglVector4& offset);
-    // The axis (0 x, 1 y, 2 z) the current view looks along in the leaf's frame.
-    int ViewAxis() const;
 };

@@ -9,6 +9,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglMatrix44.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/tools/kglMeshToolStart.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "nurbs/kglNURBS.h"
 #include "nurbs/kglNURBSDrawCallback.h"
@@ -124,41 +125,18 @@ intptr_t kglPolyPrimitive::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 intptr_t kglPolyPrimitive::Attach(kglModelingServer* attachServer, kglLeaf* given)
 {
     server = attachServer;
-    if (!server)
+    mesh = kglAdoptMeshResult(*this, server, given, MS_ADD_PLACE_INTERACTIVELY);
+    if (!mesh)
         return 0;
-    kglLeaf* leaf = given ? given : kglNewLeafByKind(MT_KIND_POLYMESH);
-    if (!leaf)
-        return 0;
-    mesh = kglPolyMeshOf(leaf);
-    if (!mesh) {
-        if (!given)
-            leaf->Delete();
-        return 0;
-    }
-    resultLeaf = leaf;
-    leaf->producer = this;
-    if (!given) {
-        server->NameNewObjectByTool(this, leaf);
-        server->AddNode(leaf, MS_ADD_PLACE_INTERACTIVELY);
+    if (!given)
         PlaceInView(toolClass.worldOrigin);
-    }
-    propagate = 0;
-    Send(MT_MSG_CHANGED, -1);
-    propagate = 1;
-    running = 1;
-    return 1;
+    return kglStartMeshTool(*this);
 }
 
 void kglPolyPrimitive::PlaceInView(bool atWorldOrigin)
 {
-    if (!resultLeaf || !server)
-        return;
-    kglVector4 frame[3];
-    server->GetViewFrame(frame, 0);
-    if (atWorldOrigin)
-        frame[2] = {0, 0, 0, 1};
-    resultLeaf->matrix.SetIdentity();
-    resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
+    if (resultLeaf && server)
+        kglPlaceInView(*server, *resultLeaf, atWorldOrigin);
 }
 
 intptr_t kglPolyPrimitive::Changed(uint32_t message, int index)
@@ -203,17 +181,12 @@ void kglPolyPrimitive::RefreshPage()
 
 void kglPolyPrimitive::Draw()
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
-        return;
-    kglLorix& d = *display;
-    kglDrawToolOverlay(
-        d, this, *resultLeaf, [] {},
-        [&] {
-            world->BeginHighlight(1);
-            DrawHandles(d, *world);
-            world->EndHighlight();
+    kglDrawRunningToolOverlay(
+        server, this, resultLeaf, [](kglLorix&, kglWorld&) {},
+        [&](kglLorix& d, kglWorld& world) {
+            world.BeginHighlight(1);
+            DrawHandles(d, world);
+            world.EndHighlight();
         });
 }
 

@@ -3,6 +3,7 @@
 // server.
 #include "scene/history/kglModelingServer.h"
 
+#include <cmath>
 #include <string>
 
 #include "scene/kglGroup.h"
@@ -87,6 +88,32 @@ void kglPlaceAtGlobal(kglNode* node, const kglMatrix44& global)
 {
     GlobalMatrix(node->GetParent()).Invert(node->matrix);
     node->matrix.PreMultiply(global);
+}
+
+int kglViewAxisOfNode(kglModelingServer& server, kglNode& node)
+{
+    kglViewDirection view{0, 0, {0, 0, 0, 1}, {0, 0, 1, 0}};
+    server.GetViewDirection(&view, 0);
+    kglMatrix44 toNode;
+    node.GetGlobalMatrix(&toNode, 0);
+    toNode.InvertInPlace();
+    toNode.TransformVectorsInPlace(&view.direction, 1);
+    const double along[3] = {std::fabs(view.direction.x), std::fabs(view.direction.y), std::fabs(view.direction.z)};
+    int axis = 0;
+    for (int i = 1; i < 3; i++)
+        if (along[i] >= along[axis])
+            axis = i;
+    return axis;
+}
+
+void kglPlaceInView(kglModelingServer& server, kglNode& node, bool atWorldOrigin)
+{
+    kglVector4 frame[3];
+    server.GetViewFrame(frame, 0);
+    if (atWorldOrigin)
+        frame[2] = {0, 0, 0, 1};
+    node.matrix.SetIdentity();
+    node.matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
 }
 
 void kglCopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix)

@@ -209,3 +209,10 @@ int kglUnattendedMessageBoxAnswer(int kind);
 void kglCopyPlacement(kglNode* source, kglNode* target, kglMatrix44* matrix);
 // Sets the node's local matrix so that its global matrix becomes global.
 void kglPlaceAtGlobal(kglNode* node, const kglMatrix44& global);
+// The axis (0 x, 1 y, 2 z) of the node's own frame that the server's current view looks most
+// nearly along (the last of equals); a server that tells no view direction looks along the
+// world's z.
+int kglViewAxisOfNode(kglModelingServer& server, kglNode& node);
+// Gives the node the current view's axes as its local matrix, about the view's origin or, with
+// atWorldOrigin, the world's.
+void kglPlaceInView(kglModelingServer& server, kglNode& node, bool atWorldOrigin = false);

@@ -38,7 +38,7 @@ intptr_t kglModelingTool::StartInPlace()
     return 1;
 }
 
-void kglMTAction::AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named)
+void kglMTAction::AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named, int addFlags)
 {
     resultLeaf = leaf;
     leaf->producer = this;
@@ -46,7 +46,7 @@ void kglMTAction::AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool mad
         return;
     if (named)
         server.NameNewObjectByTool(this, leaf);
-    server.AddNode(leaf, 0);
+    server.AddNode(leaf, addFlags);
 }
 
 bool kglCopyLeafMatrixToWorld(kglModelingServer* server, kglLeaf* leaf)

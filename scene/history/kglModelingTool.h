@@ -61,8 +61,9 @@ public:
     // result leaf, else 1.
     int CopyInputPlacement();
     // Takes the leaf as the result, produced by this tool. A leaf the tool made, rather than one a
-    // file reader handed in, goes into the scene, named after the tool unless told otherwise.
-    void AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named = true);
+    // file reader handed in, goes into the scene with the AddNode flags, named after the tool
+    // unless told otherwise.
+    void AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named = true, int addFlags = 0);
 
     // Cleared around the tool's own first computation so that starting it recomputes nothing
     // downstream.

@@ -174,13 +174,9 @@ intptr_t kglCurveTool::SnapPoints(kglFastMesh<kglVector4>* list) const
 
 void kglCurveTool::Draw()
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
-        return;
-    kglLorix& d = *display;
-    kglDrawToolOverlay(
-        d, this, *resultLeaf, [&] { DrawFeedback(d, *world); }, [&] { DrawHandles(d, *world); });
+    kglDrawRunningToolOverlay(
+        server, this, resultLeaf, [&](kglLorix& d, kglWorld& world) { DrawFeedback(d, world); },
+        [&](kglLorix& d, kglWorld& world) { DrawHandles(d, world); });
 }
 
 uint32_t kglCurveTool::DrawSnapPoints() const
@@ -224,12 +220,8 @@ void kglCurveTool::WriteCurve(const kglVector4* points, uint32_t pointCount, con
 
 void kglCurveTool::PlaceInView()
 {
-    if (!resultLeaf || !server)
-        return;
-    kglVector4 frame[3];
-    server->GetViewFrame(frame, 0);
-    resultLeaf->matrix.SetIdentity();
-    resultLeaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);
+    if (resultLeaf && server)
+        kglPlaceInView(*server, *resultLeaf);
 }
 
 void kglCurveTool::PlaceInClickedView(int& placed, bool onlyWithViewPlacement)

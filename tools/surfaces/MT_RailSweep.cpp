@@ -148,22 +148,17 @@ intptr_t MT_RailSweep::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 
 void MT_RailSweep::DrawFeedback()
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
-        return;
     // Only the fixed direction between two points has anything to show.
     const bool twoPoints = UsesFixedDirection() && kglChosen(direction, 4) == 3;
-    kglDrawToolOverlay(
-        *display, this, *resultLeaf,
-        [&] {
+    kglDrawRunningToolOverlay(
+        server, this, resultLeaf,
+        [&](kglLorix& d, kglWorld& world) {
             if (twoPoints)
-                kglDrawGuideLine(*display, *world, point1, point2);
+                kglDrawGuideLine(d, world, point1, point2);
         },
-        [&] {
+        [&](kglLorix& d, kglWorld& world) {
             if (twoPoints)
-                kglDrawHandlePoints(*display, *world,
-                                    {{ParamIndex(POINT1), &point1}, {ParamIndex(POINT2), &point2}});
+                kglDrawHandlePoints(d, world, {{ParamIndex(POINT1), &point1}, {ParamIndex(POINT2), &point2}});
         });
 }
 

@@ -160,22 +160,6 @@ bool MT_SolidCube::HandlePosition(int param, int, kglVector4& position) const
     return true;
 }
 
-int MT_SolidCube::ViewAxis() const
-{
-    kglViewDirection view{0, 0, {0, 0, 0, 1}, {0, 0, 1, 1}};
-    server->GetViewDirection(&view, 0);
-    kglMatrix44 toLeaf;
-    resultLeaf->GetGlobalMatrix(&toLeaf, 0);
-    toLeaf.InvertInPlace();
-    toLeaf.TransformVectorsInPlace(&view.direction, 1);
-    const double along[3] = {std::fabs(view.direction.x), std::fabs(view.direction.y), std::fabs(view.direction.z)};
-    int axis = 0;
-    for (int i = 1; i < 3; i++)
-        if (along[i] >= along[axis])
-            axis = i;
-    return axis;
-}
-
 // The corners, then the face handles on top of the box, but for the two faces the view looks
 // straight through.
 void MT_SolidCube::DrawHandles(kglLorix& d, kglWorld& world)
@@ -187,7 +171,7 @@ void MT_SolidCube::DrawHandles(kglLorix& d, kglWorld& world)
     d.SetLineWidth(kCubeHandleWidth);
     // The handle pairs run x, z, y; the view's axes x, y, z.
     static constexpr int kPairOfAxis[3] = {0, 2, 1};
-    const int hidden = kPairOfAxis[ViewAxis()];
+    const int hidden = kPairOfAxis[kglViewAxisOfNode(*server, *resultLeaf)];
     for (int f = 0; f < kCubeFaces; f++) {
         if (f / 2 == hidden)
             continue;

@@ -30,6 +30,4 @@ private:
     // Every corner from corner 0 and the sizes.
     void PlaceCorners();
     bool WriteFaces();
-    // The axis (0 x, 1 y, 2 z) along which the current view looks in the leaf's frame.
-    int ViewAxis() const;
 };

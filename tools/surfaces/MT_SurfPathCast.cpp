@@ -311,24 +311,19 @@ void MT_SurfPathCast::Cast(kglLKLD_NurbsSurfDesc& desc, kglNURBS& surface, kglNU
 
 void MT_SurfPathCast::Draw()
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !resultLeaf || !server->IsToolInteractive(this))
-        return;
-    kglLorix& d = *display;
-    auto line = [&] {
-        world->BeginHighlight(5);
+    auto line = [&](kglLorix& d, kglWorld& world) {
+        world.BeginHighlight(5);
         d.BeginPrimitive(kglLX_Lines, 2);
         d.AddVertex(from);
         d.AddVertex(to);
         d.EndPrimitive();
-        world->EndHighlight();
+        world.EndHighlight();
     };
-    auto handles = [&] {
-        world->BeginHighlight(1);
+    auto handles = [&](kglLorix& d, kglWorld& world) {
+        world.BeginHighlight(1);
         kglDrawHandlePoint(d, FROM, from);
         kglDrawHandlePoint(d, TO, to);
-        world->EndHighlight();
+        world.EndHighlight();
     };
-    kglDrawToolOverlay(d, this, *resultLeaf, line, handles);
+    kglDrawRunningToolOverlay(server, this, resultLeaf, line, handles);
 }

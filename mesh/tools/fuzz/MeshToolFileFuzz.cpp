@@ -3,53 +3,22 @@
 // its list messages (items from the file's current indices and far past any list), recomputes
 // and draws its feedback, without a crash, a hang, a leak or an allocation beyond the level a
 // subdivision takes.
-#include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/fuzz/FuzzInputFile.h"
-#include "mesh/kinds/kglBuiltInMeshKinds.h"
-#include "mesh/tools/kglMeshTools.h"
-#include "scene/draw/kglDrawHooks.h"
+#include "mesh/tools/fuzz/MeshToolFuzzWorld.h"
 #include "scene/fuzz/NativeFileFuzz.h"
-#include "scene/history/kglModelingServer.h"
 #include "scene/history/kglModelingTool.h"
-#include "scene/history/kglToolRegistry.h"
-#include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-// Every tool counts as the page's, so that its feedback is drawn.
-class Server final : public kglHeadlessModelingServer {
-public:
-    using kglHeadlessModelingServer::kglHeadlessModelingServer;
-    int IsToolInteractive(kglModelingTool*) override { return 1; }
-};
-
+// The input file outlives the document that reads it.
 struct Harness {
-    Harness()
-    {
-        // Read as the program's start reads it, which keeps the kinds' places in the target.
-        if (!kglBuiltInMeshKindsNamed)
-            abort();
-        kglInitLeafKernels(kglBuiltInLeafKernels());
-        kglSetMeshToolFactories();
-        kglToolRegistryInit();
-        kglSetLorix(&display);
-        OpenNativeFuzzDocument(world, server, input);
-    }
-    ~Harness()
-    {
-        world.Reset();
-        kglSetLorix(nullptr);
-        kglToolRegistryFree();
-    }
+    Harness() { OpenNativeFuzzDocument(tools.world, tools.server, input); }
 
     FuzzInputFile input{"input.ord"};
-    kglRecordingLorix display;
-    kglWorld world;
-    Server server{&world};
+    MeshToolFuzzWorld tools;
 };
 
 void UseTools(kglWorld& world)
@@ -70,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
     h.input.Write(data, size);
-    ReadNativeFuzzInput(h.world, h.input, size, UseTools);
+    ReadNativeFuzzInput(h.tools.world, h.input, size, UseTools);
     return 0;
 }

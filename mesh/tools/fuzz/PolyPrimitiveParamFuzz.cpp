@@ -3,18 +3,13 @@
 // (counts, sizes, angles, handle points, cap switches) as a model file or the page may leave
 // them. Every primitive rebuilds and draws its handles without a crash, a hang, an allocation
 // beyond what the limit on counts allows, or a point that is not finite.
-#include "KGL_Lorix/kglRecordingLorix.h"
 #include "mesh/kglLKLD_PolyMesh.h"
-#include "mesh/kinds/kglBuiltInMeshKinds.h"
+#include "mesh/tools/fuzz/MeshToolFuzzWorld.h"
 #include "mesh/tools/kglMeshTools.h"
-#include "scene/draw/kglDrawHooks.h"
-#include "scene/history/kglModelingServer.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglLeaf.h"
-#include "scene/kglLeafKernel.h"
-#include "scene/kglWorld.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,36 +19,6 @@
 namespace {
 
 constexpr int kPrimitiveIds[] = {125, 126, 82, 124, 127, 128};
-
-// Every tool counts as the page's, so that its handles are drawn.
-class Server final : public kglHeadlessModelingServer {
-public:
-    using kglHeadlessModelingServer::kglHeadlessModelingServer;
-    int IsToolInteractive(kglModelingTool*) override { return 1; }
-};
-
-struct Harness {
-    Harness()
-    {
-        if (!kglBuiltInMeshKindsNamed)
-            abort();
-        kglInitLeafKernels(kglBuiltInLeafKernels());
-        kglSetMeshToolFactories();
-        kglToolRegistryInit();
-        kglSetLorix(&display);
-        world.modelingServer = &server;
-    }
-    ~Harness()
-    {
-        world.Reset();
-        kglSetLorix(nullptr);
-        kglToolRegistryFree();
-    }
-
-    kglRecordingLorix display;
-    kglWorld world;
-    Server server{&world};
-};
 
 // Reads the next bytes into the value, as many as it holds or as are left.
 struct Reader {
@@ -99,7 +64,7 @@ void ExpectFinite(kglLKLD_PolyMesh* mesh)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Harness h;
+    static MeshToolFuzzWorld h;
     if (size < 2)
         return 0;
     const int toolId = kPrimitiveIds[data[0] % (sizeof(kPrimitiveIds) / sizeof(kPrimitiveIds[0]))];

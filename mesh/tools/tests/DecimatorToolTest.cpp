@@ -18,9 +18,7 @@ protected:
     // The tool in the history, attached as the page attaches it, then given the pick.
     MT_Decimator* StartOn(kglNode* pick, double reduction)
     {
-        auto* tool = New<MT_Decimator>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(tool);
+        auto* tool = Start<MT_Decimator>();
         tool->reduction = reduction;
         Pick(tool, pick);
         return tool;
@@ -40,7 +38,6 @@ protected:
         EXPECT_EQ(kglPolyMeshOf(leaf)->BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
         return leaf;
     }
-    static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
     static bool OnlyTriangles(kglLKLD_PolyMesh& mesh)
     {
         for (kglLKLD_PM_WFace* f : kglTestFaces(mesh))

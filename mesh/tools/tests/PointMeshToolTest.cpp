@@ -107,13 +107,6 @@ TEST_F(PointMeshToolTest, StartsANewPointMeshWithoutOne)
 
 class PointMeshFromSurfToolTest : public MeshToolTest {
 protected:
-    MT_PointMeshFromSurf* Start()
-    {
-        auto* tool = New<MT_PointMeshFromSurf>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(tool);
-        return tool;
-    }
     static intptr_t Pick(MT_PointMeshFromSurf* tool, kglLeaf* leaf)
     {
         tool->params[MT_PointMeshFromSurf::OBJECT].value = leaf;
@@ -141,7 +134,7 @@ protected:
 
 TEST_F(PointMeshFromSurfToolTest, SamplesEachKindItTakes)
 {
-    MT_PointMeshFromSurf* tool = Start();
+    auto* tool = Start<MT_PointMeshFromSurf>();
     kglLeaf* cube = AddCube();
     cube->matrix.m[12] = 5;
     EXPECT_EQ(Pick(tool, cube), 1);
@@ -167,7 +160,7 @@ TEST_F(PointMeshFromSurfToolTest, SamplesEachKindItTakes)
 
 TEST_F(PointMeshFromSurfToolTest, KeepsItsPointsWhenSamplingFails)
 {
-    MT_PointMeshFromSurf* tool = Start();
+    auto* tool = Start<MT_PointMeshFromSurf>();
     EXPECT_EQ(Pick(tool, AddCube()), 1);
     // A surface leaf without surfaces cannot be sampled: the last points stay.
     EXPECT_EQ(Pick(tool, AddLeaf(1)), 0);
@@ -181,7 +174,7 @@ TEST_F(PointMeshFromSurfToolTest, KeepsItsPointsWhenSamplingFails)
 
 TEST_F(PointMeshFromSurfToolTest, LetsGoOfADeletedInput)
 {
-    MT_PointMeshFromSurf* tool = Start();
+    auto* tool = Start<MT_PointMeshFromSurf>();
     kglLeaf* cube = AddCube();
     cube->matrix.m[12] = 5;
     Pick(tool, cube);

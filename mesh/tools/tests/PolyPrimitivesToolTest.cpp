@@ -7,37 +7,21 @@
 #include <set>
 
 #include "KGL_Lorix/kglRecordingLorix.h"
-#include "core/kglStream.h"
-#include "core/tests/kglTestFolder.h"
 #include "mesh/tools/MT_PolyCube.h"
 #include "mesh/tools/MT_PolyPrimitives.h"
 #include "mesh/tools/MT_SubSurf.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
-#include "scene/FF_Native.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglHistory.h"
-#include "scene/kglWorldSave.h"
 
 namespace {
 
-class PolyPrimitiveTest : public MeshToolTest {
+class PolyPrimitiveTest : public MeshToolDisplayTest {
 protected:
-    // The tool as the page starts it: attached, its leaf made, in the history.
-    template <class Tool>
-    Tool* Start()
-    {
-        auto* tool = New<Tool>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(tool);
-        return tool;
-    }
-    static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
     // A subdivision in the history with the leaf as its input.
     MT_SubSurf* SubdivisionOf(kglLeaf* input)
     {
-        auto* subdivision = New<MT_SubSurf>();
-        EXPECT_EQ(subdivision->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(subdivision);
+        auto* subdivision = Start<MT_SubSurf>();
         subdivision->params[MT_SubSurf::INPUT].value = input;
         EXPECT_EQ(subdivision->Send(MT_MSG_CHANGED, MT_SubSurf::INPUT), 1);
         return subdivision;
@@ -66,23 +50,6 @@ protected:
             EXPECT_EQ(mesh.CheckConsistency(0), 1);
         }
     }
-    // The document saved and read into back; the one tool read, null when the read failed.
-    kglModelingTool* Reload()
-    {
-        const std::u16string path = kglWide(folder / "primitive.ord");
-        EXPECT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
-        back.modelingServer = &backServer;
-        kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-        if (!stream)
-            return nullptr;
-        EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-        kglStreamClose(stream);
-        return back.history.GetCount() == 1 && back.history[0]->resultLeaf ? back.history[0] : nullptr;
-    }
-
-    kglTestFolder folder;
-    kglWorld back;
-    kglMeshTestServer backServer{&back};
 };
 
 struct DefaultMesh {
@@ -102,9 +69,6 @@ kglModelingTool* StartById(kglModelingServer& server, kglWorld& world, uint32_t 
 
 TEST_F(PolyPrimitiveTest, DefaultsBuildTheirMeshes)
 {
-    // The measures cut the faces with the display's tessellator.
-    kglRecordingLorix display;
-    kglSetLorix(&display);
     const DefaultMesh cases[] = {{MT_PolySphere::kToolId, 242, 496, 256, 12.3461227, 4.0427398},
                                  {MT_PolyTorus::kToolId, 256, 512, 256, 7.2375287, 0.8786797},
                                  {MT_PolyDisc::kToolId, 17, 32, 16, 3.0614675, 0},
@@ -125,7 +89,6 @@ TEST_F(PolyPrimitiveTest, DefaultsBuildTheirMeshes)
         }
         EXPECT_EQ(tool->resultLeaf->producer, tool);
     }
-    kglSetLorix(nullptr);
 }
 
 TEST_F(PolyPrimitiveTest, DefaultShapesHaveTheirPolesBordersAndCreases)
@@ -322,8 +285,6 @@ TEST_F(PolyPrimitiveTest, HandlesAreDrawnUnderTheirParameters)
                            {MT_PolyCylinder::kToolId, {8, 9, 10}},
                            {MT_PolyPlane::kToolId, {4, 5, 6, 7, 8, 9, 10, 11}},
                            {MT_PolyCube::kToolId, {3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 19, 20}}};
-    kglRecordingLorix display;
-    kglSetLorix(&display);
     for (const Drawn& c : cases) {
         SCOPED_TRACE(c.toolId);
         kglModelingTool* tool = StartById(server, world, c.toolId);
@@ -339,7 +300,6 @@ TEST_F(PolyPrimitiveTest, HandlesAreDrawnUnderTheirParameters)
         }
         EXPECT_EQ(names, c.names);
     }
-    kglSetLorix(nullptr);
 }
 
 TEST_F(PolyPrimitiveTest, TheBoxListsItsSizesXYZAndFollowsItsCornersAndHeight)
@@ -412,10 +372,7 @@ TEST_F(PolyPrimitiveTest, ComesBackFromItsParametersAlone)
     std::vector<kglLKLD_PM_WVert*> saved = kglTestVerts(Result(sphere));
     kglModelingTool* loaded = Reload();
     ASSERT_NE(loaded, nullptr);
-    kglLKLD_PolyMesh& again = Result(loaded);
-    ASSERT_EQ(again.nVertices, saved.size());
-    for (kglLKLD_PM_WVert* v : saved)
-        EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
+    ExpectSamePoints(saved, Result(loaded));
 }
 
 }  // namespace

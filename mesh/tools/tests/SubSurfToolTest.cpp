@@ -13,15 +13,12 @@ protected:
     // The tool in the history, attached as the page attaches it, with the cube as its input.
     MT_SubSurf* StartOn(kglLeaf* input, int32_t level)
     {
-        auto* tool = New<MT_SubSurf>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(tool);
+        auto* tool = Start<MT_SubSurf>();
         tool->level = level;
         tool->params[MT_SubSurf::INPUT].value = input;
         EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_SubSurf::INPUT), 1);
         return tool;
     }
-    static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
 };
 
 TEST_F(SubSurfToolTest, FollowsItsInputThroughTheHistory)
@@ -116,10 +113,7 @@ TEST_F(SubSurfToolTest, ALoadedToolRecomputesTheSamePoints)
     std::vector<kglLKLD_PM_WVert*> saved = kglTestVerts(Result(tool));
     kglModelingTool* loaded = Reload();
     ASSERT_NE(loaded, nullptr);
-    kglLKLD_PolyMesh& again = Result(loaded);
-    ASSERT_EQ(again.nVertices, saved.size());
-    for (kglLKLD_PM_WVert* v : saved)
-        EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
+    ExpectSamePoints(saved, Result(loaded));
 }
 
 TEST_F(SubSurfToolTest, ALevelFromAFileIsClampedBeforeTheMeshGrows)

@@ -103,9 +103,7 @@ protected:
     template <class Tool>
     Tool* StartOn(std::initializer_list<kglLeaf*> picks)
     {
-        auto* tool = New<Tool>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-        world.history.Append(tool);
+        auto* tool = Start<Tool>();
         for (kglLeaf* leaf : picks)
             tool->picked.Append(leaf);
         EXPECT_EQ(tool->Send(MT_MSG_CHANGED, 0), 1);
@@ -125,7 +123,6 @@ protected:
         EXPECT_EQ(tool->Send(MT_MSG_CHANGED, 0), 1);
         return tool;
     }
-    static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
 };
 
 TEST_F(SurfaceMeshToolTest, TheControlNetBecomesItsQuads)
@@ -247,9 +244,7 @@ TEST_F(SurfaceMeshToolTest, ADeletedInputLeavesTheListAndTheRestIsConverted)
 TEST_F(SurfaceMeshToolTest, TheExecutiveToolAnswersNothingWithoutAnInputOrAKitBody)
 {
     kglLeaf* patch = AddSurface({Net(2, 2)});
-    auto* tool = New<MT_Nurbs2PolyAdv>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-    world.history.Append(tool);
+    auto* tool = Start<MT_Nurbs2PolyAdv>();
     EXPECT_EQ(tool->modelTolerance, 0.001);
     EXPECT_EQ(tool->brepTolerance, 0.005);
     for (int k = 0; k < MT_Nurbs2PolyAdv::kCriteria; k++)
@@ -287,9 +282,7 @@ TEST_F(KitSurfaceMeshToolTest, TheExecutiveKeepsItsBodyWhileOnlyTheCriteriaChang
     kglLeaf* patch = AddLeaf(MT_KIND_SURFACE);
     static_cast<KitSurfaceKernel*>(patch->kernel)->surfaces.mshpSurfs.Append(Net(2, 2));
     patch->matrix.Translate({0, 0, 3, 1});
-    auto* tool = New<MT_Nurbs2PolyAdv>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
-    world.history.Append(tool);
+    auto* tool = Start<MT_Nurbs2PolyAdv>();
     tool->records[MT_Nurbs2PolyAdv::SURFACE].value = patch;
     ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_Nurbs2PolyAdv::SURFACE), 1);
     EXPECT_EQ(tool->resultLeaf->matrix, patch->matrix);

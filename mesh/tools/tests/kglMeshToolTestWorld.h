@@ -130,6 +130,16 @@ protected:
         EXPECT_NE(tool, nullptr);
         return tool;
     }
+    // The tool as the page starts it: attached, its leaf made, in the history.
+    template <class Tool>
+    Tool* Start()
+    {
+        auto* tool = New<Tool>();
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+        world.history.Append(tool);
+        return tool;
+    }
+    static kglLKLD_PolyMesh& Result(kglModelingTool* tool) { return *kglPolyMeshOf(tool->resultLeaf); }
     // The parameter changed as the page changes it: value stored, then MT_MSG_CHANGED.
     template <class Tool, class Value>
     static intptr_t Change(Tool* tool, Value& field, Value value, int index)
@@ -150,6 +160,13 @@ protected:
         for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
             best = std::min(best, std::hypot(v->vPos[0] - x, v->vPos[1] - y, v->vPos[2] - z));
         return best;
+    }
+    // The mesh has as many vertices as were saved, one on each saved point.
+    static void ExpectSamePoints(const std::vector<kglLKLD_PM_WVert*>& saved, kglLKLD_PolyMesh& again)
+    {
+        ASSERT_EQ(again.nVertices, saved.size());
+        for (kglLKLD_PM_WVert* v : saved)
+            EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
     }
     uint32_t Children() { return uint32_t(world.GetRootGroup()->GetChildCount()); }
 

@@ -246,3 +246,61 @@ TEST_F(ServerTest, TheHeadlessWorkPlaneIsTheWorldFrame)
     EXPECT_EQ(server.IsControlKeyDown(), 0);
     EXPECT_EQ(server.IsFilteredOut(3), 0);
 }
+
+namespace {
+
+// A headless server whose view looks along a given world direction, its frame turned a quarter
+// about z and moved off the origin.
+class LookingServer final : public kglHeadlessModelingServer {
+public:
+    using kglHeadlessModelingServer::kglHeadlessModelingServer;
+    void GetViewDirection(kglViewDirection* out, int) override { out->direction = direction; }
+    void GetViewFrame(kglVector4* out, int) override
+    {
+        out[0] = {0, 1, 0, 0};
+        out[1] = {-1, 0, 0, 0};
+        out[2] = {5, 6, 7, 1};
+    }
+    kglVector4 direction{0, 0, 1, 0};
+};
+
+} // namespace
+
+TEST_F(ServerTest, TheViewAxisIsTakenInTheNodesOwnFrame)
+{
+    // The group turns the leaf's y axis onto the world's z and its z onto the world's -y.
+    kglGroup* group = NewGroup(world.root);
+    group->matrix.RotateXYZDeg({90, 0, 0});
+    kglLeaf* leaf = NewLeaf(group);
+    EXPECT_EQ(kglViewAxisOfNode(server, *leaf), 1) << "no view direction told: the world's z";
+
+    LookingServer looking{&world};
+    struct Case {
+        kglVector4 direction;
+        int axis;
+    } cases[] = {{{0, 0, 1, 0}, 1}, {{0, -1, 0, 0}, 2}, {{-3, 0.5, 2, 0}, 0}};
+    for (const Case& c : cases) {
+        looking.direction = c.direction;
+        EXPECT_EQ(kglViewAxisOfNode(looking, *leaf), c.axis)
+            << c.direction.x << ' ' << c.direction.y << ' ' << c.direction.z;
+    }
+}
+
+TEST_F(ServerTest, PlacingInTheViewGivesTheViewsAxesAboutItsOriginOrTheWorlds)
+{
+    LookingServer looking{&world};
+    kglLeaf* leaf = NewLeaf(world.root);
+    leaf->matrix.Translate({9, 9, 9});
+    for (bool atWorldOrigin : {false, true}) {
+        kglPlaceInView(looking, *leaf, atWorldOrigin);
+        kglVector4 points[2] = {{0, 0, 0, 1}, {1, 2, 3, 1}};
+        leaf->matrix.TransformPointsInPlace(points, 2);
+        const kglVector4 origin = atWorldOrigin ? kglVector4{0, 0, 0, 1} : kglVector4{5, 6, 7, 1};
+        for (int i = 0; i < 2; i++) {
+            const kglVector4 want = i ? kglVector4{origin.x - 2, origin.y + 1, origin.z + 3, 1} : origin;
+            EXPECT_NEAR(points[i].x, want.x, 1e-12) << atWorldOrigin << ' ' << i;
+            EXPECT_NEAR(points[i].y, want.y, 1e-12) << atWorldOrigin << ' ' << i;
+            EXPECT_NEAR(points[i].z, want.z, 1e-12) << atWorldOrigin << ' ' << i;
+        }
+    }
+}
