@@ -58,23 +58,6 @@ void MarkVertsOfSelectedFaces(kglLKLD_PM_WVert* verts, kglLKLD_PM_WEdge* edges)
     });
 }
 
-// Deletes every item of the ring, fn called on each first, and leaves the head null.
-template <class T, class Fn = void (*)(T*)>
-void DeleteWholeRing(T*& head, Fn fn = [](T*) {})
-{
-    T* item = head;
-    if (!item)
-        return;
-    head = nullptr;
-    item->pPrev->pNext = nullptr;
-    while (item) {
-        T* next = item->pNext;
-        fn(item);
-        delete item;
-        item = next;
-    }
-}
-
 template <class T>
 void RingSplice(T*& head, T*& other)
 {
@@ -105,15 +88,22 @@ uint32_t kglLKLD_PolyMesh::GetTypeCode() { return kglChunkId("pmsh"); }
 
 void kglLKLD_PolyMesh::DeleteRecords()
 {
-    // Faces and vertices own links onto edges, so the edges go last. Every ring goes whole, its
-    // items not unlinked one by one.
-    auto dropLinks = [](auto* record) {
-        DeleteWholeRing(record->pLinks);
-        record->nLinks = 0;
-    };
-    DeleteWholeRing(pFaces, dropLinks);
-    DeleteWholeRing(pVerts, dropLinks);
-    DeleteWholeRing(pEdges);
+    // Faces and vertices own links onto edges, so the edges go last.
+    while (pFaces) {
+        kglLKLD_PM_WFace* f = pFaces;
+        kglRingUnlink(pFaces, f);
+        delete f;
+    }
+    while (pVerts) {
+        kglLKLD_PM_WVert* v = pVerts;
+        kglRingUnlink(pVerts, v);
+        delete v;
+    }
+    while (pEdges) {
+        kglLKLD_PM_WEdge* e = pEdges;
+        kglRingUnlink(pEdges, e);
+        delete e;
+    }
 }
 
 void kglLKLD_PolyMesh::FreeDisplay()
