@@ -11,7 +11,9 @@
 #include "core/kglFolders.h"
 #include "core/kglStream.h"
 #include "scene/FF_Native.h"
+#include "scene/history/kglMTMessage.h"
 #include "scene/history/kglModelingServer.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLayer.h"
 #include "scene/kglWorld.h"
@@ -51,4 +53,18 @@ inline void ReadNativeFuzzInput(kglWorld& world, const FuzzInputFile& input, siz
     if (useRead)
         useRead(world);
     world.Reset();
+}
+
+// Pokes every tool the read put into the history with item indices out of range and with a
+// change and a draw, so that their records are used, not just read.
+inline void UseHistoryTools(kglWorld& world)
+{
+    for (kglModelingTool* tool : world.history) {
+        for (uint32_t message : {MT_MSG_SELECT_ITEM, MT_MSG_TOGGLE_ITEM, MT_MSG_SELECT_ALL_ITEMS, MT_MSG_TOGGLE_ALL_ITEMS,
+                                 MT_MSG_SELECT_ITEM_RANGE, MT_MSG_IS_ITEM_SELECTED, MT_MSG_DESELECT_ITEM})
+            for (intptr_t index : {intptr_t(-1), intptr_t(3), intptr_t(1) << 40})
+                tool->Send(message, 0, index);
+        tool->Send(MT_MSG_CHANGED, -1);
+        tool->Send(MT_MSG_DRAW, 1);
+    }
 }

@@ -21,24 +21,12 @@ struct Harness {
     MeshToolFuzzWorld tools;
 };
 
-void UseTools(kglWorld& world)
-{
-    for (kglModelingTool* tool : world.history) {
-        for (uint32_t message : {MT_MSG_SELECT_ITEM, MT_MSG_TOGGLE_ITEM, MT_MSG_SELECT_ALL_ITEMS, MT_MSG_TOGGLE_ALL_ITEMS,
-                                 MT_MSG_SELECT_ITEM_RANGE, MT_MSG_IS_ITEM_SELECTED, MT_MSG_DESELECT_ITEM})
-            for (intptr_t index : {intptr_t(-1), intptr_t(3), intptr_t(1) << 40})
-                tool->Send(message, 0, index);
-        tool->Send(MT_MSG_CHANGED, -1);
-        tool->Send(MT_MSG_DRAW, 1);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness h;
     h.input.Write(data, size);
-    ReadNativeFuzzInput(h.tools.world, h.input, size, UseTools);
+    ReadNativeFuzzInput(h.tools.world, h.input, size, UseHistoryTools);
     return 0;
 }
