@@ -99,7 +99,7 @@ intptr_t MT_Decimator::Attach(kglModelingServer* attachServer, kglLeaf* given)
     input = nullptr;
     params[INPUT].value = nullptr;
     prepared.reset();
-    return kglStartMeshTool(*this);
+    return StartRunning();
 }
 
 void MT_Decimator::TakePick(int index)

@@ -120,7 +120,7 @@ intptr_t kglSurfaceMeshTool::Attach(kglModelingServer* attachServer, kglLeaf* gi
         return 0;
     if (!given)
         TakeModelTolerance(kglGetMain()->GetTolerance());
-    return kglStartMeshTool(*this);
+    return StartRunning();
 }
 
 kglMatrix44 kglSurfaceMeshTool::Place(kglNode* first)

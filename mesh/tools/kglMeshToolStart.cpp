@@ -1,4 +1,4 @@
-// The mesh tools' shared attach: the result leaf and the first computation.
+// The mesh tools' shared attach: taking the result leaf.
 #include "mesh/tools/kglMeshToolStart.h"
 
 #include "mesh/tools/kglMeshTools.h"
@@ -21,13 +21,4 @@ kglLKLD_PolyMesh* kglAdoptMeshResult(kglMTAction& tool, kglModelingServer* serve
     }
     tool.AdoptResult(*server, leaf, !given, true, addFlags);
     return mesh;
-}
-
-intptr_t kglStartMeshTool(kglMTAction& tool)
-{
-    tool.propagate = 0;
-    tool.Send(MT_MSG_CHANGED, -1);
-    tool.propagate = 1;
-    tool.running = 1;
-    return 1;
 }

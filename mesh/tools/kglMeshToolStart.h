@@ -1,8 +1,6 @@
-// The start every mesh tool with a polygon-mesh result shares: taking the result leaf (the one a
-// file reader hands in or a new one) and the first computation that tells nothing downstream.
+// The start every mesh tool with a polygon-mesh result shares: taking the result leaf, the one a
+// file reader hands in or a new one.
 #pragma once
-
-#include <cstdint>
 
 class kglLKLD_PolyMesh;
 class kglLeaf;
@@ -14,7 +12,3 @@ class kglModelingServer;
 // holds no mesh is deleted again, one handed in stays its giver's.
 kglLKLD_PolyMesh* kglAdoptMeshResult(kglMTAction& tool, kglModelingServer* server, kglLeaf* given,
                                      int addFlags = 0);
-
-// Computes the result once with propagation off and marks the tool running; answers 1, what
-// MT_MSG_ATTACH answers on success.
-intptr_t kglStartMeshTool(kglMTAction& tool);

@@ -130,7 +130,7 @@ intptr_t kglPolyPrimitive::Attach(kglModelingServer* attachServer, kglLeaf* give
         return 0;
     if (!given)
         PlaceInView(toolClass.worldOrigin);
-    return kglStartMeshTool(*this);
+    return StartRunning();
 }
 
 void kglPolyPrimitive::PlaceInView(bool atWorldOrigin)

@@ -38,6 +38,15 @@ intptr_t kglModelingTool::StartInPlace()
     return 1;
 }
 
+intptr_t kglMTAction::StartRunning()
+{
+    running = 1;
+    propagate = 0;
+    Send(MT_MSG_CHANGED, -1);
+    propagate = 1;
+    return 1;
+}
+
 void kglMTAction::AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named, int addFlags)
 {
     resultLeaf = leaf;

@@ -65,6 +65,10 @@ public:
     // unless told otherwise.
     void AdoptResult(kglModelingServer& server, kglLeaf* leaf, bool made, bool named = true, int addFlags = 0);
 
+    // The last step of a successful MT_MSG_ATTACH: running, and the tool's first computation with
+    // propagate cleared, since nothing downstream has seen the tool yet. Answers 1.
+    intptr_t StartRunning();
+
     // Cleared around the tool's own first computation so that starting it recomputes nothing
     // downstream.
     int32_t propagate = 1;

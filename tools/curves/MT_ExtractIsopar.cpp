@@ -117,11 +117,7 @@ intptr_t MT_ExtractIsopar::Attach(kglModelingServer* attachServer)
     inputNodes = nullptr;
     inputCount = 0;
     resultLeaf = nullptr;
-    running = 1;
-    propagate = 0;
-    Send(MT_MSG_CHANGED, -1);
-    propagate = 1;
-    return 1;
+    return StartRunning();
 }
 
 intptr_t MT_ExtractIsopar::Extract()

@@ -195,13 +195,9 @@ intptr_t MT_NurbsCurve::Attach(kglModelingServer* attachServer)
     inputNodes = nullptr;
     inputCount = 0;
     resultLeaf = nullptr;
-    running = 1;
     knotCount = 1;
     UpdateWeight();
-    propagate = 0;
-    Send(MT_MSG_CHANGED, -1);
-    propagate = 1;
-    return 1;
+    return StartRunning();
 }
 
 void MT_NurbsCurve::PlaceNewLeaf()

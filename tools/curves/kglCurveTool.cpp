@@ -107,11 +107,7 @@ intptr_t kglCurveTool::Attach(kglModelingServer* attachServer, kglLeaf* given)
     } else {
         LeafGiven();
     }
-    propagate = 0;
-    Send(MT_MSG_CHANGED, -1);
-    propagate = 1;
-    running = 1;
-    return 1;
+    return StartRunning();
 }
 
 void kglCurveTool::Introduce(kglLeaf* leaf)

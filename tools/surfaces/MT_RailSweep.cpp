@@ -173,11 +173,7 @@ intptr_t MT_RailSweep::Attach(kglModelingServer* attachServer, kglLeaf* given)
     AdoptResult(*server, leaf, !given);
     PrepareAttach();
     TakeInputs();
-    propagate = 0;
-    Send(MT_MSG_CHANGED, -1);
-    propagate = 1;
-    running = 1;
-    return 1;
+    return StartRunning();
 }
 
 void MT_RailSweep::SyncInputs()
