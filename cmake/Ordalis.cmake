@@ -172,8 +172,14 @@ endif()
 # Every header compiled alone, so that no header leans on what the files that include it
 # happened to include first: a file per header that includes just that header, built as an
 # object library (through ccache like any compile) and never linked. Winelib headers go
-# through wineg++.
+# through wineg++. The standard library comes precompiled: parsing it anew took three quarters
+# of every such compile, and what the check guards is the project's headers leaning on each other.
 option(ORDALIS_CHECK_HEADERS "Compile each header alone as part of the build" ON)
+# The standard headers most project headers reach; the rarer, heavier ones (streams, files,
+# threads) would cost every compile more to load than the few that use them save.
+set(ORDALIS_CHECK_HEADERS_STD
+  <algorithm> <cmath> <cstddef> <cstdint> <cstdlib> <cstring> <functional> <initializer_list> <map>
+  <memory> <string> <type_traits> <utility> <vector>)
 function(ordalis_check_headers)
   if(NOT ORDALIS_CHECK_HEADERS)
     return()
@@ -205,5 +211,6 @@ function(ordalis_check_headers)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_include_directories(${target} SYSTEM PRIVATE /usr/include/opencascade /usr/include/freetype2)
     target_compile_options(${target} PRIVATE -O0 -g0)
+    target_precompile_headers(${target} PRIVATE ${ORDALIS_CHECK_HEADERS_STD})
   endforeach()
 endfunction()
