@@ -327,6 +327,28 @@ TEST_F(PMAddEdgeLoopTest, DecliningTheCopyOfAHistoryResultLeavesTheWorldAlone)
     maker->Release();
 }
 
+TEST_F(PMAddEdgeLoopTest, TheLoopGoesIntoACopyOfAHistoryResultAndTheRayIsTakenInItsFrame)
+{
+    kglLeaf* cube = Current(kglTestUnitCube);
+    cube->matrix.Translate({0, 0, 10, 1});
+    auto* maker = New<MT_PMAddEdgeLoop>();
+    cube->producer = maker;
+    const uint32_t children = Children();
+    Attach();
+    EXPECT_EQ(Children(), children + 1);
+    ASSERT_NE(tool->leaf, cube);
+    EXPECT_EQ(cube->leafFlags & (LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED), LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED);
+    kglLKLD_PM_WEdge* start = PickEdge(Vertical);
+    // The ray at world height 10.3 crosses the object at its own height 0.3.
+    EXPECT_EQ(Move(MT_MSG_CHANGED, Across(start, 10.3)), 1);
+    ExpectCounts(*tool->mesh, 12, 20, 10);
+    for (double z : MiddleHeights(*tool->mesh))
+        EXPECT_NEAR(z, 0.3, 1e-12);
+    ExpectCounts(*kglPolyMeshOf(cube), 8, 12, 6);
+    cube->producer = nullptr;
+    maker->Release();
+}
+
 TEST_F(PMAddEdgeLoopTest, TheFeedbackNamesEachOfferedEdgeByItsPlace)
 {
     Current(kglTestUnitCube);
