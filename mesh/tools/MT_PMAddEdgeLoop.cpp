@@ -119,8 +119,7 @@ MT_PMAddEdgeLoop::MT_PMAddEdgeLoop()
 
 MT_PMAddEdgeLoop::~MT_PMAddEdgeLoop()
 {
-    if (watcher.world)
-        watcher.world->RemoveEventHandler(&watcher);
+    watcher.Watch(nullptr);
     if (copyLeaf)
         copyLeaf->Delete();
 }
@@ -165,12 +164,7 @@ intptr_t MT_PMAddEdgeLoop::Attach(kglModelingServer* attachServer)
     leaf = target.leaf;
     mesh = target.mesh;
     workingCopy->nSelMode = 1;
-    if (kglWorld* world = server->GetWorld(); world && world != watcher.world) {
-        if (watcher.world)
-            watcher.world->RemoveEventHandler(&watcher);
-        watcher.world = world;
-        world->AddEventHandler(&watcher);
-    }
+    watcher.Watch(server->GetWorld());
 
     param.currentIndex = 0;
     startEdge = nullptr;
@@ -192,9 +186,7 @@ intptr_t MT_PMAddEdgeLoop::End()
     if (server && savedEditMode >= 0)
         server->SetPickMode(savedEditMode);
     savedEditMode = -1;
-    if (watcher.world)
-        watcher.world->RemoveEventHandler(&watcher);
-    watcher.world = nullptr;
+    watcher.Watch(nullptr);
     return 1;
 }
 
@@ -323,6 +315,15 @@ void MT_PMAddEdgeLoop::DropLeaf()
 {
     leaf = nullptr;
     mesh = nullptr;
+}
+
+void MT_PMAddEdgeLoop::Watcher::Watch(kglWorld* watched)
+{
+    if (world)
+        world->RemoveEventHandler(this);
+    world = watched;
+    if (world)
+        world->AddEventHandler(this);
 }
 
 intptr_t MT_PMAddEdgeLoop::Watcher::Proc(int32_t code, va_list args)

@@ -73,7 +73,11 @@ private:
     class Watcher final : public kglWorld_EventHandler {
     public:
         explicit Watcher(MT_PMAddEdgeLoop& tool) : tool(tool) {}
+        // Watches the world, or none with null.
+        void Watch(kglWorld* watched);
         intptr_t Proc(int32_t code, va_list args) override;
+
+    private:
         MT_PMAddEdgeLoop& tool;
         kglWorld* world = nullptr;
     };
