@@ -110,6 +110,8 @@ protected:
     }
     static bool Vertical(kglLKLD_PM_WEdge* e) { return e->pHeadVert->vPos[2] != e->pTailVert->vPos[2]; }
     static bool AlongX(kglLKLD_PM_WEdge* e) { return e->pHeadVert->vPos[0] != e->pTailVert->vPos[0]; }
+    // An edge across the strip at the x.
+    static bool Rung(kglLKLD_PM_WEdge* e, double x) { return !AlongX(e) && e->pHeadVert->vPos[0] == x; }
     // A ray across the start edge's line at the height, from the front.
     static Ray Across(kglLKLD_PM_WEdge* e, double z)
     {
@@ -211,8 +213,8 @@ TEST_F(PMAddEdgeLoopTest, TheLoopClosesRoundARingAndRunsFromBorderToBorderAcross
         uint32_t v, e, f;
     } cases[] = {
         {"tube", true, Vertical, 12, 20, 8},
-        {"strip, inner rung", false, [](kglLKLD_PM_WEdge* e) { return !AlongX(e) && e->pHeadVert->vPos[0] == 1; }, 12, 17, 6},
-        {"strip, end rung", false, [](kglLKLD_PM_WEdge* e) { return !AlongX(e) && e->pHeadVert->vPos[0] == 3; }, 12, 17, 6},
+        {"strip, inner rung", false, [](kglLKLD_PM_WEdge* e) { return Rung(e, 1); }, 12, 17, 6},
+        {"strip, end rung", false, [](kglLKLD_PM_WEdge* e) { return Rung(e, 3); }, 12, 17, 6},
         {"strip, rail", false, AlongX, 10, 13, 4},
     };
     for (const auto& c : cases) {
