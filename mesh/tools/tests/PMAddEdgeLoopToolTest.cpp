@@ -233,22 +233,50 @@ TEST_F(PMAddEdgeLoopTest, TheLoopClosesRoundARingAndRunsFromBorderToBorderAcross
     }
 }
 
+// Each row: what stands beside a unit quad, and the quad's edges still offered (along x: the
+// bottom and top; across: the left side).
 TEST_F(PMAddEdgeLoopTest, OnlyEdgesBetweenSoundQuadrilateralsAreOffered)
 {
-    // A quad with a triangle on its right and a pentagon on its left.
-    kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-    kglTestBuildPolyMesh(*kglPolyMeshOf(leaf),
-                         {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {2, 0.5, 0, 1},
-                          {-1, 0, 0, 1}, {-1.5, 0.5, 0, 1}, {-1, 1, 0, 1}},
-                         {{0, 1, 2, 3}, {1, 4, 2}, {5, 0, 3, 7, 6}});
-    loopServer.SetCurrentNode(leaf);
-    Attach();
-    // The quad's bottom and top edges, each beside the quad alone.
-    ASSERT_EQ(tool->candidates.GetCount(), 2u);
-    for (kglLKLD_PM_WEdge* e : tool->candidates) {
-        EXPECT_EQ(e->pHeadVert->vPos[1], e->pTailVert->vPos[1]);
-        EXPECT_GE(std::min(e->pHeadVert->vPos[0], e->pTailVert->vPos[0]), 0);
-        EXPECT_LE(std::max(e->pHeadVert->vPos[0], e->pTailVert->vPos[0]), 1);
+    const struct {
+        const char* name;
+        std::vector<std::vector<int>> faces;
+        bool dangling;  // a loose edge inside the right-hand face makes it four-sided
+        uint32_t alongX, across;
+    } cases[] = {
+        {"triangle and pentagon", {{0, 1, 2, 3}, {1, 4, 2}, {5, 0, 3, 7, 6}}, false, 2, 0},
+        {"triangle", {{0, 1, 2, 3}, {1, 4, 2}}, false, 2, 1},
+        {"triangle with a loose edge", {{0, 1, 2, 3}, {1, 4, 2}}, true, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
+        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(leaf);
+        kglTestBuildPolyMesh(mesh,
+                             {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {2, 0.5, 0, 1},
+                              {-1, 0, 0, 1}, {-1.5, 0.5, 0, 1}, {-1, 1, 0, 1}},
+                             c.faces);
+        if (c.dangling) {
+            kglLKLD_PM_WFace* triangle = kglTestFaces(mesh)[1];
+            kglLKLD_PM_WVert* tip = nullptr;
+            for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
+                tip = v->vPos[0] == 2 ? v : tip;
+            kglLKLD_PM_WEdge* loose = nullptr;
+            kglLKLD_PM_WVert* end = nullptr;
+            ASSERT_EQ(mesh.MakeEdgeVert(triangle, tip, {1.5, 0.5, 0, 1}, &loose, &end), 1);
+            ASSERT_EQ(triangle->nLinks, 4u);
+        }
+        loopServer.SetCurrentNode(leaf);
+        Attach();
+        uint32_t alongX = 0, across = 0;
+        for (kglLKLD_PM_WEdge* e : tool->candidates) {
+            EXPECT_GE(std::min(e->pHeadVert->vPos[0], e->pTailVert->vPos[0]), 0);
+            EXPECT_LE(std::max(e->pHeadVert->vPos[0], e->pTailVert->vPos[0]), 1);
+            (AlongX(e) ? alongX : across)++;
+        }
+        EXPECT_EQ(alongX, c.alongX);
+        EXPECT_EQ(across, c.across);
+        tool->Release();
+        tool = nullptr;
     }
 }
 
