@@ -110,6 +110,7 @@ protected:
     }
     static bool Vertical(kglLKLD_PM_WEdge* e) { return e->pHeadVert->vPos[2] != e->pTailVert->vPos[2]; }
     static bool AlongX(kglLKLD_PM_WEdge* e) { return e->pHeadVert->vPos[0] != e->pTailVert->vPos[0]; }
+    static bool Latitude(kglLKLD_PM_WEdge* e) { return e->pHeadVert->vPos[2] == e->pTailVert->vPos[2]; }
     // An edge across the strip at the x.
     static bool Rung(kglLKLD_PM_WEdge* e, double x) { return !AlongX(e) && e->pHeadVert->vPos[0] == x; }
     // A ray across the start edge's line at the height, from the front.
@@ -226,6 +227,42 @@ TEST_F(PMAddEdgeLoopTest, TheLoopClosesRoundARingAndRunsFromBorderToBorderAcross
         ASSERT_NE(start, nullptr);
         const double* a = start->pHeadVert->vPos;
         EXPECT_EQ(Move(MT_MSG_CHANGED, Ray{0, 0, {a[0], a[1], a[2] - 5, 1}, {0, 0, 1, 0}}), 1);
+        ExpectCounts(mesh, c.v, c.e, c.f);
+        EXPECT_EQ(mesh.CheckConsistency(0), 1);
+        tool->Release();
+        tool = nullptr;
+    }
+}
+
+// Each row: the start edge on a sphere of 8 meridians and 6 bands (quadrilaterals between the
+// triangle fans at the poles), and the counts with the loop in.
+TEST_F(PMAddEdgeLoopTest, OnASphereTheLoopRunsRoundABandOrFromFanToFan)
+{
+    const struct {
+        const char* name;
+        bool (*start)(kglLKLD_PM_WEdge*);
+        uint32_t v, e, f;
+    } cases[] = {
+        {"along a meridian", [](kglLKLD_PM_WEdge* e) { return !Latitude(e); }, 50, 104, 56},
+        {"along a ring", Latitude, 47, 97, 52},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglFastMesh<kglVector4> points;
+        kglFastMesh<unsigned int> indices, sizes;
+        kglTestUVSphere(8, 6, points, indices, sizes);
+        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
+        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(leaf);
+        ASSERT_EQ(mesh.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
+        ExpectCounts(mesh, 42, 88, 48);
+        loopServer.SetCurrentNode(leaf);
+        Attach();
+        // The edges touching the fans are not offered: 8 x 4 meridian pieces and 3 rings.
+        EXPECT_EQ(tool->candidates.GetCount(), 56u);
+        kglLKLD_PM_WEdge* start = PickEdge(c.start);
+        ASSERT_NE(start, nullptr);
+        const double* a = start->pHeadVert->vPos;
+        EXPECT_EQ(Move(MT_MSG_CHANGED, Ray{0, 0, {2 * a[0], 2 * a[1], 2 * a[2], 1}, {-a[0], -a[1], -a[2], 0}}), 1);
         ExpectCounts(mesh, c.v, c.e, c.f);
         EXPECT_EQ(mesh.CheckConsistency(0), 1);
         tool->Release();
