@@ -6,6 +6,7 @@
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/MT_Nurbs2Poly.h"
+#include "mesh/tools/MT_PMAddEdgeLoop.h"
 #include "mesh/tools/MT_PMCreatePoly.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
@@ -32,6 +33,7 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_PMCreatePoly::kToolId, kglNewTool<MT_PMCreatePoly>);
     kglToolRegistrySetFactory(MT_PMFaceCreate::kToolId, kglNewTool<MT_PMFaceCreate>);
     kglToolRegistrySetFactory(MT_PMFillHole::kToolId, kglNewTool<MT_PMFillHole>);
+    kglToolRegistrySetFactory(MT_PMAddEdgeLoop::kToolId, kglNewTool<MT_PMAddEdgeLoop>);
     kglToolRegistrySetFactory(MT_SubSurf::kToolId, kglNewTool<MT_SubSurf>);
     kglToolRegistrySetFactory(MT_SubSurf1::kToolId, kglNewTool<MT_SubSurf1>);
     kglToolRegistrySetFactory(MT_PMInfo::kToolId, kglNewTool<MT_PMInfo>);
