@@ -78,7 +78,7 @@ intptr_t MT_PMEdge::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoEdgeEdit"));
         case MT_MSG_CAN_DRAG_HANDLE: return a == 0;
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_PMEdge));
-        case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
+        case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglNode*>(b));
         case MT_MSG_END: End(); return 1;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int32_t(a));
@@ -105,9 +105,9 @@ int MT_PMEdge::EdgeDrawHook(void* tool, int drawMode, void*)
     return self->edit.server->IsToolInteractive(self);
 }
 
-intptr_t MT_PMEdge::Attach(kglModelingServer* attachServer)
+intptr_t MT_PMEdge::Attach(kglModelingServer* attachServer, kglNode* given)
 {
-    if (!attachServer || !edit.Start(*attachServer, *this, kglMeshEditCopyText, PM_ELEMENTS_EDGES))
+    if (!attachServer || !edit.Start(*attachServer, *this, kglMeshEditCopyText, PM_ELEMENTS_EDGES, given))
         return 0;
     edit.SetDrawHooks(nullptr, EdgeDrawHook, this);
     Relist();

@@ -41,7 +41,7 @@ public:
 
 private:
     ~MT_PMEdge();
-    intptr_t Attach(kglModelingServer* attachServer);
+    intptr_t Attach(kglModelingServer* attachServer, kglNode* given);
     intptr_t Changed(int32_t index);
     // Lists the mesh's edges again; false, with an empty list, without a mesh.
     bool Relist();

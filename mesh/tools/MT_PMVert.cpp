@@ -84,7 +84,7 @@ intptr_t MT_PMVert::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_ITEM_TEXT: return kglMsgArg(kglLoadString(16490));
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoVertEdit"));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_PMVert));
-        case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
+        case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglNode*>(b));
         case MT_MSG_END: End(); return 1;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int32_t(a));
@@ -106,9 +106,9 @@ intptr_t MT_PMVert::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     }
 }
 
-intptr_t MT_PMVert::Attach(kglModelingServer* attachServer)
+intptr_t MT_PMVert::Attach(kglModelingServer* attachServer, kglNode* given)
 {
-    if (!attachServer || !edit.Start(*attachServer, *this, kglMeshEditCopyText, PM_ELEMENTS_VERTS))
+    if (!attachServer || !edit.Start(*attachServer, *this, kglMeshEditCopyText, PM_ELEMENTS_VERTS, given))
         return 0;
     Relist();
     params[POINTS].currentIndex = 0;

@@ -43,7 +43,7 @@ public:
 
 private:
     ~MT_PMVert() = default;
-    intptr_t Attach(kglModelingServer* attachServer);
+    intptr_t Attach(kglModelingServer* attachServer, kglNode* given);
     intptr_t Changed(int32_t index);
     // Lists the mesh's vertices again; false, with empty lists, without a mesh.
     bool Relist();

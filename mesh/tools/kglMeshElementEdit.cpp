@@ -90,10 +90,10 @@ int32_t MatchLeaf(kglNode* node, void* data)
 }  // namespace
 
 bool kglMeshElementEdit::Start(kglModelingServer& attachServer, kglModelingTool& tool, uint32_t askText,
-                               kglMeshElementMode mode)
+                               kglMeshElementMode mode, kglNode* given)
 {
     server = &attachServer;
-    if (!target.Start(attachServer, tool, askText))
+    if ((given && given != attachServer.GetCurrentNode()) || !target.Start(attachServer, tool, askText))
         return false;
     target.mesh->nSelMode = mode;
     target.leaf->editTool = int32_t(tool.Send(MT_MSG_TOOL_ID));

@@ -14,6 +14,7 @@
 class kglLeaf;
 class kglModelingServer;
 class kglModelingTool;
+class kglNode;
 struct MTHotSpot;
 
 // The question before an element edit tool edits a copy of a mesh another tool made.
@@ -54,8 +55,11 @@ class kglMeshElementEdit {
 public:
     // Takes the server's current polygon mesh as kglMeshEditTarget does (the user asked with the
     // text first when another tool made it), sets its element mode and makes the tool the leaf's
-    // editing tool. False, with nothing changed, when there is nothing to edit.
-    bool Start(kglModelingServer& attachServer, kglModelingTool& tool, uint32_t askText, kglMeshElementMode mode);
+    // editing tool. False, with nothing changed, when there is nothing to edit, or when the
+    // attach hands over another node as the tool's saved result: these tools never stand in the
+    // history, and a file that puts one there has it dropped.
+    bool Start(kglModelingServer& attachServer, kglModelingTool& tool, uint32_t askText, kglMeshElementMode mode,
+               kglNode* given);
     // The mesh, fetched from the leaf again; null, with everything forgotten, once the leaf is no
     // longer in the server's world (an undo or a load replaced it) or holds no mesh.
     kglLKLD_PolyMesh* Mesh();

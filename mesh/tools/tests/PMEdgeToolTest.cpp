@@ -283,6 +283,29 @@ TEST_F(PMEdgeToolTest, ZippingJoinsTheSelectedBorderEdgesAcrossACrack)
     EXPECT_EQ(Mesh().CheckConsistency(0), 1);
 }
 
+TEST_F(PMEdgeToolTest, NonFiniteValuesChangeNothing)
+{
+    AddCube();
+    StartTool();
+    tool->Send(MT_MSG_CHANGED, MT_PMEdge::SELECT_ALL);
+    const struct {
+        double MT_PMEdge::*value;
+        int button;
+    } cases[] = {{&MT_PMEdge::jitter, MT_PMEdge::SPLIT},
+                 {&MT_PMEdge::zipDistance, MT_PMEdge::ZIP},
+                 {&MT_PMEdge::zipAngle, MT_PMEdge::ZIP},
+                 {&MT_PMEdge::mergeAngle, MT_PMEdge::MERGE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const double kept = tool->*c.value;
+        tool->*c.value = NAN;
+        EXPECT_EQ(tool->Send(MT_MSG_CHANGED, c.button), 1);
+        tool->*c.value = kept;
+        ExpectCounts(Mesh(), 8, 12, 6);
+        EXPECT_EQ(Mesh().CheckConsistency(0), 1);
+    }
+}
+
 TEST_F(PMEdgeToolTest, FeedbackNamesEachEdgeByItsPlace)
 {
     AddCube();

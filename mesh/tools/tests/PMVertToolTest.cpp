@@ -107,6 +107,16 @@ TEST_F(PMVertToolTest, StartsOnTheCurrentMeshInVertexMode)
     EXPECT_EQ(tool->Send(MT_MSG_IS_ITEM_INDEX, 7), 1);
     EXPECT_EQ(tool->Send(MT_MSG_IS_ITEM_INDEX, 8), 0);
 
+    // A node handed over as a saved result, as a file that names the tool in its history does,
+    // is refused: the tool never stands in the history. The current node itself is no stranger.
+    tool->Send(MT_MSG_END);
+    kglLeaf* other = AddLeaf(MT_KIND_POLYMESH);
+    kglTestUnitQuad(*kglPolyMeshOf(other));
+    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, other), 0);
+    EXPECT_EQ(tool->running, 0);
+    EXPECT_EQ(other->editTool, -1);
+    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, cube), 1);
+
     // Without a polygon mesh there is nothing to start on.
     tool->Send(MT_MSG_END);
     server.SetCurrentNode(AddLeaf(MT_KIND_POINTMESH));
@@ -211,6 +221,27 @@ TEST_F(PMVertToolTest, SmoothingPassesAreBounded)
     tool->Send(MT_MSG_CHANGED, MT_PMVert::SELECT_ALL);
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_PMVert::SMOOTH), 1);
     EXPECT_EQ(Mesh().nVertices, 9u);
+}
+
+TEST_F(PMVertToolTest, NonFiniteValuesMoveNothing)
+{
+    AddGrid(2);
+    StartTool();
+    tool->Send(MT_MSG_CHANGED, MT_PMVert::SELECT_ALL);
+    std::vector<kglVector4> before;
+    for (kglVector4* p : tool->positions)
+        before.push_back({p->x, p->y, p->z, 1});
+    tool->weldDistance = NAN;
+    tool->Send(MT_MSG_CHANGED, MT_PMVert::WELD);
+    tool->factor = NAN;
+    tool->Send(MT_MSG_CHANGED, MT_PMVert::FACTOR);
+    tool->Send(MT_MSG_CHANGED, MT_PMVert::SMOOTH);
+    ASSERT_EQ(tool->positions.GetCount(), before.size());
+    for (uint32_t i = 0; i < before.size(); i++) {
+        EXPECT_EQ(tool->positions[i]->x, before[i].x);
+        EXPECT_EQ(tool->positions[i]->y, before[i].y);
+        EXPECT_EQ(tool->positions[i]->z, before[i].z);
+    }
 }
 
 // Two unit quads side by side, the second the gap further along x.
