@@ -409,6 +409,13 @@ TEST_F(PMVertToolTest, PointsHandlesAndFeedback)
     std::vector<kglRecordingLorix::Primitive> drawn = normals.Primitives();
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0].vertices.size(), 16u);
+    // A corner marked sharp shows its normal in each of its three faces.
+    kglRecordingLorix sharp;
+    kglSetLorix(&sharp);
+    kglTestVerts(Mesh())[0]->nFlags |= PM_VERT_SHARP;
+    tool->Send(MT_MSG_DRAW, 0);
+    ASSERT_EQ(sharp.Primitives().size(), 2u);
+    EXPECT_EQ(sharp.Primitives()[0].vertices.size(), 20u);
 
     // A hot spot on a vertex draws that vertex; one on no vertex nothing.
     kglRecordingLorix highlight;
