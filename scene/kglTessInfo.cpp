@@ -2,6 +2,7 @@
 #include "scene/kglTessInfo.h"
 
 #include <cmath>
+#include <initializer_list>
 
 void kglTessInfo::Set(int32_t m, uint32_t res, uint32_t lo, uint32_t hi, double tol)
 {

@@ -175,7 +175,7 @@ struct Cover {
 
 std::vector<Cover> Covers(int32_t from, int32_t to)
 {
-    std::vector<Cover> covers(size_t(to));
+    auto covers = std::vector<Cover>(size_t(to));
     const double scale = double(from) / to;
     for (int32_t i = 0; i < to; ++i) {
         const double a = i * scale, b = (i + 1) * scale;
