@@ -20,8 +20,8 @@ public:
     int GetOverride(int entry) const;
     void SetOverride(int entry, int on);
     // Keys "Color%d" and "Override%d" of the section (null: "UIColors"); missing keys and keys
-    // that are not a decimal colour (or override 0 or 1) keep the current values. Read does not apply the colours: the caller does, once its
-    // windows exist.
+    // that are not a decimal colour (or override 0 or 1) keep the current values. Read does not
+    // apply the colours: the caller does, once its windows exist.
     void Read(const char16_t* file, const char16_t* section = nullptr);
     void Write(const char16_t* file, const char16_t* section = nullptr) const;
     // Entry 2, 3 or 4 when its override byte is set, for the windows whose background it
