@@ -2,6 +2,7 @@
 #include "scene/kglTessInfo.h"
 
 #include <cmath>
+#include <initializer_list>
 
 void kglTessInfo::Set(int32_t m, uint32_t res, uint32_t lo, uint32_t hi, double tol)
 {
@@ -43,7 +44,32 @@ kglTessLevel* kglTessPresetTable()
         {{2, 4, 1, 50, 0.01}, {3, 4, 1, 20, 0.01}, {0, 8, 1, 100, 0.01}},
         {{2, 4, 1, 50, 0}, {3, 10, 1, 100, 0.001}, {0, 8, 1, 200, 0.001}},
         {{2, 4, 1, 1000, 0}, {3, 4, 1, 50, 0.01}, {0, 4, 1, 100, 0.01}},
-        {{2, 4, 1, 50, 0}, {3, 50, 1, 100, 0}, {0, 8, 1, 200, 0.001}},
+        {{2, 4, 1, 50, 0}, {3, 50, 1, 100, 0.0001}, {0, 8, 1, 200, 0.001}},
     };
     return levels;
+}
+
+bool kglTessInfoEqual(const kglTessInfo& current, const kglTessInfo& other, bool byTolerance)
+{
+    if (byTolerance)
+        return current.tolerance == other.tolerance && current.resolution == other.resolution;
+    if (current.mode != other.mode)
+        return false;
+    if (current.mode == TESS_MODE_TOLERANCE)
+        return current.tolerance == other.tolerance;
+    return current.resolution == other.resolution && current.minimum == other.minimum &&
+           current.maximum == other.maximum;
+}
+
+int kglTessLevelShown(const kglTessInfo& wireframe, const kglTessInfo& shaded, const kglTessInfo& lines)
+{
+    constexpr int customLevel = 4;
+    const kglTessLevel* levels = kglTessPresetTable();
+    for (int level : {1, 2, 3, 5}) {
+        const kglTessLevel& preset = levels[level - 1];
+        if (kglTessInfoEqual(wireframe, preset.wireframe, false) && kglTessInfoEqual(shaded, preset.shaded, true) &&
+            kglTessInfoEqual(lines, preset.lines, false))
+            return level;
+    }
+    return customLevel;
 }

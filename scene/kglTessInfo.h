@@ -42,3 +42,10 @@ struct kglTessLevel
     kglTessInfo wireframe, shaded, lines;
 };
 kglTessLevel* kglTessPresetTable();
+
+// Whether two step rules count as the same: by tolerance and resolution alone (byTolerance), else
+// by mode and then by tolerance for mode 3 or by resolution, minimum and maximum for the others.
+bool kglTessInfoEqual(const kglTessInfo& current, const kglTessInfo& other, bool byTolerance);
+// The level (1 to 5) that rules show as in use: the first of levels 1, 2, 3 and 5 whose wireframe,
+// shaded (by tolerance) and lines rules all equal them, else the custom level 4.
+int kglTessLevelShown(const kglTessInfo& wireframe, const kglTessInfo& shaded, const kglTessInfo& lines);

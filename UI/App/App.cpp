@@ -8,6 +8,7 @@
 #include <string>
 
 #include "UI/App/AppFontDialog.h"
+#include "UI/App/AppImageHost.h"
 #include "UI/App/AppLayout.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
@@ -311,8 +312,10 @@ void App::ReadSettings()
 int App::LoadResourceModule()
 {
     resourceModule = AppLoadResourceModule(languages);
-    if (resourceModule)
+    if (resourceModule) {
         AppInstallBitmapLoaders(instance);
+        AppInstallImageHost(instance);
+    }
     return resourceModule != nullptr;
 }
 

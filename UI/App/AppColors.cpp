@@ -27,11 +27,12 @@ void UIColorSet::Apply(App& app) const
         WndDockingView* view = app.frame.dockingViews[panel.view];
         if (!view)
             continue;
-        const auto* colour = GetOverride(panel.entry) == 1 ? reinterpret_cast<const COLORREF*>(&colors[panel.entry]) : nullptr;
+        const auto* colour = reinterpret_cast<const COLORREF*>(GetPanelColour(panel.entry));
         view->SetBackColour(colour);
         if (panel.entry == 2 && view->content)
             SendMessageW(view->content, kToolbarSetBackground, 0, LPARAM(colour));
     }
+    app.paramPage.SetBackgroundColour(reinterpret_cast<const COLORREF*>(GetPanelColour(3)));
     StoreWorldColors(app.document);
     if (app.frame.window)
         RedrawWindow(app.frame.window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);

@@ -17,6 +17,7 @@
 #include "core/kglFolders.h"
 #include "core/kglVersion.h"
 #include "core/winelib/kglCrashFilter.h"
+#include "kits/img/kglImage.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (app->languages.GetLanguageCode().EqualsText(u"ja"))
         UseJapaneseFont(*app);
     app->AddAboutText(app->LoadStringCopy(1519));
+    app->AddAboutText(kglUtf8ToUtf16(kglImagePNGNotice()).c_str());
     if (!app->StartLibraries())
         kglDebugPrintf("the solid-kernel bridge did not start\n");
     SetCurrentFolder(kglGetFolder(KGL_FOLDER_MODELS));

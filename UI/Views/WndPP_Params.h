@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "UI/WindowLib/wlWindow.h"
+#include "UI/Views/WndPropPage.h"
 #include "core/kglFastMesh.h"
 #include "scene/kglApplication.h"
 
@@ -20,13 +20,12 @@ inline constexpr uint32_t kCommandToolFinished = 40121;
 // Enables or disables the window with all its children and repaints them at once.
 void EnableWindowTree(HWND window, bool enable);
 
-class WndPP_Params : public wlWindow, public kglParamPage {
+class WndPP_Params : public WndPropPage, public kglParamPage {
 public:
     // The page of the server's tool: the server learns of the page here.
     explicit WndPP_Params(ModelingServer* server = nullptr);
     ~WndPP_Params() override;
 
-    INT_PTR GetClassBrush() override { return 0; }
     HCURSOR GetClassCursor() override;
     const WCHAR* GetClassName() override { return L"NodeProps"; }
     DWORD GetStyle() override { return WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; }

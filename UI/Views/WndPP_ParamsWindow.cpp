@@ -158,11 +158,9 @@ LRESULT WndPP_Params::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: {
+        if (!hasBackgroundColour)
+            break;
         HDC dc = reinterpret_cast<HDC>(wParam);
-        if (!hasBackgroundColour) {
-            wlFillGradient(hwnd, dc, nullptr);
-            return 1;
-        }
         RECT client;
         GetClientRect(hwnd, &client);
         HBRUSH brush = CreateSolidBrush(backgroundColour);
@@ -214,5 +212,5 @@ LRESULT WndPP_Params::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         dragging = false;
         return 0;
     }
-    return wlWindow::DefProc(hwnd, msg, wParam, lParam);
+    return WndPropPage::DefProc(hwnd, msg, wParam, lParam);
 }

@@ -182,6 +182,22 @@ BOOL wlSetWindowPosLTRB(HWND hwnd, int left, int top, int right, int bottom) {
     return SetWindowPos(hwnd, nullptr, left, top, right - left, bottom - top, SWP_NOZORDER);
 }
 
+BOOL wlSetWindowOrigin(HWND hwnd, int x, int y) {
+    return SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+BOOL wlSetWindowExtent(HWND hwnd, int width, int height) {
+    return SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+BOOL wlSetWindowAfter(HWND hwnd, HWND insertAfter) {
+    return SetWindowPos(hwnd, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+HGDIOBJ wlSelectObject(HDC dc, HGDIOBJ object) {
+    return SelectObject(dc, object);
+}
+
 void wlGetGradientColors(HWND hwnd, const int* y1, const int* y2, double colour1[3],
                          double colour2[3]) {
     HWND reference = hwnd;

@@ -69,6 +69,12 @@ void wlSetWindowRect(HWND hwnd, const wlRect& r);
 // A window's rectangle in the client coordinates of another window (the screen's for NULL).
 wlRect wlGetWindowRect(HWND hwnd, HWND in);
 BOOL wlSetWindowPosLTRB(HWND hwnd, int left, int top, int right, int bottom);
+// Moves a window keeping its size, resizes it keeping its position, or changes only its z-order.
+BOOL wlSetWindowOrigin(HWND hwnd, int x, int y);
+BOOL wlSetWindowExtent(HWND hwnd, int width, int height);
+BOOL wlSetWindowAfter(HWND hwnd, HWND insertAfter);
+// Selects an object into a device context; the previously selected object.
+HGDIOBJ wlSelectObject(HDC dc, HGDIOBJ object);
 
 // The gradient's colours (0 to 1) at the heights y1 and y2 of a window's client area. The
 // gradient runs over the client area of the window's top-level window (a popup's owner).

@@ -1,11 +1,23 @@
-// The image itself: storage, copies, pixel access, nearest-pixel resizing and the choice of
-// reader for a file.
+// The image itself: storage, copies, pixel access, resizing, the choice of reader for a file,
+// and the pictures the user interface hands over.
 #include "kits/img/kglImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "kits/img/kglImageReaders.h"
+
+namespace {
+
+kglImageHost host;
+
+}  // namespace
+
+void kglImageSetHost(const kglImageHost& newHost)
+{
+    host = newHost;
+}
 
 bool kglImageSizeAllowed(int64_t width, int64_t height, int32_t format)
 {
@@ -118,4 +130,97 @@ int kglImage::ReadImage(const char* path, uint32_t flags)
 int kglImageRead(kglImage& image, const char* path, uint32_t flags)
 {
     return image.ReadImage(path, flags);
+}
+
+int kglImage::ReadImagePNG(int32_t resourceId, uint32_t, const void* module)
+{
+    New();
+    std::vector<uint8_t> bytes;
+    if (!host.resourceBytes || !host.resourceBytes(resourceId, module, bytes) ||
+        !kglReadPNGBytes(bytes.data(), bytes.size(), *this)) {
+        New();
+        return 0;
+    }
+    return 1;
+}
+
+int kglImage::Set(const void* bitmap, uint32_t)
+{
+    New();
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> bgrx;
+    if (!host.bitmapPixels || !host.bitmapPixels(bitmap, w, h, bgrx) ||
+        bgrx.size() != size_t(w) * size_t(h) * 4 || !Set(w, h, kglImage_RGBA))
+        return 0;
+    const uint8_t* from = bgrx.data();
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x, from += 4) {
+            uint8_t* to = GetPixelPtr(x, y);
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 0xFF;
+        }
+    return 1;
+}
+
+namespace {
+
+// One axis of an area-weighted resampling: for each new cell the old cells it covers with
+// their weights, which sum to 1.
+struct Cover {
+    int32_t first;
+    std::vector<double> weights;
+};
+
+std::vector<Cover> Covers(int32_t from, int32_t to)
+{
+    auto covers = std::vector<Cover>(size_t(to));
+    const double scale = double(from) / to;
+    for (int32_t i = 0; i < to; ++i) {
+        const double a = i * scale, b = (i + 1) * scale;
+        Cover& c = covers[size_t(i)];
+        c.first = std::min(int32_t(a), from - 1);
+        for (int32_t k = c.first; k < from && k < b; ++k)
+            c.weights.push_back((std::min(b, k + 1.0) - std::max(a, double(k))) / scale);
+    }
+    return covers;
+}
+
+}  // namespace
+
+int kglImage::ResizeQuality(int32_t newWidth, int32_t newHeight)
+{
+    kglImage resized;
+    if (!pixels || !resized.Set(newWidth, newHeight, format))
+        return 0;
+    resized.frameWidth = frameWidth;
+    const std::vector<Cover> columns = Covers(width, newWidth), rows = Covers(height, newHeight);
+    const int32_t channels = BytesPerPixel();
+    // Each new row: the old rows it covers into one row of doubles, then its columns from that.
+    const size_t rowValues = size_t(width) * size_t(channels);
+    std::vector<double> row(rowValues);
+    for (int32_t y = 0; y < newHeight; ++y) {
+        std::fill(row.begin(), row.end(), 0.0);
+        const Cover& r = rows[size_t(y)];
+        for (size_t k = 0; k < r.weights.size(); ++k) {
+            const uint8_t* from = GetPixelPtr(0, r.first + int32_t(k));
+            for (size_t i = 0; i < rowValues; ++i)
+                row[i] += r.weights[k] * from[i];
+        }
+        for (int32_t x = 0; x < newWidth; ++x) {
+            const Cover& c = columns[size_t(x)];
+            uint8_t* to = resized.GetPixelPtr(x, y);
+            for (int32_t ch = 0; ch < channels; ++ch) {
+                double v = 0;
+                for (size_t k = 0; k < c.weights.size(); ++k)
+                    v += c.weights[k] * row[(size_t(c.first) + k) * size_t(channels) + size_t(ch)];
+                to[ch] = uint8_t(std::clamp(v + 0.5, 0.0, 255.0));
+            }
+        }
+    }
+    std::swap(pixels, resized.pixels);
+    std::swap(width, resized.width);
+    std::swap(height, resized.height);
+    return 1;
 }

@@ -5,12 +5,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum kglImageFormat : int32_t {
     kglImage_RGBA = 0,
     kglImage_RGB = 1,
     kglImage_BGR = 2,
 };
+
+// Where the pictures of the program's windows come from: the user interface fills these at start,
+// since the kit itself knows no windows.
+struct kglImageHost
+{
+    // The bytes of a PNG resource of a module (null: the program's own); false when there is none.
+    bool (*resourceBytes)(int32_t id, const void* module, std::vector<uint8_t>& bytes) = nullptr;
+    // The pixels of a bitmap, 4 bytes each (blue, green, red, unused), bottom row first; false
+    // when it is no bitmap.
+    bool (*bitmapPixels)(const void* bitmap, int32_t& width, int32_t& height, std::vector<uint8_t>& bgrx) = nullptr;
+};
+void kglImageSetHost(const kglImageHost& host);
 
 class kglImage
 {
@@ -46,6 +59,20 @@ public:
     // the callers' sake and not used. 0, with the image left empty, on any failure.
     int ReadImage(const char* path, uint32_t flags);
 
+    // A PNG resource of a module (null: the program's own), always as RGBA. The flags are
+    // accepted for the callers' sake and not used. 0, with the image left empty, when the
+    // resource is missing or damaged.
+    int ReadImagePNG(int32_t resourceId, uint32_t flags, const void* module);
+    // The pixels of a GDI bitmap as opaque RGBA (the flags are not used); 0, with the image left
+    // empty, when it is no bitmap.
+    int Set(const void* bitmap, uint32_t flags);
+    // Resamples the image in place to that size, each new pixel the area-weighted mean of the old
+    // pixels it covers (upward a pixel stretches over several). 0, the image unchanged, for an
+    // empty image or a bad size.
+    int ResizeQuality(int32_t newWidth, int32_t newHeight);
+    // Divides a picture strip into sub-images of that many columns.
+    void SetSubImageWidth(int32_t columns) { frameWidth = columns; }
+
     int32_t BytesPerPixel() const { return format == kglImage_RGBA ? 4 : 3; }
     // Bytes of one row with its padding.
     size_t RowBytes() const { return (size_t(width) * size_t(BytesPerPixel()) + 3) & ~size_t(3); }
@@ -62,3 +89,6 @@ int kglImageRead(kglImage& image, const char* path, uint32_t flags);
 // file renamed over the path only once complete. false on an empty image or any failure, the
 // file at the path then as it was.
 bool kglImageWriteBMP(const kglImage& image, const char* path);
+
+// The PNG library's notice (its copyright text), for the program's About text.
+const char* kglImagePNGNotice();

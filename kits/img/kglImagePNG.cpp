@@ -1,8 +1,10 @@
-// PNG files through libpng: any bit depth and colour type, expanded to 8-bit RGB or RGBA.
+// PNG files and PNG bytes in memory through libpng: any bit depth and colour type, expanded to
+// 8-bit RGB or RGBA; and the library's notice.
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 
 #include "kits/img/kglImageReaders.h"
 
@@ -17,7 +19,8 @@ namespace {
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 // libpng's errors leave through longjmp; so nothing with a destructor lives in this frame.
-bool ReadRows(png_structp png, png_infop info, kglImage& image, png_bytep** rows)
+// withAlpha adds an opaque alpha channel to images without one.
+bool ReadRows(png_structp png, png_infop info, kglImage& image, png_bytep** rows, bool withAlpha)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -34,6 +37,8 @@ bool ReadRows(png_structp png, png_infop info, kglImage& image, png_bytep** rows
         png_set_gray_to_rgb(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_tRNS_to_alpha(png);
+    if (withAlpha)
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
@@ -54,9 +59,9 @@ bool ReadRows(png_structp png, png_infop info, kglImage& image, png_bytep** rows
     return true;
 }
 
-}  // namespace
-
-bool kglReadPNG(FILE* file, kglImage& image)
+// The source's reading is set up by setSource before the rows are read.
+template <class SetSource>
+bool Decode(kglImage& image, bool withAlpha, SetSource setSource)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning);
     if (!png)
@@ -65,10 +70,44 @@ bool kglReadPNG(FILE* file, kglImage& image)
     png_bytep* rows = nullptr;
     bool read = false;
     if (info) {
-        png_init_io(png, file);
-        read = ReadRows(png, info, image, &rows);
+        setSource(png);
+        read = ReadRows(png, info, image, &rows, withAlpha);
     }
     std::free(rows);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return read;
+}
+
+struct Bytes {
+    const uint8_t* next;
+    size_t left;
+};
+
+// Reading past the end is a damaged file.
+void ReadBytes(png_structp png, png_bytep out, size_t n)
+{
+    Bytes* bytes = static_cast<Bytes*>(png_get_io_ptr(png));
+    if (n > bytes->left)
+        png_error(png, "truncated");
+    std::memcpy(out, bytes->next, n);
+    bytes->next += n;
+    bytes->left -= n;
+}
+
+}  // namespace
+
+bool kglReadPNG(FILE* file, kglImage& image)
+{
+    return Decode(image, false, [file](png_structp png) { png_init_io(png, file); });
+}
+
+bool kglReadPNGBytes(const uint8_t* data, size_t size, kglImage& image)
+{
+    Bytes bytes{data, size};
+    return Decode(image, true, [&bytes](png_structp png) { png_set_read_fn(png, &bytes, ReadBytes); });
+}
+
+const char* kglImagePNGNotice()
+{
+    return png_get_copyright(nullptr);
 }

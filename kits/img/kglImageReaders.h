@@ -10,6 +10,8 @@
 bool kglReadPNG(FILE* file, kglImage& image);
 bool kglReadJPEG(FILE* file, kglImage& image);
 bool kglReadBMP(FILE* file, kglImage& image);
+// A PNG held in memory, always as RGBA.
+bool kglReadPNGBytes(const uint8_t* bytes, size_t size, kglImage& image);
 
 // Whether a width x height image of that format may be allocated at all.
 bool kglImageSizeAllowed(int64_t width, int64_t height, int32_t format);

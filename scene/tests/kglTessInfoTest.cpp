@@ -61,3 +61,49 @@ TEST(TessInfo, PresetTableHoldsTheFiveLevels)
     for (int i = 0; i < kglTessLevelCount; i++)
         EXPECT_GE(levels[i].wireframe.tolerance, kglTessInfo::kglTessMinTolerance);
 }
+
+TEST(TessInfo, ARuleBuiltWithToleranceZeroReportsTheFloor)
+{
+    EXPECT_EQ(kglTessInfo(TESS_MODE_TOLERANCE, 4, 1, 20, 0).tolerance, 0.0001);
+}
+
+TEST(TessInfo, LevelShownIsTheFirstMatchingFixedLevelElseCustom)
+{
+    const kglTessLevel* levels = kglTessPresetTable();
+    const kglTessLevel saved = levels[3];
+    const kglTessLevel& two = levels[1];
+    EXPECT_EQ(kglTessLevelShown(two.wireframe, two.shaded, two.lines), 2);
+    for (int level : {1, 3, 5})
+        EXPECT_EQ(kglTessLevelShown(levels[level - 1].wireframe, levels[level - 1].shaded, levels[level - 1].lines), level);
+    EXPECT_EQ(kglTessLevelShown(levels[3].wireframe, levels[3].shaded, levels[3].lines), 4);
+
+    // The custom level equal to level 2 still shows 2.
+    kglTessPresetTable()[3] = two;
+    EXPECT_EQ(kglTessLevelShown(two.wireframe, two.shaded, two.lines), 2);
+    kglTessPresetTable()[3] = saved;
+
+    // A shaded rule matches by resolution and tolerance, whatever its mode and bounds.
+    kglTessInfo shaded(TESS_MODE_FIXED, 4, 7, 9, 0.01);
+    EXPECT_EQ(kglTessLevelShown(two.wireframe, shaded, two.lines), 2);
+    kglTessInfo lines = two.lines;
+    lines.maximum = 99;
+    EXPECT_EQ(kglTessLevelShown(two.wireframe, two.shaded, lines), 4);
+}
+
+TEST(TessInfo, RulesCompareByTheirModesFields)
+{
+    struct Case {
+        kglTessInfo a, b;
+        bool byTolerance, equal;
+    } cases[] = {
+        {{3, 4, 1, 20, 0.01}, {3, 9, 5, 50, 0.01}, false, true},   // mode 3: the tolerance alone
+        {{3, 4, 1, 20, 0.01}, {3, 4, 1, 20, 0.02}, false, false},
+        {{2, 4, 1, 50, 0.01}, {2, 4, 1, 50, 0.5}, false, true},    // others: steps, not the tolerance
+        {{2, 4, 1, 50, 0.01}, {2, 4, 2, 50, 0.01}, false, false},
+        {{2, 4, 1, 50, 0.01}, {0, 4, 1, 50, 0.01}, false, false},
+        {{2, 4, 1, 50, 0.01}, {0, 4, 3, 9, 0.01}, true, true},
+        {{2, 4, 1, 50, 0.01}, {2, 5, 1, 50, 0.01}, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kglTessInfoEqual(c.a, c.b, c.byTolerance), c.equal) << c.a.mode << " " << c.b.resolution;
+}

@@ -2,12 +2,14 @@
 // world.
 #include "UI/App/shell/UIColorSet.h"
 
+#include <charconv>
 #include <string>
 
 #include "UI/App/shell/kglSettingsValues.h"
 #include "core/kglSettings.h"
 #include "core/kglString.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
@@ -25,6 +27,19 @@ constexpr uint32_t startColors[UIColorSet::count] = {
 bool HasOverride(int entry) { return entry >= 2 && entry <= 4; }
 
 std::u16string Key(const char* name, int entry) { return kglUtf8ToUtf16(name + std::to_string(entry)); }
+
+// A key whose whole value is a decimal number in range; anything else leaves target as it was.
+bool ReadDecimal(const char16_t* section, const std::u16string& key, uint32_t limit, uint32_t& target,
+                 const char16_t* file)
+{
+    const std::string text = kglReadSettingText(section, key.c_str(), file);
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > limit)
+        return false;
+    target = value;
+    return true;
+}
 
 }  // namespace
 
@@ -58,11 +73,10 @@ void UIColorSet::Read(const char16_t* file, const char16_t* section)
 {
     section = section ? section : u"UIColors";
     for (int i = 0; i < count; ++i) {
-        int32_t value = 0;
-        if (kglTryReadSettingInt(section, Key("Color", i).c_str(), value, file))
-            SetColor(i, uint32_t(value));
-        if (HasOverride(i) && kglTryReadSettingInt(section, Key("Override", i).c_str(), value, file))
-            SetOverride(i, value);
+        ReadDecimal(section, Key("Color", i), 0xFFFFFF, colors[i], file);
+        uint32_t on = 0;
+        if (HasOverride(i) && ReadDecimal(section, Key("Override", i), 1, on, file))
+            SetOverride(i, int(on));
     }
 }
 
@@ -75,6 +89,11 @@ void UIColorSet::Write(const char16_t* file, const char16_t* section) const
     }
 }
 
+const uint32_t* UIColorSet::GetPanelColour(int entry) const
+{
+    return GetOverride(entry) == 1 ? &colors[entry] : nullptr;
+}
+
 void UIColorSet::StoreWorldColors(kglWorld& world) const
 {
     kglWorldColors& c = world.colors;
@@ -83,6 +102,7 @@ void UIColorSet::StoreWorldColors(kglWorld& world) const
     for (int i = 0; i < 10; ++i)
         *targets[i] = kglColorFromRGB(colors[5 + i]);
     kglGetMain()->defaultColor = c.color5;
+    kglDefaultLeafColor = c.color5;
     kglSnap& snap = *world.GetSnap();
     for (int g = 0; g < kglSnap::kglGridLevels; ++g)
         snap.levels[g].color = kglColorFromRGB(colors[15 + g]);

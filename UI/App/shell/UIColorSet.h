@@ -19,13 +19,16 @@ public:
     // Whether entries 2 to 4 replace the system's background of their windows; 2 for the others.
     int GetOverride(int entry) const;
     void SetOverride(int entry, int on);
-    // Keys "Color%d" and "Override%d" of the section (null: "UIColors"); missing or unparsable
-    // keys keep the current values. Read does not apply the colours: the caller does, once its
-    // windows exist.
+    // Keys "Color%d" and "Override%d" of the section (null: "UIColors"); missing keys and keys
+    // that are not a decimal colour (or override 0 or 1) keep the current values. Read does not
+    // apply the colours: the caller does, once its windows exist.
     void Read(const char16_t* file, const char16_t* section = nullptr);
     void Write(const char16_t* file, const char16_t* section = nullptr) const;
-    // Entries 5 to 20 into the world's display colours, the object factory's default colour and
-    // the colours of the snapping grids.
+    // Entry 2, 3 or 4 when its override byte is set, for the windows whose background it
+    // replaces; null when they keep the system's.
+    const uint32_t* GetPanelColour(int entry) const;
+    // Entries 5 to 20 into the world's display colours, the object factory's and new leaves'
+    // default colour and the colours of the snapping grids.
     void StoreWorldColors(kglWorld& world) const;
     // Pushes every colour to the windows of the application and to its world, then redraws the
     // main window.

@@ -33,8 +33,7 @@ std::unique_ptr<kglImage> Thumbnail(const std::u16string& image, const std::u16s
     if (thumbTime && thumbTime >= kglGetFileWriteTime(image.c_str()) &&
         thumb->ReadImage(Utf8(thumbnail).c_str(), 2))
         return thumb;
-    kglImage full;
-    if (!full.ReadImage(Utf8(image).c_str(), 0) || !full.ResizeFast(kThumbWidth, kThumbHeight, *thumb))
+    if (!thumb->ReadImage(Utf8(image).c_str(), 0) || !thumb->ResizeQuality(kThumbWidth, kThumbHeight))
         return nullptr;
     kglImage written;
     if (kglImageWriteBMP(*thumb, Utf8(thumbnail).c_str()) && written.ReadImage(Utf8(thumbnail).c_str(), 2))

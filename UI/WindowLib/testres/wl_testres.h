@@ -6,6 +6,7 @@
 #define IDA_TEST 101
 #define IDB_TEST 102
 #define IDC_TEST 103
+#define IDP_TEST 104
 #define IDD_NUMBERS 200
 #define IDD_HELP 201
 #define IDD_OWNCLASS 202

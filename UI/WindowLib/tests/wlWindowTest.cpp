@@ -237,4 +237,26 @@ TEST_F(wlControlColours, Placement) {
     EXPECT_EQ(r.right - r.left, 2);
 }
 
+TEST_F(wlControlColours, OriginExtentAndZOrderEachChangeOnlyTheirPart) {
+    HWND a = Child(L"static", 0, 0), b = Child(L"static", 0, 0);
+    wlSetWindowRect(a, wlRect(10, 20, 60, 45));
+    EXPECT_TRUE(wlSetWindowOrigin(a, 30, 40));
+    EXPECT_EQ(wlGetWindowRect(a, frame.window), wlRect(30, 40, 80, 65));
+    EXPECT_TRUE(wlSetWindowExtent(a, 7, 9));
+    EXPECT_EQ(wlGetWindowRect(a, frame.window), wlRect(30, 40, 37, 49));
+
+    EXPECT_TRUE(wlSetWindowAfter(a, b));
+    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), a);
+    EXPECT_TRUE(wlSetWindowAfter(b, a));
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(wlGetWindowRect(a, frame.window), wlRect(30, 40, 37, 49));
+
+    wlTestDib dib(4, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    HGDIOBJ old = wlSelectObject(dib.dc, pen);
+    EXPECT_EQ(GetCurrentObject(dib.dc, OBJ_PEN), pen);
+    EXPECT_EQ(wlSelectObject(dib.dc, old), pen);
+    DeleteObject(pen);
+}
+
 }  // namespace

@@ -315,3 +315,129 @@ TEST(kglImageWriteBMP, ReadsBackAndNeverLeavesAHalfFile)
 }
 
 }  // namespace
+
+TEST(kglImage, ThumbnailReadModeReadsTheSame)
+{
+    kglImage written = Pattern(6, 4, kglImage_BGR);
+    std::string path = TempPath("thumb.bmp");
+    auto bytes = BMPBytes(written, 6, 4);
+    WriteBytes(path, bytes, bytes.size());
+    for (uint32_t mode : {0u, 2u}) {
+        kglImage read;
+        ASSERT_EQ(read.ReadImage(path.c_str(), mode), 1) << mode;
+        EXPECT_TRUE(SamePixels(read, written)) << mode;
+    }
+}
+
+// The user interface's part stood in for: resources are the files of a table, bitmaps the
+// pixel blocks of another.
+struct FakeHost : ::testing::Test {
+    static inline std::vector<uint8_t> resource;
+    static inline std::vector<uint8_t> bitmap;
+    static inline int32_t bitmapWidth = 0, bitmapHeight = 0;
+
+    void SetUp() override
+    {
+        kglImageHost host;
+        host.resourceBytes = [](int32_t id, const void* module, std::vector<uint8_t>& bytes) {
+            if (id != 7 || module)
+                return false;
+            bytes = resource;
+            return true;
+        };
+        host.bitmapPixels = [](const void* handle, int32_t& w, int32_t& h, std::vector<uint8_t>& bgrx) {
+            if (handle != &bitmap)
+                return false;
+            w = bitmapWidth, h = bitmapHeight, bgrx = bitmap;
+            return true;
+        };
+        kglImageSetHost(host);
+    }
+    void TearDown() override { kglImageSetHost({}); }
+};
+
+TEST_F(FakeHost, PngResourcesReadAsRGBAWithTheirSize)
+{
+    kglImage written = Pattern(40, 20, kglImage_RGB);
+    std::string path = TempPath("resource.png");
+    WritePNG(path, written);
+    resource = ReadBytes(path);
+
+    kglImage image;
+    ASSERT_EQ(image.ReadImagePNG(7, 0, nullptr), 1);
+    EXPECT_EQ(image.width, 40);
+    EXPECT_EQ(image.height, 20);
+    EXPECT_EQ(image.format, kglImage_RGBA);
+    const uint8_t* p = image.GetPixelPtr(3, 5);
+    EXPECT_EQ(std::memcmp(p, written.GetPixelPtr(3, 5), 3), 0);
+    EXPECT_EQ(p[3], 0xFF);
+
+    EXPECT_EQ(image.ReadImagePNG(8, 0, nullptr), 0);  // no such resource
+    EXPECT_EQ(image.width, 0);
+    for (size_t cut : {size_t(0), size_t(8), size_t(40), resource.size() - 1}) {
+        resource.resize(cut);
+        EXPECT_EQ(image.ReadImagePNG(7, 0, nullptr), 0) << cut;
+        EXPECT_EQ(image.pixels, nullptr) << cut;
+    }
+}
+
+TEST_F(FakeHost, BitmapsBecomeOpaqueRGBA)
+{
+    bitmapWidth = 3, bitmapHeight = 2;
+    bitmap.assign(3 * 2 * 4, 0);
+    bitmap[(1 * 3 + 2) * 4 + 0] = 10;  // blue of column 2, row 1
+    bitmap[(1 * 3 + 2) * 4 + 2] = 30;  // its red
+    kglImage image;
+    ASSERT_EQ(image.Set(&bitmap, 0), 1);
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    const uint8_t* p = image.GetPixelPtr(2, 1);
+    EXPECT_EQ(p[0], 30);
+    EXPECT_EQ(p[2], 10);
+    EXPECT_EQ(p[3], 0xFF);
+
+    int other = 0;
+    EXPECT_EQ(image.Set(&other, 0), 0);  // no bitmap
+    EXPECT_EQ(image.pixels, nullptr);
+    bitmap.pop_back();  // pixels that do not fill the size
+    EXPECT_EQ(image.Set(&bitmap, 0), 0);
+    kglImageSetHost({});
+    EXPECT_EQ(image.ReadImagePNG(7, 0, nullptr), 0);  // nothing to read from without a host
+}
+
+TEST(kglImage, ResizeQualityAveragesTheCoveredPixels)
+{
+    // A 2 x 2 checker of 0 and 200 becomes an even grey at half size.
+    kglImage image;
+    ASSERT_EQ(image.Set(128, 64, kglImage_RGBA), 1);
+    image.SetSubImageWidth(16);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 128; ++x)
+            std::memset(image.GetPixelPtr(x, y), (x + y) % 2 ? 200 : 0, 4);
+    ASSERT_EQ(image.ResizeQuality(64, 32), 1);
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.frameWidth, 16);
+    for (int32_t y : {0, 17, 31})
+        for (int32_t x : {0, 33, 63})
+            EXPECT_EQ(image.GetPixelPtr(x, y)[1], 100) << x << "," << y;
+
+    // Up, each pixel stretches over a block of new ones.
+    kglImage small = Pattern(2, 2, kglImage_RGB);
+    kglImage big = small;
+    ASSERT_EQ(big.ResizeQuality(4, 6), 1);
+    EXPECT_EQ(std::memcmp(big.GetPixelPtr(3, 5), small.GetPixelPtr(1, 1), 3), 0);
+    EXPECT_EQ(std::memcmp(big.GetPixelPtr(0, 0), small.GetPixelPtr(0, 0), 3), 0);
+
+    for (auto size : {std::pair{0, 4}, std::pair{4, -1}, std::pair{kglImage::MaxSide + 1, 1}}) {
+        EXPECT_EQ(small.ResizeQuality(size.first, size.second), 0);
+        EXPECT_EQ(small.width, 2);
+    }
+    kglImage empty;
+    EXPECT_EQ(empty.ResizeQuality(4, 4), 0);
+}
+
+TEST(kglImage, PngNoticeIsTheLibrarysCopyright)
+{
+    EXPECT_NE(std::string(kglImagePNGNotice()).find("Copyright"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "UI/App/shell/testing/AppFolders.h"
 #include "core/kglSettings.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglMain.h"
 #include "scene/kglWorld.h"
 
@@ -36,6 +37,36 @@ TEST_F(UIColorSetTest, AFreshSetOverridesOnlyTheBrowsersBackground)
     EXPECT_EQ(colors.GetOverride(0), 2);
     colors.SetOverride(7, 1);
     EXPECT_EQ(colors.GetOverride(7), 2);
+    // Only the browser's windows lose the system's background.
+    ASSERT_NE(colors.GetPanelColour(4), nullptr);
+    EXPECT_EQ(*colors.GetPanelColour(4), 0xEBEBEBu);
+    EXPECT_EQ(colors.GetPanelColour(2), nullptr);
+    EXPECT_EQ(colors.GetPanelColour(3), nullptr);
+}
+
+TEST_F(UIColorSetTest, AFreshSetGivesNewLeavesTheDefaultObjectColour)
+{
+    const kglVector4 saved = kglDefaultLeafColor;
+    kglWorld world;
+    colors.StoreWorldColors(world);
+    EXPECT_NEAR(kglDefaultLeafColor.x, 180 / 255.0, 1e-9);
+    EXPECT_NEAR(kglDefaultLeafColor.y, 190 / 255.0, 1e-9);
+    EXPECT_NEAR(kglDefaultLeafColor.z, 205 / 255.0, 1e-9);
+    EXPECT_EQ(kglDefaultLeafColor, world.colors.color5);
+    kglDefaultLeafColor = saved;
+}
+
+TEST_F(UIColorSetTest, ValuesThatAreNotDecimalColoursKeepTheCurrentOnes)
+{
+    const char* values[] = {"blue", "12blue", "-1", "16777216", "0x10", " ", "99999999999999999999"};
+    for (const char* value : values) {
+        colors.Read(File(std::string("[UIColors]\r\nColor6=") + value + "\r\nOverride3=" + value + "\r\n"));
+        EXPECT_EQ(colors.GetColor(6), 0x791279u) << value;
+        EXPECT_EQ(colors.GetOverride(3), 0) << value;
+    }
+    colors.Read(File("[UIColors]\r\nColor6=16777215\r\nOverride3=2\r\n"));
+    EXPECT_EQ(colors.GetColor(6), 0xFFFFFFu);
+    EXPECT_EQ(colors.GetOverride(3), 0);
 }
 
 TEST_F(UIColorSetTest, MissingAndUnparsableKeysKeepTheCurrentValues)
