@@ -237,6 +237,8 @@ class WndParam_Point : public WndParamPointFields {
 public:
     const WCHAR* GetClassName() override { return L"ParamPoint"; }
     LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Shows the value and caches it.
+    void Refresh(int mode) override;
 
 protected:
     kglVector4* CurrentPoint() override;
@@ -295,7 +297,9 @@ protected:
 private:
     kglFastMesh<kglVector4>& Points() const;
     void BeginListInput();
-    void EndListInput();
+    // Ends the list input; the provisional point that followed the mouse goes unless the tool
+    // never added one.
+    void EndListInput(bool dropProvisional = true);
     void Remove();
 };
 

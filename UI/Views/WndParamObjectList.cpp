@@ -87,7 +87,8 @@ void WndParamPickList::Refresh(int mode)
         InvalidateRect(list, nullptr, TRUE);
     }
     SendMessageW(list, LB_SETCARETINDEX, param->currentIndex, 0);
-    if (!entity)
+    // No current item (-1) would select every line.
+    if (!entity && param->currentIndex >= 0)
         wlListBox(list).SetSel(param->currentIndex, 1);
 }
 

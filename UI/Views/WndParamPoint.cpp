@@ -71,10 +71,7 @@ void WndParamPointFields::ShowCoordinates(const kglVector4* point)
 
 void WndParamPointFields::Refresh(int)
 {
-    kglVector4* point = CurrentPoint();
-    ShowCoordinates(point);
-    if (point && param->type == MTP_POINT && !param->isArray)
-        cached = *point;
+    ShowCoordinates(CurrentPoint());
 }
 
 void WndParamPointFields::TakeCoordinate(HWND label)
@@ -172,6 +169,13 @@ LRESULT WndParamPointFields::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 kglVector4* WndParam_Point::CurrentPoint()
 {
     return static_cast<kglVector4*>(param->value);
+}
+
+void WndParam_Point::Refresh(int mode)
+{
+    WndParamPointFields::Refresh(mode);
+    if (kglVector4* point = CurrentPoint())
+        cached = *point;
 }
 
 void WndParam_Point::Layout(int width)

@@ -134,11 +134,13 @@ void WndParamPointItems::CloseDropList(WPARAM how)
     kglGetApplication()->RedrawViews(0, 0, 1);
 }
 
+// While points are being added, Tab past the last field (or back past the first) goes on with
+// the next point. The fields hand over Tab; a carriage return counts the same.
 LRESULT WndParamPointItems::TabHandshake(WPARAM direction, LPARAM ch)
 {
     HWND focus = GetFocus();
     HWND from = direction == 3 ? fields[0] : fields[2];
-    if (ch != '\r' || !param->listInputActive || !focus || (focus != from && GetParent(focus) != from))
+    if ((ch != '\t' && ch != '\r') || !param->listInputActive || !focus || (focus != from && GetParent(focus) != from))
         return 0;
     SetFocus(direction == 3 ? fields[2] : fields[0]);
     param->currentIndex++;
@@ -275,10 +277,11 @@ void WndParam_PointMesh::BeginListInput()
     param->listInputActive = 1;
     SendMessageW(pickBox, BM_SETCHECK, BST_CHECKED, 0);
     if (!tool || !tool->Send(MT_MSG_INSERT_ITEM, paramIndex)) {
-        // The tool keeps its list as it was, and the current item with it.
+        // The tool keeps its list as it was, and the current item with it: there is no
+        // provisional point to drop, so no point of the list is deleted.
         app->Beep(MB_OK);
         param->currentIndex = before;
-        EndListInput();
+        EndListInput(false);
         return;
     }
     ShowPrompt();
@@ -288,7 +291,7 @@ void WndParam_PointMesh::BeginListInput()
     BeginPointInput();
 }
 
-void WndParam_PointMesh::EndListInput()
+void WndParam_PointMesh::EndListInput(bool dropProvisional)
 {
     if (!param->listInputActive)
         return;
@@ -300,7 +303,7 @@ void WndParam_PointMesh::EndListInput()
     if (host.WaitingPointParam == this)
         host.WaitingPointParam = nullptr;
     kglApplication* app = kglGetApplication();
-    if (tool)
+    if (tool && dropProvisional)
         tool->Send(MT_MSG_DELETE_ITEM, paramIndex);
     Refresh(0);
     app->DoFullRedraw();

@@ -196,11 +196,68 @@ TEST_F(PickControls, UnattendedRunsShowNoBoxAndARefusedGrowthBeeps)
 
     selected = {4};
     tool.answers[MT_MSG_INSERT_ITEM] = 0;
+    tool.log.clear();
     Click(control.pickBox);
     EXPECT_EQ(app.beeps, 1);
+    // No point was added, so none is dropped.
+    EXPECT_TRUE(Sent(MT_MSG_DELETE_ITEM).empty());
+    EXPECT_EQ(Sent(MT_MSG_LIST_INPUT_END), std::vector<intptr_t>{MTP_POINT});
     EXPECT_EQ(p.currentIndex, 1);
     EXPECT_EQ(p.listInputActive, 0);
     EXPECT_EQ(GetToolInputHost().WaitingPointParam, nullptr);
+}
+
+TEST_F(PickControls, TabPastTheLastFieldGoesOnWithTheNextPoint)
+{
+    UsePointList();
+    selected = {4};
+    Build();
+    auto& control = Control<WndParam_PointMesh>(MTP_POINT);
+    kglMTParameter& p = tool.params[MTP_POINT];
+    auto inner = [](HWND label) { return reinterpret_cast<HWND>(SendMessageW(label, WM_APP + 2, 0, 0)); };
+    // Without list input Tab only walks on.
+    SetFocus(inner(control.fields[2]));
+    PostMessageW(GetFocus(), WM_CHAR, '\t', 1);
+    wlTestDrain();
+    EXPECT_EQ(p.currentIndex, 1);
+    EXPECT_TRUE(Sent(MT_MSG_INSERT_ITEM).empty());
+
+    Click(control.pickBox);
+    ASSERT_EQ(p.currentIndex, 5);
+    tool.log.clear();
+    SetFocus(inner(control.fields[2]));
+    PostMessageW(GetFocus(), WM_CHAR, '\t', 1);
+    wlTestDrain();
+    EXPECT_EQ(GetFocus(), inner(control.fields[0]));
+    EXPECT_EQ(p.currentIndex, 6);
+    EXPECT_EQ(Sent(MT_MSG_INSERT_ITEM), std::vector<intptr_t>{MTP_POINT});
+}
+
+TEST_F(PickControls, RemoveTakesTheCurrentPointAndRecordsAnUndoStep)
+{
+    UsePointList();
+    Build();
+    auto& control = Control<WndParam_PointMesh>(MTP_POINT);
+    Click(control.removeButton);
+    EXPECT_EQ(Sent(MT_MSG_DELETE_ITEM), std::vector<intptr_t>{MTP_POINT});
+    EXPECT_EQ(app.redraws, 1);
+    tool.params[MTP_POINT].currentIndex = 5;  // past the end: nothing to remove
+    tool.log.clear();
+    Click(control.removeButton);
+    EXPECT_TRUE(Sent(MT_MSG_DELETE_ITEM).empty());
+}
+
+TEST_F(PickControls, AListInputUnderWayBeginsAgainWhenThePageIsRebuilt)
+{
+    UsePointList();
+    selected = {4};
+    tool.params[MTP_POINT].listInputActive = 1;
+    Build();
+    EXPECT_EQ(tool.params[MTP_POINT].listInputActive, 1);
+    EXPECT_EQ(tool.params[MTP_POINT].currentIndex, 5);
+    ASSERT_EQ(app.macros.size(), 1u);
+    EXPECT_EQ(app.macros[0].code, PARAM_MACRO_PICK_LIST);
+    EXPECT_EQ(GetToolInputHost().WaitingPointParam, &Control<WndParam_PointMesh>(MTP_POINT));
 }
 
 TEST_F(PickControls, DropDownListsPointsAndTheToolsLabels)
