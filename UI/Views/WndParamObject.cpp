@@ -3,9 +3,7 @@
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/calc/ParamPickLists.h"
-#include "scene/kglApplication.h"
 #include "scene/kglNode.h"
-#include "scene/kglTextTable.h"
 
 namespace {
 

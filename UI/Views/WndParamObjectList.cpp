@@ -2,7 +2,6 @@
 // Remove button, the pick box that collects picks from the views into the list, and the Clear
 // box that empties the list and begins collecting again.
 #include "UI/Views/ToolInputHost.h"
-#include "UI/Views/WndPP_Params.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/calc/ParamPickLists.h"
 #include "UI/WindowLib/wlListBox.h"
@@ -11,7 +10,6 @@
 #include "scene/kglApplication.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglNode.h"
-#include "scene/kglTextTable.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/calc/ParamPickLists.h"
-#include "scene/history/kglModelingServer.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglApplication.h"
 #include "scene/kglTextTable.h"
