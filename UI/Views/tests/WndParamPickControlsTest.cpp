@@ -313,6 +313,33 @@ TEST_F(PickControls, TypedCoordinatesCommitOnlyWhenTheyMove)
     EXPECT_EQ(app.modified, 1);
 }
 
+TEST_F(PickControls, PointerListsEditTheToolsPointsInTheListsLayout)
+{
+    kglVector4 owned{1, 2, 3, 1};
+    tool.pointRefs.Append(&owned);
+    tool.pointRefs.Append(nullptr);
+    Build();
+    auto& control = Control<WndParam_PointPtrMesh>(MTP_POINT_REFS);
+    auto span = [&](HWND w) { wlRect r = RectIn(w, control.window); return std::pair(r.left, r.right); };
+    // 400 wide: the button takes the last 16 pixels, the fields share 382.
+    EXPECT_EQ(span(control.fields[0]), std::pair(0, 126));
+    EXPECT_EQ(span(control.fields[1]), std::pair(128, 253));
+    EXPECT_EQ(span(control.fields[2]), std::pair(255, 382));
+    EXPECT_EQ(span(control.dropButton), std::pair(384, 400));
+    EXPECT_EQ(control.height, control.editHeight + 4);
+
+    Type(control.fields[1], "-8");
+    EXPECT_EQ(owned.y, -8);
+    EXPECT_EQ(Sent(MT_MSG_CHANGED), std::vector<intptr_t>{MTP_POINT_REFS});
+    // A null pointer shows empty fields and takes nothing.
+    tool.params[MTP_POINT_REFS].currentIndex = 1;
+    control.Refresh(0);
+    EXPECT_EQ(GetWindowTextLengthW(control.fields[0]), 0);
+    tool.log.clear();
+    Type(control.fields[0], "5");
+    EXPECT_TRUE(Sent(MT_MSG_CHANGED).empty());
+}
+
 TEST_F(PickControls, SingleInputTellsTheToolOnlyOfAMovedPoint)
 {
     Build();
