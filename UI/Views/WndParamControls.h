@@ -1,6 +1,7 @@
 // The parameter controls the page makes by parameter type: numbers with their slider, texts and
 // file names, radio and check buttons, push buttons, lists, colours, points and point lists,
-// objects and entities with their lists, and the control of parameters that have none. Each answers its own window class name.
+// objects and entities with their lists, and the control of parameters that have none. Each
+// answers its own window class name.
 #pragma once
 
 #include "UI/Views/WndColorBox.h"

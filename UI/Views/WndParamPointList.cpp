@@ -89,7 +89,8 @@ void WndParamPointItems::OpenDropList()
         if (point && ItemExists(int(i)))
             line = ParamPointLine(int(i), listPrecision, *point);
         else {
-            auto label = tool ? reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_ITEM_TEXT, paramIndex, i)) : nullptr;
+            auto label =
+                tool ? reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_ITEM_TEXT, paramIndex, i)) : nullptr;
             line = label ? label : kPointsMissingItem;
         }
         SendMessageW(dropList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
@@ -204,12 +205,13 @@ kglVector4* WndParam_PointMesh::Item(uint32_t i)
 void WndParam_PointMesh::CreateChildren()
 {
     WndParamPointItems::CreateChildren();
-    bool editing = param->pointListOption != 0;
-    DWORD shown = editing ? WS_VISIBLE : 0;
-    removeButton = CreateWindowExW(0, L"button", ResourceText(kPointsTextRemove), WS_CHILD | BS_PUSHBUTTON | shown, 0, 0, 0, 0,
-                                   window, reinterpret_cast<HMENU>(INT_PTR(kPointsRemoveId)), GetInstance(), nullptr);
-    pickBox = CreateWindowExW(0, L"button", ResourceText(kPointsTextPick), WS_CHILD | BS_CHECKBOX | BS_NOTIFY | shown, 0, 0, 0,
-                              0, window, reinterpret_cast<HMENU>(INT_PTR(kPointsPickBoxId)), GetInstance(), nullptr);
+    removeButton = AddChild(L"button", ResourceText(kPointsTextRemove), BS_PUSHBUTTON, 0, kPointsRemoveId);
+    pickBox = AddChild(L"button", ResourceText(kPointsTextPick), BS_CHECKBOX | BS_NOTIFY, 0, kPointsPickBoxId);
+    // Without list editing the two stay hidden.
+    if (!param->pointListOption) {
+        ShowWindow(removeButton, SW_HIDE);
+        ShowWindow(pickBox, SW_HIDE);
+    }
 }
 
 void WndParam_PointMesh::Measure(HFONT font)
@@ -266,7 +268,8 @@ void WndParam_PointMesh::BeginListInput()
         [this](int i) { return ItemExists(i); });
     if (item == kParamListRefused) {
         if (!app->unattended)
-            app->MessageBox(kglLoadString(kPointsTextNoPlace), kglLoadString(kPointsTextNoPlaceCaption), MB_ICONINFORMATION);
+            app->MessageBox(kglLoadString(kPointsTextNoPlace), kglLoadString(kPointsTextNoPlaceCaption),
+                            MB_ICONINFORMATION);
         return;
     }
     const int32_t before = param->currentIndex;
