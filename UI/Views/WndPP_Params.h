@@ -113,6 +113,9 @@ public:
     int GetWaitingIndex() override;
     int GetPointInputIndex() override;
     int FinishInput() override;
+    int IsListControl(int index) override;
+    int GetListSel(int index, int item) override;
+    void SetListSel(int index, int item, int selected) override;
 
     bool reentering = false;
     bool starting = false;

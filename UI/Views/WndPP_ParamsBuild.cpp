@@ -9,6 +9,7 @@
 #include "UI/Views/calc/ParamControlKind.h"
 #include "UI/Views/calc/ParamLayout.h"
 #include "UI/WindowLib/wlApp.h"
+#include "UI/WindowLib/wlListBox.h"
 #include "scene/history/ModelingServer.h"
 #include "scene/history/kglMTMessage.h"
 #include "scene/history/kglMTParameter.h"
@@ -56,9 +57,33 @@ WndParam* NewParamControl(int type, bool isArray)
     case ParamKindButton: return new WndParam_Button;
     case ParamKindList: return new WndParam_List;
     case ParamKindColor: return new WndParam_Color;
-    // Points, objects and entities keep to their captions until their controls come.
+    case ParamKindPoint: return new WndParam_Point;
+    case ParamKindPointMesh: return new WndParam_PointMesh;
+    case ParamKindPointPtrMesh: return new WndParam_PointPtrMesh;
+    case ParamKindObject: return new WndParam_Object;
+    case ParamKindObjectMesh: return new WndParam_ObjectMesh;
+    case ParamKindEntity: return new WndParam_Entity;
+    case ParamKindEntityMesh: return new WndParam_EntityMesh;
     default: return new WndParam_Unknown;
     }
+}
+
+// The selection marks of an entity list's lines, as the tool reads and sets them.
+int WndPP_Params::IsListControl(int index)
+{
+    return dynamic_cast<WndParam_EntityMesh*>(ControlOf(index)) != nullptr;
+}
+
+int WndPP_Params::GetListSel(int index, int item)
+{
+    auto* control = dynamic_cast<WndParam_EntityMesh*>(ControlOf(index));
+    return control ? wlListBox(control->list).GetSel(item) : 0;
+}
+
+void WndPP_Params::SetListSel(int index, int item, int selected)
+{
+    if (auto* control = dynamic_cast<WndParam_EntityMesh*>(ControlOf(index)))
+        wlListBox(control->list).SetSel(item, selected);
 }
 
 WndPP_Params::WndPP_Params(ModelingServer* server) : server(server)

@@ -2,6 +2,7 @@
 #include "UI/Views/WndParam.h"
 
 #include "UI/Views/ToolInputHost.h"
+#include "UI/Views/WndPP_Params.h"
 #include "UI/Views/WndParamControls.h"
 
 #include "UI/WindowLib/wlPaint.h"
@@ -9,6 +10,7 @@
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglApplication.h"
+#include "scene/kglTextTable.h"
 
 void WndParam::SetBackgroundColour(const COLORREF* colour)
 {
@@ -48,10 +50,33 @@ void WndParam::WriteMacro(int code, int item, const char16_t* text, double value
     GetToolInputHost().WriteMacro(event);
 }
 
+void WndParam::EnableShortcutsOutsideInput()
+{
+    auto* page = dynamic_cast<WndPP_Params*>(wlWindowFromHandle(GetParent(window)));
+    if (!page || !page->IsInInputLoop())
+        kglGetApplication()->EnableShortcuts(1);
+}
+
+void WndParam::ShowPrompt()
+{
+    kglGetApplication()->SetConsolePrompt(param->prompt ? param->prompt : param->label, param, uintptr_t(window), 0);
+}
+
+void WndParam::ClearPrompt()
+{
+    kglGetApplication()->SetConsolePrompt(nullptr, nullptr, 0, 0);
+}
+
 HWND WndParam::AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id)
 {
     return CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
                            reinterpret_cast<HMENU>(INT_PTR(id)), GetInstance(), nullptr);
+}
+
+const WCHAR* WndParam::ResourceText(uint32_t id)
+{
+    const char16_t* text = kglLoadString(id);
+    return reinterpret_cast<const WCHAR*>(text ? text : u"");
 }
 
 TEXTMETRICW WndParam::FontMetrics(HFONT font)

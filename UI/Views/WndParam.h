@@ -34,6 +34,8 @@ enum : int {
     PARAM_MACRO_INT = 12,
     PARAM_MACRO_STRING = 13,
     PARAM_MACRO_FILE = 14,
+    PARAM_MACRO_PICK_LIST = 15,
+    PARAM_MACRO_PICK = 16,
     PARAM_MACRO_MUTEX = 17,
     PARAM_MACRO_FLAGS = 18,
     PARAM_MACRO_BUTTON = 19,
@@ -73,8 +75,17 @@ public:
     // The macro line of a user's change: the tool and parameter, with the item, text or value
     // the code carries.
     void WriteMacro(int code, int item = 0, const char16_t* text = nullptr, double value = 0);
+    // Switches the application's shortcuts on, unless the page's input loop runs (it switches
+    // them on when it ends).
+    void EnableShortcutsOutsideInput();
+    // The prompt of the parameter (else its name) in the console, typed values going to the
+    // control; and the console without one.
+    void ShowPrompt();
+    static void ClearPrompt();
     // A child window of the control, visible, placed later by the control's layout.
     HWND AddChild(const WCHAR* className, const WCHAR* text, DWORD style, DWORD exStyle, int id);
+    // A resource text, empty when it has none.
+    static const WCHAR* ResourceText(uint32_t id);
     // The text metrics of a font (the system's for null).
     static TEXTMETRICW FontMetrics(HFONT font);
     // The whole text of an edit field, terminated.

@@ -2,6 +2,7 @@
 // application that counts what the page and its controls ask of it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "UI/Views/ToolInputHost.h"
@@ -41,6 +42,11 @@ public:
     void DoFullRedraw() override { fullRedraws++; }
     wlApp* MessagePump() override { return this; }
     void WriteMacro(const ParamMacroEvent& event) override { macros.push_back(event); }
+    int MessageBox(const char16_t* text, const char16_t*, uint32_t) override
+    {
+        boxes.push_back(text ? text : u"");
+        return IDOK;
+    }
 
     int beeps = 0;
     int edited = 0;
@@ -50,4 +56,5 @@ public:
     std::vector<int> shortcuts;
     std::vector<int> mainWindows;
     std::vector<ParamMacroEvent> macros;
+    std::vector<std::u16string> boxes;
 };

@@ -414,19 +414,28 @@ TEST_F(ToolPage, PicksOnAPointList)
 {
     tool->SetResult(kglNewLeafByKind(kglTestKind));
     app.document.history.Append(tool);
+    // Outlives the page's controls, which the fixture's tear-down ends.
+    static kglFastMesh<kglVector4> points;
+    for (int i = 0; i < 4; i++)
+        points.Append({1, 2, double(i), 1});
     tool->params[MTP_POINT].isArray = 1;
-    tool->params[MTP_POINT].value = nullptr;
+    tool->params[MTP_POINT].value = &points;
     tool->answers[MT_MSG_IS_ITEM_SELECTED] = 1;
+    tool->answers[MT_MSG_IS_ITEM_INDEX] = 1;
     ASSERT_EQ(page.StartTool(tool, 0), 1);
     EXPECT_EQ(page.SetPickedValue(MTP_POINT, 3, 3, 0, 0), 1);
 
-    // Alt + the name's letter empties the list and asks for points again.
+    // Alt + the name's letter empties the list's selection first and asks for a point again:
+    // the point list's input begins on its current item (the tool copies its matrix).
     tool->log.clear();
     PressKey(page.window, 'P', VK_MENU);
     app.Run(0, nullptr, 0, 0, 1, 0);
-    ASSERT_EQ(tool->log.size(), 1u);
+    ASSERT_FALSE(tool->log.empty());
     EXPECT_EQ(tool->log[0].code, uint32_t(MT_MSG_DESELECT_ALL_ITEMS));
+    EXPECT_EQ(tool->Count(MT_MSG_DESELECT_ALL_ITEMS), 1);
+    EXPECT_EQ(tool->Count(MT_MSG_COPY_MATRIX), 1);
     EXPECT_EQ(tool->params[MTP_POINT].inputActive, 1);
+    points.Clear();
 }
 
 TEST_F(ToolPage, AToolEndedInsideTheLoopEndsIt)
