@@ -287,6 +287,7 @@ int App::SelectionState(int fact)
     case APP_SEL_COUNT: return int(selection.GetCount());
     case APP_SEL_LAYERS: return document.GetLayerCount();
     case APP_SEL_CURRENT_LAYER: return document.currentLayer ? document.layers.IndexOf(document.currentLayer, 0) : -1;
+    case APP_SEL_MODE: return pickMode;
     default: return -1;
     }
 }

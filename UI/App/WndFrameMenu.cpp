@@ -50,12 +50,7 @@ void WndFrame::OnInitMenu(HMENU menu)
     const kglSnap& snap = *app.document.GetSnap();
     for (int level = 0; level < 4; ++level)
         Check(menu, 40131 + level, (snap.flags & 0x1) && snap.currentLevel == level);
-    const struct {
-        UINT id;
-        int32_t bit;
-    } snapItems[] = {{40135, 0x2},   {40136, 0x10},  {40137, 0x4},   {40138, 0x8},
-                     {40167, 0x20},  {40168, 0x40},  {40169, 0x80},  {40170, 0x100}};
-    for (const auto& item : snapItems)
+    for (const FrameSnapCommand& item : kFrameSnapCommands)
         Check(menu, item.id, snap.flags & item.bit);
 
     Check(menu, kSnap3D, app.settings.snap3D);
