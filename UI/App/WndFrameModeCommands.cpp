@@ -2,10 +2,13 @@
 // option, the animation mode and the switch between the model and the drawing frame.
 #include "UI/App/WndFrame.h"
 
+#include <vector>
+
 #include "UI/App/App.h"
 #include "UI/App/shell/MacroRecorder.h"
 #include "UI/Views/WndView3D.h"
 #include "scene/history/kglModelingTool.h"
+#include "scene/kglRenderer.h"
 
 // Named rather than anonymous: the frame's command files share one unity unit.
 namespace frame_modes {
@@ -13,7 +16,6 @@ namespace frame_modes {
 constexpr int kMacroCommand = 10;
 constexpr uint32_t kRendererAnimationMenu = 38;
 constexpr int kModelFrame = 0, kDrawingFrame = 1;
-constexpr int kModelAccelerators[] = {621, 704}, kDrawingAccelerators[] = {705};
 enum : UINT {
     MODE_AXIS_X = 50000, MODE_AXIS_Z = 50002, MODE_SELECT_OBJECTS = 50003, MODE_SELECT_POINTS = 50004,
     MODE_EDIT_POINTS = 50005, MODE_SELECT_GROUPS = 50006, MODE_APPLY_ANIMATION = 50011, MODE_TOGGLE_ANIMATION = 50012,
@@ -58,7 +60,8 @@ void WndFrame::ShowInnerFrame(int n)
     App& app = *theApp;
     SetActiveInnerFrame(unsigned(n));
     app.ClearAccelerators();
-    for (int id : n == kModelFrame ? std::initializer_list<int>(kModelAccelerators) : std::initializer_list<int>(kDrawingAccelerators))
+    const std::vector<int> tables = n == kModelFrame ? std::vector<int>{621, 704} : std::vector<int>{705};
+    for (int id : tables)
         if (HACCEL table = LoadAcceleratorsW(app.resourceModule, MAKEINTRESOURCEW(id)))
             app.AddAccelerators(wlAccTable(window, table));
     if (n == kModelFrame) {

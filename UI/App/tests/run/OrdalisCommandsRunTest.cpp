@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr UINT kMenuState = WM_APP + 3, kSelectionState = WM_APP + 6;
+constexpr UINT kMenuItemState = WM_APP + 3, kSelectionFact = WM_APP + 6;
 constexpr WPARAM kSelectionCount = 0, kSelectionMode = 3;
 constexpr UINT kNewLeafKind5 = 10005, kSelectAll = 40071;
 
-bool Checked(HWND frame, UINT id) { return (SendMessageW(frame, kMenuState, id, 0) & MF_CHECKED) != 0; }
+bool Checked(HWND frame, UINT id) { return (SendMessageW(frame, kMenuItemState, id, 0) & MF_CHECKED) != 0; }
 
 // The grid plane items checked, in order.
 std::vector<bool> GridChecks(HWND frame)
@@ -161,19 +161,19 @@ TEST(OrdalisCommands, PointModesNeedASelectionAndObjectsModeComesBack)
     OrdalisProcess run(u"");
     HWND frame = run.WaitForFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(SendMessageW(frame, kSelectionState, kSelectionCount, 0), 0);
+    ASSERT_EQ(SendMessageW(frame, kSelectionFact, kSelectionCount, 0), 0);
     Command(frame, 50004);
-    EXPECT_EQ(SendMessageW(frame, kSelectionState, kSelectionMode, 0), 0);
+    EXPECT_EQ(SendMessageW(frame, kSelectionFact, kSelectionMode, 0), 0);
     Command(frame, 50005);
-    EXPECT_EQ(SendMessageW(frame, kSelectionState, kSelectionMode, 0), 0);
+    EXPECT_EQ(SendMessageW(frame, kSelectionFact, kSelectionMode, 0), 0);
 
     Command(frame, kNewLeafKind5);
     Command(frame, kSelectAll);
-    ASSERT_GT(SendMessageW(frame, kSelectionState, kSelectionCount, 0), 0);
+    ASSERT_GT(SendMessageW(frame, kSelectionFact, kSelectionCount, 0), 0);
     Command(frame, 50004);
-    EXPECT_EQ(SendMessageW(frame, kSelectionState, kSelectionMode, 0), 1);
+    EXPECT_EQ(SendMessageW(frame, kSelectionFact, kSelectionMode, 0), 1);
     Command(frame, 50003);
-    EXPECT_EQ(SendMessageW(frame, kSelectionState, kSelectionMode, 0), 0);
+    EXPECT_EQ(SendMessageW(frame, kSelectionFact, kSelectionMode, 0), 0);
     Close(run, frame);
 }
 
