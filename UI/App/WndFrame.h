@@ -23,6 +23,13 @@ inline constexpr FrameSnapCommand kFrameSnapCommands[] = {
     {40167, 0x20, false}, {40168, 0x40, true},  {40169, 0x80, true},  {40170, 0x100, true},
 };
 
+// The drawing frame's zoom commands and their percentages.
+struct FrameZoomCommand {
+    UINT id;
+    int32_t percent;
+};
+inline constexpr FrameZoomCommand kFrameZoomCommands[] = {{40237, 25}, {40225, 50}, {40224, 100}, {40226, 200}, {40252, 400}};
+
 class WndFrame : public wlWndFrame {
 public:
     const WCHAR* GetClassName() override;

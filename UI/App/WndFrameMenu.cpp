@@ -27,6 +27,20 @@ bool HasText(const char16_t* key, const char16_t* file)
     return kglGetPrivateProfileString(u"Maintenance", key, u"", text, 2, file) > 0;
 }
 
+// The drawing menu's zoom checks and the items that need selected page objects.
+void CheckPageItems(HMENU menu, const WndClient_Drawing& client)
+{
+    Check(menu, 40222, client.fitPage);
+    for (const FrameZoomCommand& zoom : kFrameZoomCommands)
+        Check(menu, zoom.id, !client.fitPage && client.zoomPercent == zoom.percent);
+    const uint32_t selected = client.selected.GetCount();
+    for (UINT id : {40203, 40204, 40206})
+        Enable(menu, id, selected > 0);
+    for (UINT id = 40246; id <= 40249; ++id)
+        Enable(menu, id, selected == 1);
+    Enable(menu, 40257, selected >= 2);
+}
+
 }  // namespace
 
 void WndFrame::OnInitMenu(HMENU menu)
@@ -70,6 +84,8 @@ void WndFrame::OnInitMenu(HMENU menu)
     Check(menu, 40250, shownFrame == 0 && !(modelMenu && animation));
     Check(menu, 767, modelMenu && shownFrame == 0 && animation);
     Check(menu, 40251, shownFrame == 1);
+    if (wlWndInnerFrame* drawing = GetInnerFrame(1))
+        CheckPageItems(menu, *static_cast<WndClient_Drawing*>(drawing->client));
 
     const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
     Enable(menu, 40302, HasText(u"UpdatesHostURL", settings) && HasText(u"UpdatesFileURL", settings) &&

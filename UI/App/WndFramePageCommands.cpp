@@ -13,13 +13,6 @@ enum : UINT {
     PAGE_PRINTER = 40232, PAGE_CLIENT_FIRST = 40238, PAGE_CLIENT_LAST = 40249,
 };
 
-// The zoom commands and their percentages.
-struct ZoomCommand {
-    UINT id;
-    int32_t percent;
-};
-constexpr ZoomCommand kZoomCommands[] = {{40237, 25}, {40225, 50}, {40224, 100}, {40226, 200}, {40252, 400}};
-
 void Invalidate(WndClient_Drawing& client) { InvalidateRect(client.window, nullptr, TRUE); }
 
 void CopySelected(App& app, WndClient_Drawing& client)
@@ -70,7 +63,7 @@ int WndFrame::OnPageCommand(UINT id)
     auto* client = inner ? static_cast<WndClient_Drawing*>(inner->client) : nullptr;
     const bool isPageCommand = (id >= PAGE_CUT && id <= PAGE_DELETE) || id == PAGE_FIT || id == PAGE_PRINTER ||
                                (id >= PAGE_CLIENT_FIRST && id <= PAGE_CLIENT_LAST);
-    for (const ZoomCommand& zoom : kZoomCommands) {
+    for (const FrameZoomCommand& zoom : kFrameZoomCommands) {
         if (zoom.id == id) {
             if (client)
                 SetZoom(*client, 0, zoom.percent);
