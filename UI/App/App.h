@@ -66,7 +66,10 @@ enum : UINT {
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
 
-enum AppSelectionFact : int { APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER, APP_SEL_MODE };
+// The selection mode, the world's snap flags and its grid plane go with the selection's facts.
+enum AppSelectionFact : int {
+    APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER, APP_SEL_MODE, APP_SEL_SNAP_FLAGS, APP_SEL_GRID_PLANE,
+};
 
 // The registry index of the tool id, the page's tool id (-1 none), whether its input loop runs,
 // and the parameter it asks (-1 none).

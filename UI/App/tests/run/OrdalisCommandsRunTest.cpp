@@ -20,19 +20,10 @@
 namespace {
 
 constexpr UINT kMenuItemState = WM_APP + 3, kSelectionFact = WM_APP + 6;
-constexpr WPARAM kSelectionCount = 0, kSelectionMode = 3;
+constexpr WPARAM kSelectionCount = 0, kSelectionMode = 3, kSnapFlags = 4, kGridPlane = 5;
 constexpr UINT kNewLeafKind5 = 10005, kSelectAll = 40071;
 
 bool Checked(HWND frame, UINT id) { return (SendMessageW(frame, kMenuItemState, id, 0) & MF_CHECKED) != 0; }
-
-// The grid plane items checked, in order.
-std::vector<bool> GridChecks(HWND frame)
-{
-    std::vector<bool> checks;
-    for (UINT id = 40131; id <= 40134; ++id)
-        checks.push_back(Checked(frame, id));
-    return checks;
-}
 
 void Command(HWND frame, UINT id) { SendMessageW(frame, WM_COMMAND, id, 0); }
 
@@ -95,8 +86,9 @@ std::vector<std::string> RenderLog()
     return lines;
 }
 
-// The model a batch run makes of a small drawing, its render width made width.
-std::u16string ModelWithRenderWidth(int32_t width)
+// The model a batch run makes of a small drawing, its render width made width, written under
+// the name in the temporary folder.
+std::u16string ModelWithRenderWidth(int32_t width, const char16_t* name)
 {
     const std::u16string drawing = WriteTempFile(u"ordalis-wide.dxf",
         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n");
@@ -111,7 +103,7 @@ std::u16string ModelWithRenderWidth(int32_t width)
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos)
         memcpy(&bytes[at], &width, 4);
-    return WriteTempFile(u"ordalis-wide.ord", bytes);
+    return WriteTempFile(name, bytes);
 }
 
 // The settings name the test renderer for one run.
@@ -126,33 +118,38 @@ private:
 
 }  // namespace
 
-TEST(OrdalisCommands, GridPlanesAndSnapsFollowTheirCommandsAndTheMenuShowsThem)
+// The grid plane items and the snap items live on the tool bars: the world's flags show them.
+TEST(OrdalisCommands, GridPlanesAndSnapsFollowTheirCommands)
 {
     OrdalisProcess run(u"");
     HWND frame = run.WaitForFrame();
     ASSERT_NE(frame, nullptr);
-    const std::vector<bool> none(4, false);
+    const auto flags = [&] { return int(SendMessageW(frame, kSelectionFact, kSnapFlags, 0)); };
+    const auto plane = [&] { return int(SendMessageW(frame, kSelectionFact, kGridPlane, 0)); };
     // Whatever the start's grid flag, one plane command leaves it on its plane.
     Command(frame, 40131);
-    if (GridChecks(frame) == none)
+    if (!(flags() & 0x1))
         Command(frame, 40131);
-    EXPECT_EQ(GridChecks(frame), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(flags() & 0x1, 0x1);
+    EXPECT_EQ(plane(), 0);
     Command(frame, 40131);
-    EXPECT_EQ(GridChecks(frame), none);
+    EXPECT_EQ(flags() & 0x1, 0);
     Command(frame, 40131);
     Command(frame, 40132);
-    EXPECT_EQ(GridChecks(frame), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(flags() & 0x1, 0x1);
+    EXPECT_EQ(plane(), 1);
 
-    const bool points = Checked(frame, 40135);
+    const int before = flags();
     Command(frame, 40135);
-    EXPECT_EQ(Checked(frame, 40135), !points);
+    EXPECT_EQ(flags(), before ^ 0x2);
     Command(frame, 40135);
-    EXPECT_EQ(Checked(frame, 40135), points);
-    // The other snaps are single bits of their own.
-    const bool steps = Checked(frame, 40137);
-    Command(frame, 40138);
-    EXPECT_EQ(Checked(frame, 40137), steps);
-    EXPECT_EQ(Checked(frame, 40135), points);
+    EXPECT_EQ(flags(), before);
+    for (UINT id : {40136u, 40137u, 40138u, 40167u, 40168u, 40169u, 40170u})
+        Command(frame, id);
+    EXPECT_EQ(flags(), before ^ 0x1FC);
+    // The snap buttons' own commands only refresh the buttons.
+    Command(frame, 40112);
+    EXPECT_EQ(flags(), before ^ 0x1FC);
     Close(run, frame);
 }
 
@@ -202,24 +199,21 @@ TEST(OrdalisCommands, RendersKeepEarlierImagesAndSendTheModeOfTheirCommand)
 {
     const std::string images = kglString(kglGetFolder(KGL_FOLDER_IMAGES)).ToUtf8();
     kglCreateFolders(kglGetFolder(KGL_FOLDER_IMAGES), false);
-    FILE* taken = fopen((images + "S.png").c_str(), "wb");
+    FILE* taken = fopen((images + "S.ord.png").c_str(), "wb");
     ASSERT_NE(taken, nullptr);
     fclose(taken);
     remove(getenv("ORDALIS_TEST_RENDER_LOG"));
-    // A recent file without extension gives the document its short name and nothing else.
-    const std::u16string plain = WriteTempFile(u"S", "");
-    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
-    kglWritePrivateProfileString(u"RecentFiles", u"File1", plain.c_str(), settings);
+    // The loaded model's file name, extension and all, is the document's short name.
+    const std::u16string model = ModelWithRenderWidth(640, u"S.ord");
     TestRendererChosen chosen;
     OrdalisProcess run(u"");
     HWND frame = run.WaitForFrame();
-    kglWritePrivateProfileString(u"RecentFiles", u"File1", nullptr, settings);
     ASSERT_NE(frame, nullptr);
-    Command(frame, 16000);
+    SendMessageW(frame, 1025, GlobalAddAtomW(W(model)), 0);
 
     for (UINT id : {40116u, 40267u, 40290u, 40288u})
         Command(frame, id);
-    const std::string name = " name=" + images + "S~1";
+    const std::string name = " name=" + images + "S.ord~1";
     const std::vector<std::string> log = RenderLog();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].rfind("10 flags=3 mode=", 0), 0u) << log[0];
@@ -227,13 +221,13 @@ TEST(OrdalisCommands, RendersKeepEarlierImagesAndSendTheModeOfTheirCommand)
     EXPECT_EQ(log[1], "10 flags=3 mode=-6 size=640x480" + name);
     EXPECT_EQ(log[2], "10 flags=3 mode=-7 size=640x480" + name);
     EXPECT_EQ(log[3].rfind("10 flags=7 ", 0), 0u) << log[3];
-    remove((images + "S.png").c_str());
+    remove((images + "S.ord.png").c_str());
     Close(run, frame);
 }
 
 TEST(OrdalisCommands, ARenderWiderThanTheRendererTakesIsRefusedWithABox)
 {
-    const std::u16string model = ModelWithRenderWidth(3000);
+    const std::u16string model = ModelWithRenderWidth(3000, u"ordalis-wide.ord");
     remove(getenv("ORDALIS_TEST_RENDER_LOG"));
     TestRendererChosen chosen;
     OrdalisProcess run(u"");
