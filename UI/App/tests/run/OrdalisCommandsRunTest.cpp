@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr UINT kMenuItemState = WM_APP + 3, kSelectionFact = WM_APP + 6;
+constexpr UINT kMenuItemState = WM_APP + 3, kActiveViewIndex = WM_APP + 4, kSelectionFact = WM_APP + 6;
 constexpr WPARAM kSelectionCount = 0, kSelectionMode = 3, kSnapFlags = 4, kGridPlane = 5;
 constexpr UINT kNewLeafKind5 = 10005, kSelectAll = 40071;
 
@@ -192,6 +192,29 @@ TEST(OrdalisCommands, AnimationModeHidesTheMainToolBarAndKeepsAStripForItsPanel)
     EXPECT_FALSE(Checked(frame, 767));
     EXPECT_EQ(PanelPlaces(run, frame), places);
     EXPECT_EQ(ClientHeight(run, frame), height);
+    Close(run, frame);
+}
+
+// The views maximised, as the system maximises a window.
+int ZoomedViews(const OrdalisProcess& run, HWND frame)
+{
+    int zoomed = 0;
+    for (HWND view : Visible(run, frame, L"View3D"))
+        zoomed += IsZoomed(view) ? 1 : 0;
+    return zoomed;
+}
+
+TEST(OrdalisCommands, TheActiveViewIsMaximisedAndRestoredAsByACaptionDoubleClick)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_GE(SendMessageW(frame, kActiveViewIndex, 0, 0), 0);
+    ASSERT_EQ(ZoomedViews(run, frame), 0);
+    Command(frame, 40202);
+    EXPECT_EQ(ZoomedViews(run, frame), 1);
+    Command(frame, 40202);
+    EXPECT_EQ(ZoomedViews(run, frame), 0);
     Close(run, frame);
 }
 
