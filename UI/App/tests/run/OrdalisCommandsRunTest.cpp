@@ -195,6 +195,28 @@ TEST(OrdalisCommands, AnimationModeHidesTheMainToolBarAndKeepsAStripForItsPanel)
     Close(run, frame);
 }
 
+// The drawing frame shown by its command keeps its page zoom, which its menu shows; the model
+// frame comes back with its own menu.
+TEST(OrdalisCommands, TheDrawingFrameShowsItsZoomAndTheModelFrameComesBack)
+{
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    Command(frame, 40251);
+    EXPECT_TRUE(Checked(frame, 40251));
+    EXPECT_TRUE(Checked(frame, 40222));
+    Command(frame, 40225);
+    EXPECT_FALSE(Checked(frame, 40222));
+    EXPECT_TRUE(Checked(frame, 40225));
+    Command(frame, 40222);
+    EXPECT_TRUE(Checked(frame, 40222));
+    EXPECT_FALSE(Checked(frame, 40225));
+    Command(frame, 40250);
+    EXPECT_TRUE(Checked(frame, 40250));
+    EXPECT_FALSE(Checked(frame, 40251));
+    Close(run, frame);
+}
+
 // The views maximised, as the system maximises a window.
 int ZoomedViews(const OrdalisProcess& run, HWND frame)
 {
