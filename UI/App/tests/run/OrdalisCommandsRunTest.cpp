@@ -1,6 +1,7 @@
-// The frame's view, snap, mode and render commands in the real program, sent as the menus and
-// tool bars send them: the grid planes and snaps with their menu checks, the selection modes, the
-// animation mode's tool bar and panel strip, and render jobs handed to the test renderer.
+// The frame's view, snap, panel, mode, render and drawing-frame commands in the real program,
+// sent as the menus and tool bars send them: the grid planes and snaps, the selection modes, the
+// animation mode's tool bar and panel strip, the maximised view, the page zoom and render jobs
+// handed to the test renderer.
 #include "UI/testing/wine_gtest.h"
 
 #include <windows.h>
