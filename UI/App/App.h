@@ -27,12 +27,14 @@
 #include "core/kglPtrMesh.h"
 #include "kits/nl/gwNLib.h"
 #include "scene/history/ModelingServer.h"
+#include "scene/kglDrawing_Obj.h"
 #include "scene/kglApplication.h"
 #include "scene/kglUndoStore.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldServer.h"
 
 class WndView3D;
+struct kglBBox;
 
 // The shell's private messages to the main frame.
 enum : UINT {
@@ -64,7 +66,10 @@ enum : UINT {
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
 
-enum AppSelectionFact : int { APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER };
+// The selection mode, the world's snap flags and its grid plane go with the selection's facts.
+enum AppSelectionFact : int {
+    APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER, APP_SEL_MODE, APP_SEL_SNAP_FLAGS, APP_SEL_GRID_PLANE,
+};
 
 // The registry index of the tool id, the page's tool id (-1 none), whether its input loop runs,
 // and the parameter it asks (-1 none).
@@ -121,6 +126,11 @@ public:
     // The main shortcuts with the hot keys '1' and '2', and the extra shortcuts, on or off.
     void EnableShortcuts(int on) override;
     void EnableExtraAccelerators(int on) override;
+    // Fits the view's camera to the box and redraws the views of that camera; nothing without a
+    // view, a camera or a box (WndFrameViewCommands.cpp).
+    void ZoomViewTo(WndView3D* view, const kglBBox& box);
+    // Every view drawn again from the start (WndFrameModeCommands.cpp).
+    void ResetViews();
     // The 3D view under the cursor becomes the active one.
     void ActivateViewUnderCursor();
     // --- The tool input's share (the tool page and its controls) ------------------------------
@@ -250,6 +260,7 @@ public:
     int32_t macroPlaying = 0;
     int32_t demoRunning = 0;
     HWND renderWindow = nullptr;
+    kglPtrMesh<kglDrawing_Obj*> pageClipboard;  // copies of page objects, by the drawing frame's cut and copy
     HFONT uiFont = nullptr;
     UIColorSet uiColors;
     int32_t layoutRestored = 0;  // the preferences dialog asks

@@ -26,7 +26,6 @@ constexpr int kMenuMacro = 709;
 constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191, kCommandArm = 40052,
                kCommandFinishTool = 40121;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
-constexpr UINT kCommandPickMode0 = 50003, kCommandPickMode3 = 50006;
 constexpr uint32_t kTextCannotOpen = 1481;
 
 // An atom's name, empty when the atom names nothing.
@@ -426,6 +425,9 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (ToggleSwitch(id))
         return 0;
+    if (OnViewCommand(id) || OnModeCommand(id) || OnPanelCommand(wParam, lParam) || OnRenderCommand(wParam, lParam) ||
+        OnPageCommand(id))
+        return 0;
     if (id == kCommandEssentials) {
         WndEssentials::Open(window);
         return 0;
@@ -436,10 +438,6 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (OnEditCommand(id))
         return 0;
-    if (id >= kCommandPickMode0 && id <= kCommandPickMode3) {
-        theApp->server.RunPickModeCommand(int(id - kCommandPickMode0));
-        return 0;
-    }
     return wlWndFrame::OnCommand(wParam, lParam);
 }
 

@@ -12,6 +12,24 @@ extern AppHelpCall AppHelp;
 // Texts of the boxes that both the frame's messages and its document commands show.
 constexpr uint32_t kFrameTextCaption = 1322, kFrameTextCannotRead = 1353, kFrameTextCannotSave = 1375;
 
+// The snap commands with the world's snap bit each toggles; some also rebuild the candidates.
+struct FrameSnapCommand {
+    UINT id;
+    int32_t bit;
+    bool rebuild;
+};
+inline constexpr FrameSnapCommand kFrameSnapCommands[] = {
+    {40135, 0x2, true},   {40136, 0x10, false}, {40137, 0x4, false}, {40138, 0x8, false},
+    {40167, 0x20, false}, {40168, 0x40, true},  {40169, 0x80, true},  {40170, 0x100, true},
+};
+
+// The drawing frame's zoom commands and their percentages.
+struct FrameZoomCommand {
+    UINT id;
+    int32_t percent;
+};
+inline constexpr FrameZoomCommand kFrameZoomCommands[] = {{40237, 25}, {40225, 50}, {40224, 100}, {40226, 200}, {40252, 400}};
+
 class WndFrame : public wlWndFrame {
 public:
     const WCHAR* GetClassName() override;
@@ -41,6 +59,19 @@ private:
     // for a running input ends the input and is posted again (true: this call is over); one
     // that may interrupt the running tool does so when the tool's result allows it.
     int OnToolCommand(WPARAM wParam, LPARAM lParam);
+    // The view and snap commands (WndFrameViewCommands.cpp), the mode commands
+    // (WndFrameModeCommands.cpp), the panel commands (WndFramePanelCommands.cpp), the render
+    // commands (WndFrameRenderCommands.cpp) and the drawing frame's (WndFramePageCommands.cpp);
+    // 1 when the id was one of them.
+    int OnViewCommand(UINT id);
+    int OnModeCommand(UINT id);
+    int OnPanelCommand(WPARAM wParam, LPARAM lParam);
+    int OnRenderCommand(WPARAM wParam, LPARAM lParam);
+    int OnPageCommand(UINT id);
+    // Inner frame 0 (the model frame) or 1 (the drawing frame) with its accelerators.
+    void ShowInnerFrame(int n);
+    void ApplyAnimationMode();
+    void LeaveAnimationMode();
     bool WaitsForInput(UINT id) const;
     bool PostAgainWhileBusy(WPARAM wParam, LPARAM lParam);
     bool InterruptOrPostAgain(WPARAM wParam, LPARAM lParam);

@@ -287,6 +287,9 @@ int App::SelectionState(int fact)
     case APP_SEL_COUNT: return int(selection.GetCount());
     case APP_SEL_LAYERS: return document.GetLayerCount();
     case APP_SEL_CURRENT_LAYER: return document.currentLayer ? document.layers.IndexOf(document.currentLayer, 0) : -1;
+    case APP_SEL_MODE: return pickMode;
+    case APP_SEL_SNAP_FLAGS: return document.snap.flags;
+    case APP_SEL_GRID_PLANE: return document.snap.currentLevel;
     default: return -1;
     }
 }

@@ -1,6 +1,7 @@
 // The main frame's menu state, set each time a menu of the frame opens, with the pick filter and
 // the application switches that the model menu chooses.
 #include "UI/App/App.h"
+#include "UI/App/shell/MacroRecorder.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kPickFilterKinds[4] = {0, 1, 8, 9};
 constexpr UINT kPickFilterFirst = 40272, kPickFilterNone = 40280;
 constexpr UINT kSnap3D = 40174, kSecondSnap = 40175, kViewObjectSwitch = 40143;
+constexpr int kMacroSwitch = 10;  // the macro event of a command
 
 void Enable(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
@@ -23,6 +25,20 @@ bool HasText(const char16_t* key, const char16_t* file)
 {
     char16_t text[2] = {};
     return kglGetPrivateProfileString(u"Maintenance", key, u"", text, 2, file) > 0;
+}
+
+// The drawing menu's zoom checks and the items that need selected page objects.
+void CheckPageItems(HMENU menu, const WndClient_Drawing& client)
+{
+    Check(menu, 40222, client.fitPage);
+    for (const FrameZoomCommand& zoom : kFrameZoomCommands)
+        Check(menu, zoom.id, !client.fitPage && client.zoomPercent == zoom.percent);
+    const uint32_t selected = client.selected.GetCount();
+    for (UINT id : {40203, 40204, 40206})
+        Enable(menu, id, selected > 0);
+    for (UINT id = 40246; id <= 40249; ++id)
+        Enable(menu, id, selected == 1);
+    Enable(menu, 40257, selected >= 2);
 }
 
 }  // namespace
@@ -50,12 +66,7 @@ void WndFrame::OnInitMenu(HMENU menu)
     const kglSnap& snap = *app.document.GetSnap();
     for (int level = 0; level < 4; ++level)
         Check(menu, 40131 + level, (snap.flags & 0x1) && snap.currentLevel == level);
-    const struct {
-        UINT id;
-        int32_t bit;
-    } snapItems[] = {{40135, 0x2},   {40136, 0x10},  {40137, 0x4},   {40138, 0x8},
-                     {40167, 0x20},  {40168, 0x40},  {40169, 0x80},  {40170, 0x100}};
-    for (const auto& item : snapItems)
+    for (const FrameSnapCommand& item : kFrameSnapCommands)
         Check(menu, item.id, snap.flags & item.bit);
 
     Check(menu, kSnap3D, app.settings.snap3D);
@@ -73,6 +84,8 @@ void WndFrame::OnInitMenu(HMENU menu)
     Check(menu, 40250, shownFrame == 0 && !(modelMenu && animation));
     Check(menu, 767, modelMenu && shownFrame == 0 && animation);
     Check(menu, 40251, shownFrame == 1);
+    if (wlWndInnerFrame* drawing = GetInnerFrame(1))
+        CheckPageItems(menu, *static_cast<WndClient_Drawing*>(drawing->client));
 
     const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
     Enable(menu, 40302, HasText(u"UpdatesHostURL", settings) && HasText(u"UpdatesFileURL", settings) &&
@@ -93,9 +106,11 @@ int WndFrame::ToggleSwitch(UINT id)
     App& app = *theApp;
     switch (id) {
     case kSnap3D:
+        MacroRecorder::WriteCode(kMacroSwitch, int(id));
         app.settings.snap3D = !app.settings.snap3D;
         return 1;
     case kSecondSnap:
+        MacroRecorder::WriteCode(kMacroSwitch, int(id));
         app.secondSnap = !app.secondSnap;
         return 1;
     case kViewObjectSwitch:

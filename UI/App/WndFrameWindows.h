@@ -4,8 +4,10 @@
 #pragma once
 
 #include "UI/WindowLib/wlDockingView.h"
+#include "core/kglFastMesh.h"
 #include "UI/WindowLib/wlFrame.h"
 
+class kglDrawing_Obj;
 class kglWorld;
 
 class WndDockingView : public wlWndDockingView {
@@ -73,4 +75,8 @@ public:
 class WndClient_Drawing : public wlWndClient {
 public:
     const WCHAR* GetClassName() override { return L"qmClientDrawing"; }
+    // The page fitted into the client, else shown at the zoom percentage.
+    int32_t fitPage = 1;
+    int32_t zoomPercent = 100;
+    kglFastMesh<kglDrawing_Obj*> selected;  // objects of the current page, the first one first
 };
