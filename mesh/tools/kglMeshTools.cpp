@@ -7,8 +7,10 @@
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/MT_Nurbs2Poly.h"
 #include "mesh/tools/MT_PMCreatePoly.h"
+#include "mesh/tools/MT_PMFaceExtend.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
+#include "mesh/tools/MT_PMSplitPoly.h"
 #include "mesh/tools/MT_PointMesh.h"
 #include "mesh/tools/MT_PolyCube.h"
 #include "mesh/tools/MT_PolyPrimitives.h"
@@ -41,6 +43,8 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_Nurbs2Poly::kToolId, kglNewTool<MT_Nurbs2Poly>);
     kglToolRegistrySetFactory(MT_Nurbs2PolyAdv::kToolId, kglNewTool<MT_Nurbs2PolyAdv>);
     kglToolRegistrySetFactory(MT_CPNurbs2Poly::kToolId, kglNewTool<MT_CPNurbs2Poly>);
+    kglToolRegistrySetFactory(MT_PMSplitPoly::kToolId, kglNewTool<MT_PMSplitPoly>);
+    kglToolRegistrySetFactory(MT_PMFaceExtend::kToolId, kglNewTool<MT_PMFaceExtend>);
 }
 
 kglLeaf* kglLeafOfKind(kglNode* node, int32_t kind)
@@ -79,6 +83,8 @@ bool kglMeshEditTarget::Start(kglModelingServer& server, kglModelingTool& tool, 
         original = leaf;
         originalFlags = flags;
         leaf = copy;
+        // Cancelling the tool shows the original again.
+        server.RegisterHiddenOriginal(&tool, original);
     }
     mesh = kglPolyMeshOf(leaf);
     if (!mesh) {
