@@ -46,7 +46,8 @@ MT_PMSplitPoly::MT_PMSplitPoly()
     params[EDGES].prompt = kglLoadString(16275);
     params[EDGES].promptSource = CLICK;
     params[EDGES].type = MTP_PICK;
-    params[EDGES].flags = 193;
+    // Hidden, with two of the page's layout options.
+    params[EDGES].flags = MTP_FLAG_HIDDEN | 0xC0;
     params[CLICK].label = kglLoadString(16276);
     params[CLICK].type = MTP_POINT;
     params[CLICK].flags = MTP_FLAG_NO_SLIDER;
@@ -136,6 +137,7 @@ intptr_t MT_PMSplitPoly::Clicked(intptr_t point)
         firstEdge = candidates[item];
     current = candidates[item];
     click = kglVector4{at->x, at->y, at->z, 1};
+    clickPending = true;
     Send(MT_MSG_CHANGED, -1, point);
     return 0;
 }
@@ -144,6 +146,10 @@ intptr_t MT_PMSplitPoly::Changed(intptr_t index, intptr_t isClick)
 {
     if (!server)
         return 0;
+    // Only the click's own change extends the chain: the page's changes with a pick record
+    // would split the same edge again.
+    const bool extend = isClick && clickPending;
+    clickPending = false;
     kglLKLD_PolyMesh* mesh = target.mesh;
     if (!mesh || mesh->nEdges < 3 || mesh->nFaces < 1)
         return 1;
@@ -163,7 +169,7 @@ intptr_t MT_PMSplitPoly::Changed(intptr_t index, intptr_t isClick)
         return 1;
     click = kglVector4{foot.x, foot.y, foot.z, 1};
     server->RefreshParams(0, 0);
-    if (isClick)
+    if (extend)
         Extend(t);
     return 1;
 }

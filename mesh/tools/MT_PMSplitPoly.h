@@ -67,4 +67,6 @@ private:
     void Draw();
 
     kglModelingServer* server = nullptr;
+    // Set by a click on an offered edge until the change it sends.
+    bool clickPending = false;
 };

@@ -96,6 +96,8 @@ TEST_F(PMFaceExtendTest, TwoStackedCubesBecomeOneClosedBox)
 
     ExpectCounts(mesh, 12, 20, 10);
     EXPECT_EQ(MT_PMFaceExtend::drawOff, 1);
+    PickFace(tool, 0);
+    EXPECT_EQ(mesh.nSelFace, 0u);
     EXPECT_EQ(tool->first, nullptr);
     EXPECT_EQ(tool->faces.size(), 10u);
     kglFastMesh<kglLKLD_PM_WEdge*> borders;

@@ -177,6 +177,11 @@ TEST_F(PMSplitPolyTest, PicksThatNameNoOfferedEdgeOrNoPointAreIgnored)
     Pick(tool, Hit(tool, quad, 0, 4), &good);
     ExpectCounts(mesh, 4, 4, 1);
     EXPECT_EQ(tool->current, nullptr);
+    // The page's change with a pick record after a click does not split the edge again.
+    Pick(tool, Hit(tool, quad, Offered(tool, kOrigin, kRight)), &good);
+    ExpectCounts(mesh, 5, 5, 1);
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_PMSplitPoly::EDGES, &good), 1);
+    ExpectCounts(mesh, 5, 5, 1);
     tool->Send(MT_MSG_END);
     tool->Release();
 }
