@@ -81,6 +81,22 @@ protected:
     kglTestFolder folder;
 };
 
+TEST_F(PMFaceExtendTest, Answers)
+{
+    auto* tool = New<MT_PMFaceExtend>();
+    const std::pair<uint32_t, intptr_t> answers[] = {
+        {MT_MSG_KIND, MT_KIND_POLYMESH}, {MT_MSG_START_MODE, 1}, {MT_MSG_CANCEL_INPUT, 1}, {MT_MSG_CODE_21, 0},
+        {MT_MSG_COMMAND_SELECTION_LIST, 0}, {MT_MSG_TOOL_ID, 249}, {MT_MSG_END, 1}};
+    for (const auto& [message, answer] : answers)
+        EXPECT_EQ(tool->Send(message), answer) << message;
+    kglMTParamArray params;
+    tool->Send(MT_MSG_PARAMETERS, &params);
+    ASSERT_EQ(params.count, 2);
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(params.items[i].flags, 5u);
+    tool->Release();
+}
+
 TEST_F(PMFaceExtendTest, TwoStackedCubesBecomeOneClosedBox)
 {
     kglLeaf* cubes = AddStackedCubes();

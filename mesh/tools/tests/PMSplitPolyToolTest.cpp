@@ -90,6 +90,34 @@ protected:
 
 const kglVector4 kOrigin{0, 0, 0, 1}, kRight{1, 0, 0, 1}, kFar{1, 1, 0, 1}, kUp{0, 1, 0, 1};
 
+TEST_F(PMSplitPolyTest, AnswersAndTheClickPointsHandle)
+{
+    auto* tool = New<MT_PMSplitPoly>();
+    const std::pair<uint32_t, intptr_t> answers[] = {
+        {MT_MSG_KIND, MT_KIND_POLYMESH}, {MT_MSG_START_MODE, 2}, {MT_MSG_CODE_21, 0},
+        {MT_MSG_COMMAND_SELECTION_LIST, 0}, {MT_MSG_TOOL_ID, 107}, {MT_MSG_END, 1}};
+    for (const auto& [message, answer] : answers)
+        EXPECT_EQ(tool->Send(message), answer) << message;
+    kglMTParamArray params;
+    tool->Send(MT_MSG_PARAMETERS, &params);
+    ASSERT_EQ(params.count, 3);
+    EXPECT_EQ(params.items[MT_PMSplitPoly::EDGES].flags, 193u);
+    EXPECT_EQ(params.items[MT_PMSplitPoly::NEW_CHAIN].type, MTP_BUTTON);
+    // A model file naming the tool with a result does not start it.
+    kglLeaf* quad = AddQuad();
+    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, quad), 0);
+
+    tool->click = kglVector4{1, 2, 3, 1};
+    for (uint32_t param : {1u, 0u}) {
+        const uint32_t words[] = {5, 0, 0, 1, 0, 0, param, 0};
+        kglHitRecord hit(words, lorix);
+        kglVector4 at{};
+        EXPECT_EQ(tool->Send(MT_MSG_GET_POINT, &hit, &at), param == 1);
+        EXPECT_EQ(at, (param == 1 ? kglVector4{1, 2, 3, 1} : kglVector4{}));
+    }
+    tool->Release();
+}
+
 TEST_F(PMSplitPolyTest, TwoClicksOnOppositeEdgesCutTheQuadInTwo)
 {
     kglLeaf* quad = AddQuad();
