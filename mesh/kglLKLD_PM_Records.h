@@ -266,3 +266,29 @@ void kglRingForEach(T* head, Fn fn)
         item = next;
     } while (item != head);
 }
+
+// The record's place in the ring counted from the head; -1 for null or a record not in it.
+template <class T>
+int32_t kglRingIndexOf(T* head, const T* record)
+{
+    int32_t index = -1, at = 0;
+    kglRingForEach(head, [&](T* item) {
+        if (index < 0 && item == record)
+            index = at;
+        ++at;
+    });
+    return index;
+}
+
+// The record at the place in the ring; null for a place outside it.
+template <class T>
+T* kglRingAt(T* head, int32_t index)
+{
+    T* found = nullptr;
+    int32_t at = 0;
+    kglRingForEach(head, [&](T* item) {
+        if (at++ == index)
+            found = item;
+    });
+    return found;
+}

@@ -9,8 +9,10 @@
 #include "mesh/tools/MT_PMAddEdgeLoop.h"
 #include "mesh/tools/MT_PMCreatePoly.h"
 #include "mesh/tools/MT_PMEdge.h"
+#include "mesh/tools/MT_PMFaceExtend.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
+#include "mesh/tools/MT_PMSplitPoly.h"
 #include "mesh/tools/MT_PMVert.h"
 #include "mesh/tools/MT_PointMesh.h"
 #include "mesh/tools/MT_PolyCube.h"
@@ -47,6 +49,8 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_CPNurbs2Poly::kToolId, kglNewTool<MT_CPNurbs2Poly>);
     kglToolRegistrySetFactory(MT_PMVert::kToolId, kglNewTool<MT_PMVert>);
     kglToolRegistrySetFactory(MT_PMEdge::kToolId, kglNewTool<MT_PMEdge>);
+    kglToolRegistrySetFactory(MT_PMSplitPoly::kToolId, kglNewTool<MT_PMSplitPoly>);
+    kglToolRegistrySetFactory(MT_PMFaceExtend::kToolId, kglNewTool<MT_PMFaceExtend>);
 }
 
 kglLeaf* kglLeafOfKind(kglNode* node, int32_t kind)
@@ -85,6 +89,8 @@ bool kglMeshEditTarget::Start(kglModelingServer& server, kglModelingTool& tool, 
         original = leaf;
         originalFlags = flags;
         leaf = copy;
+        // Cancelling the tool shows the original again.
+        server.RegisterHiddenOriginal(&tool, original);
     }
     mesh = kglPolyMeshOf(leaf);
     if (!mesh) {

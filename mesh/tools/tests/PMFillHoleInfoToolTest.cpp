@@ -1,7 +1,6 @@
 // The fill-hole tool and the mesh information tool on the current polygon mesh.
 #include <gtest/gtest.h>
 
-#include "KGL_Lorix/kglMemoryPresentTarget.h"
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
@@ -13,20 +12,8 @@ namespace {
 const std::vector<kglVector4> kCubePoints = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1},
                                              {0, 0, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 1}, {0, 1, 1, 1}};
 
-class PMFillHoleToolTest : public MeshToolTest {
+class PMFillHoleToolTest : public MeshToolPickTest {
 protected:
-    void SetUp() override
-    {
-        MeshToolTest::SetUp();
-        ASSERT_EQ(lorix.Open(kglLX_EngineOpenGL), 1);
-        ASSERT_EQ(lorix.AttachView(&target), 1);
-        ASSERT_EQ(lorix.SetCurrentView(&target), 1);
-    }
-    void TearDown() override
-    {
-        lorix.Close();
-        MeshToolTest::TearDown();
-    }
     // The cube's four sides, open at the top and the bottom, current.
     kglLeaf* AddTube()
     {
@@ -35,32 +22,6 @@ protected:
         server.SetCurrentNode(leaf);
         return leaf;
     }
-    // The hit of a border edge as the display names it: 1, the tool, the leaf, 0 and the edge's
-    // place; count names of it.
-    std::vector<uint32_t> Hit(kglModelingTool* tool, kglLeaf* leaf, uint32_t place, uint32_t count = 5)
-    {
-        std::vector<uint32_t> buffer(16);
-        lorix.EnterSelectionMode(buffer.data(), unsigned(buffer.size()));
-        lorix.InitNames();
-        lorix.PushNamePtr(tool);
-        lorix.PushNamePtr(leaf);
-        lorix.ExitSelectionMode();
-        const uint32_t toolName = lorix.GetNamePtr(1) == tool ? 1 : 2;
-        std::vector<uint32_t> words = {count, 0, 0, 1, toolName, 3 - toolName, 0, place};
-        words.resize(3 + count);
-        return words;
-    }
-    // Picks the edge as the page does: the view's hit, then the pick message.
-    void Pick(MT_PMFillHole* tool, const std::vector<uint32_t>& words)
-    {
-        kglHitRecord hit(words.data(), lorix);
-        server.hit = &hit;
-        tool->Send(MT_MSG_SELECT_ITEM);
-        server.hit = nullptr;
-    }
-
-    kglLorix lorix;
-    kglMemoryPresentTarget target{16, 16};
 };
 
 TEST_F(PMFillHoleToolTest, EachPickClosesTheHoleOfItsEdge)

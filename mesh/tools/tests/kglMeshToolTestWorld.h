@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "KGL_Lorix/kglMemoryPresentTarget.h"
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
@@ -44,6 +45,7 @@ public:
     void RefreshParams(intptr_t, intptr_t) override { refreshes++; }
     kglHitRecord* ChooseHit() override { return hit; }
     MTHotSpot* GetHotSpot() override { return hotSpot.count ? &hotSpot : nullptr; }
+    void RegisterHiddenOriginal(kglModelingTool*, kglLeaf* leaf) override { hiddenOriginals.push_back(leaf); }
 
     int interactive = 1;
     std::vector<std::u16string> boxes;  // the texts of the message boxes shown
@@ -52,6 +54,7 @@ public:
     int refreshes = 0;                  // the page's refreshes of every control
     kglHitRecord* hit = nullptr;
     MTHotSpot hotSpot{};  // the handle under the cursor; none while its count is 0
+    std::vector<kglLeaf*> hiddenOriginals;  // the leaves registered to show again on a cancel
 };
 
 // A leaf kind whose data lends points through the point-source interfaces.
@@ -78,7 +81,8 @@ inline const char16_t* kglMeshToolTestTexts(uint32_t id)
 {
     static const std::map<uint32_t, const char16_t*> texts = {
         {9999, u"Edge"},  {16978, u"Face"},           {15891, u"Subdivide a copy?"}, {15985, u"Fill a copy?"},
-        {15986, u"No hole"}, {15981, u"Select one mesh"}, {15653, u"Subdivision"},       {15965, u"Point mesh"}};
+        {15986, u"No hole"}, {15981, u"Select one mesh"}, {15653, u"Subdivision"},       {15965, u"Point mesh"},
+        {19506, u"Face"},    {19507, u"Too few faces"},   {19508, u"Weld failed"}};
     auto found = texts.find(id);
     return found == texts.end() ? nullptr : found->second;
 }
@@ -212,4 +216,51 @@ protected:
     kglTestFolder folder;
     kglWorld back;
     kglMeshTestServer backServer{&back};
+};
+
+// The document with a display library that names the tools' hot spots as the views do, so that a
+// test picks a tool's item as the page does.
+class MeshToolPickTest : public MeshToolTest {
+protected:
+    void SetUp() override
+    {
+        MeshToolTest::SetUp();
+        ASSERT_EQ(lorix.Open(kglLX_EngineOpenGL), 1);
+        ASSERT_EQ(lorix.AttachView(&view), 1);
+        ASSERT_EQ(lorix.SetCurrentView(&view), 1);
+    }
+    void TearDown() override
+    {
+        lorix.Close();
+        MeshToolTest::TearDown();
+    }
+    // The hit of a tool's item as the display names it: 1, the tool, the leaf, 0 and the item;
+    // count names of it.
+    std::vector<uint32_t> Hit(kglModelingTool* tool, kglLeaf* leaf, uint32_t item, uint32_t count = 5)
+    {
+        std::vector<uint32_t> buffer(16);
+        lorix.EnterSelectionMode(buffer.data(), unsigned(buffer.size()));
+        lorix.InitNames();
+        lorix.PushNamePtr(tool);
+        lorix.PushNamePtr(leaf);
+        lorix.ExitSelectionMode();
+        const uint32_t toolName = lorix.GetNamePtr(1) == tool ? 1 : 2;
+        std::vector<uint32_t> words = {count, 0, 0, 1, toolName, 3 - toolName, 0, item};
+        words.resize(3 + count);
+        return words;
+    }
+    // Picks as the page does: the view's hit, then the select message with the point; through
+    // the server given, else the document's.
+    void Pick(kglModelingTool* tool, const std::vector<uint32_t>& words, const kglVector4* point = nullptr,
+              kglMeshTestServer* through = nullptr)
+    {
+        kglMeshTestServer& s = through ? *through : server;
+        kglHitRecord hit(words.data(), lorix);
+        s.hit = &hit;
+        tool->Send(MT_MSG_SELECT_ITEM, 0, point);
+        s.hit = nullptr;
+    }
+
+    kglLorix lorix;
+    kglMemoryPresentTarget view{16, 16};
 };
