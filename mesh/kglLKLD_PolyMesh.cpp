@@ -2,6 +2,7 @@
 // bookkeeping, the collection queries, the cached box and centre, and numbering.
 #include "mesh/kglLKLD_PolyMesh.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -77,6 +78,12 @@ void RingSplice(T*& head, T*& other)
 }
 
 }  // namespace
+
+uint64_t kglLKLD_PolyMesh::NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 kglLKLD_PolyMesh::~kglLKLD_PolyMesh()
 {

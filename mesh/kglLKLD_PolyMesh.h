@@ -282,8 +282,12 @@ public:
     kglMatrix44 matBBox;
     double vCenter[4] = {0, 0, 0, 1};
     double dSmoothAngle = -1.0;
+    // No other mesh of the run has had this number: a tool that keeps records of its mesh tells
+    // it from a new mesh at the same address (after an undo or a load) by it.
+    const uint64_t nSerial = NextSerial();
 
 private:
+    static uint64_t NextSerial();
     // Counts a record once however often it is selected.
     template <class T>
     static void Select(T* record, uint32_t& count, bool on)

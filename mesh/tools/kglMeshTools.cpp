@@ -7,6 +7,7 @@
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/MT_Nurbs2Poly.h"
 #include "mesh/tools/MT_PMCreatePoly.h"
+#include "mesh/tools/MT_PMFace.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
 #include "mesh/tools/MT_PointMesh.h"
@@ -32,6 +33,7 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_PMCreatePoly::kToolId, kglNewTool<MT_PMCreatePoly>);
     kglToolRegistrySetFactory(MT_PMFaceCreate::kToolId, kglNewTool<MT_PMFaceCreate>);
     kglToolRegistrySetFactory(MT_PMFillHole::kToolId, kglNewTool<MT_PMFillHole>);
+    kglToolRegistrySetFactory(MT_PMFace::kToolId, kglNewTool<MT_PMFace>);
     kglToolRegistrySetFactory(MT_SubSurf::kToolId, kglNewTool<MT_SubSurf>);
     kglToolRegistrySetFactory(MT_SubSurf1::kToolId, kglNewTool<MT_SubSurf1>);
     kglToolRegistrySetFactory(MT_PMInfo::kToolId, kglNewTool<MT_PMInfo>);
@@ -97,10 +99,11 @@ void kglMeshEditTarget::Undo()
     *this = kglMeshEditTarget();
 }
 
-void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf)
+void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf, uint32_t message, bool invalidate)
 {
-    leaf->SendKernel(LK_MSG_INVALIDATE);
-    kglPropagateUpdate(leaf, MT_MSG_CHANGED);
+    if (invalidate)
+        leaf->SendKernel(LK_MSG_INVALIDATE);
+    kglPropagateUpdate(leaf, message);
     if (kglWorld* world = server.GetWorld())
         *world->GetAuxMatrix() = leaf->matrix;
 }

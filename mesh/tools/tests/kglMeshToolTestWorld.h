@@ -43,6 +43,7 @@ public:
     void SetParamState(kglModelingTool*, int index, int state) override { states[index] = state; }
     void RefreshParams(intptr_t, intptr_t) override { refreshes++; }
     kglHitRecord* ChooseHit() override { return hit; }
+    MTHotSpot* GetHotSpot() override { return &hotSpot; }
 
     int interactive = 1;
     std::vector<std::u16string> boxes;  // the texts of the message boxes shown
@@ -50,6 +51,7 @@ public:
     std::map<int, int> states;          // the last enable state given to each control
     int refreshes = 0;                  // the page's refreshes of every control
     kglHitRecord* hit = nullptr;
+    MTHotSpot hotSpot{};  // the names of the last tool handle picked
 };
 
 // A leaf kind whose data lends points through the point-source interfaces.
@@ -76,7 +78,8 @@ inline const char16_t* kglMeshToolTestTexts(uint32_t id)
 {
     static const std::map<uint32_t, const char16_t*> texts = {
         {9999, u"Edge"},  {16978, u"Face"},           {15891, u"Subdivide a copy?"}, {15985, u"Fill a copy?"},
-        {15986, u"No hole"}, {15981, u"Select one mesh"}, {15653, u"Subdivision"},       {15965, u"Point mesh"}};
+        {15986, u"No hole"}, {15981, u"Select one mesh"}, {15653, u"Subdivision"},       {15965, u"Point mesh"},
+        {20055, u"Extruded apart"}};
     auto found = texts.find(id);
     return found == texts.end() ? nullptr : found->second;
 }
