@@ -132,6 +132,7 @@ public:
     virtual void ToggleFlags(uint32_t bits, int dirty) { (dirty ? nDirty : nFlags) ^= bits; }
     virtual void InvalidateFaces();
     virtual kglVector4* GetPos(kglVector4* out);
+    // Moves the vertex; its normal is out of date from then on.
     virtual void SetPos(double x, double y, double z);
     // The smooth normal: the normalised sum of the normals of the faces around the vertex.
     virtual kglVector4* GetNormal(kglVector4* out);

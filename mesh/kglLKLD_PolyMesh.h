@@ -39,6 +39,14 @@ using kglPMDrawFacesHook = int (*)(void* data, int drawMode);
 // Nonzero when the edge (in the face pass: the face) is not to be drawn.
 using kglPMDrawEdgeHook = int (*)(void* data, int drawMode, void* record);
 
+// What a move of some vertices puts out of date beside their own normals: the faces around them
+// and the corners of those faces that stay, whose normals sum the faces'. Listed once when a drag
+// begins, marked at every step.
+struct kglPMMoveSpread {
+    kglFastMesh<kglLKLD_PM_WFace*> faces;
+    kglFastMesh<kglLKLD_PM_WVert*> verts;
+};
+
 class kglLKLD_PolyMesh {
 public:
     kglLKLD_PolyMesh() = default;
@@ -207,6 +215,10 @@ public:
     kglLKLD_PM_WVert* LinkWings(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WFace* face);
     // Edges with two faces smooth; the others border edges with sharp border vertices.
     void MarkBuiltEdges();
+    // The spread of a move of the listed vertices; 0 when a list cannot be grown.
+    int GetMoveSpread(kglFastMesh<kglLKLD_PM_WVert*>& moved, kglPMMoveSpread& out);
+    // Marks the normals and centres of the spread out of date.
+    void MarkMoved(const kglPMMoveSpread& spread);
 
     // Building from NURBS surfaces: each surface its own piece, nothing welded between them.
     // The control nets as quad meshes (nets of 3 points or fewer skipped, closed directions

@@ -79,6 +79,7 @@ void kglLKLD_PM_WVert::SetPos(double x, double y, double z)
     vPos[0] = x;
     vPos[1] = y;
     vPos[2] = z;
+    nDirty |= PM_DIRTY_NORMAL;
 }
 
 bool kglLKLD_PM_WVert::SumFaceNormals(kglVector4& sum, bool selectedOnly)

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "KGL_Lorix/kglLorix.h"
-#include "mesh/kglLKLD_PolyMesh.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
@@ -16,8 +15,11 @@
 namespace {
 
 constexpr uint32_t kAskCopyText = 15891, kTogetherLostText = 20055;
-// The leaf-kernel message that makes the mesh dirty what its selected elements touch.
+// The leaf-kernel message that makes the mesh mark out of date what its selected elements, or the
+// spread of a move, touch.
 constexpr uint32_t kSelectedEdited = 17;
+// How many vertex records a move fetches ahead of the one it places.
+constexpr uint32_t kFetchAhead = 16;
 // Set while the tool computes once at its start: the display keeps what it has.
 int32_t suppressInvalidate = 0;
 
@@ -154,12 +156,15 @@ void MT_PMFace::ClearMove()
     moveStarts.Clear();
     moveNormals.Clear();
     moveInsets.Clear();
+    moveSpread.faces.Clear();
+    moveSpread.verts.Clear();
     offset = inset = movedOffset = movedInset = 0.0;
 }
 
 bool MT_PMFace::BeginMove(kglLKLD_PolyMesh& mesh)
 {
-    const bool listed = mesh.GetInsetOffsets(0.0, &moveInsets) && mesh.GetVertsOfSelectedFaces(&moveVerts);
+    const bool listed = mesh.GetInsetOffsets(0.0, &moveInsets) && mesh.GetVertsOfSelectedFaces(&moveVerts) &&
+                        mesh.GetMoveSpread(moveVerts, moveSpread);
     const uint32_t n = moveVerts.GetCount();
     if (!listed || moveInsets.GetCount() != n || !moveStarts.SetCount(n, 0) || !moveNormals.SetCount(n, 0)) {
         ClearMove();
@@ -188,13 +193,17 @@ void MT_PMFace::Move()
     const kglVector4* start = moveStarts.begin();
     const kglVector4* normal = moveNormals.begin();
     const kglVector4* in = moveInsets.begin();
-    for (uint32_t i = 0; i < n; i++)
+    for (uint32_t i = 0; i < n; i++) {
+        // The records lie apart in memory: fetching ahead keeps a long move from waiting on each.
+        if (i + kFetchAhead < n)
+            __builtin_prefetch(moveVerts[i + kFetchAhead], 1);
         moveVerts[i]->SetPos(start[i].x + inset * in[i].x + offset * normal[i].x,
                              start[i].y + inset * in[i].y + offset * normal[i].y,
                              start[i].z + inset * in[i].z + offset * normal[i].z);
+    }
     movedOffset = offset;
     movedInset = inset;
-    target.leaf->SendKernel(kSelectedEdited);
+    target.leaf->SendKernel(kSelectedEdited, &moveSpread);
 }
 
 void MT_PMFace::Extrude(kglLKLD_PolyMesh& mesh)

@@ -8,12 +8,11 @@
 
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
+#include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 
-class kglLKLD_PM_WFace;
-class kglLKLD_PM_WVert;
 struct MTHotSpot;
 
 class MT_PMFace final : public kglModelingTool {
@@ -41,6 +40,8 @@ public:
     kglFastMesh<kglVector4> moveStarts;
     kglFastMesh<kglVector4> moveNormals;
     kglFastMesh<kglVector4> moveInsets;
+    // What each step of the move puts out of date, for the mesh's kernel.
+    kglPMMoveSpread moveSpread;
 
 private:
     ~MT_PMFace() = default;
