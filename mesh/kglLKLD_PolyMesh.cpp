@@ -256,9 +256,8 @@ int kglLKLD_PolyMesh::Copy(kglLKLD_PolyMesh* source, const kglMatrix44* matrix)
     }
     nDirty = PM_DIRTY_ALL;
     nFlags = source->nFlags;
-    pfnDrawFaces = source->pfnDrawFaces;
-    pfnDrawEdge = source->pfnDrawEdge;
-    pHookData = source->pHookData;
+    // The drawing hooks stay with the mesh their tool set them on (Clear left none here): a copy
+    // that kept them would call into the tool after the tool took them off the source and ended.
     nSelVert = source->nSelVert;
     nSelFace = source->nSelFace;
     nSelEdge = source->nSelEdge;

@@ -157,6 +157,21 @@ TEST(kglLKLD_PolyMesh, CopyAndMergeByCloningGiveIndependentConsistentMeshes)
     EXPECT_EQ(copy.nVertices, 16u);
 }
 
+TEST(kglLKLD_PolyMesh, ACopyTakesNoDrawingHooks)
+{
+    kglLKLD_PolyMesh source, copy;
+    kglTestUnitCube(source);
+    int owner = 0;
+    source.pfnDrawFaces = [](void*, int) { return 1; };
+    source.pfnDrawEdge = [](void*, int, void*) { return 1; };
+    source.pHookData = &owner;
+    ASSERT_EQ(copy.Copy(&source, nullptr), 1);
+    EXPECT_EQ(copy.pfnDrawFaces, nullptr);
+    EXPECT_EQ(copy.pfnDrawEdge, nullptr);
+    EXPECT_EQ(copy.pHookData, nullptr);
+    EXPECT_EQ(source.pHookData, &owner);
+}
+
 TEST(kglLKLD_PolyMesh, BoundingBoxIsComputedOncePerMatrix)
 {
     kglLKLD_PolyMesh mesh;

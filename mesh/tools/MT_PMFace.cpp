@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kAskCopyText = 15891, kTogetherLostText = 20055;
+constexpr uint32_t kTogetherLostText = 20055;
 // The leaf-kernel message that makes the mesh mark out of date what its selected elements, or the
 // spread of a move, touch.
 constexpr uint32_t kSelectedEdited = 17;
@@ -79,7 +79,7 @@ intptr_t MT_PMFace::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoFaceEdit"));
         case MT_MSG_CAN_DRAG_HANDLE: return a == 0 ? 1 : 0;
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_PMFace));
-        case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
+        case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a), reinterpret_cast<kglNode*>(b));
         case MT_MSG_END: End(); return 1;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
@@ -90,29 +90,30 @@ intptr_t MT_PMFace::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_DESELECT_ALL_ITEMS:
         case MT_MSG_TOGGLE_ITEM:
         case MT_MSG_IS_ITEM_SELECTED:
-        case MT_MSG_TOGGLE_ALL_ITEMS: return Select(message, b);
+        case MT_MSG_TOGGLE_ALL_ITEMS: return Select(message);
         case MT_MSG_DELETE_SELECTED_ITEMS: Send(MT_MSG_CHANGED, COLLAPSE); return 0;
-        case MT_MSG_HIGHLIGHT_HANDLE:
-            DrawHotFace(b ? reinterpret_cast<const MTHotSpot*>(b) : server ? server->GetHotSpot() : nullptr);
-            return 1;
+        case MT_MSG_HIGHLIGHT_HANDLE: DrawHotFace(reinterpret_cast<const MTHotSpot*>(a)); return 1;
         case MT_MSG_DRAW: Draw(a); return 0;
         default: return DefaultProc(message, a, b);
     }
 }
 
-intptr_t MT_PMFace::Attach(kglModelingServer* attachServer)
+MT_PMFace::~MT_PMFace()
 {
-    server = attachServer;
-    if (!server || !target.Start(*server, *this, kAskCopyText))
+    // Released while running: the mesh must not call back into a freed tool.
+    if (running)
+        edit.End(this);
+}
+
+intptr_t MT_PMFace::Attach(kglModelingServer* attachServer, kglNode* given)
+{
+    if (!attachServer || !edit.Start(*attachServer, *this, kglMeshEditCopyText, PM_ELEMENTS_FACES, given))
         return 0;
-    kglLKLD_PolyMesh& mesh = *target.mesh;
-    meshSerial = mesh.nSerial;
-    mesh.nSelMode = 2;
-    mesh.pHookData = this;
+    meshSerial = edit.Mesh()->nSerial;
+    edit.SetDrawHooks(nullptr, nullptr, this);
     params[FACES].currentIndex = 0;
     ClearMove();
     together = 1;
-    target.leaf->editTool = int32_t(kToolId);
     suppressInvalidate = 1;
     StartInPlace();
     suppressInvalidate = 0;
@@ -121,33 +122,19 @@ intptr_t MT_PMFace::Attach(kglModelingServer* attachServer)
 
 void MT_PMFace::End()
 {
-    // The mesh outlives the tool: it must not call back into it.
-    if (kglLKLD_PolyMesh* mesh = Mesh(); mesh && mesh->pHookData == this) {
-        mesh->pfnDrawFaces = nullptr;
-        mesh->pfnDrawEdge = nullptr;
-        mesh->pHookData = nullptr;
-    }
     running = 0;
-    Drop();
+    ClearMove();
+    edit.End(this);
 }
 
 kglLKLD_PolyMesh* MT_PMFace::Mesh()
 {
-    if (!target.mesh)
-        return nullptr;
-    // Only the current node is known to live: the kept leaf is compared, never followed.
-    kglNode* current = server ? server->GetCurrentNode() : nullptr;
-    kglLKLD_PolyMesh* mesh = current == target.leaf ? kglPolyMeshOf(current) : nullptr;
-    if (mesh == target.mesh && mesh->nSerial == meshSerial)
+    kglLKLD_PolyMesh* mesh = edit.Mesh();
+    if (mesh && mesh->nSerial == meshSerial)
         return mesh;
-    Drop();
-    return nullptr;
-}
-
-void MT_PMFace::Drop()
-{
     ClearMove();
-    target = kglMeshEditTarget();
+    edit.End(this);
+    return nullptr;
 }
 
 void MT_PMFace::ClearMove()
@@ -203,7 +190,7 @@ void MT_PMFace::Move()
     }
     movedOffset = offset;
     movedInset = inset;
-    target.leaf->SendKernel(kSelectedEdited, &moveSpread);
+    edit.target.leaf->SendKernel(kSelectedEdited, &moveSpread);
 }
 
 void MT_PMFace::Extrude(kglLKLD_PolyMesh& mesh)
@@ -211,7 +198,7 @@ void MT_PMFace::Extrude(kglLKLD_PolyMesh& mesh)
     const int32_t asked = together;
     mesh.ExtrudeFaces(0.0, nullptr, &together, 0, 0.0, 0);
     if (asked && together != asked)
-        server->MessageBox(int(kToolId), kglLoadString(kTogetherLostText), int(0x80000000u | MS_BOX_WARNING | MS_BOX_OK));
+        edit.server->MessageBox(int(kToolId), kglLoadString(kTogetherLostText), int(0x80000000u | MS_BOX_WARNING | MS_BOX_OK));
     ClearMove();
 }
 
@@ -225,15 +212,15 @@ bool MT_PMFace::Detach(kglLKLD_PolyMesh& mesh)
         leaf->Delete();
         return part != nullptr;
     }
-    leaf->matrix = target.leaf->matrix;
-    server->AddNode(leaf, MS_ADD_KEEP_CURRENT);
+    leaf->matrix = edit.target.leaf->matrix;
+    edit.server->AddNode(leaf, MS_ADD_KEEP_CURRENT);
     return true;
 }
 
 intptr_t MT_PMFace::Changed(uint32_t message, int index)
 {
     kglLKLD_PolyMesh* mesh = Mesh();
-    if (!server || !mesh)
+    if (!mesh)
         return 0;
     if (!moveVerts.GetCount() && mesh->nSelFace && !BeginMove(*mesh))
         return 0;
@@ -270,28 +257,24 @@ intptr_t MT_PMFace::Changed(uint32_t message, int index)
     }
     if (!keepMove)
         ClearMove();
-    server->RefreshParam(this, OFFSET, 0);
-    server->RefreshParam(this, INSET, 0);
-    kglMeshEdited(*server, target.leaf, message, !suppressInvalidate);
+    edit.server->RefreshParam(this, OFFSET, 0);
+    edit.server->RefreshParam(this, INSET, 0);
+    kglMeshEdited(*edit.server, edit.target.leaf, message, !suppressInvalidate);
     return 1;
 }
 
-kglLKLD_PM_WFace* MT_PMFace::HotFace(const MTHotSpot* spot)
+kglLKLD_PM_WFace* MT_PMFace::FaceAt(int64_t place)
 {
     kglLKLD_PolyMesh* mesh = Mesh();
-    // The names from the node on: the leaf, the parameter and the face's place.
-    if (!mesh || !spot || spot->count < 3 || spot->names[0] != reinterpret_cast<uintptr_t>(target.leaf))
-        return nullptr;
-    const uintptr_t place = spot->names[2];
-    if (place >= mesh->nFaces)
+    if (!mesh || place < 0 || place >= int64_t(mesh->nFaces))
         return nullptr;
     kglLKLD_PM_WFace* f = mesh->pFaces;
-    for (uintptr_t i = 0; i < place; i++)
+    for (int64_t i = 0; i < place; i++)
         f = f->pNext;
     return Offered(f) ? f : nullptr;
 }
 
-intptr_t MT_PMFace::Select(uint32_t message, intptr_t b)
+intptr_t MT_PMFace::Select(uint32_t message)
 {
     kglLKLD_PolyMesh* mesh = Mesh();
     if (!mesh)
@@ -299,42 +282,33 @@ intptr_t MT_PMFace::Select(uint32_t message, intptr_t b)
     auto all = [&](auto change) { kglRingForEach(mesh->pFaces, change); };
     switch (message) {
         case MT_MSG_SELECT_ALL_ITEMS:
-            all([&](kglLKLD_PM_WFace* f) {
-                if (Offered(f))
-                    mesh->SelectFace(f);
-            });
+            all([&](kglLKLD_PM_WFace* f) { kglPMSelect(*mesh, f, (f->nFlags & PM_SELECTED) || Offered(f)); });
             return 0;
-        case MT_MSG_DESELECT_ALL_ITEMS: all([&](kglLKLD_PM_WFace* f) { mesh->DeselectFace(f); }); return 0;
+        case MT_MSG_DESELECT_ALL_ITEMS: all([&](kglLKLD_PM_WFace* f) { kglPMSelect(*mesh, f, false); }); return 0;
         case MT_MSG_TOGGLE_ALL_ITEMS:
-            all([&](kglLKLD_PM_WFace* f) {
-                if (f->nFlags & PM_SELECTED)
-                    mesh->DeselectFace(f);
-                else if (Offered(f))
-                    mesh->SelectFace(f);
-            });
+            all([&](kglLKLD_PM_WFace* f) { kglPMSelect(*mesh, f, !(f->nFlags & PM_SELECTED) && Offered(f)); });
             return 0;
         default: break;
     }
-    kglLKLD_PM_WFace* f = HotFace(server->GetHotSpot());
+    kglLKLD_PM_WFace* f = FaceAt(edit.HotSpotItem());
     if (!f)
         return 0;
     const bool selected = f->nFlags & PM_SELECTED;
     if (message == MT_MSG_IS_ITEM_SELECTED)
         return selected ? 1 : 0;
-    const bool on = message == MT_MSG_SELECT_ITEM || (message == MT_MSG_TOGGLE_ITEM && !selected);
-    on ? mesh->SelectFace(f) : mesh->DeselectFace(f);
+    kglPMSelect(*mesh, f, message == MT_MSG_SELECT_ITEM || (message == MT_MSG_TOGGLE_ITEM && !selected));
     return 0;
 }
 
 void MT_PMFace::Draw(intptr_t flags)
 {
     kglLorix* d = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
     kglLKLD_PolyMesh* mesh = Mesh();
-    if (!d || !world || !mesh || !server->IsToolInteractive(this) || world->drawState.renderMode == RENDER_BOXES)
+    kglWorld* world = mesh ? edit.server->GetWorld() : nullptr;
+    if (!d || !world || !edit.server->IsToolInteractive(this) || world->drawState.renderMode == RENDER_BOXES)
         return;
     {
-        kglMeshFeedback feedback(*d, *world, this, target.leaf, 1, {0});
+        kglMeshFeedback feedback(*d, *world, this, edit.Leaf(), 1, {FACES});
         world->PushDepthOffset(1);
         const bool picking = flags & 1;
         if (!picking)
@@ -365,7 +339,7 @@ void MT_PMFace::Draw(intptr_t flags)
     if (!showNormals)
         return;
     const double length = 0.1 * mesh->GetBBox(nullptr)->GetDiagonal();
-    kglMeshFeedback normals(*d, *world, this, target.leaf, 1, {});
+    kglMeshFeedback normals(*d, *world, this, edit.Leaf(), 1, {});
     kglRingForEach(mesh->pFaces, [&](kglLKLD_PM_WFace* f) {
         if (!Offered(f))
             return;
@@ -380,11 +354,10 @@ void MT_PMFace::Draw(intptr_t flags)
 void MT_PMFace::DrawHotFace(const MTHotSpot* spot)
 {
     kglLorix* d = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    kglLKLD_PM_WFace* f = HotFace(spot);
-    if (!d || !world || !f)
+    kglLKLD_PM_WFace* f = FaceAt(kglMeshHotSpotItem(spot));
+    if (!d || !f)
         return;
-    kglMeshFeedback feedback(*d, *world, this, target.leaf, 1, {});
+    kglLeafDrawFrame frame(*d, edit.Leaf());
     kglVector4 centre;
     f->GetCenter(&centre);
     d->BeginPrimitive(kglLX_Points, 1);

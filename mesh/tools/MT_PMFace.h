@@ -9,7 +9,7 @@
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
 #include "mesh/kglLKLD_PolyMesh.h"
-#include "mesh/tools/kglMeshTools.h"
+#include "mesh/tools/kglMeshElementEdit.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 
@@ -33,7 +33,7 @@ public:
     double offset = 0.0;
     double inset = 0.0;
     int32_t splitType[4] = {1, 0, 0, 0};
-    kglMeshEditTarget target;
+    kglMeshElementEdit edit;
     // The move of the selected faces, taken when the offset or inset first changes: their
     // vertices, the vertices' positions then, their normal directions and inset directions.
     kglFastMesh<kglLKLD_PM_WVert*> moveVerts;
@@ -44,26 +44,24 @@ public:
     kglPMMoveSpread moveSpread;
 
 private:
-    ~MT_PMFace() = default;
-    intptr_t Attach(kglModelingServer* attachServer);
+    ~MT_PMFace();
+    intptr_t Attach(kglModelingServer* attachServer, kglNode* given);
     void End();
-    // The edited mesh while it is still the one the tool started on, else null with every
-    // reference the tool kept let go.
+    // The edited mesh while it is still the one the tool started on, else null with the mesh and
+    // the move let go: a new mesh in its place (an undo, a load) holds none of the move's records.
     kglLKLD_PolyMesh* Mesh();
-    void Drop();
     intptr_t Changed(uint32_t message, int index);
     bool BeginMove(kglLKLD_PolyMesh& mesh);
     void ClearMove();
     void Move();
     void Extrude(kglLKLD_PolyMesh& mesh);
     bool Detach(kglLKLD_PolyMesh& mesh);
-    intptr_t Select(uint32_t message, intptr_t b);
-    // The face the hot spot names by its place in the face ring, when the tool offers it.
-    kglLKLD_PM_WFace* HotFace(const MTHotSpot* spot);
+    intptr_t Select(uint32_t message);
+    // The face at the place in the face ring, when the tool offers it.
+    kglLKLD_PM_WFace* FaceAt(int64_t place);
     void Draw(intptr_t flags);
     void DrawHotFace(const MTHotSpot* spot);
 
-    kglModelingServer* server = nullptr;
     uint64_t meshSerial = 0;
     // The offset and inset the vertices were last moved by.
     double movedOffset = 0.0;

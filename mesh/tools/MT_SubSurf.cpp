@@ -51,9 +51,6 @@ void EndListBatch(Tool& tool, kglModelingServer* server)
     listBatch = 0;
 }
 
-void Select(kglLKLD_PolyMesh& mesh, kglLKLD_PM_WEdge* e, bool on) { on ? mesh.SelectEdge(e) : mesh.DeselectEdge(e); }
-void Select(kglLKLD_PolyMesh& mesh, kglLKLD_PM_WFace* f, bool on) { on ? mesh.SelectFace(f) : mesh.DeselectFace(f); }
-
 // Gives every selected listed edge the crease weight.
 void SetCreases(const kglPMItems<kglLKLD_PM_WEdge>& edges, double crease)
 {
@@ -108,60 +105,6 @@ void DrawEdges(kglMeshFeedback& f, const kglPMItems<kglLKLD_PM_WEdge>& edges)
 }
 
 }  // namespace
-
-template <class Record>
-bool kglPMItems<Record>::Name(uint32_t text)
-{
-    if (names.GetCount() == records.GetCount())
-        return true;
-    names.Clear();
-    const char16_t* base = kglLoadString(text);
-    for (uint32_t i = 0; i < records.GetCount(); i++)
-        if (!names.Insert(kglFormatWide(u"%s #%d", base ? base : u"", int(i + 1)).c_str(), i))
-            return false;
-    return true;
-}
-
-template <class Record>
-intptr_t kglPMItems<Record>::Message(kglLKLD_PolyMesh& mesh, uint32_t message, int32_t current, intptr_t index)
-{
-    const uint32_t count = records.GetCount();
-    switch (message) {
-        case MT_MSG_SELECT_ITEM:
-        case MT_MSG_DESELECT_ITEM:
-            if (Valid(current))
-                Select(mesh, records[uint32_t(current)], message == MT_MSG_SELECT_ITEM);
-            return 0;
-        case MT_MSG_TOGGLE_ITEM:
-            if (Valid(current))
-                Select(mesh, records[uint32_t(current)], !(records[uint32_t(current)]->nFlags & PM_SELECTED));
-            return 0;
-        case MT_MSG_SELECT_ALL_ITEMS:
-        case MT_MSG_DESELECT_ALL_ITEMS:
-            for (Record* r : records)
-                Select(mesh, r, message == MT_MSG_SELECT_ALL_ITEMS);
-            return 0;
-        case MT_MSG_TOGGLE_ALL_ITEMS:
-            for (Record* r : records)
-                Select(mesh, r, !(r->nFlags & PM_SELECTED));
-            return 0;
-        case MT_MSG_SELECT_ITEM_RANGE: {
-            for (Record* r : records)
-                Select(mesh, r, false);
-            if (!count || !Valid(current) || index < 0)
-                return 0;
-            const uint32_t last = uint32_t(std::min<intptr_t>(std::max<intptr_t>(current, index), count - 1));
-            for (uint32_t i = uint32_t(std::min<intptr_t>(current, index)); i <= last; i++)
-                Select(mesh, records[i], true);
-            return 0;
-        }
-        case MT_MSG_IS_ITEM_SELECTED: return Valid(index) ? (records[uint32_t(index)]->nFlags & PM_SELECTED) : 0;
-        default: return 0;
-    }
-}
-
-template struct kglPMItems<kglLKLD_PM_WEdge>;
-template struct kglPMItems<kglLKLD_PM_WFace>;
 
 // ---- MT_SubSurf ---------------------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/kglFastMesh.h"
-#include "core/kglStringList.h"
+#include "mesh/tools/kglMeshElementEdit.h"
 #include "mesh/tools/kglMeshTools.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
@@ -15,27 +15,6 @@
 
 class kglLKLD_PM_WEdge;
 class kglLKLD_PM_WFace;
-
-// A list parameter's items: records of a mesh and their names "<text> #<n>", in one order. The
-// tools list the records again from the mesh before every use, so that no item outlives a mesh
-// whose records a subdivision, a recompute upstream or a load renewed.
-template <class Record>
-struct kglPMItems {
-    kglStringList names;
-    kglFastMesh<Record*> records;
-
-    void Clear()
-    {
-        names.Clear();
-        records.Clear();
-    }
-    // Names the listed records, unless the names already count as many; false when memory fails.
-    bool Name(uint32_t text);
-    bool Valid(intptr_t i) const { return i >= 0 && uint32_t(i) < records.GetCount(); }
-    // The list messages (select, deselect, all, none, toggle, range, is-selected, invert) on the
-    // records' selection bits, counted by the mesh; current is the list's current item.
-    intptr_t Message(kglLKLD_PolyMesh& mesh, uint32_t message, int32_t current, intptr_t index);
-};
 
 class MT_SubSurf final : public kglMTAction {
 public:

@@ -7,9 +7,11 @@
 #include "mesh/tools/MT_Decimator.h"
 #include "mesh/tools/MT_Nurbs2Poly.h"
 #include "mesh/tools/MT_PMCreatePoly.h"
+#include "mesh/tools/MT_PMEdge.h"
 #include "mesh/tools/MT_PMFace.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
+#include "mesh/tools/MT_PMVert.h"
 #include "mesh/tools/MT_PointMesh.h"
 #include "mesh/tools/MT_PolyCube.h"
 #include "mesh/tools/MT_PolyPrimitives.h"
@@ -43,6 +45,8 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_Nurbs2Poly::kToolId, kglNewTool<MT_Nurbs2Poly>);
     kglToolRegistrySetFactory(MT_Nurbs2PolyAdv::kToolId, kglNewTool<MT_Nurbs2PolyAdv>);
     kglToolRegistrySetFactory(MT_CPNurbs2Poly::kToolId, kglNewTool<MT_CPNurbs2Poly>);
+    kglToolRegistrySetFactory(MT_PMVert::kToolId, kglNewTool<MT_PMVert>);
+    kglToolRegistrySetFactory(MT_PMEdge::kToolId, kglNewTool<MT_PMEdge>);
 }
 
 kglLeaf* kglLeafOfKind(kglNode* node, int32_t kind)
@@ -108,15 +112,25 @@ void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf, uint32_t message, b
         *world->GetAuxMatrix() = leaf->matrix;
 }
 
-kglMeshFeedback::kglMeshFeedback(kglLorix& d, kglWorld& world, kglModelingTool* tool, kglLeaf* leaf, int overlay,
-                                 std::initializer_list<unsigned> names)
-    : d(d), world(world), pushed(3 + unsigned(names.size()))
+kglLeafDrawFrame::kglLeafDrawFrame(kglLorix& d, kglLeaf* leaf) : d(d)
 {
     kglMatrix44 global;
     leaf->GetGlobalMatrix(&global, 0);
     d.PushMatrix();
     d.MultMatrix(global);
     d.PushAndEnableService(kglLX_Lighting, 0);
+}
+
+kglLeafDrawFrame::~kglLeafDrawFrame()
+{
+    d.PopService(kglLX_Lighting);
+    d.PopMatrix();
+}
+
+kglMeshFeedback::kglMeshFeedback(kglLorix& d, kglWorld& world, kglModelingTool* tool, kglLeaf* leaf, int overlay,
+                                 std::initializer_list<unsigned> names)
+    : d(d), world(world), frame(d, leaf), pushed(3 + unsigned(names.size()))
+{
     d.PushName(1);
     d.PushNamePtr(tool);
     d.PushNamePtr(leaf);
@@ -130,8 +144,6 @@ kglMeshFeedback::~kglMeshFeedback()
     world.EndHighlight();
     for (unsigned i = 0; i < pushed; i++)
         d.PopName();
-    d.PopService(kglLX_Lighting);
-    d.PopMatrix();
 }
 
 void kglMeshFeedback::Line(const double* a, const double* b, bool selected)

@@ -48,6 +48,18 @@ struct kglMeshEditTarget {
 // matrix becomes the leaf's matrix.
 void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf, uint32_t message = MT_MSG_CHANGED, bool invalidate = true);
 
+// Drawing in the leaf's global frame with lighting off, for as long as the frame lives: the
+// frame of a mesh tool's feedback and of the hot spot a view highlights.
+class kglLeafDrawFrame {
+public:
+    kglLeafDrawFrame(kglLorix& d, kglLeaf* leaf);
+    ~kglLeafDrawFrame();
+    kglLeafDrawFrame(const kglLeafDrawFrame&) = delete;
+    kglLeafDrawFrame& operator=(const kglLeafDrawFrame&) = delete;
+
+    kglLorix& d;
+};
+
 // The feedback of a mesh tool, drawn in the leaf's global frame with lighting off and the
 // world's overlay open, under the pick names 1, the tool, the leaf and the names given; the
 // item names go innermost.
@@ -66,5 +78,6 @@ public:
     kglWorld& world;
 
 private:
+    kglLeafDrawFrame frame;
     unsigned pushed;
 };

@@ -43,7 +43,7 @@ public:
     void SetParamState(kglModelingTool*, int index, int state) override { states[index] = state; }
     void RefreshParams(intptr_t, intptr_t) override { refreshes++; }
     kglHitRecord* ChooseHit() override { return hit; }
-    MTHotSpot* GetHotSpot() override { return &hotSpot; }
+    MTHotSpot* GetHotSpot() override { return hotSpot.count ? &hotSpot : nullptr; }
 
     int interactive = 1;
     std::vector<std::u16string> boxes;  // the texts of the message boxes shown
@@ -51,7 +51,7 @@ public:
     std::map<int, int> states;          // the last enable state given to each control
     int refreshes = 0;                  // the page's refreshes of every control
     kglHitRecord* hit = nullptr;
-    MTHotSpot hotSpot{};  // the names of the last tool handle picked
+    MTHotSpot hotSpot{};  // the handle under the cursor; none while its count is 0
 };
 
 // A leaf kind whose data lends points through the point-source interfaces.
