@@ -128,14 +128,10 @@ kglVector4* kglLKLD_PM_WVert::GetSelectedNormal(kglVector4* out)
         *out = {0, 0, 0, 1};
         return out;
     }
+    // Not kept as the vertex normal: that one sums every face around the vertex.
     kglVector4 sum;
-    const bool complete = SumFaceNormals(sum, true);
+    SumFaceNormals(sum, true);
     *out = Finished(sum, false);
-    if (complete) {
-        vNormal[0] = out->x;
-        vNormal[1] = out->y;
-        vNormal[2] = out->z;
-    }
     return out;
 }
 

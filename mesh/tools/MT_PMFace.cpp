@@ -226,12 +226,7 @@ intptr_t MT_PMFace::Changed(uint32_t message, int index)
         return 0;
     bool keepMove = false;
     switch (index) {
-        case SELECT_ALL:
-            kglRingForEach(mesh->pFaces, [&](kglLKLD_PM_WFace* f) {
-                if (Offered(f))
-                    mesh->SelectFace(f);
-            });
-            break;
+        case SELECT_ALL: Select(MT_MSG_SELECT_ALL_ITEMS); break;
         case FLIP: keepMove = mesh->FlipSelectedFaces(); break;
         case UNIFY: keepMove = mesh->UnifyOrientation(); break;
         case REMOVE: mesh->DeleteFaces(nullptr, nullptr); break;

@@ -239,7 +239,8 @@ TEST_F(PMFaceToolTest, OffsetMovesTheSelectedFacesLiveAlongTheirNormals)
     kglLeaf* cube = AddCube();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(cube);
     MT_PMFace* tool = StartOn(cube);
-    Pick(tool, cube, Top(mesh));
+    const uint32_t top = Top(mesh);
+    Pick(tool, cube, top);
     const std::vector<kglVector4> start = Positions(mesh);
     for (double value : {0.1, 0.3, 0.5}) {
         tool->offset = value;
@@ -251,6 +252,10 @@ TEST_F(PMFaceToolTest, OffsetMovesTheSelectedFacesLiveAlongTheirNormals)
     for (size_t i = 0; i < start.size(); i++)
         ExpectNear(raised[i], {start[i].x, start[i].y, start[i].z == 1 ? 1.5 : start[i].z, 1});
     EXPECT_NEAR(mesh.GetVolume(), 1.5, kTol);
+    // The centroids follow: those of the raised face and of the sides around it.
+    kglVector4 c;
+    EXPECT_NEAR(kglTestFaces(mesh)[top]->GetCenter(&c)->z, 1.5, kTol);
+    EXPECT_NEAR(kglTestFaces(mesh)[PlaceAt(mesh, 0.5, 0, 0.75)]->GetCenter(&c)->x, 0.5, kTol);
 
     // A value that is no number leaves the faces where they are.
     EXPECT_EQ(Change(tool, tool->offset, double(NAN), MT_PMFace::OFFSET), 1);
@@ -266,6 +271,20 @@ TEST_F(PMFaceToolTest, OffsetMovesTheSelectedFacesLiveAlongTheirNormals)
     const std::vector<kglVector4> back = Positions(mesh);
     for (size_t i = 0; i < start.size(); i++)
         ExpectNear(back[i], start[i]);
+    End(tool);
+}
+
+TEST_F(PMFaceToolTest, AFaceTouchingAMovedCornerOnlyFollowsToo)
+{
+    kglLeaf* grid = AddGrid();
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(grid);
+    MT_PMFace* tool = StartOn(grid);
+    const uint32_t across = PlaceAt(mesh, 1.5, 1.5, 0);
+    Pick(tool, grid, PlaceAt(mesh, 0.5, 0.5, 0));
+    EXPECT_EQ(Change(tool, tool->offset, 1.0, MT_PMFace::OFFSET), 1);
+    kglVector4 c;
+    EXPECT_NEAR(kglTestFaces(mesh)[across]->GetCenter(&c)->z, 0.25, kTol);
+    EXPECT_NEAR(kglTestFaces(mesh)[PlaceAt(mesh, 1.5, 0.5, 0.5)]->GetCenter(&c)->z, 0.5, kTol);
     End(tool);
 }
 
