@@ -74,14 +74,6 @@ kglVector4* kglLKLD_PM_WVert::GetPos(kglVector4* out)
     return out;
 }
 
-void kglLKLD_PM_WVert::SetPos(double x, double y, double z)
-{
-    vPos[0] = x;
-    vPos[1] = y;
-    vPos[2] = z;
-    nDirty |= PM_DIRTY_NORMAL;
-}
-
 bool kglLKLD_PM_WVert::SumFaceNormals(kglVector4& sum, bool selectedOnly)
 {
     sum = {0, 0, 0, 1};

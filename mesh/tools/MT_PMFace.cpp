@@ -181,10 +181,11 @@ void MT_PMFace::Move()
     const kglVector4* normal = moveNormals.begin();
     const kglVector4* in = moveInsets.begin();
     for (uint32_t i = 0; i < n; i++) {
-        // The records lie apart in memory: fetching ahead keeps a long move from waiting on each.
+        // The records lie apart in memory: fetching ahead, and placing each without a look in its
+        // table of virtual functions, keeps a long move from waiting on every record.
         if (i + kFetchAhead < n)
-            __builtin_prefetch(moveVerts[i + kFetchAhead], 1);
-        moveVerts[i]->SetPos(start[i].x + inset * in[i].x + offset * normal[i].x,
+            __builtin_prefetch(moveVerts[i + kFetchAhead]->vPos, 1);
+        moveVerts[i]->kglLKLD_PM_WVert::SetPos(start[i].x + inset * in[i].x + offset * normal[i].x,
                              start[i].y + inset * in[i].y + offset * normal[i].y,
                              start[i].z + inset * in[i].z + offset * normal[i].z);
     }
