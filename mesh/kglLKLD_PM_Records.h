@@ -132,7 +132,14 @@ public:
     virtual void ToggleFlags(uint32_t bits, int dirty) { (dirty ? nDirty : nFlags) ^= bits; }
     virtual void InvalidateFaces();
     virtual kglVector4* GetPos(kglVector4* out);
-    virtual void SetPos(double x, double y, double z);
+    // Moves the vertex; its normal is out of date from then on.
+    virtual void SetPos(double x, double y, double z)
+    {
+        vPos[0] = x;
+        vPos[1] = y;
+        vPos[2] = z;
+        nDirty |= PM_DIRTY_NORMAL;
+    }
     // The smooth normal: the normalised sum of the normals of the faces around the vertex.
     virtual kglVector4* GetNormal(kglVector4* out);
     // The normal as seen from one face: across smooth edges up to two faces on either side join.

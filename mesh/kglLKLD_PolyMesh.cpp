@@ -2,6 +2,8 @@
 // bookkeeping, the collection queries, the cached box and centre, and numbering.
 #include "mesh/kglLKLD_PolyMesh.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -77,6 +79,12 @@ void RingSplice(T*& head, T*& other)
 }
 
 }  // namespace
+
+uint64_t kglLKLD_PolyMesh::NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 kglLKLD_PolyMesh::~kglLKLD_PolyMesh()
 {
@@ -333,6 +341,55 @@ int kglLKLD_PolyMesh::GetVertsOfSelectedFaces(kglFastMesh<kglLKLD_PM_WVert*>* ou
 {
     MarkVertsOfSelectedFaces(pVerts, pEdges);
     return AppendRing(pVerts, out, [](kglLKLD_PM_WVert* v) { return v->uTag == 1; }, TheRecord);
+}
+
+int kglLKLD_PolyMesh::GetMoveSpread(kglFastMesh<kglLKLD_PM_WVert*>& moved, kglPMMoveSpread& out)
+{
+    NumberFaces(0, 0);
+    NumberVerts(0, 0);
+    out.faces.SetCount(0, 0);
+    out.verts.SetCount(0, 0);
+    bool ok = true;
+    // Each record once, however many moved vertices it touches.
+    auto add = [&](auto* record, auto& list) {
+        if (record && !record->uTag) {
+            record->uTag = 1;
+            ok = ok && list.Append(record);
+        }
+    };
+    for (kglLKLD_PM_WVert* v : moved) {
+        v->uTag = 1;
+        kglRingForEach(v->pLinks, [&](kglLKLD_PM_WLink* link) {
+            add(link->pEdge->pLeftFace, out.faces);
+            add(link->pEdge->pRightFace, out.faces);
+        });
+    }
+    for (kglLKLD_PM_WFace* f : out.faces)
+        kglRingForEach(f->pLinks, [&](kglLKLD_PM_WLink* link) {
+            add(link->pEdge->pHeadVert, out.verts);
+            add(link->pEdge->pTailVert, out.verts);
+        });
+    // In memory order the marking of every drag step walks the records as the cache fetches best.
+    std::sort(out.faces.begin(), out.faces.end());
+    std::sort(out.verts.begin(), out.verts.end());
+    return ok ? 1 : 0;
+}
+
+void kglLKLD_PolyMesh::MarkMoved(const kglPMMoveSpread& spread)
+{
+    // Every drag step marks thousands of records lying apart: the marks are fetched ahead.
+    constexpr uint32_t ahead = 16;
+    const uint32_t faces = spread.faces.GetCount(), verts = spread.verts.GetCount();
+    for (uint32_t i = 0; i < faces; i++) {
+        if (i + ahead < faces)
+            __builtin_prefetch(&spread.faces[i + ahead]->nDirty, 1);
+        spread.faces[i]->nDirty |= PM_DIRTY_FACE_ALL;
+    }
+    for (uint32_t i = 0; i < verts; i++) {
+        if (i + ahead < verts)
+            __builtin_prefetch(&spread.verts[i + ahead]->nDirty, 1);
+        spread.verts[i]->nDirty |= PM_DIRTY_NORMAL;
+    }
 }
 
 int kglLKLD_PolyMesh::GetAllEdges(kglFastMesh<kglLKLD_PM_WEdge*>* out)

@@ -39,6 +39,14 @@ using kglPMDrawFacesHook = int (*)(void* data, int drawMode);
 // Nonzero when the edge (in the face pass: the face) is not to be drawn.
 using kglPMDrawEdgeHook = int (*)(void* data, int drawMode, void* record);
 
+// What a move of some vertices puts out of date beside their own normals: the faces around them
+// and the corners of those faces that stay, whose normals sum the faces'. Listed once when a drag
+// begins, marked at every step.
+struct kglPMMoveSpread {
+    kglFastMesh<kglLKLD_PM_WFace*> faces;
+    kglFastMesh<kglLKLD_PM_WVert*> verts;
+};
+
 class kglLKLD_PolyMesh {
 public:
     kglLKLD_PolyMesh() = default;
@@ -207,6 +215,10 @@ public:
     kglLKLD_PM_WVert* LinkWings(kglLKLD_PM_WEdge* e1, kglLKLD_PM_WEdge* e2, kglLKLD_PM_WFace* face);
     // Edges with two faces smooth; the others border edges with sharp border vertices.
     void MarkBuiltEdges();
+    // The spread of a move of the listed vertices; 0 when a list cannot be grown.
+    int GetMoveSpread(kglFastMesh<kglLKLD_PM_WVert*>& moved, kglPMMoveSpread& out);
+    // Marks the normals and centres of the spread out of date.
+    void MarkMoved(const kglPMMoveSpread& spread);
 
     // Building from NURBS surfaces: each surface its own piece, nothing welded between them.
     // The control nets as quad meshes (nets of 3 points or fewer skipped, closed directions
@@ -282,8 +294,12 @@ public:
     kglMatrix44 matBBox;
     double vCenter[4] = {0, 0, 0, 1};
     double dSmoothAngle = -1.0;
+    // No other mesh of the run has had this number: a tool that keeps records of its mesh tells
+    // it from a new mesh at the same address (after an undo or a load) by it.
+    const uint64_t nSerial = NextSerial();
 
 private:
+    static uint64_t NextSerial();
     // Counts a record once however often it is selected.
     template <class T>
     static void Select(T* record, uint32_t& count, bool on)

@@ -74,13 +74,6 @@ kglVector4* kglLKLD_PM_WVert::GetPos(kglVector4* out)
     return out;
 }
 
-void kglLKLD_PM_WVert::SetPos(double x, double y, double z)
-{
-    vPos[0] = x;
-    vPos[1] = y;
-    vPos[2] = z;
-}
-
 bool kglLKLD_PM_WVert::SumFaceNormals(kglVector4& sum, bool selectedOnly)
 {
     sum = {0, 0, 0, 1};
@@ -127,14 +120,10 @@ kglVector4* kglLKLD_PM_WVert::GetSelectedNormal(kglVector4* out)
         *out = {0, 0, 0, 1};
         return out;
     }
+    // Not kept as the vertex normal: that one sums every face around the vertex.
     kglVector4 sum;
-    const bool complete = SumFaceNormals(sum, true);
+    SumFaceNormals(sum, true);
     *out = Finished(sum, false);
-    if (complete) {
-        vNormal[0] = out->x;
-        vNormal[1] = out->y;
-        vNormal[2] = out->z;
-    }
     return out;
 }
 

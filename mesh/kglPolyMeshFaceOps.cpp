@@ -418,7 +418,8 @@ int kglLKLD_PolyMesh::GetInsetOffsets(double distance, kglFastMesh<kglVector4>* 
     });
     if (!ok)
         return 0;
-    if (out && !out->SetCount(verts.GetCount(), 0))
+    // A vertex on no face of three corners or more gets no direction: zero, not what the list held.
+    if (out && (!out->SetCount(0, 0) || !out->SetCount(verts.GetCount(), 1)))
         return 0;
     for (uint32_t i = 0; i < verts.GetCount(); ++i) {
         kglLKLD_PM_WVert* v = verts[i];

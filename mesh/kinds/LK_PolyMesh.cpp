@@ -36,7 +36,7 @@ intptr_t LK_PolyMesh::Proc(uint32_t message, intptr_t a, intptr_t b)
     case LK_MSG_GET_DATA: return kglMsgArg(&data);
     case LK_MSG_GET_KIND: return kglPolyMeshKind;
     case LK_MSG_DEFAULT_NAME: return kglMsgArg(kglMeshDefaultName(pLeaf, kglPolyMeshKind, "PolyMesh #%d"));
-    case 17: SelectedEdited(); return 0;
+    case 17: SelectedEdited(reinterpret_cast<const kglPMMoveSpread*>(a)); return 0;
     case LK_MSG_SET_LEAF: pLeaf = reinterpret_cast<kglLeaf*>(a); return 0;
     case LK_MSG_INVALIDATE: Invalidate(b); return 0;
     case LK_MSG_BOUNDING_BOX:
@@ -135,9 +135,14 @@ void LK_PolyMesh::ClassifyEdgesAt(kglLKLD_PM_WVert* v)
     kglRingForEach(v->pLinks, [&](kglLKLD_PM_WLink* l) { l->pEdge->ClassifySmooth(data.dSmoothAngle); });
 }
 
-void LK_PolyMesh::SelectedEdited()
+void LK_PolyMesh::SelectedEdited(const kglPMMoveSpread* spread)
 {
     const bool reclassify = data.nFlags & PM_MESH_RECLASSIFY;
+    if (spread && !reclassify) {
+        data.MarkMoved(*spread);
+        Invalidate(0);
+        return;
+    }
     auto touch = [](kglLKLD_PM_WFace* f) {
         if (f) {
             f->nDirty |= PM_DIRTY_FACE_ALL;

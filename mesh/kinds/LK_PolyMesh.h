@@ -27,7 +27,9 @@ public:
 private:
     intptr_t Clone();
     int GetSelected(kglFastMesh<kglVector4*>* points, kglFastMesh<kglVector4>* normals);
-    void SelectedEdited();
+    // What the selected elements touch, by the element mode, is marked out of date; a spread
+    // given, as a drag lists it, is marked instead unless edges are to be classified again.
+    void SelectedEdited(const kglPMMoveSpread* spread);
     void Invalidate(intptr_t options);
     int EnumPoints(kglFastMesh<kglVector4>* out);
     int PointAddresses(kglFastMesh<kglVector4*>* out);

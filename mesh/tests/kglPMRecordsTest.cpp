@@ -186,6 +186,29 @@ TEST(kglPMRecords, CubeVertexNormalsPointOutAlongTheDiagonal)
     }
 }
 
+TEST(kglPMRecords, TheNormalOfTheSelectedFacesLeavesTheVertexNormalAlone)
+{
+    kglLKLD_PolyMesh mesh;
+    kglTestUnitCube(mesh);
+    for (kglLKLD_PM_WFace* f : kglTestFaces(mesh)) {
+        kglVector4 c;
+        if (f->GetCenter(&c)->z == 1)
+            mesh.SelectFace(f);
+    }
+    const double d = 1 / std::sqrt(3.0);
+    for (kglLKLD_PM_WVert* v : kglTestVerts(mesh)) {
+        if (v->vPos[2] != 1)
+            continue;
+        kglVector4 n;
+        v->GetNormal(&n);
+        ExpectVector(*v->GetSelectedNormal(&n), 0, 0, 1);
+        ExpectVector(*v->GetNormal(&n), v->vPos[0] ? d : -d, v->vPos[1] ? d : -d, d);
+        // A move puts the vertex normal out of date.
+        v->SetPos(v->vPos[0], v->vPos[1], 1);
+        EXPECT_EQ(v->nDirty & PM_DIRTY_NORMAL, PM_DIRTY_NORMAL);
+    }
+}
+
 TEST(kglPMRecords, CornerNormalsOfASharpCubeAreTheFaceNormals)
 {
     kglLKLD_PolyMesh mesh;

@@ -10,6 +10,7 @@
 #include "mesh/tools/MT_PMCreatePoly.h"
 #include "mesh/tools/MT_PMEdge.h"
 #include "mesh/tools/MT_PMFaceExtend.h"
+#include "mesh/tools/MT_PMFace.h"
 #include "mesh/tools/MT_PMFillHole.h"
 #include "mesh/tools/MT_PMInfo.h"
 #include "mesh/tools/MT_PMSplitPoly.h"
@@ -38,6 +39,7 @@ void kglSetMeshToolFactories()
     kglToolRegistrySetFactory(MT_PMFaceCreate::kToolId, kglNewTool<MT_PMFaceCreate>);
     kglToolRegistrySetFactory(MT_PMFillHole::kToolId, kglNewTool<MT_PMFillHole>);
     kglToolRegistrySetFactory(MT_PMAddEdgeLoop::kToolId, kglNewTool<MT_PMAddEdgeLoop>);
+    kglToolRegistrySetFactory(MT_PMFace::kToolId, kglNewTool<MT_PMFace>);
     kglToolRegistrySetFactory(MT_SubSurf::kToolId, kglNewTool<MT_SubSurf>);
     kglToolRegistrySetFactory(MT_SubSurf1::kToolId, kglNewTool<MT_SubSurf1>);
     kglToolRegistrySetFactory(MT_PMInfo::kToolId, kglNewTool<MT_PMInfo>);
@@ -109,10 +111,11 @@ void kglMeshEditTarget::Undo()
     *this = kglMeshEditTarget();
 }
 
-void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf)
+void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf, uint32_t message, bool invalidate)
 {
-    leaf->SendKernel(LK_MSG_INVALIDATE);
-    kglPropagateUpdate(leaf, MT_MSG_CHANGED);
+    if (invalidate)
+        leaf->SendKernel(LK_MSG_INVALIDATE);
+    kglPropagateUpdate(leaf, message);
     if (kglWorld* world = server.GetWorld())
         *world->GetAuxMatrix() = leaf->matrix;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "scene/history/kglMTMessage.h"
+
 class kglLeaf;
 class kglLKLD_PointMesh;
 class kglLKLD_PolyMesh;
@@ -41,9 +43,10 @@ struct kglMeshEditTarget {
     void Undo();
 };
 
-// Tells the history that the leaf's mesh changed in place: its display data are dropped, the
-// tools that use it recompute, and the world's input matrix becomes the leaf's matrix.
-void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf);
+// Tells the history that the leaf's mesh changed in place: its display data are dropped (unless
+// told to keep them), the tools that use it recompute with the message, and the world's input
+// matrix becomes the leaf's matrix.
+void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf, uint32_t message = MT_MSG_CHANGED, bool invalidate = true);
 
 // Drawing in the leaf's global frame with lighting off, for as long as the frame lives: the
 // frame of a mesh tool's feedback and of the hot spot a view highlights.

@@ -82,7 +82,7 @@ inline const char16_t* kglMeshToolTestTexts(uint32_t id)
     static const std::map<uint32_t, const char16_t*> texts = {
         {9999, u"Edge"},  {16978, u"Face"},           {15891, u"Subdivide a copy?"}, {15985, u"Fill a copy?"},
         {15986, u"No hole"}, {15981, u"Select one mesh"}, {15653, u"Subdivision"},       {15965, u"Point mesh"},
-        {19506, u"Face"},    {19507, u"Too few faces"},   {19508, u"Weld failed"}};
+        {19506, u"Face"},    {19507, u"Too few faces"},   {19508, u"Weld failed"}, {20055, u"Extruded apart"}};
     auto found = texts.find(id);
     return found == texts.end() ? nullptr : found->second;
 }
