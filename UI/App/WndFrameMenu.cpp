@@ -47,19 +47,11 @@ void WndFrame::OnInitMenu(HMENU menu)
     }
     Check(menu, kPickFilterNone, app.pickFilter.GetCount() == 0);
 
+    // The snap items show what the snap bar's buttons show.
     const kglSnap& snap = *app.document.GetSnap();
-    for (int level = 0; level < 4; ++level)
-        Check(menu, 40131 + level, (snap.flags & 0x1) && snap.currentLevel == level);
-    const struct {
-        UINT id;
-        int32_t bit;
-    } snapItems[] = {{40135, 0x2},   {40136, 0x10},  {40137, 0x4},   {40138, 0x8},
-                     {40167, 0x20},  {40168, 0x40},  {40169, 0x80},  {40170, 0x100}};
-    for (const auto& item : snapItems)
-        Check(menu, item.id, snap.flags & item.bit);
-
-    Check(menu, kSnap3D, app.settings.snap3D);
-    Check(menu, kSecondSnap, app.secondSnap);
+    const kglSnapButtonState snapping{snap.flags, snap.currentLevel, app.settings.snap3D, app.secondSnap != 0};
+    for (const kglBarRow& row : kglSnapBarRows)
+        Check(menu, row.command, kglSnapButtonPressed(row.command, snapping));
     Check(menu, kViewObjectSwitch, app.viewObjectSwitch);
 
     WndDockingView* mainTools = dockingViews[VIEW_MAIN_TOOLS];
