@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "UI/App/tests/run/OrdalisRunSupport.h"
 
@@ -125,16 +126,25 @@ TEST(OrdalisToolbars, ModeAndSnapButtonsShowTheProgramsState)
     EXPECT_TRUE(Pressed(buttons[50013]));
     EXPECT_EQ(Width(buttons[50003]), 30);
 
-    // A first start snaps to no grid: no grid button is pressed, and every snap button shows what
-    // the snap menu's item shows.
-    for (int command : {40131, 40132, 40133, 40134}) {
+    // A first start snaps to no grid but to the first step, with 3D snapping on: no grid button
+    // is pressed. Holding Control snaps to two kinds of points more while it is down.
+    const std::vector<int> snapCommands = {40131, 40132, 40133, 40134, 40136, 40137, 40138,
+                                           40169, 40170, 40135, 40167, 40168, 40174, 40175};
+    auto pressed = [&] {
+        std::vector<int> commands;
+        for (int command : snapCommands)
+            if (buttons.count(command) && Pressed(buttons[command]))
+                commands.push_back(command);
+        return commands;
+    };
+    for (int command : snapCommands)
         ASSERT_EQ(buttons.count(command), 1u) << command;
-        EXPECT_FALSE(Pressed(buttons[command])) << command;
-    }
-    for (int command : {40131, 40132, 40133, 40134, 40135, 40136, 40137, 40138, 40167, 40168, 40169, 40170, 40174, 40175}) {
-        ASSERT_EQ(buttons.count(command), 1u) << command;
-        EXPECT_EQ(Pressed(buttons[command]), (SendMessageW(frame, kMenuState, command, 0) & MF_CHECKED) != 0) << command;
-    }
+    EXPECT_EQ(pressed(), (std::vector<int>{40137, 40174}));
+    EXPECT_TRUE(SendMessageW(frame, kMenuState, 40174, 0) & MF_CHECKED);
+    PostMessageW(frame, WM_KEYDOWN, VK_CONTROL, 0);
+    EXPECT_TRUE(WaitUntil([&] { return pressed() == std::vector<int>{40137, 40169, 40170, 40174}; }));
+    PostMessageW(frame, WM_KEYUP, VK_CONTROL, 0xC0000001);
+    EXPECT_TRUE(WaitUntil([&] { return pressed() == std::vector<int>{40137, 40174}; }));
 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
