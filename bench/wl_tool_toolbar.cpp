@@ -23,6 +23,15 @@ namespace {
 
 class BenchApplication final : public kglApplication {};
 
+// Holds the bar as a docking view does: its children fill its client area.
+LRESULT CALLBACK PanelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SIZE)
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            MoveWindow(child, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
 // Texts "Text <id>", so that the tools fall into their own groups and sub-groups.
 const char16_t* Text(uint32_t id)
 {
@@ -44,7 +53,12 @@ struct Bench {
         InitCommonControlsEx(&controls);
         AppInstallBitmapLoaders(module);
         AppStartLibraries({&application, &display, &world, &server, nullptr, Text, nullptr});
-        parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 90, 800, nullptr, nullptr, module,
+        WNDCLASSW panel = {};
+        panel.lpfnWndProc = PanelProc;
+        panel.hInstance = module;
+        panel.lpszClassName = L"BenchPanel";
+        RegisterClassW(&panel);
+        parent = CreateWindowExW(0, L"BenchPanel", L"", WS_POPUP | WS_VISIBLE, 0, 0, 90, 800, nullptr, nullptr, module,
                                  nullptr);
         context.parent = parent;
         context.module = module;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "UI/WindowLib/calc/wlControlCalc.h"
 #include "UI/WindowLib/wlButton.h"
 #include "UI/WindowLib/wlToolbar.h"
 #include "scene/history/kglModelingTool.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr COLORREF kGrey = RGB(192, 192, 192), kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(192, 192, 192);
 constexpr int kToolsMenuPosition = 4;
 constexpr WORD kPinCursor = 644;
 // The mode and snap bars lay their rows out and size their height to them.
@@ -35,9 +36,10 @@ BOOL CALLBACK ForgetTooltip(HWND window, LPARAM tooltip)
     return TRUE;
 }
 
-// A new bar window in the old one's place among its siblings, and the parent laid out again.
-// The old bar's buttons leave the tooltip control before their window goes, and its images after.
-HWND ReplaceBar(AppBar& bar, const AppBarContext& context, const WCHAR* className, DWORD style)
+// A new bar window in the old one's place among its siblings, the parent laid out again, and an
+// image list with room for the images. The old bar's buttons leave the tooltip control before
+// their window goes, and its images after.
+void ReplaceBar(AppBar& bar, const AppBarContext& context, const WCHAR* className, DWORD style, size_t images)
 {
     HWND before = bar.window ? GetWindow(bar.window, GW_HWNDPREV) : nullptr;
     if (bar.window) {
@@ -51,38 +53,48 @@ HWND ReplaceBar(AppBar& bar, const AppBarContext& context, const WCHAR* classNam
     RECT client = {};
     GetClientRect(context.parent, &client);
     SendMessageW(context.parent, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-    bar.images = ImageList_Create(context.imageSize, context.imageSize, ILC_COLORDDB | ILC_MASK, 0, 1);
-    return bar.window;
+    bar.images = ImageList_Create(context.imageSize, context.imageSize, ILC_COLORDDB | ILC_MASK, int(images), 1);
 }
 
-// The source stretched onto a picture of the size (white without a usable source) and added to
-// the list: one image, or several for a strip as wide as several images.
-void AddStretched(HIMAGELIST list, HBITMAP source, int width, int height, COLORREF transparent)
-{
-    HDC screen = GetDC(nullptr);
-    HDC target = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ oldTarget = SelectObject(target, picture);
-    RECT all = {0, 0, width, height};
-    HBRUSH white = CreateSolidBrush(kWhite);
-    FillRect(target, &all, white);
-    DeleteObject(white);
-    BITMAP info = {};
-    if (source && GetObjectW(source, sizeof info, &info) == sizeof info && info.bmWidth > 0 && info.bmHeight > 0) {
-        HDC from = CreateCompatibleDC(screen);
-        HGDIOBJ oldFrom = SelectObject(from, source);
+// Stretches pictures onto bitmaps of the screen's kind and adds them to image lists, through the
+// device contexts of one build.
+class PictureMaker {
+public:
+    PictureMaker() : screen(GetDC(nullptr)), target(CreateCompatibleDC(screen)), from(CreateCompatibleDC(screen))
+    {
         SetStretchBltMode(target, GetDeviceCaps(screen, BITSPIXEL) >= 24 ? HALFTONE : COLORONCOLOR);
         SetBrushOrgEx(target, 0, 0, nullptr);
-        StretchBlt(target, 0, 0, width, height, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        SelectObject(from, oldFrom);
-        DeleteDC(from);
     }
-    SelectObject(target, oldTarget);
-    DeleteDC(target);
-    ReleaseDC(nullptr, screen);
-    ImageList_AddMasked(list, picture, transparent);
-    DeleteObject(picture);
-}
+    ~PictureMaker()
+    {
+        DeleteDC(from);
+        DeleteDC(target);
+        ReleaseDC(nullptr, screen);
+    }
+    PictureMaker(const PictureMaker&) = delete;
+    PictureMaker& operator=(const PictureMaker&) = delete;
+
+    // The source stretched onto a picture of the size (white without a usable source) and
+    // added to the list: one image, or several for a strip as wide as several images.
+    void Add(HIMAGELIST list, HBITMAP source, int width, int height, COLORREF transparent)
+    {
+        HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ oldTarget = SelectObject(target, picture);
+        PatBlt(target, 0, 0, width, height, WHITENESS);
+        BITMAP info = {};
+        if (source && GetObjectW(source, sizeof info, &info) == sizeof info && info.bmWidth > 0 && info.bmHeight > 0) {
+            HGDIOBJ oldFrom = SelectObject(from, source);
+            StretchBlt(target, 0, 0, width, height, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            SelectObject(from, oldFrom);
+        }
+        SelectObject(target, oldTarget);
+        ImageList_AddMasked(list, picture, transparent);
+        DeleteObject(picture);
+    }
+
+private:
+    HDC screen, target, from;
+};
 
 // A tool's own 24-bit picture as a bitmap; null when its size is none a picture can have.
 HBITMAP PictureBitmap(const kglMTIconImage& picture)
@@ -106,23 +118,47 @@ HBITMAP PictureBitmap(const kglMTIconImage& picture)
 
 // A tool's picture: its own 24-bit one with its transparent colour, else its bitmap with grey
 // transparent, else a white one.
-void AddToolImage(HIMAGELIST list, int index, int size)
+void AddToolImage(PictureMaker& pictures, HIMAGELIST list, int index, int size)
 {
     const auto* picture = reinterpret_cast<const kglMTIconImage*>(kglToolRegistrySend(index, MT_MSG_ICON_IMAGE));
     if (HBITMAP bitmap = picture ? PictureBitmap(*picture) : nullptr) {
-        AddStretched(list, bitmap, size, size, picture->transparentColor);
+        pictures.Add(list, bitmap, size, size, picture->transparentColor);
         DeleteObject(bitmap);
         return;
     }
-    AddStretched(list, reinterpret_cast<HBITMAP>(kglToolRegistrySend(index, MT_MSG_ICON)), size, size, kGrey);
+    pictures.Add(list, reinterpret_cast<HBITMAP>(kglToolRegistrySend(index, MT_MSG_ICON)), size, size, kGrey);
 }
 
-HWND CreateButton(HWND bar, const AppBarContext& context, UINT id, DWORD kind, int size, int imageIndex)
+// Where a bar's layout puts its items, so that each button is made in its place: the layout that
+// runs for every item added then leaves the earlier ones where they are.
+class FlowPlaces {
+public:
+    // The place of the next item, and whether the layout shows it.
+    wlRect Next(HWND bar, const wlFlowItem& item, bool& shown)
+    {
+        items.push_back(item);
+        RECT client = {};
+        GetClientRect(bar, &client);
+        std::vector<wlRect> rects;
+        std::vector<bool> visible;
+        wlFlowLayout(items, client.right, rects, visible);
+        shown = visible.back();
+        return rects.back();
+    }
+
+private:
+    std::vector<wlFlowItem> items;
+};
+
+HWND CreateButton(HWND bar, FlowPlaces& places, const AppBarContext& context, UINT id, DWORD kind, int size,
+                  int imageIndex, bool hidden)
 {
     WCHAR title[16];
     wsprintfW(title, L"~I%d", imageIndex);
-    return CreateWindowExW(0, L"WL_Button", title, WS_CHILD | WS_VISIBLE | kind, 0, 0, size, size, bar,
-                           reinterpret_cast<HMENU>(UINT_PTR(id)), context.module, nullptr);
+    bool shown = false;
+    const wlRect at = places.Next(bar, {false, hidden, size, size}, shown);
+    return CreateWindowExW(0, L"WL_Button", title, WS_CHILD | (shown ? WS_VISIBLE : 0) | kind, at.left, at.top, size,
+                           size, bar, reinterpret_cast<HMENU>(UINT_PTR(id)), context.module, nullptr);
 }
 
 // The button's image record, its item on the bar and its tool tip.
@@ -158,17 +194,17 @@ void SetUpToolBarWindow(HWND window, const AppBarContext& context, const AppTool
     SendMessageW(window, wlXtbSetColors, 0, reinterpret_cast<LPARAM>(&colours));
 }
 
-// The section of a group, made with its sub-menu when the group's first tool comes.
-AppToolGroupBar& GroupSection(AppToolBar& bar, int32_t group, const AppBarContext& context, HMENU toolsMenu)
+// A group's section at the end of the tool bar and its sub-menu at the end of the Tools menu.
+AppToolGroupBar AddSection(const AppToolBar& bar, const std::u16string& group, const AppBarContext& context,
+                           HMENU toolsMenu)
 {
-    AppToolGroupBar& section = bar.toolbars[size_t(group)];
-    if (section.bar)
-        return section;
-    const WCHAR* name = Wide(bar.plan.groups[size_t(group)].c_str());
+    AppToolGroupBar section;
     section.menu = CreatePopupMenu();
-    AppendMenuW(toolsMenu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(section.menu), name);
-    section.bar = CreateWindowExW(0, L"WL_Toolbar", name, WS_CHILD | WS_VISIBLE | wlTbOpen, 0, 0, 0, 0, bar.window,
-                                  nullptr, context.module, nullptr);
+    AppendMenuW(toolsMenu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(section.menu), Wide(group.c_str()));
+    // Opened once its buttons are in: a bar that fits its height to its rows at every button
+    // added would resize itself for each.
+    section.bar = CreateWindowExW(0, L"WL_Toolbar", Wide(group.c_str()), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                  bar.window, nullptr, context.module, nullptr);
     wlDockedBar docked;
     docked.bar = section.bar;
     SendMessageW(bar.window, wlXtbAddSection, 0, reinterpret_cast<LPARAM>(&docked));
@@ -180,17 +216,20 @@ void BuildCommandBar(AppCommandBar& bar, const AppBarContext& context, const kgl
                      size_t count)
 {
     bar.buttons.clear();
+    FlowPlaces places;
     const int size = context.imageSize + 6;
     for (size_t r = 0; r < count; ++r) {
         const kglBarRow& row = rows[r];
         if (row.IsGap()) {
+            bool shown = false;
+            places.Next(bar.window, {true, false, 0, 0}, shown);
             wlToolbarButton gap;
             gap.rect = wlRect(0, 0, 8, 4);
             SendMessageW(bar.window, wlTbAddButton, 0, reinterpret_cast<LPARAM>(&gap));
             bar.buttons.push_back(nullptr);
             continue;
         }
-        HWND button = CreateButton(bar.window, context, row.command, row.kind, size, images[r]);
+        HWND button = CreateButton(bar.window, places, context, row.command, row.kind, size, images[r], false);
         wlButtonImage image;
         image.checked = row.pressed;
         image.tooltipText = Wide(kglLoadString(row.tipText));
@@ -212,20 +251,30 @@ HWND AppCommandBar::Button(UINT command) const
 
 void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToolBarOptions& options)
 {
-    SetUpToolBarWindow(ReplaceBar(bar, context, L"WL_XToolbar", WS_CHILD | WS_VISIBLE), context, options);
+    // The old buttons point to the old plan's texts until they have gone.
+    kglToolbarPlan plan = kglPlanToolbar();
+    ReplaceBar(bar, context, L"WL_XToolbar", WS_CHILD | WS_VISIBLE, plan.entries.size());
+    SetUpToolBarWindow(bar.window, context, options);
+    bar.plan = std::move(plan);
     DeleteMenu(options.frameMenu, kToolsMenuPosition, MF_BYPOSITION);
     HMENU toolsMenu = CreatePopupMenu();
-    bar.plan = kglPlanToolbar();
-    bar.toolbars.assign(bar.plan.groups.size(), AppToolGroupBar{nullptr, nullptr});
+    // Every section comes first, while the stack is short to lay out; the buttons fill them.
+    bar.toolbars.clear();
+    for (const std::u16string& group : bar.plan.groups)
+        bar.toolbars.push_back(AddSection(bar, group, context, toolsMenu));
     bar.toolButtons.clear();
     bar.toolButtonTools.clear();
     std::vector<HMENU> subgroupMenus(bar.plan.subgroups.size(), nullptr);
+    std::vector<FlowPlaces> places(bar.plan.groups.size());
+    PictureMaker pictures;
     const int size = context.imageSize + 4;
     for (size_t k = 0; k < bar.plan.entries.size(); ++k) {
         const kglToolEntry& entry = bar.plan.entries[k];
-        AppToolGroupBar& section = GroupSection(bar, entry.group, context, toolsMenu);
+        const AppToolGroupBar& section = bar.toolbars[size_t(entry.group)];
         const UINT command = KGL_TOOL_COMMAND_FIRST + UINT(entry.index);
-        HWND button = CreateButton(section.bar, context, command, wlBtnPush, size, ImageList_GetImageCount(bar.images));
+        const bool member = entry.subgroup >= 0 && bar.plan.subgroups[size_t(entry.subgroup)].head != int32_t(k);
+        HWND button = CreateButton(section.bar, places[size_t(entry.group)], context, command, wlBtnPush, size,
+                                   ImageList_GetImageCount(bar.images), member);
         wlButtonImage image;
         image.tooltipText = Wide(entry.tooltip.c_str());
         HMENU menu = section.menu;
@@ -246,7 +295,7 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
             menu = subMenu;
         }
         PlaceButton(section.bar, button, context, bar.images, size, image);
-        AddToolImage(bar.images, entry.index, context.imageSize);
+        AddToolImage(pictures, bar.images, entry.index, context.imageSize);
         AppendMenuW(menu, MF_STRING, command, Wide(entry.name.c_str()));
         bar.toolButtons.push_back(button);
         bar.toolButtonTools.push_back(entry.index);
@@ -254,6 +303,8 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
     if (!InsertMenuW(options.frameMenu, kToolsMenuPosition, MF_BYPOSITION | MF_POPUP | MF_STRING,
                      reinterpret_cast<UINT_PTR>(toolsMenu), options.menuTitle))
         DestroyMenu(toolsMenu);
+    for (const AppToolGroupBar& section : bar.toolbars)
+        SetWindowLongW(section.bar, GWL_STYLE, GetWindowLongW(section.bar, GWL_STYLE) | wlTbOpen);
     if (context.notify)
         DrawMenuBar(context.notify);
     RECT client = {};
@@ -263,14 +314,15 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
 
 void AppBuildModeBar(AppCommandBar& bar, const AppBarContext& context)
 {
-    ReplaceBar(bar, context, L"WL_Toolbar", kCommandBarStyle);
+    ReplaceBar(bar, context, L"WL_Toolbar", kCommandBarStyle, kglModeBarRowCount);
+    PictureMaker pictures;
     int images[kglModeBarRowCount] = {};
     for (int r = 0; r < kglModeBarRowCount; ++r) {
         if (kglModeBarRows[r].IsGap())
             continue;
         images[r] = ImageList_GetImageCount(bar.images);
         HBITMAP bitmap = LoadBitmapW(context.module, MAKEINTRESOURCEW(kglModeBarRows[r].image));
-        AddStretched(bar.images, bitmap, context.imageSize, context.imageSize, kGrey);
+        pictures.Add(bar.images, bitmap, context.imageSize, context.imageSize, kGrey);
         if (bitmap)
             DeleteObject(bitmap);
     }
@@ -279,9 +331,9 @@ void AppBuildModeBar(AppCommandBar& bar, const AppBarContext& context)
 
 void AppBuildSnapBar(AppCommandBar& bar, const AppBarContext& context)
 {
-    ReplaceBar(bar, context, L"WL_Toolbar", kCommandBarStyle);
+    ReplaceBar(bar, context, L"WL_Toolbar", kCommandBarStyle, kglSnapBarRowCount);
     HBITMAP strip = LoadBitmapW(context.module, MAKEINTRESOURCEW(kglSnapStripBitmap));
-    AddStretched(bar.images, strip, context.imageSize * kglSnapBarRowCount, context.imageSize, kGrey);
+    PictureMaker().Add(bar.images, strip, context.imageSize * kglSnapBarRowCount, context.imageSize, kGrey);
     if (strip)
         DeleteObject(strip);
     int images[kglSnapBarRowCount];
