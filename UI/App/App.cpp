@@ -70,6 +70,9 @@ App::~App()
     if (uiFont)
         DeleteObject(uiFont);
     views3D.Clear();
+    AppFreeBarImages(toolBar);
+    AppFreeBarImages(modeBar);
+    AppFreeBarImages(snapBar);
     document.Reset();
     kglToolRegistryFree();
     display.Close();
@@ -190,15 +193,18 @@ int App::PreTranslateMessage(MSG* msg)
             document.UpdateSnapCandidates();
         else
             snapRebuildPending = 1;
+        SyncToolbarButtons();
     } else if (bits && message == WM_KEYUP) {
         snapFlags = (snapFlags & ~bits) | (savedSnapBits & bits);
         heldSnapBits &= ~bits;
         snapRebuildPending = 0;
+        SyncToolbarButtons();
     } else if (message == WM_LBUTTONDOWN && snapRebuildPending)
         document.UpdateSnapCandidates();
     else if (message == WM_NCACTIVATE && !msg->wParam && heldSnapBits && HWND(msg->lParam) != focusAfterClick) {
         snapFlags = (snapFlags & ~0x1e0) | (savedSnapBits & 0x1e0);
         heldSnapBits = 0;
+        SyncToolbarButtons();
     }
     return 1;
 }
@@ -303,6 +309,7 @@ void App::ReadSettings()
 {
     kglPrepareSettingsFile();
     kglReadAppSettings(settings, *document.GetSnap());
+    ChooseButtonSizes();
     kglApplyAppSettings(settings, document);
     undo.SetBudget(uint32_t(settings.undoBufferSize));
     uiFont = AppCreateUIFont();
@@ -349,6 +356,7 @@ void App::RestoreLayout()
     ShowWindow(frame.window, SW_SHOW);
     const char16_t* file = kglGetFolder(KGL_FOLDER_SETTINGS);
     AppLayoutResult layout = AppRestoreLayout(windows, file);
+    SyncToolbarButtons();
     for (size_t i = 0; i < std::size(dialogPositions); ++i)
         if (layout.dialogPlaced[i])
             dialogPositions[i] = layout.dialogPositions[i];

@@ -10,6 +10,7 @@
 
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/App/App3DMouse.h"
+#include "UI/App/AppToolbarBuild.h"
 #include "UI/App/AppWorldServer.h"
 #include "UI/App/DigitizerArm.h"
 #include "UI/App/WndFrame.h"
@@ -62,6 +63,9 @@ enum : UINT {
     APP_MSG_SELECTION_STATE = WM_APP + 6,
     // And one fact of the tool page (AppToolFact in wparam, a tool id in lparam).
     APP_MSG_TOOL_STATE = WM_APP + 7,
+    // And the title of the frame menu's item at position wparam, as a global atom the asker
+    // deletes; 0 when the menu has no such item.
+    APP_MSG_MENU_TITLE = WM_APP + 16,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
@@ -156,6 +160,18 @@ public:
     void ApplyEnvironmentFile();
     void ParseCommandLine(const WCHAR* commandLine);
     int ReadFileList(const WCHAR* path, kglStringList& list);
+    // --- The tool bars (AppToolbars.cpp) -------------------------------------------------------
+    // The buttons' and images' sizes from the "Big buttons" settings.
+    void ChooseButtonSizes();
+    // Each builds its bar anew inside its docking view, in place of the one there.
+    void BuildToolToolbar();
+    void BuildModeToolbar();
+    void BuildSnapToolbar();
+    // The snap buttons show the world's snapping; the mode buttons the selection mode; the library
+    // panels' buttons whether their browsers are open.
+    void SyncToolbarButtons();
+    void SyncSelectionModeButtons();
+    void SyncPanelButtons();
     // The libraries below the shell and the services the shell lends them; 1 when the
     // object factory holds the bridge.
     int StartLibraries();
@@ -270,6 +286,11 @@ public:
     gwNLib::context numerics;  // the NURBS numerics library's, started once the frame exists
     HACCEL mainShortcuts = nullptr;
     HACCEL extraShortcuts = nullptr;
+    kglButtonSizes buttonSizes = kglChooseButtonSizes(true, false, false);
+    AppToolBar toolBar;  // the modelling tools'
+    AppCommandBar modeBar, snapBar;
+    // The materials and the models library browser's windows while they are open.
+    HWND libraryBrowsers[2] = {};
 };
 
 // Red, green and blue of the colour divided by 255, alpha 1.

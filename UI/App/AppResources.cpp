@@ -2,6 +2,9 @@
 // the loaders that read texts and bitmaps from the modules.
 #include "UI/App/AppResources.h"
 
+#include <map>
+#include <string>
+
 #include "UI/App/shell/kglTextCache.h"
 #include "scene/kglTextTable.h"
 
@@ -16,7 +19,14 @@ int ResourceText(uint32_t id, char16_t* buffer, int size) {
     return LoadStringW(textModule, id, reinterpret_cast<WCHAR*>(buffer), size);
 }
 
-uintptr_t ToolBitmap(const char* name) { return reinterpret_cast<uintptr_t>(LoadBitmapA(bitmapInstance, name)); }
+// Loaded once per name and kept for the process: callers never free the tools' bitmaps, and the
+// tool bar asks again at every rebuild.
+uintptr_t ToolBitmap(const char* name) {
+    static std::map<std::string, HBITMAP> loaded;
+    auto [place, added] = loaded.try_emplace(name, nullptr);
+    if (added) place->second = LoadBitmapA(bitmapInstance, name);
+    return reinterpret_cast<uintptr_t>(place->second);
+}
 
 // The two-letter name of the system's language, empty when the system has none.
 void SystemLanguage(char16_t (&code)[9]) {

@@ -171,6 +171,9 @@ int WndFrame::OnCreate()
     model->client->CreateChild(model->window);
     CreateDockingViews(model);
     Create3DViews(model->client->window);
+    app.BuildModeToolbar();
+    app.BuildSnapToolbar();
+    app.BuildToolToolbar();
 
     auto* drawing = new wlWndInnerFrame;
     drawing->name = kglString(app.LoadStringCopy(1522));
@@ -293,6 +296,15 @@ LRESULT WndFrame::MenuState(UINT id)
     HMENU menu = inner ? inner->menu : GetMenu(window);
     SendMessageW(window, WM_INITMENU, WPARAM(menu), 0);
     return LRESULT(int(GetMenuState(menu, id, MF_BYCOMMAND)));
+}
+
+LRESULT WndFrame::MenuTitle(UINT position)
+{
+    wlWndInnerFrame* inner = GetInnerFrame(unsigned(GetActiveInnerFrame()));
+    WCHAR title[256] = {};
+    if (!GetMenuStringW(inner ? inner->menu : GetMenu(window), position, title, 256, MF_BYPOSITION))
+        return 0;
+    return GlobalAddAtomW(title);
 }
 
 // A model named by another instance, the entry or a batch run: a new document, then the file
@@ -509,6 +521,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case APP_MSG_MENU_STATE:
         return MenuState(UINT(wParam));
+    case APP_MSG_MENU_TITLE:
+        return MenuTitle(UINT(wParam));
     case APP_MSG_ACTIVE_VIEW:
         for (uint32_t i = 0; i < theApp->views3D.GetCount(); ++i)
             if (theApp->views3D[i] == theApp->activeView)

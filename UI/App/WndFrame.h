@@ -102,4 +102,5 @@ private:
     // The switches of the snap and view-object commands; 1 when the id was one of them.
     int ToggleSwitch(UINT id);
     LRESULT MenuState(UINT id);
+    LRESULT MenuTitle(UINT position);
 };

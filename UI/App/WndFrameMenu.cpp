@@ -63,14 +63,11 @@ void WndFrame::OnInitMenu(HMENU menu)
     }
     Check(menu, kPickFilterNone, app.pickFilter.GetCount() == 0);
 
+    // The snap items show what the snap bar's buttons show.
     const kglSnap& snap = *app.document.GetSnap();
-    for (int level = 0; level < 4; ++level)
-        Check(menu, 40131 + level, (snap.flags & 0x1) && snap.currentLevel == level);
-    for (const FrameSnapCommand& item : kFrameSnapCommands)
-        Check(menu, item.id, snap.flags & item.bit);
-
-    Check(menu, kSnap3D, app.settings.snap3D);
-    Check(menu, kSecondSnap, app.secondSnap);
+    const kglSnapButtonState snapping{snap.flags, snap.currentLevel, app.settings.snap3D, app.secondSnap != 0};
+    for (const kglBarRow& row : kglSnapBarRows)
+        Check(menu, row.command, kglSnapButtonPressed(row.command, snapping));
     Check(menu, kViewObjectSwitch, app.viewObjectSwitch);
 
     WndDockingView* mainTools = dockingViews[VIEW_MAIN_TOOLS];

@@ -2,7 +2,7 @@
 #include "UI/WindowLib/wlToolbar.h"
 
 #include "UI/WindowLib/calc/wlControlCalc.h"
-#include "UI/WindowLib/wlButton.h"
+#include "UI/WindowLib/wlButtonInternal.h"
 #include "UI/WindowLib/wlControlClasses.h"
 #include "UI/WindowLib/wlWindow.h"
 
@@ -18,33 +18,33 @@ struct ToolbarRecord {
     COLORREF background = 0xC0C0C0;
 };
 
-bool IsButton(HWND hwnd) {
-    WCHAR name[16];
-    return GetClassNameW(hwnd, name, 16) && !lstrcmpiW(name, L"WL_Button");
-}
-
-// A grouped button that is not its group's shown member stays hidden.
+// A grouped button that is not its group's shown member stays hidden. The record is read
+// directly: a message would pass every subclass of the button (a tool tip's looks up a window
+// property, a call to the server under Wine) at every layout, for every item.
 bool HiddenMember(HWND hwnd) {
-    if (!IsButton(hwnd)) return false;
-    wlButtonImage image;
-    SendMessageW(hwnd, wlBtnGetImage, 0, reinterpret_cast<LPARAM>(&image));
-    return image.groupHead && image.shown != 1;
+    const wlButtonRecord* rec = wlButtonRecordOf(hwnd);
+    return rec && rec->image.groupHead && rec->image.shown != 1;
 }
 
 void LayOut(HWND hwnd, ToolbarRecord* rec) {
     RECT client;
     GetClientRect(hwnd, &client);
     std::vector<wlFlowItem> flow;
+    std::vector<POINT> placed;  // each window's place now, in the bar's client area
     for (const wlToolbarButton& item : rec->items) {
         wlFlowItem f = {item.window == nullptr, false, 0, 0};
+        POINT at = {};
         if (item.window) {
             f.hidden = item.hidden || HiddenMember(item.window);
             RECT r;
             GetWindowRect(item.window, &r);
             f.w = r.right - r.left;
             f.h = r.bottom - r.top;
+            at = {r.left, r.top};
+            ScreenToClient(hwnd, &at);
         }
         flow.push_back(f);
+        placed.push_back(at);
     }
     std::vector<wlRect> rects;
     std::vector<bool> shown;
@@ -54,9 +54,14 @@ void LayOut(HWND hwnd, ToolbarRecord* rec) {
         item.rect = rects[i];
         if (!item.window) continue;
         if (!shown[i]) {
-            ShowWindow(item.window, SW_HIDE);
+            if (GetWindowLongW(item.window, GWL_STYLE) & WS_VISIBLE)
+                ShowWindow(item.window, SW_HIDE);
             continue;
         }
+        // A layout runs for every item added: the windows already in place are left alone.
+        if (placed[i].x == rects[i].left && placed[i].y == rects[i].top &&
+            (GetWindowLongW(item.window, GWL_STYLE) & WS_VISIBLE))
+            continue;
         SetWindowPos(item.window, nullptr, rects[i].left, rects[i].top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }

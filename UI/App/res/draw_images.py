@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the program's own icon, cursors and image-list strips as small files next to this
-script. Run it again after changing a drawing; the files it writes are kept in the tree."""
+"""Draws the program's own icon, cursors, image-list strips and tool bar pictures as small files
+next to this script. Run it again after changing a drawing or adding a tool; the files it writes
+are kept in the tree."""
+import os
 import struct
+
+import toolbar_images
 
 MAGENTA = (255, 0, 255)
 PALETTE = [(40, 90, 170), (200, 70, 50), (60, 150, 70), (220, 170, 40), (120, 80, 160), (40, 150, 160),
@@ -117,3 +121,4 @@ if __name__ == '__main__':
     write_bmp('material_editor_plain.bmp', strip(8, (16, 16)))
     write_bmp('essentials_thumbnails.bmp', strip(6, (125, 103)))
     write_bmp('essentials_banner.bmp', [row + [MAGENTA] for row in strip(8, (73, 76))])
+    toolbar_images.draw(write_bmp, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))

@@ -169,9 +169,9 @@ void kglReadAppSettings(kglAppSettings& s, kglSnap& snap) {
     kglCreateUserFolders();
     if (!kglFileExists(file)) kglWriteDefaultDocks(file);
 
-    s.bigMaterials = kglReadSettingInt(u"Big buttons", u"Materials", 0, file);
-    s.bigLibraries = kglReadSettingInt(u"Big buttons", u"Libraries", 0, file);
-    s.bigToolbar = kglReadSettingInt(u"Big buttons", u"Toolbar", 1, file);
+    s.bigMaterials = kglReadSettingInt(u"Big buttons", u"Materials", s.bigMaterials, file);
+    s.bigLibraries = kglReadSettingInt(u"Big buttons", u"Libraries", s.bigLibraries, file);
+    s.bigToolbar = kglReadSettingInt(u"Big buttons", u"Toolbar", s.bigToolbar, file);
 
     ReadTess(u"Wireframe", s.wireframe, file);
     ReadTess(u"Shaded", s.shaded, file);

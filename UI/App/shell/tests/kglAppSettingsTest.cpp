@@ -124,6 +124,16 @@ TEST_F(AppSettingsTest, ValuesThatDoNotParseKeepTheirDefaults) {
     EXPECT_EQ(settings.curvatureEnvironment.GetLength(), 259u);
 }
 
+TEST_F(AppSettingsTest, BigButtonKeysThatDoNotParseKeepTheCurrentSizes) {
+    Settings("[Big buttons]\nToolbar=large\nMaterials=1\nLibraries=\n");
+    settings.bigToolbar = 0;
+    settings.bigLibraries = 1;
+    Read();
+    EXPECT_EQ(settings.bigToolbar, 0);
+    EXPECT_EQ(settings.bigMaterials, 1);
+    EXPECT_EQ(settings.bigLibraries, 1);
+}
+
 TEST_F(AppSettingsTest, TheWorldTakesItsValuesAndTransparencyIsNeverCleared) {
     Settings("[Tesselation]\nTransparent=1\n[Misc]\nMinFramesSec=12\nArrowOnCurves=0\n"
              "[TexOpt]\nSize=512\nAntiAlias=1\n");

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "UI/App/tests/run/OrdalisProcess.h"
 #include "core/kglFolders.h"
 #include "core/kglString.h"
 #include "core/kglSettings.h"
-#include "UI/App/tests/run/OrdalisProcess.h"
 
 namespace {
 

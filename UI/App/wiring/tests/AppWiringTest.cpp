@@ -2,6 +2,11 @@
 // on is filled and every service the shell lends the model answers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "UI/App/wiring/AppWiring.h"
 #include "scene/draw/kglDrawHooks.h"
@@ -99,6 +104,20 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
         b->Release();
         place++;
     }
+
+    // Every tool's picture is one of the program's own bitmaps.
+    static std::set<std::string> pictures;
+    kglSetToolBitmapLoader([](const char* name) -> uintptr_t {
+        pictures.insert(name);
+        return 0;
+    });
+    for (int i = 0; i < kglToolRegistryCount(); i++)
+        kglToolRegistrySend(i, MT_MSG_ICON);
+    EXPECT_GT(pictures.size(), 50u);
+    std::ifstream resources(ORDALIS_TOOLBAR_IMAGES_RC);
+    const std::string lines((std::istreambuf_iterator<char>(resources)), std::istreambuf_iterator<char>());
+    for (const std::string& name : pictures)
+        EXPECT_NE(lines.find("\n" + name + " BITMAP "), std::string::npos) << name;
 
     const kglMainFactories& factories = kglGetMainFactories();
     EXPECT_NE(factories.newNURBS, nullptr);
