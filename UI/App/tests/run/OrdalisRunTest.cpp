@@ -777,7 +777,9 @@ TEST(OrdalisTools, ACommandArrivingUnderABoxInsideTheInputRunsAfterTheInput)
     PostMessageW(frame, WM_COMMAND, 40156, 0);
     EXPECT_EQ(layers(), before);  // not while the box is up
     EXPECT_EQ(tool(TOOL_IN_LOOP), 1);
-    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    // Posted behind the command, as a click on the button would come: a box ended by a sent
+    // message drops what its loop takes from the queue in the same call.
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return layers() == before + 1; }));
     EXPECT_EQ(tool(TOOL_IN_LOOP), 0);
     EXPECT_EQ(tool(TOOL_ACTIVE_ID), 23);
