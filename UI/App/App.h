@@ -172,6 +172,8 @@ public:
     void SyncToolbarButtons();
     void SyncSelectionModeButtons();
     void SyncPanelButtons();
+    // Presses or releases the mode bar's button of the command, when it has one.
+    void PressModeButton(UINT command, bool pressed);
     // The libraries below the shell and the services the shell lends them; 1 when the
     // object factory holds the bridge.
     int StartLibraries();

@@ -68,8 +68,7 @@ void App::SyncToolbarButtons()
 void App::SyncSelectionModeButtons()
 {
     for (int mode = 0; mode < 4; ++mode)
-        if (HWND button = modeBar.Button(kFirstPickModeCommand + UINT(mode)))
-            SendMessageW(button, wlBtnSetChecked, mode == pickMode, 0);
+        PressModeButton(kFirstPickModeCommand + UINT(mode), mode == pickMode);
     // The views' cursor follows the mode at the next mouse move, which this makes.
     POINT cursor;
     if (GetCursorPos(&cursor))
@@ -79,6 +78,11 @@ void App::SyncSelectionModeButtons()
 void App::SyncPanelButtons()
 {
     for (int i = 0; i < 2; ++i)
-        if (HWND button = modeBar.Button(kLibraryBrowserCommands[i]))
-            SendMessageW(button, wlBtnSetChecked, IsWindow(libraryBrowsers[i]) != 0, 0);
+        PressModeButton(kLibraryBrowserCommands[i], IsWindow(libraryBrowsers[i]) != 0);
+}
+
+void App::PressModeButton(UINT command, bool pressed)
+{
+    if (HWND button = modeBar.Button(command))
+        SendMessageW(button, wlBtnSetChecked, pressed, 0);
 }

@@ -12,17 +12,6 @@ extern AppHelpCall AppHelp;
 // Texts of the boxes that both the frame's messages and its document commands show.
 constexpr uint32_t kFrameTextCaption = 1322, kFrameTextCannotRead = 1353, kFrameTextCannotSave = 1375;
 
-// The snap commands with the world's snap bit each toggles; some also rebuild the candidates.
-struct FrameSnapCommand {
-    UINT id;
-    int32_t bit;
-    bool rebuild;
-};
-inline constexpr FrameSnapCommand kFrameSnapCommands[] = {
-    {40135, 0x2, true},   {40136, 0x10, false}, {40137, 0x4, false}, {40138, 0x8, false},
-    {40167, 0x20, false}, {40168, 0x40, true},  {40169, 0x80, true},  {40170, 0x100, true},
-};
-
 // The drawing frame's zoom commands and their percentages.
 struct FrameZoomCommand {
     UINT id;

@@ -105,10 +105,12 @@ int WndFrame::ToggleSwitch(UINT id)
     case kSnap3D:
         MacroRecorder::WriteCode(kMacroSwitch, int(id));
         app.settings.snap3D = !app.settings.snap3D;
+        app.SyncToolbarButtons();
         return 1;
     case kSecondSnap:
         MacroRecorder::WriteCode(kMacroSwitch, int(id));
         app.secondSnap = !app.secondSnap;
+        app.SyncToolbarButtons();
         return 1;
     case kViewObjectSwitch:
         app.viewObjectSwitch = !app.viewObjectSwitch;

@@ -113,10 +113,13 @@ int WndFrame::OnModeCommand(UINT id)
         MacroRecorder::WriteCode(kMacroCommand, int(id));
         int32_t& axis = app.axisToggles[id - MODE_AXIS_X];
         axis = !axis;
+        app.PressModeButton(id, axis != 0);
         return 1;
     }
     if (id >= MODE_SELECT_OBJECTS && id <= MODE_SELECT_GROUPS) {
         SetSelectionMode(app, int(id - MODE_SELECT_OBJECTS));
+        // A refused mode's button, pressed by the click, comes back up.
+        app.SyncSelectionModeButtons();
         return 1;
     }
     switch (id) {
@@ -127,6 +130,7 @@ int WndFrame::OnModeCommand(UINT id)
         MacroRecorder::WriteCode(kMacroCommand, int(id));
         app.document.animationMode = !app.document.animationMode;
         ApplyAnimationMode();
+        app.PressModeButton(id, app.document.animationMode != 0);
         return 1;
     case MODE_LOCAL_FRAME:
     case MODE_WORLD_FRAME:

@@ -4,6 +4,7 @@
 
 #include "UI/App/App.h"
 #include "UI/App/shell/MacroRecorder.h"
+#include "UI/App/shell/kglToolbarLayout.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglBBox.h"
 #include "scene/draw/kglSnap.h"
@@ -74,7 +75,7 @@ void ToggleGridPlane(App& app, int plane)
     }
 }
 
-void ToggleSnap(App& app, const FrameSnapCommand& command)
+void ToggleSnap(App& app, const kglSnapFlagCommand& command)
 {
     app.document.snap.flags ^= command.bit;
     if (!command.rebuild)
@@ -90,8 +91,8 @@ int RunSnap(App& app, UINT id)
         ToggleGridPlane(app, int(id - SNAP_GRID_PLANE_0));
         return 1;
     }
-    for (const FrameSnapCommand& command : kFrameSnapCommands) {
-        if (command.id == id) {
+    for (const kglSnapFlagCommand& command : kglSnapFlagCommands) {
+        if (command.command == id) {
             ToggleSnap(app, command);
             return 1;
         }
@@ -118,6 +119,7 @@ int WndFrame::OnViewCommand(UINT id)
     if (!RunSnap(app, id))
         return 0;
     MacroRecorder::WriteCode(kMacroCommand, int(id));
+    app.SyncToolbarButtons();
     return 1;
 }
 

@@ -9,12 +9,6 @@ constexpr int32_t kBigToolImage = 36, kSmallToolImage = 18, kBigModeImage = 24, 
 int32_t PanelImage(int32_t toolImage, bool big) { return big ? 2 * toolImage + 4 : toolImage; }
 
 // The snap bar's buttons that follow a bit of the world's snap flags.
-struct SnapFlagButton {
-    uint16_t command;
-    int32_t bit;
-};
-constexpr SnapFlagButton kSnapFlagButtons[] = {{40135, 0x2},  {40136, 0x10}, {40137, 0x4},  {40138, 0x8},
-                                               {40167, 0x20}, {40168, 0x40}, {40169, 0x80}, {40170, 0x100}};
 constexpr uint16_t kFirstGridCommand = 40131, kSnap3DCommand = 40174, kSecondSnapCommand = 40175;
 constexpr int32_t kGridSnapping = 0x1;
 
@@ -57,7 +51,7 @@ bool kglSnapButtonPressed(uint16_t command, const kglSnapButtonState& state)
         return state.snap3D;
     if (command == kSecondSnapCommand)
         return state.secondSnap;
-    for (const SnapFlagButton& button : kSnapFlagButtons)
+    for (const kglSnapFlagCommand& button : kglSnapFlagCommands)
         if (button.command == command)
             return (state.flags & button.bit) != 0;
     return false;

@@ -37,6 +37,18 @@ extern const kglBarRow kglSnapBarRows[kglSnapBarRowCount];
 // The bitmap of the snap bar's images, one image after the other.
 inline constexpr uint16_t kglSnapStripBitmap = 701;
 
+// The snap commands that each toggle one of the world's snap bits; some also rebuild the snap
+// candidates.
+struct kglSnapFlagCommand {
+    uint16_t command;
+    int32_t bit;
+    bool rebuild;
+};
+inline constexpr kglSnapFlagCommand kglSnapFlagCommands[] = {
+    {40135, 0x2, true},   {40136, 0x10, false}, {40137, 0x4, false}, {40138, 0x8, false},
+    {40167, 0x20, false}, {40168, 0x40, true},  {40169, 0x80, true},  {40170, 0x100, true},
+};
+
 // The snapping state the snap buttons show.
 struct kglSnapButtonState {
     int32_t flags;       // the world's snap flags; bit 0 grid snapping
