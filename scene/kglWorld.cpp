@@ -104,6 +104,8 @@ void kglWorld::Reset()
 {
     ReleaseHistory();
     editingTools.Clear();
+    if (standingTools)
+        editingTools = *standingTools;
     rndi.Clear();
     rndp.Clear();
     rndo.Clear();

@@ -352,6 +352,9 @@ public:
     kglMatrix44 lastViewMatrix;
     kglFastMesh<kglModelingTool*> history;       // the tools that made output, in order; owned
     kglFastMesh<kglModelingTool*> editingTools;  // the application's standing tools; not owned
+    // The application's own list of them, which every reset gives the world again; null when the
+    // world stands alone.
+    const kglFastMesh<kglModelingTool*>* standingTools = nullptr;
     kglSafeMesh<kglTexture> textures;
     kglTessInfo wireframeTess{TESS_MODE_FIXED, 4, 1, 100, 0.01};
     kglTessInfo shadedTess{TESS_MODE_TOLERANCE, 4, 1, 50, 0.008};

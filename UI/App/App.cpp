@@ -22,6 +22,7 @@
 #include "core/kglDebug.h"
 #include "core/kglFolders.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/history/kglModelingTool.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglFileFilter.h"
 #include "scene/kglLeafKernel.h"
@@ -74,6 +75,10 @@ App::~App()
     AppFreeBarImages(modeBar);
     AppFreeBarImages(snapBar);
     document.Reset();
+    document.editingTools.Clear();
+    document.standingTools = nullptr;
+    for (kglModelingTool* tool : standingTools)
+        tool->Release();
     kglToolRegistryFree();
     display.Close();
     kglSetLorix(nullptr);
@@ -302,7 +307,8 @@ int App::ReadFileList(const WCHAR* path, kglStringList& list)
 int App::StartLibraries()
 {
     // The text and bitmap loaders came with the resource module.
-    return AppStartLibraries({this, &display, &document, &server, &worldServer, nullptr, nullptr, AppChooseFont});
+    return AppStartLibraries(
+        {this, &display, &document, &server, &worldServer, nullptr, nullptr, AppChooseFont, &standingTools});
 }
 
 void App::ReadSettings()

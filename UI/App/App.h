@@ -293,6 +293,8 @@ public:
     AppCommandBar modeBar, snapBar;
     // The materials and the models library browser's windows while they are open.
     HWND libraryBrowsers[2] = {};
+    // The editing tools the selection starts, owned here; the world's tool list follows them.
+    kglFastMesh<kglModelingTool*> standingTools;
 };
 
 // Red, green and blue of the colour divided by 255, alpha 1.

@@ -22,6 +22,26 @@
 #include "tools/surfaces/MT_Text.h"
 #include "tools/surfaces/kglSurfaceTools.h"
 
+namespace {
+
+// The editing tools of the leaf kinds (curves 0, surfaces 1, lights 17, polygon meshes 83 with the
+// edge and face tools 98 and 100 a double click cycles, and the rest), the point editor of
+// several objects (81) and the key-frame tool of the animation mode (213).
+constexpr int kStandingToolIds[] = {0, 1, 17, 81, 83, 98, 100, 109, 150, 153, 176, 177, 213, 251};
+
+void MakeStandingTools(kglFastMesh<kglModelingTool*>& tools, kglWorld* world)
+{
+    for (int id : kStandingToolIds)
+        if (kglModelingTool* tool = kglToolRegistryNewById(id))
+            tools.Append(tool);
+    if (world) {
+        world->standingTools = &tools;
+        world->editingTools = tools;
+    }
+}
+
+}  // namespace
+
 int AppStartLibraries(const AppServices& services)
 {
     // Each library names its built-in kinds, its entries of the object factory and its host
@@ -50,6 +70,8 @@ int AppStartLibraries(const AppServices& services)
     kglLoadSharedChoiceTexts();
     kglInitBuiltInLeafKernels();
     kglToolRegistryInit();
+    if (services.standingTools)
+        MakeStandingTools(*services.standingTools, services.world);
 
     // The bridge is linked into the program: it gets the host services as a loaded bridge
     // would, and the object factory's constructor then starts its session.

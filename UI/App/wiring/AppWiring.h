@@ -4,11 +4,13 @@
 // loaders). The entry calls it once; tests of a whole program call it as the entry does.
 #pragma once
 
+#include "core/kglFastMesh.h"
 #include "scene/kglTextTable.h"
 
 class kglApplication;
 class kglLorix;
 class kglModelingServer;
+class kglModelingTool;
 class kglWorld;
 class kglWorldServer;
 struct kglLogFont;
@@ -24,6 +26,9 @@ struct AppServices {
     kglBitmapLoader bitmaps = nullptr;
     // The font dialog of the text tool; null (headless) leaves its font button without effect.
     int (*chooseFont)(kglLogFont& font) = nullptr;
+    // Filled with the application's standing tools, the editing tools the selection starts,
+    // which the world's tool list then follows; the caller releases them.
+    kglFastMesh<kglModelingTool*>* standingTools = nullptr;
 };
 
 // 1 when the object factory holds the bridge's importer, exporter and model partition.

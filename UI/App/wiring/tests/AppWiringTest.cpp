@@ -39,7 +39,8 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     kglRecordingLorix display;
     kglWorld world;
     ModelingServer server(app);
-    ASSERT_EQ(AppStartLibraries({&app, &display, &world, &server, nullptr, Text, Bitmap}), 1);
+    kglFastMesh<kglModelingTool*> standing;
+    ASSERT_EQ(AppStartLibraries({&app, &display, &world, &server, nullptr, Text, Bitmap, nullptr, &standing}), 1);
 
     EXPECT_EQ(kglGetApplication(), &app);
     EXPECT_EQ(kglGetLorix(), &display);
@@ -119,6 +120,18 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     for (const std::string& name : pictures)
         EXPECT_NE(lines.find("\n" + name + " BITMAP "), std::string::npos) << name;
 
+    // The editing tools the selection starts stand in the world's tool list, through resets too:
+    // the polygon mesh's vertex, edge and face tools among them.
+    for (int round = 0; round < 2; round++) {
+        for (int id : {0, 1, 83, 98, 100}) {
+            kglModelingTool* tool = world.FindToolById(id);
+            ASSERT_NE(tool, nullptr) << id;
+            EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), id);
+        }
+        EXPECT_EQ(world.editingTools.GetCount(), standing.GetCount());
+        world.Reset();
+    }
+
     const kglMainFactories& factories = kglGetMainFactories();
     EXPECT_NE(factories.newNURBS, nullptr);
     EXPECT_NE(factories.newTessExecutive, nullptr);
@@ -126,6 +139,10 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
     EXPECT_NE(factories.newTexMapInfo, nullptr);
     EXPECT_NE(kglHostService(KGL_HS_NURBS_DATA_RANGE), nullptr);
     EXPECT_NE(kglGetMain()->partition, 0);
+    world.standingTools = nullptr;
+    world.editingTools.Clear();
+    for (kglModelingTool* tool : standing)
+        tool->Release();
     kglSetApplication(nullptr);
     kglSetLorix(nullptr);
 }
