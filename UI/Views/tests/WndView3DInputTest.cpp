@@ -1,0 +1,332 @@
+// Clicks, rubber bands, handle picks and point drags in a real view under Wine: the pick of the
+// world runs for real, points are placed at the pixels the display library projects them to.
+#include "UI/Views/tests/View3DTestFixture.h"
+
+#include "core/kglBBox.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglSnap.h"
+#include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingTool.h"
+
+namespace {
+
+using namespace view3dtest;
+
+// The active tool: it keeps the messages it hears and the pick rays, answers as told, and, when
+// asked, shows one handle (parameter handleParam, item 5 of the leaf) at handlePoint.
+class InputTool final : public kglModelingTool {
+public:
+    InputTool()
+    {
+        answers[MT_MSG_SELECTION_LIST] = -1;  // no parameter takes empty clicks
+        for (int i = 0; i < 3; ++i)
+            kglSetPointParam(params[i], 0, 0, &values[i]);
+    }
+    intptr_t MessageProc(uint32_t message, intptr_t a, intptr_t b) override
+    {
+        if (message == MT_MSG_PARAMETERS)
+            return kglAnswerParameters(a, params, 3);
+        if (message == MT_MSG_DRAW) {
+            if (a == 1 && handleLeaf)
+                DrawHandle();
+            return 1;
+        }
+        heard.push_back({message, a});
+        if (message >= MT_MSG_MOUSE_DOWN && message <= MT_MSG_MOUSE_UP)
+            rays.push_back({message, *reinterpret_cast<const kglPickRay*>(a)});
+        if (message == MT_MSG_HANDLE_PICKED) {
+            const auto* record = reinterpret_cast<const kglMTHandlePickRecord*>(b);
+            handleItem = record->item;
+            handlePicked = *record->point;
+        }
+        auto answer = answers.find(message);
+        return answer == answers.end() ? 0 : answer->second;
+    }
+    void Release() override {}
+    int Count(uint32_t message) const
+    {
+        int n = 0;
+        for (const auto& h : heard)
+            n += h.first == message;
+        return n;
+    }
+
+    std::vector<std::pair<uint32_t, intptr_t>> heard;
+    std::vector<std::pair<uint32_t, kglPickRay>> rays;
+    std::map<uint32_t, intptr_t> answers;
+    kglMTParameter params[3];
+    kglVector4 values[3] = {};
+    kglLeaf* handleLeaf = nullptr;
+    uint32_t handleParam = 2;
+    kglVector4 handlePoint{0.5, 0.5, 0};
+    int handleItem = -1;
+    kglVector4 handlePicked{0, 0, 0};
+
+private:
+    void DrawHandle()
+    {
+        kglLorix& d = *kglGetLorix();
+        d.PushName(HIT_MT_HOTSPOT);
+        d.PushNamePtr(this);
+        d.PushNamePtr(handleLeaf);
+        d.PushName(handleParam);
+        d.PushName(5);
+        const float x = float(handlePoint.x), y = float(handlePoint.y);
+        d.BeginPrimitive(kglLX_Triangles, 3);
+        d.AddVertex3(x - 0.1f, y - 0.1f, 0);
+        d.AddVertex3(x + 0.1f, y - 0.1f, 0);
+        d.AddVertex3(x, y + 0.1f, 0);
+        d.EndPrimitive();
+        for (int i = 0; i < 5; ++i)
+            d.PopName();
+    }
+};
+
+class View3DInputTest : public View3DTest {
+protected:
+    void SetUp() override
+    {
+        View3DTest::SetUp();
+        camera = AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10);
+        Show(view, camera);
+        app.pickWorld = &world;
+        app.activeTool = &tool;
+        for (double x : {-1.0, 0.0, 1.0})
+            leaves.push_back(AddLeaf(x, 0));
+    }
+
+    // A leaf whose triangle covers the square of side 0.4 at (x, y) from its lower-left corner.
+    kglLeaf* AddLeaf(double x, double y)
+    {
+        kglLeaf* leaf = kglNewLeafByIndex(kglTestKindIndex);
+        Kernel(leaf).box.Set({x - 0.2, y - 0.2, 0}, {x + 0.2, y + 0.2, 0});
+        world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, leaf);
+        return leaf;
+    }
+    // The client pixel the display library projects the world point to.
+    wlPoint PixelOf(kglVector4 p)
+    {
+        lorix.SetCurrentView(view);
+        lorix.BeginScene();
+        world.UpdateViewXform(camera);
+        lorix.EndScene();
+        kglLX_ViewXform xform;
+        lorix.GetViewXform(xform);
+        kglVector4 out;
+        lorix.Project(&xform, &p, &out, 1);
+        RECT c;
+        GetClientRect(view->window, &c);
+        return {int(std::lround(out.x)), int(c.bottom - std::lround(out.y))};
+    }
+    // Inside a leaf's triangle, near its lower-left corner.
+    wlPoint On(int leaf) { return PixelOf({-1.0 + leaf - 0.1, -0.1, 0}); }
+    void Hold(std::initializer_list<int> keys, bool down)
+    {
+        for (int k : keys)
+            app.keys[k] = down;
+    }
+    // The cursor comes to the point first: its hover pick is what the press hands on.
+    void Press(wlPoint p)
+    {
+        SendMessageW(view->window, WM_MOUSEMOVE, 0, At(p.x, p.y));
+        app.keys[VK_LBUTTON] = true;
+        SendMessageW(view->window, WM_LBUTTONDOWN, MK_LBUTTON, At(p.x, p.y));
+    }
+    void MoveTo(wlPoint p) { SendMessageW(view->window, WM_MOUSEMOVE, MK_LBUTTON, At(p.x, p.y)); }
+    void Release(wlPoint p)
+    {
+        app.keys[VK_LBUTTON] = false;
+        SendMessageW(view->window, WM_LBUTTONUP, 0, At(p.x, p.y));
+    }
+    void Click(wlPoint p, std::initializer_list<int> keys = {})
+    {
+        Hold(keys, true);
+        Press(p);
+        Release(p);
+        Hold(keys, false);
+    }
+    std::vector<kglNode*> Selected() const
+    {
+        return std::vector<kglNode*>(app.selection.begin(), app.selection.end());
+    }
+
+    InputTool tool;
+    kglLeaf* camera = nullptr;
+    std::vector<kglLeaf*> leaves;
+    const wlPoint empty{320, 400};
+};
+
+TEST_F(View3DInputTest, ClicksSelectToggleAndClear)
+{
+    Click(On(0));
+    EXPECT_EQ((std::vector<kglNode*>{leaves[0]}), Selected());
+    EXPECT_EQ(leaves[0], app.currentNode);
+    Click(On(1), {VK_CONTROL});
+    EXPECT_EQ((std::vector<kglNode*>{leaves[0], leaves[1]}), Selected());
+    EXPECT_EQ(1, app.currentCalls.back().second);
+    Click(On(0), {VK_CONTROL});
+    EXPECT_EQ((std::vector<kglNode*>{leaves[1]}), Selected());
+    // An empty click clears the selection unless Ctrl is held.
+    Click(empty, {VK_CONTROL});
+    EXPECT_EQ((std::vector<kglNode*>{leaves[1]}), Selected());
+    Click(empty);
+    EXPECT_TRUE(Selected().empty());
+    // Every press told the tool first, then the pick ray went with the press and the release.
+    const auto first = [&](uint32_t code) {
+        return std::find_if(tool.heard.begin(), tool.heard.end(), [code](auto& h) { return h.first == code; });
+    };
+    EXPECT_LT(first(MT_MSG_BUTTON_PRESSED), first(MT_MSG_MOUSE_DOWN));
+    EXPECT_LE(5, tool.Count(MT_MSG_BUTTON_PRESSED));
+    EXPECT_EQ(5, tool.Count(MT_MSG_MOUSE_DOWN));
+    // The empty clicks were rubber bands, whose release sends no ray.
+    EXPECT_EQ(3, tool.Count(MT_MSG_MOUSE_UP));
+}
+
+TEST_F(View3DInputTest, PressOnTheSelectionWaitsForTheRelease)
+{
+    app.SetCurrentNode(leaves[0], 0);
+    app.SetCurrentNode(leaves[1], 1);
+    const size_t calls = app.currentCalls.size();
+    Press(On(0));
+    EXPECT_EQ(calls, app.currentCalls.size());
+    Release(On(0));
+    EXPECT_EQ((std::vector<kglNode*>{leaves[0]}), Selected());
+
+    app.SetCurrentNode(leaves[1], 1);
+    const wlPoint from = On(0);
+    Press(from);
+    MoveTo({from.x + 10, from.y});
+    Release({from.x + 10, from.y});
+    EXPECT_EQ((std::vector<kglNode*>{leaves[0], leaves[1]}), Selected());
+}
+
+TEST_F(View3DInputTest, BandSelectsWhatItEncloses)
+{
+    const wlPoint a = PixelOf({-1.4, 0.4, 0}), b = PixelOf({0.4, -0.4, 0});
+    Press(a);
+    EXPECT_EQ(1, view->dragRectOn);
+    EXPECT_EQ(1, tool.Count(MT_MSG_CANCEL_INPUT));
+    MoveTo(b);
+    Release(b);
+    EXPECT_EQ(0, view->dragRectOn);
+    EXPECT_EQ((std::vector<kglNode*>{leaves[0], leaves[1]}), Selected());
+    EXPECT_EQ(0x181, app.currentCalls.back().second);
+
+    // Under one pixel: nothing.
+    const size_t calls = app.currentCalls.size();
+    app.SetCurrentNode(nullptr, 0);
+    Press(empty);
+    const size_t afterPress = app.currentCalls.size();
+    Release(empty);
+    EXPECT_EQ(afterPress, app.currentCalls.size());
+    EXPECT_LT(calls, afterPress);
+}
+
+TEST_F(View3DInputTest, ShiftCtrlBandsOverObjectsAndAToolMayOwnTheBand)
+{
+    Hold({VK_SHIFT, VK_CONTROL}, true);
+    Press(On(1));
+    EXPECT_EQ(1, view->dragRectOn);
+    EXPECT_EQ(0, tool.Count(MT_MSG_MOUSE_DOWN));
+    EXPECT_EQ(0, tool.Count(MT_MSG_CANCEL_INPUT));
+    Release(On(1));
+    Hold({VK_SHIFT, VK_CONTROL}, false);
+
+    app.SetCurrentNode(leaves[2], 0);
+    tool.answers[MT_MSG_CANCEL_INPUT] = 1;
+    tool.answers[MT_MSG_SELECTION_LIST] = -1;
+    const wlPoint a = PixelOf({-1.4, 0.4, 0}), b = PixelOf({0.4, -0.4, 0});
+    Press(a);
+    EXPECT_EQ(1, view->bandToolOwned);
+    const size_t calls = app.currentCalls.size();
+    const size_t highlights = app.highlights.size();
+    MoveTo(b);
+    Release(b);
+    EXPECT_EQ(calls, app.currentCalls.size());
+    EXPECT_EQ(highlights, app.highlights.size());
+}
+
+TEST_F(View3DInputTest, HandleClickGoesToTheToolAndItsParameter)
+{
+    tool.handleLeaf = leaves[0];
+    const wlPoint at = PixelOf({0.45, 0.45, 0});
+    Click(at);
+    ASSERT_EQ(1u, app.picked.size());
+    EXPECT_EQ(2, app.picked[0].index);
+    EXPECT_EQ(5, app.picked[0].value);
+    EXPECT_EQ(3, app.picked[0].op);
+    EXPECT_EQ(1, app.picked[0].flags);
+    EXPECT_EQ(5, tool.handleItem);
+    EXPECT_NEAR(0.45, app.picked[0].point.x, 0.02);
+    EXPECT_NEAR(0.45, app.picked[0].point.y, 0.02);
+    ExpectNear(app.picked[0].point, tool.handlePicked);
+    EXPECT_TRUE(Selected().empty());
+
+    Click(at, {VK_CONTROL});
+    ASSERT_EQ(2u, app.picked.size());
+    EXPECT_EQ(1, app.picked[1].op);
+
+    // A handle naming a parameter the tool does not have is left alone.
+    tool.handleParam = 7;
+    Click(at);
+    EXPECT_EQ(2u, app.picked.size());
+    EXPECT_EQ(2, tool.Count(MT_MSG_HANDLE_PICKED));
+}
+
+TEST_F(View3DInputTest, PickRayOfParallelView)
+{
+    const wlPoint at = PixelOf({0.3, 0.7, 0});
+    Click(at);
+    const auto down = std::find_if(tool.rays.begin(), tool.rays.end(),
+                                   [](auto& r) { return r.first == MT_MSG_MOUSE_DOWN; });
+    ASSERT_NE(tool.rays.end(), down);
+    const kglPickRay& ray = down->second;
+    EXPECT_EQ(at.x, ray.x);
+    EXPECT_EQ(480 - at.y, ray.y);
+    ExpectNear({0, 0, 1}, ray.direction);
+    EXPECT_NEAR(0.3, ray.origin.x, 0.01);
+    EXPECT_NEAR(0.7, ray.origin.y, 0.01);
+}
+
+TEST_F(View3DInputTest, HoverNodeSkipsTheSelection)
+{
+    world.GetSnap()->flags |= 0x40;
+    app.SetCurrentNode(leaves[0], 0);
+    EXPECT_EQ(nullptr, view->FindHoverNode(On(0), 0));
+    EXPECT_EQ(0, Kernel(leaves[0]).Count(43));
+    view->FindHoverNode(On(1), 0);
+    EXPECT_EQ(1, Kernel(leaves[1]).Count(43));
+    world.GetSnap()->flags &= ~0x40;
+    view->FindHoverNode(On(1), 0);
+    EXPECT_EQ(1, Kernel(leaves[1]).Count(43));
+}
+
+TEST_F(View3DInputTest, RightClickAndDoubleClickRunFrameCommands)
+{
+    app.keys[VK_RBUTTON] = true;
+    SendMessageW(view->window, WM_RBUTTONDOWN, MK_RBUTTON, At(300, 200));
+    app.keys[VK_RBUTTON] = false;
+    SendMessageW(view->window, WM_RBUTTONUP, 0, At(300, 200));
+    ASSERT_FALSE(app.frame.commands.empty());
+    EXPECT_EQ(WPARAM(kViewCmdRightClick), app.frame.commands.back().first);
+
+    app.editTool = &tool;
+    tool.answers[MT_MSG_RIGHT_CLICK_DONE] = 1;
+    app.keys[VK_RBUTTON] = true;
+    SendMessageW(view->window, WM_RBUTTONDOWN, MK_RBUTTON, At(300, 200));
+    app.keys[VK_RBUTTON] = false;
+    SendMessageW(view->window, WM_RBUTTONUP, 0, At(300, 200));
+    EXPECT_EQ(WPARAM(kViewCmdFinishInput), app.frame.commands.back().first);
+    app.editTool = nullptr;
+    // The move Windows makes once the cursor is back where the press left it.
+    SendMessageW(view->window, WM_MOUSEMOVE, 0, At(300, 200));
+
+    Click(On(0));
+    ASSERT_EQ(leaves[0], app.currentNode);
+    const size_t before = app.frame.commands.size();
+    SendMessageW(view->window, WM_LBUTTONDBLCLK, MK_LBUTTON, At(On(0).x, On(0).y));
+    ASSERT_EQ(before + 1, app.frame.commands.size());
+    EXPECT_EQ(WPARAM(kViewCmdEditObject), app.frame.commands.back().first);
+}
+
+}  // namespace
