@@ -2,7 +2,14 @@
 // world runs for real, points are placed at the pixels the display library projects them to.
 #include "UI/Views/tests/View3DTestFixture.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "core/kglBBox.h"
+#include "core/kglFileHelpers.h"
+#include "core/kglFolders.h"
+#include "core/kglSettings.h"
+#include "core/kglString.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglSnap.h"
 #include "scene/history/kglMTParameter.h"
@@ -120,7 +127,7 @@ protected:
     }
     // Inside a leaf's triangle, near its lower-left corner.
     wlPoint On(int leaf) { return PixelOf({-1.0 + leaf - 0.1, -0.1, 0}); }
-    void Hold(std::initializer_list<int> keys, bool down)
+    void Hold(const std::vector<int>& keys, bool down)
     {
         for (int k : keys)
             app.keys[k] = down;
@@ -327,6 +334,84 @@ TEST_F(View3DInputTest, RightClickAndDoubleClickRunFrameCommands)
     SendMessageW(view->window, WM_LBUTTONDBLCLK, MK_LBUTTON, At(On(0).x, On(0).y));
     ASSERT_EQ(before + 1, app.frame.commands.size());
     EXPECT_EQ(WPARAM(kViewCmdEditObject), app.frame.commands.back().first);
+}
+
+// A new object waiting for its place follows the cursor in the plane through the picked point.
+TEST_F(View3DInputTest, PlacedObjectFollowsTheCursorWithAxisKeysAndTheGrid)
+{
+    kglLeaf* placed = AddLeaf(0, 0);
+    const auto position = [placed] { return kglVector4{placed->matrix.m[12], placed->matrix.m[13], placed->matrix.m[14]}; };
+    const double pixel = 4.0 / 480;  // world units of one pixel, at most
+    struct Case {
+        std::vector<int> keys;
+        bool grid;
+        kglVector4 to, expected;
+    } cases[] = {
+        {{}, false, {0.3, 0.7, 0}, {0.3, 0.7, 2}},
+        {{'X'}, false, {0.3, 0.7, 0}, {0.3, 0, 2}},
+        {{}, true, {0.4, 0.6, 0}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        kglSnap& snap = *world.GetSnap();
+        snap.flags = c.grid ? (snap.flags | SNAP_GRID) : (snap.flags & ~SNAP_GRID);
+        snap.currentLevel = 0;
+        snap.levels[0].spacing = {1, 1, 1, 1};
+        snap.levels[0].origin = {0, 0, 0, 1};
+        app.pendingObject = placed;
+        app.pick.pickedPoint = {0, 0, 2, 1};
+        const size_t heard = tool.heard.size();
+        Press(PixelOf({0, 0, 0}));
+        Hold(c.keys, true);
+        MoveTo(PixelOf(c.to));
+        const kglVector4 moved = position();
+        Release(PixelOf(c.to));
+        Hold(c.keys, false);
+        EXPECT_NEAR(c.expected.x, moved.x, c.grid ? 1e-9 : pixel);
+        EXPECT_NEAR(c.expected.y, moved.y, c.grid ? 1e-9 : pixel);
+        EXPECT_NEAR(c.expected.z, moved.z, 1e-9);
+        // Placing: the tool heard of the bounding box and, at the release, of the change.
+        const std::vector<std::pair<uint32_t, intptr_t>> said(tool.heard.begin() + long(heard), tool.heard.end());
+        EXPECT_NE(said.end(), std::find(said.begin(), said.end(), std::pair<uint32_t, intptr_t>{MT_MSG_BOUNDING_BOX, 0}));
+        EXPECT_EQ((std::pair<uint32_t, intptr_t>{MT_MSG_CHANGED, -1}), said.back());
+        EXPECT_EQ(nullptr, app.pendingObject);
+    }
+}
+
+// A grabbed selection starts the default tool only past the threshold.
+TEST_F(View3DInputTest, GrabbedSelectionStartsTheDefaultToolPastFourPixels)
+{
+    app.settings.dragAndTranslate = 1;
+    const wlPoint at = On(1);
+    Press(at);
+    EXPECT_EQ(1, view->handleGrabbed);
+    MoveTo({at.x + 3, at.y - 3});
+    EXPECT_EQ(0, app.defaultTools);
+    MoveTo({at.x + 4, at.y});
+    EXPECT_EQ(1, app.defaultTools);
+    EXPECT_EQ(0, view->handleGrabbed);
+    Release({at.x + 4, at.y});
+}
+
+// The settings file of a local-data folder of the test's own.
+TEST_F(View3DInputTest, MarkerColoursComeFromTheSettingsOrTheDefaults)
+{
+    const char* tmp = std::getenv("ORDALIS_TEST_TMP");
+    const kglEnvironment saved = kglGetEnvironment();
+    kglEnvironment environment = saved;
+    environment.localData = kglUtf8ToUtf16(std::string(tmp ? tmp : "/tmp") + "/views_markers").c_str();
+    kglSetEnvironment(environment);
+    ASSERT_TRUE(kglCreateFolders(kglGetFolder(16), false));
+    const char16_t* file = kglGetFolder(KGL_FOLDER_SETTINGS);
+    ASSERT_TRUE(kglWritePrivateProfileString(u"Debug", u"MarkerColor", u"0 51 255 - 102 0 204", file));
+    kglWritePrivateProfileString(u"Debug", u"CrossColor", u"bright", file);
+    ExpectNear({0, 0.2, 1}, WndView3D::LoadMarkerColor(u"MarkerColor", 0));
+    ExpectNear({0.4, 0, 0.8}, WndView3D::LoadMarkerColor(u"MarkerColor", 1));
+    ExpectNear({1, 1, 1}, WndView3D::LoadMarkerColor(u"CrossColor", 0));
+    ExpectNear({1, 0, 0}, WndView3D::LoadMarkerColor(u"CrossColor", 1));
+    kglWritePrivateProfileString(u"Debug", nullptr, nullptr, file);
+    ExpectNear({1, 1, 1}, WndView3D::LoadMarkerColor(u"MarkerColor", 0));
+    ExpectNear({1, 0, 0}, WndView3D::LoadMarkerColor(u"MarkerColor", 1));
+    kglSetEnvironment(saved);
 }
 
 }  // namespace
