@@ -165,6 +165,9 @@ public:
     int tracking = 0;
     int freeAxis = 0;
     ViewDragDepth dragDepth;
+    // The last step of a running point drag, shown by the paint until the release.
+    ViewDragResult dragMarks;
+    int dragMarksOn = 0;
     // The camera leaf shown, null for an empty view; the list entry the shell knows it by.
     kglAppView appView;
     kglLeaf*& camera = appView.viewObject;
@@ -180,6 +183,10 @@ private:
     void PaintEmpty(const RECT& client);
     void PaintScene(const RECT& client);
     void DrawPlacementReference();
+    // The path of a work-plane point from the origin along the work plane's axes.
+    void DrawAxisPath(const kglVector4& d);
+    // The running point drag's path, marker and crosshair.
+    void DrawDragMarks();
     void DrawFrameRate(double elapsedMs);
     void LogRedraw(double elapsedMs);
     // Toolbar steps.

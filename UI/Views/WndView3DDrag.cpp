@@ -148,7 +148,36 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
             control->tool->Send(MT_MSG_CHANGING, control->paramIndex, &dragInfo);
         control->Refresh(0);
     }
+    dragMarks = result;
+    dragMarksOn = 1;
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     app->RedrawViews(uintptr_t(window), 1, 0);
+}
+
+void WndView3D::DrawDragMarks()
+{
+    kglMatrix44 inverse;
+    if (kglModelingServer* server = kglGetApplication()->GetModelingServer())
+        server->GetWorkPlaneInverse(&inverse, 0);
+    kglVector4 local = dragMarks.point;
+    inverse.TransformPointsInPlace(&local, 1);
+    display.SetViewXform(viewXform);
+    display.PushAndEnableService(kglLX_Lighting, 0);
+    display.PushAndEnableService(kglLX_DepthTest, 0);
+    display.PushMatrix();
+    DrawAxisPath(local);
+    display.PopMatrix();
+    kglVector4 marks[2] = {dragMarks.snapped, dragMarks.raw};
+    viewXform.ProjectPoints(nullptr, marks, 2);
+    const kglVector4 marker = LoadMarkerColor(u"MarkerColor", dragMarks.snappedAny);
+    const kglVector4 cross = LoadMarkerColor(u"CrossColor", dragMarks.snappedAny);
+    display.EnterDeviceCoords();
+    display.VertexColor3(float(marker.x), float(marker.y), float(marker.z));
+    display.DrawBitmap(float(marks[0].x), float(marks[0].y), 4, 4, kViewMarkerBits, 2, 2);
+    display.VertexColor3(float(cross.x), float(cross.y), float(cross.z));
+    display.DrawBitmap(float(marks[1].x), float(marks[1].y), 20, 20, kViewCrosshairBits, 10, 10);
+    display.ExitDeviceCoords();
+    display.PopService(kglLX_DepthTest);
+    display.PopService(kglLX_Lighting);
 }

@@ -305,6 +305,7 @@ void WndView3D::OnRelease(UINT msg, uint32_t flags, wlPoint p)
     ViewHost& host = GetViewHost();
     ToolInputHost& input = GetToolInputHost();
     kglApplication* app = kglGetApplication();
+    dragMarksOn = 0;
     if (msg == WM_RBUTTONUP && !dragMoved) {
         const bool finish = host.ToolInputBusy() || (host.EditTool() && host.EditTool()->Send(MT_MSG_RIGHT_CLICK_DONE, 0, 0));
         SendMessageW(host.FrameWindow(), WM_COMMAND, finish ? kViewCmdFinishInput : kViewCmdRightClick, 0);

@@ -84,6 +84,12 @@ bool ViewDragPerspectivePoint(const ViewDragStep& step, bool free, kglVector4& o
 bool ViewDragPoint(const ViewDragStep& step, ViewDragDepth& depth, const ViewDragSnaps& snaps,
                    ViewDragResult& result);
 
+// The marker drawn at a snapped point (a hollow 4 x 4 square) and the crosshair drawn at the raw
+// point (20 x 20, two-pixel arms six long around an empty centre): rows from the bottom, packed
+// from the most significant bit, rows one and three bytes long.
+extern const uint8_t kViewMarkerBits[4];
+extern const uint8_t kViewCrosshairBits[20 * 3];
+
 // The two colours of a marker setting: "%lf %lf %lf - %lf %lf %lf", components 0 to 255, the
 // first for an unsnapped point, the second for a snapped one. Missing or unreadable components
 // keep the default's (white, then red).

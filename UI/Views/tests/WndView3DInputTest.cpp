@@ -362,10 +362,19 @@ TEST_F(View3DInputTest, PlacedObjectFollowsTheCursorWithAxisKeysAndTheGrid)
         const size_t heard = tool.heard.size();
         Press(PixelOf({0, 0, 0}));
         Hold(c.keys, true);
-        MoveTo(PixelOf(c.to));
+        const wlPoint to = PixelOf(c.to);
+        MoveTo(to);
         const kglVector4 moved = position();
-        Release(PixelOf(c.to));
+        // The crosshair's right arm at the raw point, white for a point that did not snap.
+        const auto crossed = [&] {
+            return Pixel(view, to.x + 6, to.y) == RGB(255, 255, 255) || Pixel(view, to.x + 6, to.y + 1) == RGB(255, 255, 255);
+        };
+        if (!c.grid && c.keys.empty())
+            EXPECT_TRUE(crossed());
+        Release(to);
         Hold(c.keys, false);
+        UpdateWindow(view->window);
+        EXPECT_FALSE(crossed());
         EXPECT_NEAR(c.expected.x, moved.x, c.grid ? 1e-9 : pixel);
         EXPECT_NEAR(c.expected.y, moved.y, c.grid ? 1e-9 : pixel);
         EXPECT_NEAR(c.expected.z, moved.z, 1e-9);
