@@ -14,6 +14,7 @@
 #include "core/kglVector.h"
 #include "scene/kglApplication.h"
 
+class WndParam;
 class kglHitRecord;
 class kglImage;
 class kglLorix;
@@ -224,6 +225,7 @@ private:
     int ClickObject(const kglHitRecord& hit, uint32_t flags);
     int ClickHandle(const kglHitRecord& hit, int op);
     int ClickNothing(uint32_t flags);
+    int FeedObjectControl(WndParam& control);
     int BandSelect(uint32_t flags);
     // The view transform of this view's camera, the display left with the active view current.
     kglLX_ViewXform CameraXform();

@@ -7,6 +7,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
+#include "UI/Views/WndParam.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglMatrix44.h"
 #include "scene/draw/kglHitRecord.h"
@@ -30,6 +31,9 @@ constexpr uint32_t kParamPickAdds = 0x8000;
 constexpr int kHoverBox = 32;
 constexpr uint32_t kHoverPickFlags = 0x10000;
 constexpr int32_t kObjectSnap = 0x20, kLineSnap = 0x40;
+// Object parameter flags: a picked object becomes current; the press itself ends the input.
+constexpr uint32_t kParamPickMakesCurrent = 0x100, kParamPressEnds = 0x40;
+constexpr int kCurrentFromControl = 46;
 
 // The active tool's parameter records; empty without a tool.
 kglMTParamArray ToolParams(kglModelingTool* tool)
@@ -87,6 +91,9 @@ int WndView3D::HandleClickHits(uint32_t flags, int band)
         op = 2;
     else if (flags & ViewInputCtrl)
         op = 1;
+    WndParam* control = GetToolInputHost().WaitingObjectParam;
+    if (control && control->param && control->tool && control->param->type == MTP_OBJECT)
+        return FeedObjectControl(*control);
     if (band)
         return BandSelect(flags);
 
@@ -120,6 +127,57 @@ int WndView3D::HandleClickHits(uint32_t flags, int band)
     if (!SelectsObjects(host.pick) || host.ToolInputBusy())
         return 0;
     return host.pick.clicksAsEmpty ? ClickNothing(flags) : ClickObject(*candidate, flags);
+}
+
+// The object under the click for the object control that waits: its tool may refuse it; a
+// single value that got none is cleared.
+int WndView3D::FeedObjectControl(WndParam& control)
+{
+    ViewHost& host = GetViewHost();
+    kglApplication* app = kglGetApplication();
+    kglMTParameter& param = *control.param;
+    kglModelingTool& tool = *control.tool;
+    const int index = control.paramIndex;
+    if (!param.isArray)
+        param.value = nullptr;
+    const int n = app->lastHits ? app->lastHitCount : 0;
+    const kglHitRecord* hit = n > 0 ? app->ChooseHit(app->lastHits, n) : nullptr;
+    kglNode* node = hit && hit->IsValid() && hit->HitType() == HIT_OBJECT ? hit->GetNode() : nullptr;
+    kglVector4 picked{0, 0, 0, 1};
+    const bool accepted = node && tool.Send(MT_MSG_REJECT_PICK, index, node) == 0;
+    if (accepted) {
+        RECT c;
+        GetClientRect(window, &c);
+        picked = Unproject(app->pickXform, app->pickCentre[0], c.bottom - app->pickCentre[1], hit->ZMin() / 4294967296.0);
+        host.pick.pickedPoint = picked;
+        if (param.flags & kParamPickMakesCurrent)
+            app->SetCurrentNode(node, kCurrentFromControl);
+        if (param.isArray) {
+            tool.Send(MT_MSG_INSERT_ITEM, index, 0);
+            auto* list = static_cast<kglFastMesh<kglNode*>*>(param.value);
+            if (list && list->GetCount()) {
+                param.currentIndex = std::clamp<int32_t>(param.currentIndex, 0, int32_t(list->GetCount()) - 1);
+                (*list)[uint32_t(param.currentIndex)] = node;
+                kglMTPickRecord record{param.currentIndex, &picked, node};
+                tool.Send(MT_MSG_OBJECT_PICKED, index, &record);
+                ++param.currentIndex;
+            }
+        } else {
+            param.value = node;
+            kglMTPickRecord record{-1, &picked, node};
+            tool.Send(MT_MSG_OBJECT_PICKED, index, &record);
+        }
+    } else if (param.isArray) {
+        return 0;  // the list keeps waiting
+    }
+    control.Refresh(0);
+    tool.Send(MT_MSG_CHANGED, index, accepted ? &picked : nullptr);
+    if (!((param.flags & kParamPressEnds) && param.value))
+        clickConsumed = 1;
+    SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+    redrawLevel = 2;
+    app->RedrawViews(0, 0, 0);
+    return 1;
 }
 
 int WndView3D::ClickObject(const kglHitRecord& hit, uint32_t flags)

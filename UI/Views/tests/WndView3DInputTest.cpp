@@ -14,6 +14,7 @@
 #include "scene/draw/kglSnap.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
+#include "UI/Views/WndParam.h"
 
 namespace {
 
@@ -421,6 +422,31 @@ TEST_F(View3DInputTest, MarkerColoursComeFromTheSettingsOrTheDefaults)
     ExpectNear({1, 1, 1}, WndView3D::LoadMarkerColor(u"MarkerColor", 0));
     ExpectNear({1, 0, 0}, WndView3D::LoadMarkerColor(u"MarkerColor", 1));
     kglSetEnvironment(saved);
+}
+
+// An object control that waits takes the object under the click unless its tool refuses it.
+TEST_F(View3DInputTest, WaitingObjectControlTakesTheClickedObject)
+{
+    kglMTParameter object;
+    kglSetObjectParam(object, 0, 0, nullptr);
+    WndParam control;
+    control.tool = &tool;
+    control.param = &object;
+    control.paramIndex = 1;
+    app.WaitingObjectParam = &control;
+    Click(On(1));
+    EXPECT_EQ(leaves[1], object.value);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(1, tool.Count(MT_MSG_REJECT_PICK));
+    EXPECT_EQ(1, tool.Count(MT_MSG_OBJECT_PICKED));
+    const std::pair<uint32_t, intptr_t> changed{MT_MSG_CHANGED, 1};
+    EXPECT_NE(tool.heard.end(), std::find(tool.heard.begin(), tool.heard.end(), changed));
+
+    tool.answers[MT_MSG_REJECT_PICK] = 1;
+    Click(On(0));
+    EXPECT_EQ(nullptr, object.value);
+    EXPECT_EQ(1, tool.Count(MT_MSG_OBJECT_PICKED));
+    app.WaitingObjectParam = nullptr;
 }
 
 }  // namespace
