@@ -12,6 +12,7 @@
 #include "core/kglMatrix44.h"
 #include "scene/draw/kglHitRecord.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/history/kglHotSpot.h"
 #include "scene/history/kglMTMessage.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingServer.h"
@@ -91,6 +92,8 @@ int WndView3D::HandleClickHits(uint32_t flags, int band)
         op = 2;
     else if (flags & ViewInputCtrl)
         op = 1;
+    kglModelingServer* server = app->GetModelingServer();
+    kglHotSpotFromHit(server, nullptr);
     WndParam* control = GetToolInputHost().WaitingObjectParam;
     if (control && control->param && control->tool && control->param->type == MTP_OBJECT)
         return FeedObjectControl(*control);
@@ -100,6 +103,8 @@ int WndView3D::HandleClickHits(uint32_t flags, int band)
     const int n = app->lastHits ? app->lastHitCount : 0;
     kglHitRecord* candidate = n > 0 ? &app->lastHits[0] : nullptr;
     if (candidate && candidate->IsValid()) {
+        if (candidate->HitType() == HIT_MT_HOTSPOT)
+            kglHotSpotFromHit(server, candidate);
         bool choose = false;
         for (int i = 0; i < n; ++i) {
             const kglHitRecord& hit = app->lastHits[i];
@@ -110,6 +115,7 @@ int WndView3D::HandleClickHits(uint32_t flags, int band)
             else if (hit.NameCount() >= 5)
                 choose |= !hit.GetTool()->Send(MT_MSG_IS_ITEM_SELECTED, hit.GetParam(), hit.GetItem());
         }
+        kglHotSpotFromHit(server, nullptr);
         if (choose && !(candidate = app->ChooseHit(app->lastHits, n)))
             return 0;  // the choice was cancelled
     }
@@ -227,6 +233,8 @@ int WndView3D::ClickHandle(const kglHitRecord& hit, int op)
         return 0;  // a handle of a parameter the active tool does not have
     const kglMTParameter& param = params.items[index];
     const int item = hit.GetItem();
+    if (hit.NameCount() >= 5)
+        kglHotSpotFromHit(server, &hit);
     kglMatrix44 plane, inverse;
     if (server) {
         server->GetWorkPlane(&plane, 0);
@@ -322,23 +330,27 @@ int WndView3D::BandSelect(uint32_t flags)
         return 0;
     const kglMTParamArray params = ToolParams(host.ActiveTool());
     host.SendToTool(MT_MSG_AREA_SELECT_BEGIN, 0, 0);
-    std::vector<std::vector<int>> items(size_t(params.count));
+    std::vector<std::vector<std::pair<int, const kglHitRecord*>>> items(size_t(params.count));
     for (int i = 0; i < n; ++i) {
         const kglHitRecord& hit = app->lastHits[i];
         if (!hit.IsValid() || hit.HitType() != HIT_MT_HOTSPOT || hit.NameCount() < 5)
             continue;
         if (hit.GetParam() < 0 || hit.GetParam() >= params.count)
             continue;
-        items[size_t(hit.GetParam())].push_back(hit.GetItem());
+        items[size_t(hit.GetParam())].push_back({hit.GetItem(), &hit});
         result = 1;
     }
     if (!ctrl)
         for (int j = 0; j < params.count; ++j)
             if (!(params.items[j].flags & kParamPickAdds))
                 host.SendToTool(MT_MSG_DESELECT_ALL_ITEMS, j, 0);
+    kglModelingServer* server = app->GetModelingServer();
     for (int k = 0; k < params.count; ++k)
-        for (size_t r = 0; r < items[size_t(k)].size(); ++r)
-            host.SetPickedValue(k, items[size_t(k)][r], 4, r + 1 < items[size_t(k)].size() ? 2 : 0, 0);
+        for (size_t r = 0; r < items[size_t(k)].size(); ++r) {
+            kglHotSpotFromHit(server, items[size_t(k)][r].second);
+            host.SetPickedValue(k, items[size_t(k)][r].first, 4, r + 1 < items[size_t(k)].size() ? 2 : 0, 0);
+        }
+    kglHotSpotFromHit(server, nullptr);
     host.SendToTool(MT_MSG_AREA_SELECT_END, 0, 0);
     if (!n)
         app->RedrawViews(0, 0, 0);
