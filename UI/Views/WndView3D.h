@@ -35,6 +35,8 @@ enum : UINT {
     kViewCmdToolBase = 11000,
     kViewCameraMenuFirst = 12000,
     kViewCameraMenuLast = 12999,
+    // Sent by the application when Alt goes down or up: the pre-highlight is done again.
+    kViewMsgRepick = 1124,
 };
 
 // The in-view toolbar: the button rectangles, images and marks of one view.
@@ -216,6 +218,9 @@ private:
     void OnMove(uint32_t flags, wlPoint p, bool redispatched);
     void OnRelease(UINT msg, uint32_t flags, wlPoint p);
     void OnDoubleClick(uint32_t flags);
+    void OnRepick();
+    // The hover feedback over the saved picture (restored with the flags), when the option is on.
+    void RedrawHoverFeedback(uint32_t restore);
     void Redispatch(uint32_t flags, wlPoint p);
     void SendRay(uint32_t code, wlPoint p);
     void StartBand(bool askTool);

@@ -290,14 +290,32 @@ void WndView3D::OnMove(uint32_t flags, wlPoint p, bool redispatched)
         SetTimer(window, 1, 200, nullptr);
     }
     host.PreHighlight(this, PickBox(p), HoverFlags(flags, held), DisplayMode() != 0);
-    if (host.Settings().preHighlighting && display.SetCurrentView(this)) {
-        display.BeginScene();
-        display.RestoreBuffer(held ? 3 : 2);
-        host.DrawOverlays(this);
-        DrawToolbar();
-        display.EndScene();
-        display.SwapBuffers();
-    }
+    RedrawHoverFeedback(held ? 3 : 2);
+}
+
+void WndView3D::RedrawHoverFeedback(uint32_t restore)
+{
+    ViewHost& host = GetViewHost();
+    if (!host.Settings().preHighlighting || !display.SetCurrentView(this))
+        return;
+    display.BeginScene();
+    display.RestoreBuffer(restore);
+    host.DrawOverlays(this);
+    DrawToolbar();
+    display.EndScene();
+    display.SwapBuffers();
+}
+
+void WndView3D::OnRepick()
+{
+    ViewHost& host = GetViewHost();
+    const uint32_t flags = GetInputState();
+    if ((flags & (ViewInputLeft | ViewInputRight)) || !camera)
+        return;
+    const kglApplication* app = kglGetApplication();
+    host.PreHighlight(this, PickBox({app->pickCentre[0], app->pickCentre[1]}), HoverFlags(flags, true),
+                      DisplayMode() != 0);
+    RedrawHoverFeedback(3);
 }
 
 void WndView3D::OnRelease(UINT msg, uint32_t flags, wlPoint p)

@@ -281,6 +281,7 @@ LRESULT WndView3D::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (ToolbarMouse(msg, wParam, lParam) || wParam == 1)
                 return 0;
             return DefWindowProcW(hwnd, msg, wParam, lParam);
+        case kViewMsgRepick: OnRepick(); return 0;
         case WM_ERASEBKGND: return 1;  // every pixel comes from the paint
         default: return wlWindow::DefProc(hwnd, msg, wParam, lParam);
     }

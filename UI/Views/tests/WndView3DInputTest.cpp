@@ -449,4 +449,21 @@ TEST_F(View3DInputTest, WaitingObjectControlTakesTheClickedObject)
     app.WaitingObjectParam = nullptr;
 }
 
+// Alt going down or up while the cursor rests picks again around the last pick, with Alt's flags.
+TEST_F(View3DInputTest, AltRedoesThePreHighlightWithoutAMove)
+{
+    SendMessageW(view->window, WM_MOUSEMOVE, 0, At(On(1).x, On(1).y));
+    app.keys[VK_MENU] = true;
+    const size_t before = app.highlights.size();
+    SendMessageW(view->window, kViewMsgRepick, 0, 0);
+    ASSERT_EQ(before + 1, app.highlights.size());
+    EXPECT_EQ(15, app.highlights.back());
+    EXPECT_EQ(On(1).x, app.pickCentre[0]);
+    app.keys[VK_MENU] = false;
+    app.keys[VK_LBUTTON] = true;
+    SendMessageW(view->window, kViewMsgRepick, 0, 0);
+    EXPECT_EQ(before + 1, app.highlights.size());
+    app.keys[VK_LBUTTON] = false;
+}
+
 }  // namespace
