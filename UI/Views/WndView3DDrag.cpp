@@ -108,6 +108,7 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
         snaps.grid = snap;
         snaps.snap3D = host.Settings().snap3D != 0;
         if (snap->flags & kPointSnaps) {
+            world.ProjectSnapCandidates(xform);
             snaps.objectSnap = [snap, &xform](kglVector4& point, bool&) {
                 kglVector4 pixel = point;
                 xform.ProjectPoints(nullptr, &pixel, 1);

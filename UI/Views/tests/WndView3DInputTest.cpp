@@ -466,4 +466,20 @@ TEST_F(View3DInputTest, AltRedoesThePreHighlightWithoutAMove)
     app.keys[VK_LBUTTON] = false;
 }
 
+// With point snaps on, a dragged point near a candidate lands on it.
+TEST_F(View3DInputTest, PlacedObjectSnapsToACandidatePoint)
+{
+    kglLeaf* placed = AddLeaf(0, 0);
+    kglSnap& snap = *world.GetSnap();
+    snap.flags |= SNAP_OBJECT_POINTS;
+    snap.points.Append({0.5, 0.5, 2, 1});
+    app.pendingObject = placed;
+    app.pick.pickedPoint = {0, 0, 2, 1};
+    Press(PixelOf({0, 0, 0}));
+    MoveTo(PixelOf({0.53, 0.47, 0}));
+    ExpectNear({0.5, 0.5, 2}, {placed->matrix.m[12], placed->matrix.m[13], placed->matrix.m[14]});
+    EXPECT_TRUE(view->dragMarks.snappedAny);
+    Release(PixelOf({0.53, 0.47, 0}));
+}
+
 }  // namespace
