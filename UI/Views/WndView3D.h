@@ -219,6 +219,9 @@ private:
     void OnRelease(UINT msg, uint32_t flags, wlPoint p);
     void OnDoubleClick(uint32_t flags);
     void OnRepick();
+    // The axis triad under the hovering cursor of a perspective view: the lock sign or an axis
+    // is highlighted (triadHot) for a click to choose the plane the drags keep to.
+    void TrackTriad(wlPoint p);
     // The hover feedback over the saved picture (restored with the flags), when the option is on.
     void RedrawHoverFeedback(uint32_t restore);
     void Redispatch(uint32_t flags, wlPoint p);

@@ -6,6 +6,7 @@
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndParam.h"
 #include "UI/Views/WndView3D.h"
+#include "UI/Views/calc/ViewTriad.h"
 #include "core/kglBBox.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
@@ -289,6 +290,8 @@ void WndView3D::OnMove(uint32_t flags, wlPoint p, bool redispatched)
         hoverPoint = p;
         SetTimer(window, 1, 200, nullptr);
     }
+    if (!held && CameraKind() == 6)
+        TrackTriad(p);
     host.PreHighlight(this, PickBox(p), HoverFlags(flags, held), DisplayMode() != 0);
     RedrawHoverFeedback(held ? 3 : 2);
 }
@@ -301,6 +304,43 @@ void WndView3D::RedrawHoverFeedback(uint32_t restore)
     display.BeginScene();
     display.RestoreBuffer(restore);
     host.DrawOverlays(this);
+    DrawToolbar();
+    display.EndScene();
+    display.SwapBuffers();
+}
+
+void WndView3D::TrackTriad(wlPoint p)
+{
+    const kglCameraData* data = CameraData();
+    int hot = -1;
+    if (data && data->workPlaneChoice != -1 && triadRect.Contains(p.x, p.y))
+        hot = -2;
+    else if (triadInnerRect.Contains(p.x, p.y))
+        hot = ViewTriadAxisUnder(triadPixels, p);
+    if (hot == triadHot)
+        return;
+    triadHot = hot;
+    if (display.QueryExtensionsDisabled(1))
+        RepaintNow(false);
+    if (!display.SetCurrentView(this))
+        return;
+    display.BeginScene();
+    display.RestoreBuffer(0);
+    if (hot != -1) {
+        BeginTriad();
+        display.VertexColor4(1, 1, 0, 1);
+        if (hot == -2) {
+            DrawLockSign();
+        } else {
+            // The buffer's picture holds the plain triad: the highlight shows at full strength.
+            kglVector2 quad[4];
+            BuildPlaneQuad(hot, quad);
+            display.VertexColor4(1, 1, 0, 0.8f);
+            DrawPlaneOutline(quad);
+            DrawPlaneFill(quad);
+        }
+        EndTriad();
+    }
     DrawToolbar();
     display.EndScene();
     display.SwapBuffers();

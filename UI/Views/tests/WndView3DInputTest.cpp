@@ -482,4 +482,29 @@ TEST_F(View3DInputTest, PlacedObjectSnapsToACandidatePoint)
     Release(PixelOf({0.53, 0.47, 0}));
 }
 
+// In a perspective view the hovered triad axis or lock sign is what a click takes as the plane.
+TEST_F(View3DInputTest, TriadClicksChooseAndReleaseTheDragPlane)
+{
+    kglLeaf* perspective = AddCamera(kPerspectiveCamera, {0, -10, 0}, {0, 0, 1}, 2);
+    Show(view, perspective);
+    const auto hover = [&](wlPoint p) { SendMessageW(view->window, WM_MOUSEMOVE, 0, At(p.x, p.y)); };
+    const wlPoint o = view->triadPixels[0], x = view->triadPixels[1];
+    const wlPoint onX{(o.x + x.x) / 2, (o.y + x.y) / 2};
+    hover(onX);
+    EXPECT_EQ(0, view->triadHot);
+    Click(onX);
+    EXPECT_EQ(0, Data(perspective).workPlaneChoice);
+    const wlPoint lock = Centre(view->triadRect);
+    hover({lock.x, lock.y + 1});
+    hover(lock);
+    EXPECT_EQ(-2, view->triadHot);
+    Click(lock);
+    EXPECT_EQ(-1, Data(perspective).workPlaneChoice);
+    // The move that follows a triad click is dropped.
+    hover({320, 240});
+    EXPECT_EQ(-2, view->triadHot);
+    hover({320, 240});
+    EXPECT_EQ(-1, view->triadHot);
+}
+
 }  // namespace
