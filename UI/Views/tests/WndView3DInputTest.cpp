@@ -507,4 +507,26 @@ TEST_F(View3DInputTest, TriadClicksChooseAndReleaseTheDragPlane)
     EXPECT_EQ(-1, view->triadHot);
 }
 
+// Without object selection a rubber band selects the edit tool's handles inside it.
+TEST_F(View3DInputTest, BandSelectsTheEditToolsHandles)
+{
+    tool.handleLeaf = leaves[0];
+    app.editTool = &tool;
+    app.pick.objectSelection = 0;
+    const wlPoint a = PixelOf({0.2, 0.8, 0}), b = PixelOf({0.8, 0.2, 0});
+    Press(a);
+    MoveTo(b);
+    Release(b);
+    EXPECT_EQ(1, tool.Count(MT_MSG_AREA_SELECT_BEGIN));
+    EXPECT_EQ(1, tool.Count(MT_MSG_AREA_SELECT_END));
+    EXPECT_EQ(3, tool.Count(MT_MSG_DESELECT_ALL_ITEMS));
+    ASSERT_EQ(1u, app.picked.size());
+    EXPECT_EQ(2, app.picked[0].index);
+    EXPECT_EQ(5, app.picked[0].value);
+    EXPECT_EQ(4, app.picked[0].op);
+    EXPECT_EQ(0, app.picked[0].flags);
+    EXPECT_TRUE(Selected().empty());
+    app.editTool = nullptr;
+}
+
 }  // namespace
