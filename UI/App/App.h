@@ -146,6 +146,11 @@ public:
     ViewSettings Settings() override;
     bool MacroPlaying() override { return macroPlaying != 0; }
     intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b) override { return paramPage.SendToTool(code, a, b); }
+    int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) override
+    {
+        return paramPage.SetPickedValue(index, value, op, flags, extra);
+    }
+    int StartTool(kglModelingTool* tool) override { return paramPage.StartTool(tool, 0); }
     kglModelingTool* ActiveTool() override { return server.activeTool; }
     wlApp* MessagePump() override { return this; }
     // A point, object or entity control waits for input, or a new object for its place.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "UI/WindowLib/wlWin32.h"
+#include "core/kglVector.h"
 
 class WndView3D;
 class kglLeaf;
@@ -21,6 +22,25 @@ struct ViewSettings {
     int32_t preHighlighting = 1;
     int32_t gridInOrtho = 1;
     int32_t gridInPersp = 1;
+    int32_t dragAndTranslate = 0;  // a press on an object may drag the selection
+    int32_t snap3D = 1;            // snaps may move a dragged point off its plane
+};
+
+// The application's pick and selection state that clicks and drags in the views read and write.
+struct ViewPickState {
+    kglVector4 pickedPoint{0, 0, 0, 1};
+    kglVector4 grabOffset{0, 0, 0, 0};  // picked point minus the origin of the clicked object
+    kglVector4 lastDragPoint{0, 0, 0, 1};
+    int32_t selectionMode = 0;     // 0 objects, 1 and 2 sub-objects, 3
+    int32_t objectSelection = 1;   // clicks select objects
+    int32_t groupSelection = 0;    // clicks select the top groups of objects
+    int32_t subObjectMode1 = 0;    // the flag of selection mode 1
+    int32_t clicksAsEmpty = 0;     // clicks on objects count as clicks on empty space
+    int32_t synthesizedClick = 0;  // a parameter that took an empty click wants the press again
+    int32_t batchSelection = 0;    // a band selects many nodes one after the other
+    int32_t snapsSuspended = 0;
+    int32_t noDragTool = 0;        // drags do not start the default tool
+    bool axisSwitches[3] = {true, true, true};
 };
 
 class ViewHost {
@@ -79,6 +99,15 @@ public:
     virtual void DrawOverlays(WndView3D* view) {}
     // Remembered by the shell while the view shows its camera menu.
     virtual void SetMenuView(WndView3D* view) {}
+    // A picked value for the tool page's parameter (WndPP_Params::SetPickedValue); 0 without a
+    // page.
+    virtual int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) { return 0; }
+    // Starts the tool on the tool page; 0 when it did not start.
+    virtual int StartTool(kglModelingTool* tool) { return 0; }
+    // The application's next default tool, fed with the drag start (a grabbed selection moves).
+    virtual void StartNextDefaultTool() {}
+
+    ViewPickState pick;
 
     // Invalidates the other views that show the camera.
     void InvalidateViewsOf(kglLeaf* camera, HWND except);

@@ -198,7 +198,7 @@ int WndPP_Params::FinishInput()
     return finished;
 }
 
-int WndPP_Params::SetPickedValue(int index, int value, int op, int flags, int extra)
+int WndPP_Params::SetPickedValue(int index, int value, int op, int flags, intptr_t extra)
 {
     kglModelingTool* tool = server->activeTool;
     if (kglGetApplication()->pendingObject || !tool)

@@ -162,6 +162,8 @@ void WndView3D::PaintScene(const RECT& client)
     SetCursor(keptCursor);
     if (app->pendingObject)
         DrawPlacementReference();
+    if (dragMarksOn)
+        DrawDragMarks();
 
     ComputeTriad(viewXform);
     BeginTriad();
@@ -193,9 +195,10 @@ void WndView3D::PaintScene(const RECT& client)
 
 // While a new object is being placed: its offset from the input reference as three lines along
 // the work plane's axes, red, green and blue.
-void WndView3D::DrawPlacementReference()
+void WndView3D::DrawPlacementReference() { DrawAxisPath(GetToolInputHost().PointInputReference); }
+
+void WndView3D::DrawAxisPath(const kglVector4& d)
 {
-    const kglVector4 d = GetToolInputHost().PointInputReference;
     kglMatrix44 plane;
     if (kglModelingServer* server = kglGetApplication()->GetModelingServer())
         server->GetWorkPlane(&plane, 0);

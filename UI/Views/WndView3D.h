@@ -7,11 +7,15 @@
 #include "KGL_Lorix/kglLorixTypes.h"
 #include "KGL_Lorix/kglPresentTarget.h"
 #include "UI/Views/calc/ViewNavigation.h"
+#include "UI/Views/calc/ViewPickRay.h"
+#include "UI/Views/calc/ViewPointDrag.h"
 #include "UI/Views/calc/ViewToolbarLayout.h"
 #include "UI/WindowLib/wlWindow.h"
 #include "core/kglVector.h"
 #include "scene/kglApplication.h"
 
+class WndParam;
+class kglHitRecord;
 class kglImage;
 class kglLorix;
 class kglWorld;
@@ -26,9 +30,13 @@ enum : UINT {
     kViewCmdZoomAll = 40141,
     kViewCmdEditCamera = 40297,
     kViewCmdRightClick = 50003,
+    kViewCmdEditObject = 50004,
+    kViewCmdEditSubObject = 50005,
     kViewCmdToolBase = 11000,
     kViewCameraMenuFirst = 12000,
     kViewCameraMenuLast = 12999,
+    // Sent by the application when Alt goes down or up: the pre-highlight is done again.
+    kViewMsgRepick = 1124,
 };
 
 // The in-view toolbar: the button rectangles, images and marks of one view.
@@ -103,6 +111,16 @@ public:
     void DrawPlaneFill(const kglVector2 corners[4]);
     void DrawLockSign();
 
+    // Mouse input: the pick ray of a client point, the hits of the last pick handed to their
+    // receiver (nonzero when taken; band 1 at the end of a rubber band), the object under a
+    // point for object snapping (flip 1: y counted from the bottom), and a marker colour of the
+    // settings (key "MarkerColor" or "CrossColor").
+    void BuildPickRay(kglPickRay& ray, HWND hwnd, int x, int y, kglLeaf* camera);
+    int HandleClickHits(uint32_t flags, int band);
+    kglNode* FindHoverNode(wlPoint p, int flip);
+    kglNode* UpdateHoverNode(wlPoint p);
+    static kglVector4 LoadMarkerColor(const char16_t* key, int snapped);
+
     // The camera's kind (5 parallel, 6 perspective, 0 none) and data record.
     int CameraKind() const;
     kglCameraData* CameraData() const;
@@ -149,6 +167,10 @@ public:
     int hideCursor = 0;
     int tracking = 0;
     int freeAxis = 0;
+    ViewDragDepth dragDepth;
+    // The last step of a running point drag, shown by the paint until the release.
+    ViewDragResult dragMarks;
+    int dragMarksOn = 0;
     // The camera leaf shown, null for an empty view; the list entry the shell knows it by.
     kglAppView appView;
     kglLeaf*& camera = appView.viewObject;
@@ -164,6 +186,10 @@ private:
     void PaintEmpty(const RECT& client);
     void PaintScene(const RECT& client);
     void DrawPlacementReference();
+    // The path of a work-plane point from the origin along the work plane's axes.
+    void DrawAxisPath(const kglVector4& d);
+    // The running point drag's path, marker and crosshair.
+    void DrawDragMarks();
     void DrawFrameRate(double elapsedMs);
     void LogRedraw(double elapsedMs);
     // Toolbar steps.
@@ -187,6 +213,36 @@ private:
     void OnNcActivate(WPARAM wParam);
     void OnNcLeftDown(WPARAM wParam, LPARAM lParam);
     void OnKey(WPARAM key, int state);
+    // Mouse input (WndView3DInput.cpp, WndView3DClick.cpp).
+    void OnLeftDown(uint32_t flags, wlPoint p);
+    void OnMove(uint32_t flags, wlPoint p, bool redispatched);
+    void OnRelease(UINT msg, uint32_t flags, wlPoint p);
+    void OnDoubleClick(uint32_t flags);
+    void OnRepick();
+    // The axis triad under the hovering cursor of a perspective view: the lock sign or an axis
+    // is highlighted (triadHot) for a click to choose the plane the drags keep to.
+    void TrackTriad(wlPoint p);
+    // The hover feedback over the saved picture (restored with the flags), when the option is on.
+    void RedrawHoverFeedback(uint32_t restore);
+    void Redispatch(uint32_t flags, wlPoint p);
+    void SendRay(uint32_t code, wlPoint p);
+    void StartBand(bool askTool);
+    void MoveBand(wlPoint p);
+    void EndBand(uint32_t flags);
+    void DragStep(uint32_t flags, wlPoint p);
+    int ClickObject(const kglHitRecord& hit, uint32_t flags);
+    int ClickHandle(const kglHitRecord& hit, int op);
+    int ClickNothing(uint32_t flags);
+    int FeedObjectControl(WndParam& control);
+    int BandSelect(uint32_t flags);
+    // The view transform of this view's camera, the display left with the active view current.
+    kglLX_ViewXform CameraXform();
+    void MakeActiveViewCurrent();
+    // The world point under a client point at a depth (0 near, 1 far).
+    kglVector4 Unproject(const kglLX_ViewXform& xform, double x, double y, double depth);
+    // The camera's eye and target through its global matrix.
+    void CameraLine(kglVector4& eye, kglVector4& target);
+
     // The camera menu at a window point; false when nothing was chosen.
     bool CameraMenu(wlPoint p);
     bool OnMouse(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -164,8 +164,12 @@ bool WndView3D::OnMouse(UINT msg, WPARAM wParam, LPARAM lParam)
                 ZoomBoxMove(p);
             } else if (camera && navigating) {
                 NavigateMove(p, wParam);
+            } else {
+                OnMove(uint32_t(wParam), p, false);
             }
             return true;
+        case WM_LBUTTONDOWN: OnLeftDown(uint32_t(wParam), p); return true;
+        case WM_LBUTTONDBLCLK: OnDoubleClick(uint32_t(wParam)); return true;
         case WM_RBUTTONDOWN: OnRightDown(wParam, lParam); return true;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
@@ -181,24 +185,15 @@ bool WndView3D::OnMouse(UINT msg, WPARAM wParam, LPARAM lParam)
                 RepaintNow(false);
             }
             host.WriteViewEvent(msg == WM_RBUTTONUP ? 3 : 1, this, uint32_t(wParam), {p.x, p.y});
-            if (!camera)
-                return true;
-            if (msg == WM_RBUTTONUP && !dragMoved) {
-                const bool finish = host.ToolInputBusy() ||
-                                    (host.EditTool() && host.EditTool()->Send(85, 0, 0));
-                SendMessageW(host.FrameWindow(), WM_COMMAND, finish ? kViewCmdFinishInput : kViewCmdRightClick, 0);
-            }
-            if (zoomBoxOn)
-                ZoomBoxEnd();
-            else if (navigating)
-                EndNavigation();
+            if (camera)
+                OnRelease(msg, uint32_t(wParam), p);
             return true;
         }
         case WM_MOUSEWHEEL:
             if (camera)
                 OnWheel(wParam, lParam);
             return true;
-        default: return msg == WM_MOUSELEAVE || msg == WM_LBUTTONDOWN;
+        default: return msg == WM_MOUSELEAVE;
     }
 }
 
@@ -286,6 +281,7 @@ LRESULT WndView3D::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (ToolbarMouse(msg, wParam, lParam) || wParam == 1)
                 return 0;
             return DefWindowProcW(hwnd, msg, wParam, lParam);
+        case kViewMsgRepick: OnRepick(); return 0;
         case WM_ERASEBKGND: return 1;  // every pixel comes from the paint
         default: return wlWindow::DefProc(hwnd, msg, wParam, lParam);
     }

@@ -8,6 +8,7 @@
 
 #include "KGL_Lorix/kglLorix.h"
 #include "scene/draw/kglHitRecord.h"
+#include "scene/history/kglHotSpot.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglToolRegistry.h"
@@ -406,14 +407,7 @@ void ModelingServer::ShowHiddenOriginals() {
     app.RedrawViews(0, 0, 0);
 }
 
-void ModelingServer::SetHotSpot(const kglHitRecord* hit) {
-    hotSpot = {};
-    if (!hit || !hit->IsValid() || hit->HitType() != HIT_MT_HOTSPOT || hit->NameCount() < 3) return;
-    uint32_t n = std::min<uint32_t>(hit->NameCount() - 2, 64);
-    hotSpot.count = int32_t(n);
-    hotSpot.names[0] = reinterpret_cast<uintptr_t>(hit->GetToolNode());
-    for (uint32_t i = 1; i < n; i++) hotSpot.names[i] = hit->Name(i + 2);
-}
+void ModelingServer::SetHotSpot(const kglHitRecord* hit) { kglHotSpotFromHit(this, hit); }
 
 void ModelingServer::RunPickModeCommand(int mode) {
     if (mode < 0 || mode > 3 || PageBusy()) return;

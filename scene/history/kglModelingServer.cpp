@@ -3,9 +3,12 @@
 // server.
 #include "scene/history/kglModelingServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "scene/draw/kglHitRecord.h"
+#include "scene/history/kglHotSpot.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
@@ -179,4 +182,19 @@ void kglHeadlessModelingServer::SetCurrentNode(kglNode* node)
         return;
     selection.Append(node);
     currentGroup = node->IsGroup() ? node : node->GetParent();
+}
+
+void kglHotSpotFromHit(kglModelingServer* server, const kglHitRecord* hit)
+{
+    MTHotSpot* hotSpot = server ? server->GetHotSpot() : nullptr;
+    if (!hotSpot)
+        return;
+    *hotSpot = {};
+    if (!hit || !hit->IsValid() || hit->HitType() != HIT_MT_HOTSPOT || hit->NameCount() < 3)
+        return;
+    const uint32_t n = std::min<uint32_t>(hit->NameCount() - 2, 64);
+    hotSpot->count = int32_t(n);
+    hotSpot->names[0] = reinterpret_cast<uintptr_t>(hit->GetToolNode());
+    for (uint32_t i = 1; i < n; i++)
+        hotSpot->names[i] = hit->Name(i + 2);
 }

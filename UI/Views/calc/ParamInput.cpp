@@ -35,7 +35,7 @@ bool AskedType(int type)
 }
 
 // Selecting: the tool's selection becomes the one item.
-void SelectOnly(kglModelingTool& tool, kglMTParameter& param, int index, int value, int extra)
+void SelectOnly(kglModelingTool& tool, kglMTParameter& param, int index, int value, intptr_t extra)
 {
     tool.Send(MT_MSG_DESELECT_ALL_ITEMS, index, 0);
     param.currentIndex = value;
@@ -78,7 +78,7 @@ int PickListItem(kglModelingTool& tool, kglMTParameter& param, int index, int va
 }
 
 // List choices and picks name the item with extra.
-int PickChoice(kglModelingTool& tool, kglMTParameter& param, int index, int value, int op, int extra)
+int PickChoice(kglModelingTool& tool, kglMTParameter& param, int index, int value, int op, intptr_t extra)
 {
     switch (op) {
     case 0:
@@ -128,7 +128,7 @@ bool ParamTakesList(const kglMTParameter& param)
            (param.isArray && (param.type == MTP_POINT || param.type == MTP_OBJECT || param.type == MTP_ENTITY));
 }
 
-int SendPickToTool(kglModelingTool& tool, kglMTParameter& param, int index, int value, int op, int extra)
+int SendPickToTool(kglModelingTool& tool, kglMTParameter& param, int index, int value, int op, intptr_t extra)
 {
     switch (param.type) {
     case MTP_POINT:

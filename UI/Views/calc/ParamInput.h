@@ -24,4 +24,4 @@ bool ParamTakesList(const kglMTParameter& param);
 // 1 toggles it, 2 extends the range to it, 3 selects it unless already selected, 4 adds it.
 // value -1 on a list of points or objects clears the list. Answers 1 only when op 3 found the
 // item selected. Types without a pick protocol (and single points or objects) send nothing.
-int SendPickToTool(kglModelingTool& tool, kglMTParameter& param, int index, int value, int op, int extra);
+int SendPickToTool(kglModelingTool& tool, kglMTParameter& param, int index, int value, int op, intptr_t extra);

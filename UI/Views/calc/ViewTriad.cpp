@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/kglLinePlane.h"
+
 ViewTriadAxes ViewComputeTriadAxes(const kglMatrix44& frame, const kglMatrix44& modelView)
 {
     ViewTriadAxes t;
@@ -48,4 +50,23 @@ void ViewBuildPlaneQuad(const kglVector2 end2D[3], int axis, kglVector2 corners[
     corners[1] = u - v;
     corners[2] = -u - v;
     corners[3] = -u + v;
+}
+
+int ViewTriadAxisUnder(const wlPoint pixels[4], wlPoint cursor)
+{
+    int best = -1;
+    double bestDistance = 0;
+    const kglVector2 origin(pixels[0].x, pixels[0].y), p(cursor.x, cursor.y);
+    for (int i = 0; i < 3; ++i) {
+        const kglVector2 direction(pixels[i + 1].x - origin.x, pixels[i + 1].y - origin.y);
+        kglVector2 foot;
+        double t = 0;
+        kglProjectPointOnLine2D(&origin, &direction, &p, &foot, &t);
+        const double distance = foot.Distance(p);
+        if (t > 0 && distance <= 4 && (best == -1 || distance < bestDistance)) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }

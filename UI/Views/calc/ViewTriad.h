@@ -33,6 +33,11 @@ bool ViewTriadLetterShown(const kglVector4& direction);
 wlRect ViewTriadInnerRect(const wlRect& client);
 wlRect ViewTriadLockRect(const wlRect& client);
 
+// The triad axis (0-2) whose line from the triad's origin (pixels[0]) through its end
+// (pixels[1 + axis]) passes within 4 pixels of the cursor ahead of the origin, the nearest
+// (the first on ties); -1 none.
+int ViewTriadAxisUnder(const wlPoint pixels[4], wlPoint cursor);
+
 // A point of triad space (origin at the triad's, y up) in client pixels with y down.
 wlPoint ViewTriadPixel(const kglVector2& p, const wlRect& client);
 

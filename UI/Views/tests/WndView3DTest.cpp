@@ -13,6 +13,7 @@
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndView3D.h"
+#include "UI/Views/tests/View3DTestFixture.h"
 #include "UI/Views/tests/ViewsTestSupport.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglFolders.h"
@@ -28,21 +29,7 @@
 
 namespace {
 
-enum : int { kParallelCamera = 0, kPerspectiveCamera = 1 };
-
-// The frame: it keeps the commands that reach it.
-class ViewTestFrame : public wlWindow {
-public:
-    const WCHAR* GetClassName() override { return L"viewTestFrame"; }
-    DWORD GetStyle() override { return WS_POPUP; }
-    LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        if (msg == WM_COMMAND)
-            commands.push_back({wParam, lParam});
-        return wlWindow::DefProc(hwnd, msg, wParam, lParam);
-    }
-    std::vector<std::pair<WPARAM, LPARAM>> commands;
-};
+using namespace view3dtest;
 
 // The edit tool: it keeps the key messages.
 class KeyTool final : public kglModelingTool {
@@ -74,169 +61,6 @@ public:
     }
     void Release() override {}
 };
-
-// The application with the desktop's answers set by the test.
-class ViewTestApp final : public kglApplication, public ToolInputHost, public ViewHost {
-public:
-    ViewTestApp() { kglSetApplication(this); }
-    ~ViewTestApp() { kglSetApplication(nullptr); }
-    ViewTestApp(const ViewTestApp&) = delete;
-    ViewTestApp& operator=(const ViewTestApp&) = delete;
-
-    WndView3D* ActiveView() override { return ViewHost::ActiveView(); }
-    const char16_t* LoadStringCopy(uint32_t id) override { return id == 1326 ? u"No camera" : u""; }
-    ViewSettings Settings() override { return settings; }
-    SHORT KeyState(int key) override { return keys[key] ? SHORT(0x8000) : 0; }
-    SHORT AsyncKeyState(int key) override { return KeyState(key); }
-    BOOL CursorPos(POINT* p) override
-    {
-        *p = cursor;
-        return TRUE;
-    }
-    BOOL MoveCursor(int x, int y) override
-    {
-        cursor = {x, y};
-        return TRUE;
-    }
-    SIZE ScreenSize() override { return screen; }
-    UINT TrackMenu(HMENU menu, UINT, int, int, HWND) override
-    {
-        menuItems.clear();
-        for (int i = 0; i < GetMenuItemCount(menu); ++i)
-            menuItems.push_back(GetMenuItemID(menu, i));
-        ++menus;
-        captureInMenu = GetCapture();
-        return menuChoice;
-    }
-    HWND FrameWindow() override { return frame.window; }
-    kglModelingTool* EditTool() override { return editTool; }
-    kglModelingTool* ActiveTool() override { return activeTool; }
-    void WriteCameraRecord(int code, WndView3D*) override { records.push_back(code); }
-    void WriteViewEvent(int code, WndView3D*, uint32_t, POINT) override { records.push_back(code); }
-    void SetModified() override { ++modified; }
-
-    ViewSettings settings;
-    std::map<int, bool> keys;
-    POINT cursor = {-1000, -1000};
-    SIZE screen = {1600, 800};
-    UINT menuChoice = 0;
-    int menus = 0;
-    std::vector<UINT> menuItems;
-    HWND captureInMenu = nullptr;
-    ViewTestFrame frame;
-    kglModelingTool* editTool = nullptr;
-    kglModelingTool* activeTool = nullptr;
-    std::vector<int> records;
-    int modified = 0;
-};
-
-class View3DTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        kglInitTestLeafKinds();
-        ASSERT_EQ(lorix.Open(kglLX_EngineOpenGL), 1);
-        kglSetLorix(&lorix);
-        app.frame.CreateTopLevel(wlTestModule(), L"frame");
-        host.CreateTopLevel(wlTestModule(), L"views");
-        SetWindowPos(host.window, nullptr, 0, 0, 1400, 600, SWP_NOZORDER);
-        view = AddView(640, 480);
-    }
-    void TearDown() override
-    {
-        views.clear();
-        kglSetLorix(nullptr);
-        lorix.Close();
-    }
-
-    // A view whose client area is width x height at the host's top left.
-    WndView3D* AddView(int width, int height, int x = 0)
-    {
-        views.push_back(std::make_unique<WndView3D>(lorix, world));
-        WndView3D* v = views.back().get();
-        v->CreateIn(host.window);
-        app.views.Append(&v->appView);
-        RECT frameRect = {0, 0, width, height};
-        AdjustWindowRectEx(&frameRect, v->GetStyle(), FALSE, v->GetExStyle());
-        SetWindowPos(v->window, nullptr, x, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top,
-                     SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-        return v;
-    }
-    kglLeaf* AddCamera(int index, kglVector4 eye, kglVector4 up, double zoom)
-    {
-        kglLeaf* leaf = kglNewLeafByIndex(index);
-        world.GetRootGroup()->Send(NODE_MSG_ADD_CHILD, leaf);
-        kglCameraData& d = Data(leaf);
-        d.eye = eye;
-        d.target = {0, 0, 0};
-        d.up = up;
-        d.zoom = zoom;
-        app.cameras.Append(leaf);
-        return leaf;
-    }
-    static kglCameraData& Data(kglLeaf* leaf)
-    {
-        return *reinterpret_cast<kglCameraData*>(leaf->SendKernel(LK_MSG_GET_DATA));
-    }
-    static kglTestKernel& Kernel(kglLeaf* leaf) { return *static_cast<kglTestKernel*>(leaf->kernel); }
-    void Show(WndView3D* v, kglLeaf* camera)
-    {
-        v->camera = camera;
-        Repaint(v);
-    }
-    static void Repaint(WndView3D* v)
-    {
-        InvalidateRect(v->window, nullptr, FALSE);
-        UpdateWindow(v->window);
-    }
-    static COLORREF Pixel(WndView3D* v, int x, int y) { return GetPixel(v->hdc, x, y); }
-    static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
-    // The cursor where the test puts the mouse, in screen pixels.
-    void PointAt(WndView3D* v, int x, int y)
-    {
-        POINT p = {x, y};
-        ClientToScreen(v->window, &p);
-        app.cursor = p;
-    }
-    static wlPoint Centre(const wlRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-    // A right-button drag by (dx, dy) in one move, with the keys held.
-    void RightDrag(WndView3D* v, int x, int y, int dx, int dy, std::initializer_list<int> held = {})
-    {
-        for (int k : held)
-            app.keys[k] = true;
-        app.keys[VK_RBUTTON] = true;
-        PointAt(v, x, y);
-        SendMessageW(v->window, WM_RBUTTONDOWN, MK_RBUTTON, At(x, y));
-        PointAt(v, x + dx, y + dy);
-        SendMessageW(v->window, WM_MOUSEMOVE, MK_RBUTTON, At(x + dx, y + dy));
-        app.keys[VK_RBUTTON] = false;
-        SendMessageW(v->window, WM_RBUTTONUP, 0, At(x + dx, y + dy));
-        // The move Windows makes once the cursor is back where the drag left it.
-        SendMessageW(v->window, WM_MOUSEMOVE, 0, At(x + dx, y + dy));
-        for (int k : held)
-            app.keys[k] = false;
-    }
-    void Wheel(WndView3D* v, int x, int y, int delta)
-    {
-        POINT p = {x, y};
-        ClientToScreen(v->window, &p);
-        SendMessageW(v->window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y));
-    }
-
-    ViewTestApp app;
-    kglLorix lorix;
-    kglWorld world;
-    ViewsTestHost host;
-    std::vector<std::unique_ptr<WndView3D>> views;
-    WndView3D* view = nullptr;
-};
-
-void ExpectNear(const kglVector4& expected, const kglVector4& actual)
-{
-    EXPECT_NEAR(expected.x, actual.x, 1e-9);
-    EXPECT_NEAR(expected.y, actual.y, 1e-9);
-    EXPECT_NEAR(expected.z, actual.z, 1e-9);
-}
 
 TEST_F(View3DTest, ClassAndStyles)
 {
@@ -454,6 +278,7 @@ TEST_F(View3DTest, CollapsedColumnButtonCannotBePressedAndExpandOpensIt)
 {
     Show(view, AddCamera(kPerspectiveCamera, {0, -10, 0}, {0, 0, 1}, 2));
     SendMessageW(view->window, WM_LBUTTONDOWN, MK_LBUTTON, At(726, 112));
+    SendMessageW(view->window, WM_LBUTTONUP, 0, At(726, 112));
     EXPECT_TRUE(app.frame.commands.empty());
     const wlPoint expand = Centre(view->toolbar.buttonRect[kViewToolbarExpand]);
     SendMessageW(view->window, WM_LBUTTONDOWN, MK_LBUTTON, At(expand.x, expand.y));

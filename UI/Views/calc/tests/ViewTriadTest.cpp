@@ -53,4 +53,18 @@ TEST(ViewTriad, PlaneQuadOfEachAxis)
     EXPECT_EQ((kglVector2{17, -4}), q[1]);
 }
 
+TEST(ViewTriadAxisUnder, NearestAxisAheadOfTheOriginWithinFourPixels)
+{
+    // Origin (30, 450); x to the right, y up the screen, z a short way down-left.
+    const wlPoint pixels[4] = {{30, 450}, {50, 450}, {30, 430}, {25, 455}};
+    struct Case {
+        wlPoint cursor;
+        int axis;
+    } cases[] = {
+        {{45, 452}, 0}, {{31, 440}, 1}, {{20, 460}, 2}, {{45, 456}, -1}, {{10, 450}, -1}, {{30, 450}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.axis, ViewTriadAxisUnder(pixels, c.cursor)) << c.cursor.x << "," << c.cursor.y;
+}
+
 }  // namespace
