@@ -34,9 +34,6 @@ public:
     WndParam* WaitingListParam = nullptr;
     WndParam* WaitingParam = nullptr;
     kglVector4 PointInputReference{0, 0, 0, 1};
-    // The picked point minus the origin of the object the views grabbed; a point input's
-    // reference leaves it out.
-    kglVector4 GrabOffset{0, 0, 0, 0};
     // Raised when input is aborted; the object and entity list controls read it, the main frame
     // clears it.
     bool InputAborted = false;

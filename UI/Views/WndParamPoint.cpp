@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "UI/Views/ToolInputHost.h"
+#include "UI/Views/ViewHost.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/calc/ParamLayout.h"
 #include "UI/Views/calc/ParamNumberText.h"
@@ -102,11 +103,12 @@ void WndParamPointFields::BeginPointInput()
         server->GetWorkPlane(&plane, 0);
         plane.TransformPointsInPlace(&reference, 1);
     }
-    ToolInputHost& host = GetToolInputHost();
-    reference.x -= host.GrabOffset.x;
-    reference.y -= host.GrabOffset.y;
-    reference.z -= host.GrabOffset.z;
-    host.PointInputReference = reference;
+    // The reference leaves out where on the object the views grabbed it.
+    const kglVector4& grab = GetViewHost().pick.grabOffset;
+    reference.x -= grab.x;
+    reference.y -= grab.y;
+    reference.z -= grab.z;
+    GetToolInputHost().PointInputReference = reference;
     if (kglWorld* world = server ? server->GetWorld() : nullptr)
         world->UpdateSnapCandidates();
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "UI/Views/ViewHost.h"
 #include "UI/Views/WndPP_Params.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/tests/ViewsTestSupport.h"
@@ -346,7 +347,7 @@ TEST_F(PickControls, SingleInputTellsTheToolOnlyOfAMovedPoint)
     auto& control = Control<WndParam_Point>(MTP_POINT);
     kglMTParameter& p = tool.params[MTP_POINT];
     ToolInputHost& input = GetToolInputHost();
-    input.GrabOffset = {0.5, 0.5, 0.5, 0};
+    GetViewHost().pick.grabOffset = {0.5, 0.5, 0.5, 0};
     SendMessageW(control.window, WM_PARAM_BEGIN_INPUT, 0, 0);
     EXPECT_EQ(p.inputActive, 1);
     EXPECT_EQ(input.WaitingPointParam, &control);
@@ -368,7 +369,7 @@ TEST_F(PickControls, SingleInputTellsTheToolOnlyOfAMovedPoint)
     tool.point.y = 7;  // dropped by the views
     SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
     EXPECT_EQ(Sent(MT_MSG_CHANGED).size(), 2u);
-    input.GrabOffset = {0, 0, 0, 0};
+    GetViewHost().pick.grabOffset = {0, 0, 0, 0};
 }
 
 TEST_F(PickControls, RemovingEveryLineLeavesNoCurrentNode)
