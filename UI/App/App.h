@@ -159,6 +159,7 @@ public:
     void SuspendMacro(int flag) override;
     // Posts the frame commands that waited for the input loop to end (WndFrameTools.cpp).
     void InputLoopEnded() override;
+    uintptr_t ToolButton(int32_t toolId) override;
 
     // --- The start ------------------------------------------------------------------------
     // Reads "Ordalis.env" of the program's folder into the environment.

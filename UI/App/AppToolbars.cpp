@@ -4,6 +4,7 @@
 #include "UI/App/App.h"
 #include "UI/WindowLib/wlButton.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/history/kglToolRegistry.h"
 
 namespace {
 
@@ -79,6 +80,15 @@ void App::SyncPanelButtons()
 {
     for (int i = 0; i < 2; ++i)
         PressModeButton(kLibraryBrowserCommands[i], IsWindow(libraryBrowsers[i]) != 0);
+}
+
+uintptr_t App::ToolButton(int32_t toolId)
+{
+    const int32_t index = kglToolRegistryIndexOf(toolId);
+    for (size_t i = 0; index >= 0 && i < toolBar.toolButtonTools.size(); ++i)
+        if (toolBar.toolButtonTools[i] == index)
+            return uintptr_t(toolBar.toolButtons[i]);
+    return 0;
 }
 
 void App::PressModeButton(UINT command, bool pressed)

@@ -53,6 +53,8 @@ public:
     virtual void SuspendMacro(int flag) {}
     // The input loop has ended: what was held back until it had gone may run now.
     virtual void InputLoopEnded() {}
+    // The window of the tool bar button that starts the tool of that id, 0 when none.
+    virtual uintptr_t ToolButton(int32_t toolId) { return 0; }
 
 protected:
     ~ToolInputHost() = default;

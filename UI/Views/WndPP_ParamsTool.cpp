@@ -6,6 +6,7 @@
 #include "UI/Views/WndParam.h"
 #include "UI/Views/calc/ParamInput.h"
 #include "UI/WindowLib/wlApp.h"
+#include "UI/WindowLib/wlButton.h"
 #include "scene/history/ModelingServer.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
@@ -84,7 +85,11 @@ int WndPP_Params::StartTool(kglModelingTool* tool, int attachArg)
     // re-entered tool stays so through the end message it gets below.
     const bool attached = tool->running || tool->resultLeaf;
     EndTool();
-    tool->Send(MT_MSG_TOOL_ID);
+    // The running tool's button shows pressed, and in front of its group.
+    if (HWND button = HWND(host.ToolButton(int32_t(tool->Send(MT_MSG_TOOL_ID))))) {
+        SendMessageW(button, wlBtnSetChecked, 1, 0);
+        SendMessageW(button, wlBtnShowMember, 0, 0);
+    }
 
     server->activeTool = tool;
     if (!reentering) {
@@ -180,6 +185,14 @@ void WndPP_Params::EndTool()
             host.InputAborted = true;
         }
         ClearPage();
+    }
+    if (server->activeTool) {
+        if (HWND button = HWND(host.ToolButton(int32_t(server->activeTool->Send(MT_MSG_TOOL_ID))))) {
+            wlButtonImage image;
+            SendMessageW(button, wlBtnGetImage, 0, LPARAM(&image));
+            image.checked = 0;
+            SendMessageW(button, wlBtnSetImage, 0, LPARAM(&image));
+        }
     }
     if (server->activeTool && !server->activeTool->resultLeaf)
         server->activeTool->Send(MT_MSG_END);

@@ -11,6 +11,7 @@
 #include "UI/Views/WndParam.h"
 #include "UI/Views/tests/ViewsTestSupport.h"
 #include "UI/WindowLib/wlApp.h"
+#include "UI/WindowLib/wlButton.h"
 #include "core/kglString.h"
 #include "scene/history/ModelingServer.h"
 #include "scene/kglTextTable.h"
@@ -74,6 +75,7 @@ public:
     void WriteMacro(const ParamMacroEvent& event) override { macros.push_back(event.code); }
     void SuspendMacro(int flag) override { suspensions.push_back(flag); }
     void InputLoopEnded() override { loopEnds++; }
+    uintptr_t ToolButton(int32_t toolId) override { return toolId == buttonTool ? uintptr_t(button) : 0; }
 
     kglWorld document;
     ModelingServer* server = nullptr;
@@ -88,6 +90,8 @@ public:
     int undoSteps = 0;
     int editToolStarts = 0;
     int loopEnds = 0;
+    HWND button = nullptr;  // the tool bar button of the tool of id buttonTool
+    int32_t buttonTool = -1;
 };
 
 // Runs the test's code (with the wParam) when it gets WM_APP: a message handled inside the
@@ -232,6 +236,25 @@ TEST_F(ToolPage, ANewToolIsAttachedAskedAndKept)
     EXPECT_FALSE(page.IsInInputLoop());
     EXPECT_EQ(app.shortcuts, (std::vector<int>{0, 1}));
     EXPECT_EQ(app.loopEnds, 1);
+}
+
+TEST_F(ToolPage, TheRunningToolsButtonShowsPressedUntilTheToolEnds)
+{
+    HWND group = CreateWindowExW(0, L"WL_Button", L"", WS_CHILD, 0, 0, 40, 40, host.window, nullptr, nullptr, nullptr);
+    HWND member = CreateWindowExW(0, L"WL_Button", L"", WS_CHILD, 0, 0, 40, 40, host.window, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(group && member);
+    SendMessageW(group, wlBtnAddMember, WPARAM(member), 0);
+    app.button = member;
+    app.buttonTool = 9000;
+    AnswerEveryInput();
+    ASSERT_EQ(page.StartTool(tool, 0), 1);
+    EXPECT_EQ(SendMessageW(member, wlBtnGetChecked, 0, 0), 1);
+    EXPECT_EQ(HWND(SendMessageW(group, wlBtnGetShownMember, 0, 0)), member);
+    page.EndTool();
+    EXPECT_EQ(SendMessageW(member, wlBtnGetChecked, 0, 0), 0);
+    app.button = nullptr;
+    DestroyWindow(member);
+    DestroyWindow(group);
 }
 
 TEST_F(ToolPage, AToolFromTheHistoryOnlyShowsItsControls)
