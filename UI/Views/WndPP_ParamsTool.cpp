@@ -187,7 +187,7 @@ void WndPP_Params::EndTool()
         ClearPage();
     }
     if (server->activeTool) {
-        if (HWND button = HWND(host.ToolButton(int32_t(server->activeTool->Send(MT_MSG_TOOL_ID))))) {
+        if (HWND button = HWND(host.ToolButton(server->activeToolId))) {
             wlButtonImage image;
             SendMessageW(button, wlBtnGetImage, 0, LPARAM(&image));
             image.checked = 0;

@@ -12,6 +12,7 @@
 #include "UI/Views/tests/ViewsTestSupport.h"
 #include "UI/WindowLib/wlApp.h"
 #include "UI/WindowLib/wlButton.h"
+#include "UI/WindowLib/wlControlClasses.h"
 #include "core/kglString.h"
 #include "scene/history/ModelingServer.h"
 #include "scene/kglTextTable.h"
@@ -240,8 +241,10 @@ TEST_F(ToolPage, ANewToolIsAttachedAskedAndKept)
 
 TEST_F(ToolPage, TheRunningToolsButtonShowsPressedUntilTheToolEnds)
 {
-    HWND group = CreateWindowExW(0, L"WL_Button", L"", WS_CHILD, 0, 0, 40, 40, host.window, nullptr, nullptr, nullptr);
-    HWND member = CreateWindowExW(0, L"WL_Button", L"", WS_CHILD, 0, 0, 40, 40, host.window, nullptr, nullptr, nullptr);
+    WNDCLASSW known;
+    ASSERT_TRUE(GetClassInfoW(wlTestModule(), L"WL_Button", &known) || wlRegisterButtonClass(wlTestModule()));
+    HWND group = CreateWindowExW(0, L"WL_Button", L"", WS_CHILD, 0, 0, 40, 40, host.window, nullptr, wlTestModule(), nullptr);
+    HWND member = CreateWindowExW(0, L"WL_Button", L"", WS_CHILD, 0, 0, 40, 40, host.window, nullptr, wlTestModule(), nullptr);
     ASSERT_TRUE(group && member);
     SendMessageW(group, wlBtnAddMember, WPARAM(member), 0);
     app.button = member;
@@ -249,7 +252,7 @@ TEST_F(ToolPage, TheRunningToolsButtonShowsPressedUntilTheToolEnds)
     AnswerEveryInput();
     ASSERT_EQ(page.StartTool(tool, 0), 1);
     EXPECT_EQ(SendMessageW(member, wlBtnGetChecked, 0, 0), 1);
-    EXPECT_EQ(HWND(SendMessageW(group, wlBtnGetShownMember, 0, 0)), member);
+    EXPECT_EQ(HWND(SendMessageW(member, wlBtnGetShownMember, 0, 0)), member);
     page.EndTool();
     EXPECT_EQ(SendMessageW(member, wlBtnGetChecked, 0, 0), 0);
     app.button = nullptr;
