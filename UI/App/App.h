@@ -20,6 +20,7 @@
 #include "UI/App/cmdline/AppCommandLine.h"
 #include "UI/App/document/AppModelFile.h"
 #include "UI/App/document/AppRecentFiles.h"
+#include "UI/App/selection/AppHitBuffer.h"
 #include "UI/App/selection/AppSelection.h"
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
@@ -66,6 +67,15 @@ enum : UINT {
     // And the title of the frame menu's item at position wparam, as a global atom the asker
     // deletes; 0 when the menu has no such item.
     APP_MSG_MENU_TITLE = WM_APP + 16,
+    // And the window of view wparam (0-3), null for none.
+    APP_MSG_VIEW_WINDOW = WM_APP + 24,
+    // And the client pixel (x, y from the top, MAKELRESULT) of view wparam where it shows the
+    // world point lparam, whole coordinates packed as signed bytes x | y << 8 | z << 16; -1 when
+    // the view shows nothing.
+    APP_MSG_VIEW_PIXEL = WM_APP + 25,
+    // And component lparam (0-3) of parameter wparam of the page's tool once its result leaf
+    // exists, in trillionths; INT64_MIN otherwise.
+    APP_MSG_RESULT_VALUE = WM_APP + 26,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
@@ -116,6 +126,10 @@ public:
     int SelectionState(int fact);
     // A fact of the tool page for the control program (WndFrameTools.cpp); -1 unknown.
     int ToolState(int fact, int toolId);
+    // The control program's questions on the views and the tool's result (APP_MSG_VIEW_PIXEL,
+    // APP_MSG_RESULT_VALUE).
+    LRESULT ViewPixel(uint32_t view, LPARAM point);
+    LRESULT ResultValue(int param, int component);
 
     void SetModified() override { modified = 1; }
     // The page records one undo step for the edits of its tool.
@@ -151,7 +165,13 @@ public:
         return paramPage.SetPickedValue(index, value, op, flags, extra);
     }
     int StartTool(kglModelingTool* tool) override { return paramPage.StartTool(tool, 0); }
+    void EndTool() override { paramPage.EndTool(); }
     kglModelingTool* ActiveTool() override { return server.activeTool; }
+    // The pick of a hover, click or band and the highlight of its hits (AppPreHighlight.cpp).
+    void PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded) override;
+    void DrawOverlays(WndView3D* view) override;
+    // What the waiting input takes of a pick with the flags.
+    AppHitFilter PickFilterFor(int flags);
     wlApp* MessagePump() override { return this; }
     // A point, object or entity control waits for input, or a new object for its place.
     bool InputWaits() const { return WaitingPointParam || WaitingObjectParam || WaitingEntityParam || pendingObject; }
@@ -301,6 +321,8 @@ public:
     HWND libraryBrowsers[2] = {};
     // The editing tools the selection starts, owned here; the world's tool list follows them.
     kglFastMesh<kglModelingTool*> standingTools;
+    // The hits the last pick kept, their names beside them; the views read them as lastHits.
+    AppHitBuffer hitBuffer;
 };
 
 // Red, green and blue of the colour divided by 255, alpha 1.

@@ -549,6 +549,12 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return theApp->SelectionState(int(wParam));
     case APP_MSG_TOOL_STATE:
         return theApp->ToolState(int(wParam), int(lParam));
+    case APP_MSG_VIEW_WINDOW:
+        return wParam < theApp->views3D.GetCount() ? LRESULT(theApp->views3D[uint32_t(wParam)]->window) : 0;
+    case APP_MSG_VIEW_PIXEL:
+        return theApp->ViewPixel(uint32_t(wParam), lParam);
+    case APP_MSG_RESULT_VALUE:
+        return theApp->ResultValue(int(wParam), int(lParam));
     default:
         if (msg == theApp->armMessage && msg && theApp->armActive) {
             OnArmUpdate();

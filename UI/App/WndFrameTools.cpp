@@ -5,11 +5,14 @@
 #include "UI/App/WndFrame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 
 #include "UI/App/App.h"
 #include "UI/App/shell/MacroRecorder.h"
 #include "UI/Views/WndView3D.h"
+#include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/history/kglToolStart.h"
@@ -209,6 +212,26 @@ int App::ToolState(int fact, int toolId)
     case APP_TOOL_ASKED: return paramPage.currentInput;
     default: return -1;
     }
+}
+
+LRESULT App::ResultValue(int param, int component)
+{
+    kglModelingTool* tool = server.activeTool;
+    kglMTParamArray params;
+    if (!tool || !tool->resultLeaf || component < 0 || component > 3 || !tool->Send(MT_MSG_PARAMETERS, &params) ||
+        param < 0 || param >= params.count || !params.items[param].value || params.items[param].isArray)
+        return LRESULT(INT64_MIN);
+    const kglMTParameter& p = params.items[param];
+    double value;
+    if (p.type == MTP_POINT) {
+        const kglVector4& v = *static_cast<const kglVector4*>(p.value);
+        const double parts[4] = {v.x, v.y, v.z, v.w};
+        value = parts[component];
+    } else if (p.type == MTP_DOUBLE && component == 0)
+        value = *static_cast<const double*>(p.value);
+    else
+        return LRESULT(INT64_MIN);
+    return std::isfinite(value) && std::fabs(value) < 1e6 ? LRESULT(std::llround(value * 1e12)) : LRESULT(INT64_MIN);
 }
 
 void App::InputLoopEnded()

@@ -2,6 +2,8 @@
 // scene or to the selection, and the world's grid planes and snap switches.
 #include "UI/App/WndFrame.h"
 
+#include <cmath>
+
 #include "UI/App/App.h"
 #include "UI/App/shell/MacroRecorder.h"
 #include "UI/App/shell/kglToolbarLayout.h"
@@ -130,4 +132,19 @@ void App::ZoomViewTo(WndView3D* view, const kglBBox& box)
         return;
     camera->SendKernel(LK_MSG_FIT_BOX, &box);
     InvalidateViewsOf(camera, nullptr);
+}
+
+LRESULT App::ViewPixel(uint32_t view, LPARAM point)
+{
+    if (view >= views3D.GetCount() || !views3D[view]->camera)
+        return -1;
+    WndView3D& v = *views3D[view];
+    const kglVector4 world{double(int8_t(point)), double(int8_t(point >> 8)), double(int8_t(point >> 16)), 1};
+    const kglLX_ViewXform xform = v.CameraXform();
+    kglVector4 pixel;
+    if (!display.Project(&xform, &world, &pixel, 1))
+        return -1;
+    RECT client;
+    GetClientRect(v.window, &client);
+    return MAKELRESULT(std::lround(pixel.x), client.bottom - std::lround(pixel.y));
 }

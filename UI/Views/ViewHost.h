@@ -104,6 +104,8 @@ public:
     virtual int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) { return 0; }
     // Starts the tool on the tool page; 0 when it did not start.
     virtual int StartTool(kglModelingTool* tool) { return 0; }
+    // Ends the tool on the tool page, its input loop with it.
+    virtual void EndTool() {}
     // The application's next default tool, fed with the drag start (a grabbed selection moves).
     virtual void StartNextDefaultTool() {}
 

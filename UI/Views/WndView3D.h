@@ -116,6 +116,8 @@ public:
     // point for object snapping (flip 1: y counted from the bottom), and a marker colour of the
     // settings (key "MarkerColor" or "CrossColor").
     void BuildPickRay(kglPickRay& ray, HWND hwnd, int x, int y, kglLeaf* camera);
+    // The view transform of this view's camera, the display left with this view current.
+    kglLX_ViewXform CameraXform();
     int HandleClickHits(uint32_t flags, int band);
     kglNode* FindHoverNode(wlPoint p, int flip);
     kglNode* UpdateHoverNode(wlPoint p);
@@ -230,13 +232,14 @@ private:
     void MoveBand(wlPoint p);
     void EndBand(uint32_t flags);
     void DragStep(uint32_t flags, wlPoint p);
+    // The press that gives a waiting point control its point, and the release that commits it.
+    void PressPointInput(WndParam& control, uint32_t flags, wlPoint p);
+    void CommitPointInput(WndParam& control);
     int ClickObject(const kglHitRecord& hit, uint32_t flags);
     int ClickHandle(const kglHitRecord& hit, int op);
     int ClickNothing(uint32_t flags);
     int FeedObjectControl(WndParam& control);
     int BandSelect(uint32_t flags);
-    // The view transform of this view's camera, the display left with the active view current.
-    kglLX_ViewXform CameraXform();
     void MakeActiveViewCurrent();
     // The world point under a client point at a depth (0 near, 1 far).
     kglVector4 Unproject(const kglLX_ViewXform& xform, double x, double y, double depth);

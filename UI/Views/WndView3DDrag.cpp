@@ -14,12 +14,16 @@
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglCameraData.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglUndoStore.h"
 #include "scene/kglWorld.h"
 
 namespace {
 
 constexpr int32_t kPointSnaps = 0x1C2;
 constexpr uint32_t kParamWritesRaw = 0x400;
+constexpr uint32_t kParamPressGives = 0x40;     // the press itself gives the point
+constexpr uint32_t kParamKeepsEditTool = 0x80;  // no edit tool starts after the input
+constexpr uint32_t kParamEndsTool = 0x800;
 
 // The value a waiting point control's drag writes: its single point, or the element at the
 // list's index; null when the parameter holds no such point.
@@ -154,6 +158,66 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     app->RedrawViews(uintptr_t(window), 1, 0);
+}
+
+void WndView3D::PressPointInput(WndParam& control, uint32_t flags, wlPoint p)
+{
+    kglApplication* app = kglGetApplication();
+    UpdateHoverNode(lastPoint);
+    dragMoved = 1;
+    handleGrabbed = 0;
+    hideCursor = 1;
+    if (!control.param || !(control.param->flags & kParamPressGives)) {
+        Redispatch(flags | ViewInputLeft, p);
+        return;
+    }
+    Redispatch(flags, p);
+    if (app->undoStore)
+        app->undoStore->Step(0);
+    if (control.param->inputActive) {
+        SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+        freeAxis = 0;
+    }
+    if (app->undoStore)
+        app->undoStore->Step(1);
+}
+
+void WndView3D::CommitPointInput(WndParam& control)
+{
+    ViewHost& host = GetViewHost();
+    kglApplication* app = kglGetApplication();
+    kglMTParameter* param = control.param;
+    if (control.tool)
+        control.tool->Send(MT_MSG_CHANGED, control.paramIndex, dragInfo.dragVector ? &dragInfo : nullptr);
+    if (!param)
+        return;
+    if (param->listInputActive) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        ++param->currentIndex;
+        if (!control.tool || !control.tool->Send(MT_MSG_INSERT_ITEM, control.paramIndex, 0)) {
+            MessageBeep(0);
+            --param->currentIndex;
+        }
+        freeAxis = 0;
+        startEditTool = 0;
+    } else if (param->inputActive) {
+        const uint32_t paramFlags = param->flags;
+        if (paramFlags & kParamKeepsEditTool)
+            startEditTool = 0;
+        SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+        app->MarkParamEdited();
+        if (paramFlags & kParamEndsTool) {
+            host.EndTool();
+            if (defaultToolStarted) {
+                defaultToolStarted = 0;
+                GetToolInputHost().ForgetToolFromHistory();
+            }
+            app->RedrawViews(0, 1, 0);
+            startEditTool = 1;
+        }
+        freeAxis = 0;
+    }
 }
 
 void WndView3D::DrawDragMarks()

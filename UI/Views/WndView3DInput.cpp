@@ -168,11 +168,7 @@ void WndView3D::OnLeftDown(uint32_t flags, wlPoint p)
             hideCursor = 1;
             Redispatch(flags, p);
         } else if (input.WaitingPointParam) {
-            UpdateHoverNode(lastPoint);
-            dragMoved = 1;
-            handleGrabbed = 0;
-            hideCursor = 1;
-            Redispatch(flags | ViewInputLeft, p);
+            PressPointInput(*input.WaitingPointParam, flags, p);
         } else if ((flags & ViewInputShift) && (flags & ViewInputCtrl)) {
             StartBand(false);
         } else {
@@ -420,8 +416,7 @@ void WndView3D::OnRelease(UINT msg, uint32_t flags, wlPoint p)
         host.SendToTool(MT_MSG_CHANGED, -1, 0);
         dragMoved = 0;
     } else if (WndParam* control = input.WaitingPointParam) {
-        if (control->tool)
-            control->tool->Send(MT_MSG_CHANGED, control->paramIndex, &dragInfo);
+        CommitPointInput(*control);
         host.pick.pickedPoint = host.pick.lastDragPoint;
     } else if (WndParam* pickControl = input.WaitingParam;
                pickControl && pickControl->param && pickControl->param->type == MTP_PICK) {

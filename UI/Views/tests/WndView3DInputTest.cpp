@@ -530,3 +530,78 @@ TEST_F(View3DInputTest, BandSelectsTheEditToolsHandles)
 }
 
 }  // namespace
+
+namespace {
+
+// A point control window that counts the ends of its input; its input then stops waiting.
+class PointControl final : public WndParam {
+public:
+    LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_PARAM_INPUT_DONE) {
+            ++inputsDone;
+            param->inputActive = 0;
+            GetToolInputHost().WaitingPointParam = nullptr;
+            return 0;
+        }
+        return WndParam::DefProc(hwnd, msg, wParam, lParam);
+    }
+    int inputsDone = 0;
+};
+
+// A click while a point control waits gives it the grid point under the cursor: a single input
+// ends at the release, or at the press with flag 0x40; a list input asks for its next point
+// and stays when the tool has no more.
+TEST_F(View3DInputTest, ClicksGivePointControlsTheirPoints)
+{
+    constexpr uint32_t kPressGives = 0x40;
+    const struct {
+        const char* name;
+        uint32_t flags;
+        bool list;
+        intptr_t moreItems;
+        int doneAtPress, doneAtRelease, indexAfter;
+    } cases[] = {
+        {"single", 0, false, 0, 0, 1, 0},
+        {"single at press", kPressGives, false, 0, 1, 1, 0},
+        {"list", 0, true, 1, 0, 0, 1},
+        {"list ends", 0, true, 0, 0, 0, 0},
+    };
+    world.GetSnap()->flags |= SNAP_GRID;
+    world.GetSnap()->currentLevel = 1;
+    for (const auto& c : cases) {
+        kglMTParameter point;
+        kglVector4 single{5, 5, 5, 1};
+        kglFastMesh<kglVector4> list;
+        list.Append({5, 5, 5, 1});
+        kglSetPointParam(point, 0, c.flags, &single);
+        if (c.list) {
+            point.isArray = 1;
+            point.value = &list;
+            point.listInputActive = 1;
+        } else {
+            point.inputActive = 1;
+        }
+        point.currentIndex = 0;
+        PointControl control;
+        control.tool = &tool;
+        control.param = &point;
+        control.paramIndex = 0;
+        control.CreateChild(host.window);
+        ASSERT_NE(control.window, nullptr);
+        tool.answers[MT_MSG_INSERT_ITEM] = c.moreItems;
+        app.WaitingPointParam = &control;
+        Press(PixelOf({1.1, -0.9, 0}));
+        EXPECT_EQ(control.inputsDone, c.doneAtPress) << c.name;
+        Release(PixelOf({1.1, -0.9, 0}));
+        EXPECT_EQ(control.inputsDone, c.doneAtRelease) << c.name;
+        EXPECT_EQ(point.currentIndex, c.indexAfter) << c.name;
+        const kglVector4 got = c.list ? list[0] : single;
+        EXPECT_NEAR(got.x, 1, 1e-12) << c.name;
+        EXPECT_NEAR(got.y, -1, 1e-12) << c.name;
+        app.WaitingPointParam = nullptr;
+        DestroyWindow(control.window);
+    }
+}
+
+}  // namespace
