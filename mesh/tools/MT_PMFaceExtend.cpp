@@ -21,7 +21,6 @@ int32_t MT_PMFaceExtend::drawOff = 0;
 
 namespace {
 
-constexpr uint32_t kWeldCopyText = 15891;
 constexpr uint32_t kTooFewFacesText = 19507;
 // The weld could not be completed; the mesh is as it was.
 constexpr uint32_t kWeldFailedText = 19508;
@@ -165,7 +164,7 @@ bool MT_PMFaceExtend::Offered(kglLKLD_PM_WFace* face) const
 intptr_t MT_PMFaceExtend::Attach(kglModelingServer* attachServer)
 {
     server = attachServer;
-    if (!server || !target.Start(*server, *this, kWeldCopyText))
+    if (!server || !target.Start(*server, *this, kglMeshEditCopyText))
         return 0;
     target.mesh->nSelMode = 2;
     for (kglMTParameter& p : params)

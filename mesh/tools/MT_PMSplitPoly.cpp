@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kSplitCopyText = 15891;
-
 // Every edge of the face into the list but those given.
 void OfferFaceEdges(kglFastMesh<kglLKLD_PM_WEdge*>& list, kglLKLD_PM_WFace* face,
                     std::initializer_list<const kglLKLD_PM_WEdge*> left)
@@ -88,7 +86,7 @@ intptr_t MT_PMSplitPoly::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 intptr_t MT_PMSplitPoly::Attach(kglModelingServer* attachServer)
 {
     server = attachServer;
-    if (!server || !target.Start(*server, *this, kSplitCopyText))
+    if (!server || !target.Start(*server, *this, kglMeshEditCopyText))
         return 0;
     NewChain();
     click = kglVector4{0, 0, 0, 1};

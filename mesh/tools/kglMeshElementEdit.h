@@ -17,9 +17,6 @@ class kglModelingTool;
 class kglNode;
 struct MTHotSpot;
 
-// The question before an element edit tool edits a copy of a mesh another tool made.
-inline constexpr uint32_t kglMeshEditCopyText = 15891;
-
 // What the mesh reports as selected and what the move, rotate and scale tools move.
 enum kglMeshElementMode : int32_t { PM_ELEMENTS_VERTS = 0, PM_ELEMENTS_EDGES = 1, PM_ELEMENTS_FACES = 2 };
 

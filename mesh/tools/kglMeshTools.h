@@ -27,6 +27,9 @@ kglLeaf* kglLeafOfKind(kglNode* node, int32_t kind);
 kglLKLD_PolyMesh* kglPolyMeshOf(kglNode* node);
 kglLKLD_PointMesh* kglPointMeshOf(kglNode* node);
 
+// The question before an edit tool changes a copy of a mesh another tool made.
+inline constexpr uint32_t kglMeshEditCopyText = 15891;
+
 // The polygon mesh an edit tool changes in place: the current node when it is a polygon-mesh
 // leaf. One made by another tool is first replaced by an editable copy once the user agrees to
 // the text asked; the original is kept to bring back should the start fail after all.
