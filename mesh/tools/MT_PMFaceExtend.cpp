@@ -197,11 +197,10 @@ void MT_PMFaceExtend::IndexFaces()
 
 intptr_t MT_PMFaceExtend::Picked()
 {
-    const kglHitRecord* hit = server ? server->ChooseHit() : nullptr;
-    // The names of a face: 1, the tool, the leaf, 0 and the face's place in the face ring. The
-    // weld runs once: after it nothing is offered.
-    if (!hit || hit->NameCount() < 5 || hit->GetTool() != this || hit->GetToolNode() != target.leaf || second ||
-        drawOff)
+    // The item of a face is its place in the face ring. The weld runs once: after it nothing is
+    // offered.
+    const kglHitRecord* hit = kglMeshFeedbackHit(server, this, target.leaf);
+    if (!hit || second || drawOff)
         return 0;
     auto found = faces.find(uint32_t(hit->GetItem()));
     if (found == faces.end() || !Offered(found->second))

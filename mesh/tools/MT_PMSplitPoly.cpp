@@ -121,11 +121,10 @@ void MT_PMSplitPoly::OfferAll()
 
 intptr_t MT_PMSplitPoly::Clicked(intptr_t point)
 {
-    const kglHitRecord* hit = server ? server->ChooseHit() : nullptr;
+    // The item of an offered edge is its place in the list.
+    const kglHitRecord* hit = kglMeshFeedbackHit(server, this, target.leaf);
     const auto* at = reinterpret_cast<const kglVector4*>(point);
-    // The names of an offered edge: 1, the tool, the leaf, 0 and the edge's place in the list.
-    if (!hit || !at || !kglPMFinite(*at) || hit->NameCount() < 5 || hit->GetTool() != this ||
-        hit->GetToolNode() != target.leaf)
+    if (!hit || !at || !kglPMFinite(*at))
         return 0;
     const uint32_t item = uint32_t(hit->GetItem());
     if (item >= candidates.GetCount())

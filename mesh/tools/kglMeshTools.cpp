@@ -19,6 +19,7 @@
 #include "mesh/tools/MT_PolyCube.h"
 #include "mesh/tools/MT_PolyPrimitives.h"
 #include "mesh/tools/MT_SubSurf.h"
+#include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolInput.h"
@@ -161,4 +162,10 @@ void kglMeshFeedback::Line(const double* a, const double* b, bool selected)
     d.AddVertex(kglVector4{a[0], a[1], a[2], 1});
     d.AddVertex(kglVector4{b[0], b[1], b[2], 1});
     d.EndPrimitive();
+}
+
+const kglHitRecord* kglMeshFeedbackHit(kglModelingServer* server, const kglModelingTool* tool, const kglLeaf* leaf)
+{
+    const kglHitRecord* hit = server ? server->ChooseHit() : nullptr;
+    return hit && hit->NameCount() >= 5 && hit->GetTool() == tool && hit->GetToolNode() == leaf ? hit : nullptr;
 }

@@ -1,6 +1,6 @@
 // What the mesh tools share: the mesh a leaf holds, the current polygon mesh an edit tool
 // changes in place (a copy once the user agrees when another tool made it), the frame their
-// feedback draws in under their pick names, and the registration of their factories.
+// feedback draws in under their pick names and the hits on it, and the registration of their factories.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "scene/history/kglMTMessage.h"
 
+class kglHitRecord;
 class kglLeaf;
 class kglLKLD_PointMesh;
 class kglLKLD_PolyMesh;
@@ -84,3 +85,7 @@ private:
     kglLeafDrawFrame frame;
     unsigned pushed;
 };
+
+// The server's chosen hit when it lies on an item of the tool's feedback on the leaf (names 1, the
+// tool, the leaf, the parameter and the item), else null.
+const kglHitRecord* kglMeshFeedbackHit(kglModelingServer* server, const kglModelingTool* tool, const kglLeaf* leaf);
