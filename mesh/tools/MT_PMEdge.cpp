@@ -2,10 +2,7 @@
 // edges by their place in the ring, the buttons' mesh operations and the edges' feedback.
 #include "mesh/tools/MT_PMEdge.h"
 
-#include <algorithm>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglString.h"
@@ -203,18 +200,7 @@ void MT_PMEdge::ChooseSmoothness()
 
 void MT_PMEdge::DeleteFaces()
 {
-    std::vector<kglLKLD_PM_WFace*> found;
-    std::unordered_set<kglLKLD_PM_WFace*> seen;
-    for (kglLKLD_PM_WEdge* e : edges.records)
-        if (e->nFlags & PM_SELECTED)
-            for (kglLKLD_PM_WFace* f : {e->pLeftFace, e->pRightFace})
-                if (f && seen.insert(f).second)
-                    found.push_back(f);
-    kglFastMesh<kglLKLD_PM_WFace*> faces;
-    if (found.empty() || !faces.SetCount(uint32_t(found.size()), 0))
-        return;
-    std::copy(found.begin(), found.end(), faces.begin());
-    edit.Mesh()->DeleteFaces(&faces, nullptr);
+    kglPMDeleteFaces(*edit.Mesh(), kglPMFacesOfSelected(edges.records));
 }
 
 void MT_PMEdge::Draw(intptr_t flags)

@@ -82,13 +82,7 @@ bool TaggedVerts(kglLKLD_PolyMesh& mesh, kglFastMesh<kglLKLD_PM_WVert*>& out)
 // Removes in pairs the faces round the vertices whose centroids coincide.
 bool RemoveCoincidentFaces(kglLKLD_PolyMesh& mesh, kglFastMesh<kglLKLD_PM_WVert*>& verts)
 {
-    std::vector<kglLKLD_PM_WFace*> around;
-    for (kglLKLD_PM_WVert* v : verts)
-        kglRingForEach(v->pLinks, [&](kglLKLD_PM_WLink* link) {
-            for (kglLKLD_PM_WFace* f : {link->pEdge->pLeftFace, link->pEdge->pRightFace})
-                if (f && std::find(around.begin(), around.end(), f) == around.end())
-                    around.push_back(f);
-        });
+    const std::vector<kglLKLD_PM_WFace*> around = kglPMFacesAround(verts);
     std::vector<kglVector4> centers(around.size());
     for (size_t i = 0; i < around.size(); i++) {
         around[i]->nDirty |= PM_DIRTY_CENTER;

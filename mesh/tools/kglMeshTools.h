@@ -5,11 +5,16 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
+#include "core/kglFastMesh.h"
 #include "scene/history/kglMTMessage.h"
 
 class kglHitRecord;
 class kglLeaf;
+class kglLKLD_PM_WEdge;
+class kglLKLD_PM_WFace;
+class kglLKLD_PM_WVert;
 class kglLKLD_PointMesh;
 class kglLKLD_PolyMesh;
 class kglLorix;
@@ -46,6 +51,13 @@ struct kglMeshEditTarget {
     // Leaves the world as before the start: a copy made is deleted and the original shown again.
     void Undo();
 };
+
+// The faces next to any of the vertices, or on either side of the selected edges, each once in
+// the order met.
+std::vector<kglLKLD_PM_WFace*> kglPMFacesAround(const kglFastMesh<kglLKLD_PM_WVert*>& verts);
+std::vector<kglLKLD_PM_WFace*> kglPMFacesOfSelected(const kglFastMesh<kglLKLD_PM_WEdge*>& edges);
+// Deletes the faces from the mesh; nothing when there are none.
+void kglPMDeleteFaces(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WFace*>& faces);
 
 // Tells the history that the leaf's mesh changed in place: its display data are dropped (unless
 // told to keep them), the tools that use it recompute with the message, and the world's input
