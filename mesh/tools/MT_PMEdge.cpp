@@ -146,15 +146,8 @@ intptr_t MT_PMEdge::Changed(int32_t index)
     kglLKLD_PolyMesh& mesh = *edit.Mesh();
     kglFastMesh<kglLKLD_PM_WEdge*> selected;
     switch (index) {
-        case SELECT_ALL:
-            for (kglLKLD_PM_WEdge* e : edges.records)
-                mesh.SelectEdge(e);
-            break;
-        case SELECT_BORDER:
-            for (kglLKLD_PM_WEdge* e : edges.records)
-                if (e->nFlags & PM_EDGE_BORDER)
-                    mesh.SelectEdge(e);
-            break;
+        case SELECT_ALL: edges.Select(mesh); break;
+        case SELECT_BORDER: edges.Select(mesh, PM_EDGE_BORDER); break;
         case SMOOTH: mesh.ClassifyEdgesByAngle(smoothness[0] ? -1.0 : mesh.dSmoothAngle, nullptr); break;
         case SHARP: MakeSharp(); break;
         case SMOOTHNESS: ChooseSmoothness(); break;

@@ -124,15 +124,8 @@ intptr_t MT_PMVert::Changed(int32_t index)
         return 0;
     kglLKLD_PolyMesh& mesh = *edit.Mesh();
     switch (index) {
-        case SELECT_ALL:
-            for (kglLKLD_PM_WVert* v : verts.records)
-                mesh.SelectVert(v);
-            break;
-        case SELECT_BORDER:
-            for (kglLKLD_PM_WVert* v : verts.records)
-                if (v->nFlags & PM_VERT_BORDER)
-                    mesh.SelectVert(v);
-            break;
+        case SELECT_ALL: verts.Select(mesh); break;
+        case SELECT_BORDER: verts.Select(mesh, PM_VERT_BORDER); break;
         case DELETE_FACES: DeleteFacesAround(); break;
         case DISSOLVE: Dissolve(); break;
         case WELD: {

@@ -29,6 +29,14 @@ bool kglPMItems<Record>::Name(uint32_t text)
 }
 
 template <class Record>
+void kglPMItems<Record>::Select(kglLKLD_PolyMesh& mesh, uint32_t flags)
+{
+    for (Record* r : records)
+        if ((r->nFlags & flags) == flags)
+            kglPMSelect(mesh, r, true);
+}
+
+template <class Record>
 intptr_t kglPMItems<Record>::Message(kglLKLD_PolyMesh& mesh, uint32_t message, int32_t current, intptr_t index)
 {
     const uint32_t count = records.GetCount();

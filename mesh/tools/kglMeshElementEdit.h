@@ -41,6 +41,8 @@ struct kglPMItems {
     // Names the listed records, unless the names already count as many; false when memory fails.
     bool Name(uint32_t text);
     bool Valid(intptr_t i) const { return i >= 0 && uint32_t(i) < records.GetCount(); }
+    // Selects every record, or with flags only those that carry all of them.
+    void Select(kglLKLD_PolyMesh& mesh, uint32_t flags = 0);
     // The list messages (select, deselect, all, none, toggle, range, is-selected, invert) on the
     // records' selection bits, counted by the mesh; current is the item the single-item messages
     // act on, index the range's other end or the item asked about. Items out of range do nothing.
