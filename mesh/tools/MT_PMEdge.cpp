@@ -173,11 +173,8 @@ intptr_t MT_PMEdge::Changed(int32_t index)
 void MT_PMEdge::MakeSharp()
 {
     for (kglLKLD_PM_WEdge* e : edges.records)
-        if (e->nFlags & PM_SELECTED) {
-            e->ClearFlags(PM_EDGE_SMOOTH);
-            e->pHeadVert->SetFlags(PM_VERT_SHARP, 0);
-            e->pTailVert->SetFlags(PM_VERT_SHARP, 0);
-        }
+        if (e->nFlags & PM_SELECTED)
+            kglPMMakeSharp(e);
 }
 
 // The angle and the option only count when the edges are made smooth by angle.

@@ -259,11 +259,7 @@ bool MT_PMFaceExtend::Weld()
         mesh.Copy(&before, nullptr);
         return false;
     }
-    kglRingForEach(mesh.pEdges, [](kglLKLD_PM_WEdge* e) {
-        e->ClearFlags(PM_EDGE_SMOOTH);
-        e->pHeadVert->SetFlags(PM_VERT_SHARP, 0);
-        e->pTailVert->SetFlags(PM_VERT_SHARP, 0);
-    });
+    kglRingForEach(mesh.pEdges, kglPMMakeSharp);
     return true;
 }
 

@@ -158,6 +158,13 @@ void kglPMDeleteFaces(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WFace
     mesh.DeleteFaces(&list, nullptr);
 }
 
+void kglPMMakeSharp(kglLKLD_PM_WEdge* e)
+{
+    e->ClearFlags(PM_EDGE_SMOOTH);
+    e->pHeadVert->SetFlags(PM_VERT_SHARP, 0);
+    e->pTailVert->SetFlags(PM_VERT_SHARP, 0);
+}
+
 void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf, uint32_t message, bool invalidate)
 {
     if (invalidate)

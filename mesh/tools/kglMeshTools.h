@@ -58,6 +58,8 @@ std::vector<kglLKLD_PM_WFace*> kglPMFacesAround(const kglFastMesh<kglLKLD_PM_WVe
 std::vector<kglLKLD_PM_WFace*> kglPMFacesOfSelected(const kglFastMesh<kglLKLD_PM_WEdge*>& edges);
 // Deletes the faces from the mesh; nothing when there are none.
 void kglPMDeleteFaces(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WFace*>& faces);
+// Marks the edge not smooth and both its ends sharp.
+void kglPMMakeSharp(kglLKLD_PM_WEdge* e);
 
 // Tells the history that the leaf's mesh changed in place: its display data are dropped (unless
 // told to keep them), the tools that use it recompute with the message, and the world's input
