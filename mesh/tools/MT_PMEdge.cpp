@@ -111,9 +111,7 @@ intptr_t MT_PMEdge::Attach(kglModelingServer* attachServer, kglNode* given)
     params[EDGES].currentIndex = 0;
     jitter = 0;
     meshOption = edit.Mesh()->TestFlags(PM_MESH_RECLASSIFY, 0) ? 1 : 0;
-    starting = true;
-    StartInPlace();
-    starting = false;
+    edit.StartInPlace(*this);
     return 1;
 }
 
@@ -166,7 +164,7 @@ intptr_t MT_PMEdge::Changed(int32_t index)
         default: break;
     }
     Relist();
-    edit.Changed(false, !starting);
+    edit.Changed(false);
     return 1;
 }
 

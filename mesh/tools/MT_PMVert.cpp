@@ -96,9 +96,7 @@ intptr_t MT_PMVert::Attach(kglModelingServer* attachServer, kglNode* given)
         return 0;
     Relist();
     params[POINTS].currentIndex = 0;
-    starting = true;
-    StartInPlace();
-    starting = false;
+    edit.StartInPlace(*this);
     return 1;
 }
 
@@ -140,7 +138,7 @@ intptr_t MT_PMVert::Changed(int32_t index)
         default: break;
     }
     Relist();
-    edit.Changed(true, !starting);
+    edit.Changed(true);
     return 1;
 }
 

@@ -131,13 +131,20 @@ void kglMeshElementEdit::SetDrawHooks(kglPMDrawFacesHook faces, kglPMDrawEdgeHoo
     }
 }
 
-void kglMeshElementEdit::Changed(bool refresh, bool edited)
+void kglMeshElementEdit::StartInPlace(kglModelingTool& tool)
+{
+    starting = true;
+    tool.StartInPlace();
+    starting = false;
+}
+
+void kglMeshElementEdit::Changed(bool refresh)
 {
     if (!Mesh())
         return;
     if (refresh)
         server->RefreshParams(0, 0);
-    if (edited)
+    if (!starting)
         kglMeshEdited(*server, target.leaf);
     else if (kglWorld* world = server->GetWorld())
         *world->GetAuxMatrix() = target.leaf->matrix;

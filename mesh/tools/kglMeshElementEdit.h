@@ -65,10 +65,12 @@ public:
     kglLeaf* Leaf() { return Mesh() ? target.leaf : nullptr; }
     // The mesh's drawing hooks with the tool as their data.
     void SetDrawHooks(kglPMDrawFacesHook faces, kglPMDrawEdgeHook edges, kglModelingTool* tool);
+    // The tool's kglModelingTool::StartInPlace, whose first change edits nothing.
+    void StartInPlace(kglModelingTool& tool);
     // After a change: the page shows the values again (with refresh), the edited mesh is told to
-    // the display and the history (kglMeshEdited) or, when nothing was edited (the tool's own
-    // first change at attach), only the world's input matrix becomes the leaf's matrix.
-    void Changed(bool refresh, bool edited);
+    // the display and the history (kglMeshEdited) or, for the first change at the start, only the
+    // world's input matrix becomes the leaf's matrix.
+    void Changed(bool refresh);
     // Takes the tool's hooks off a mesh that is still there and forgets the mesh.
     void End(kglModelingTool* tool);
     // The item of the server's current hot spot when the spot lies on the edited leaf, else -1.
@@ -76,6 +78,10 @@ public:
 
     kglModelingServer* server = nullptr;
     kglMeshEditTarget target;
+
+private:
+    // Set while the first change runs at the start.
+    bool starting = false;
 };
 
 // The item a highlighted hot spot names (names from the node on: node, parameter, item), -1 when
