@@ -375,18 +375,11 @@ TEST_F(PMAddEdgeLoopTest, DecliningTheCopyOfAHistoryResultLeavesTheWorldAlone)
     kglLeaf* cube = Current(kglTestUnitCube);
     auto* maker = New<MT_PMAddEdgeLoop>();
     cube->producer = maker;
-    const uint32_t flags = cube->leafFlags;
-    const uint32_t children = Children();
     const Bytes before = Pmsh(*kglPolyMeshOf(cube));
-    loopServer.boxAnswer = MS_ANSWER_NO;
     tool = New<MT_PMAddEdgeLoop>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &loopServer), 0);
-    EXPECT_EQ(loopServer.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cube->leafFlags, flags);
+    ExpectCopyDeclined(tool, cube, &loopServer);
     EXPECT_EQ(Pmsh(*kglPolyMeshOf(cube)), before);
     EXPECT_TRUE(loopServer.modes.empty());
-    EXPECT_EQ(tool->running, 0);
     // Ending the tool that never started gives back no mode.
     tool->Send(MT_MSG_END);
     EXPECT_TRUE(loopServer.modes.empty());

@@ -215,21 +215,13 @@ TEST_F(PMFaceExtendTest, AHistoryResultIsWeldedInACopyOnlyWhenTheUserAgrees)
     kglLeaf* cubes = AddStackedCubes();
     auto* maker = New<MT_PMFaceExtend>();
     cubes->producer = maker;
-    const uint32_t flags = cubes->leafFlags;
-    const uint32_t children = Children();
     const std::string bytes = MeshBytes(*kglPolyMeshOf(cubes));
 
-    server.boxAnswer = MS_ANSWER_NO;
     auto* tool = New<MT_PMFaceExtend>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cubes->leafFlags, flags);
+    ExpectCopyDeclined(tool, cubes);
     EXPECT_TRUE(tool->faces.empty());
 
-    server.boxAnswer = MS_ANSWER_YES;
-    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-    EXPECT_EQ(Children(), children + 1);
-    EXPECT_EQ(cubes->leafFlags & 0x3u, 0x3u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgreed(tool, cubes));
     ASSERT_NE(tool->target.leaf, cubes);
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));

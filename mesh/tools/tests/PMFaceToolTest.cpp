@@ -146,15 +146,9 @@ TEST_F(PMFaceToolTest, DecliningTheCopyLeavesEverythingAsItWas)
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(cube);
     auto* maker = New<MT_PMFillHole>();
     cube->producer = maker;
-    const uint32_t flags = cube->leafFlags, children = Children();
     const std::string bytes = Pmsh(mesh);
-    server.boxAnswer = MS_ANSWER_NO;
     auto* tool = New<MT_PMFace>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(tool->running, 0);
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cube->leafFlags, flags);
+    ExpectCopyDeclined(tool, cube);
     EXPECT_EQ(cube->editTool, -1);
     EXPECT_EQ(mesh.nSelMode, 0);
     EXPECT_EQ(mesh.pHookData, nullptr);

@@ -219,22 +219,13 @@ TEST_F(PMSplitPolyTest, AHistoryResultIsEditedThroughACopyOnlyWhenTheUserAgrees)
     kglLeaf* quad = AddQuad();
     auto* maker = New<MT_PMSplitPoly>();
     quad->producer = maker;
-    const uint32_t flags = quad->leafFlags;
-    const uint32_t children = Children();
     const std::string bytes = MeshBytes(*kglPolyMeshOf(quad));
 
-    server.boxAnswer = MS_ANSWER_NO;
     auto* tool = New<MT_PMSplitPoly>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(quad->leafFlags, flags);
+    ExpectCopyDeclined(tool, quad);
     EXPECT_EQ(tool->target.leaf, nullptr);
 
-    server.boxAnswer = MS_ANSWER_YES;
-    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-    EXPECT_EQ(Children(), children + 1);
-    EXPECT_EQ(quad->leafFlags & 0x3u, 0x3u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgreed(tool, quad));
     EXPECT_EQ(server.hiddenOriginals, std::vector<kglLeaf*>{quad});
     ASSERT_NE(tool->target.leaf, quad);
     EXPECT_EQ(tool->target.leaf->producer, nullptr);

@@ -337,21 +337,12 @@ TEST_F(PMVertToolTest, AToolMadeMeshIsEditedAsACopyOnlyWhenTheUserAgrees)
     kglLeaf* cube = AddCube();
     auto* maker = New<MT_PMVert>();
     cube->producer = maker;
-    const uint32_t flags = cube->leafFlags, children = Children();
     tool = New<MT_PMVert>();
 
-    server.boxAnswer = MS_ANSWER_NO;
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cube->leafFlags, flags);
+    ExpectCopyDeclined(tool, cube);
     EXPECT_EQ(cube->editTool, -1);
-    EXPECT_EQ(tool->running, 0);
 
-    server.boxAnswer = MS_ANSWER_YES;
-    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-    EXPECT_EQ(Children(), children + 1);
-    EXPECT_EQ(cube->leafFlags & 0x3u, 0x3u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgreed(tool, cube));
     kglLeaf* copy = tool->edit.Leaf();
     ASSERT_NE(copy, cube);
     EXPECT_EQ(copy->producer, nullptr);

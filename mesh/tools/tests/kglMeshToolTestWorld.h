@@ -175,6 +175,28 @@ protected:
             EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
     }
     uint32_t Children() { return uint32_t(world.GetRootGroup()->GetChildCount()); }
+    // The tool's attach to the current leaf, which another tool made, the user declining the copy
+    // asked: nothing attached, the world's nodes and the leaf's flags as they were.
+    void ExpectCopyDeclined(kglModelingTool* tool, kglLeaf* made, kglMeshTestServer* on = nullptr)
+    {
+        kglMeshTestServer& asked = on ? *on : server;
+        const uint32_t flags = made->leafFlags, children = Children();
+        asked.boxAnswer = MS_ANSWER_NO;
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &asked), 0);
+        EXPECT_EQ(asked.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
+        EXPECT_EQ(tool->running, 0);
+        EXPECT_EQ(Children(), children);
+        EXPECT_EQ(made->leafFlags, flags);
+    }
+    // The same attach, the user agreeing: attached to a new copy, the leaf hidden and ghosted.
+    void ExpectCopyAgreed(kglModelingTool* tool, kglLeaf* made)
+    {
+        const uint32_t children = Children();
+        server.boxAnswer = MS_ANSWER_YES;
+        ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
+        EXPECT_EQ(Children(), children + 1);
+        EXPECT_EQ(made->leafFlags & (LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED), LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED);
+    }
 
     kglWorld world;
     kglMeshTestServer server{&world};
