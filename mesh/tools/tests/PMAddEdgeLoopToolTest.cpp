@@ -73,20 +73,6 @@ protected:
         kglSetApplication(nullptr);
         MeshToolTest::TearDown();
     }
-    kglLeaf* Current(void (*build)(kglLKLD_PolyMesh&))
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        build(*kglPolyMeshOf(leaf));
-        loopServer.SetCurrentNode(leaf);
-        return leaf;
-    }
-    kglLeaf* CurrentTube()
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestBuildPolyMesh(*kglPolyMeshOf(leaf), kTubePoints, kTubeSides);
-        loopServer.SetCurrentNode(leaf);
-        return leaf;
-    }
     MT_PMAddEdgeLoop* Attach()
     {
         tool = New<MT_PMAddEdgeLoop>();
@@ -140,7 +126,7 @@ protected:
 
 TEST_F(PMAddEdgeLoopTest, TheLoopRunsRoundTheFourSidesOfACubeOnceHoweverOftenTheMouseMoves)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
     Attach();
     EXPECT_EQ(loopServer.mode, 1);
     EXPECT_EQ(tool->candidates.GetCount(), 12u);
@@ -182,7 +168,7 @@ TEST_F(PMAddEdgeLoopTest, TheLoopCrossesTheStartEdgeNearestTheRayKeepingClearOfI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
         Attach();
         kglLKLD_PM_WEdge* start = PickEdge(Vertical);
         ASSERT_NE(start, nullptr);
@@ -220,8 +206,8 @@ TEST_F(PMAddEdgeLoopTest, TheLoopClosesRoundARingAndRunsFromBorderToBorderAcross
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kglLKLD_PolyMesh& mesh =
-            *kglPolyMeshOf(c.tube ? CurrentTube() : Current([](kglLKLD_PolyMesh& m) { kglTestQuadStrip(m, 3); }));
+        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(c.tube ? AddMesh(kTubePoints, kTubeSides)
+                                                       : AddCurrent([](kglLKLD_PolyMesh& m) { kglTestQuadStrip(m, 3); }));
         Attach();
         kglLKLD_PM_WEdge* start = PickEdge(c.start);
         ASSERT_NE(start, nullptr);
@@ -319,7 +305,7 @@ TEST_F(PMAddEdgeLoopTest, OnlyEdgesBetweenSoundQuadrilateralsAreOffered)
 
 TEST_F(PMAddEdgeLoopTest, DeselectingTheStartEdgeLetsTheUserPickAnother)
 {
-    Current(kglTestUnitCube);
+    AddCube();
     Attach();
     kglLKLD_PM_WEdge* first = PickEdge(Vertical);
     // A second pick while one is chosen changes nothing.
@@ -336,7 +322,7 @@ TEST_F(PMAddEdgeLoopTest, DeselectingTheStartEdgeLetsTheUserPickAnother)
 
 TEST_F(PMAddEdgeLoopTest, ARayThatIsNotANumberChangesNothing)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
     Attach();
     kglLKLD_PM_WEdge* start = PickEdge(Vertical);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -351,7 +337,7 @@ TEST_F(PMAddEdgeLoopTest, ARayThatIsNotANumberChangesNothing)
 
 TEST_F(PMAddEdgeLoopTest, AFailedRebuildShowsTheErrorAndPutsTheMeshBackAsBeforeTheTool)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(CurrentTube());
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddMesh(kTubePoints, kTubeSides));
     // A corner opposite the start edge that is no number: no split point can be made there.
     for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
         if (v->vPos[0] == 1 && v->vPos[1] == 1 && v->vPos[2] == 1)
@@ -372,7 +358,7 @@ TEST_F(PMAddEdgeLoopTest, AFailedRebuildShowsTheErrorAndPutsTheMeshBackAsBeforeT
 
 TEST_F(PMAddEdgeLoopTest, DecliningTheCopyOfAHistoryResultLeavesTheWorldAlone)
 {
-    kglLeaf* cube = Current(kglTestUnitCube);
+    kglLeaf* cube = AddCube();
     auto* maker = New<MT_PMAddEdgeLoop>();
     cube->producer = maker;
     const Bytes before = Pmsh(*kglPolyMeshOf(cube));
@@ -389,7 +375,7 @@ TEST_F(PMAddEdgeLoopTest, DecliningTheCopyOfAHistoryResultLeavesTheWorldAlone)
 
 TEST_F(PMAddEdgeLoopTest, TheLoopGoesIntoACopyOfAHistoryResultAndTheRayIsTakenInItsFrame)
 {
-    kglLeaf* cube = Current(kglTestUnitCube);
+    kglLeaf* cube = AddCube();
     cube->matrix.Translate({0, 0, 10, 1});
     auto* maker = New<MT_PMAddEdgeLoop>();
     cube->producer = maker;
@@ -411,7 +397,7 @@ TEST_F(PMAddEdgeLoopTest, TheLoopGoesIntoACopyOfAHistoryResultAndTheRayIsTakenIn
 
 TEST_F(PMAddEdgeLoopTest, TheFeedbackNamesEachOfferedEdgeByItsPlace)
 {
-    Current(kglTestUnitCube);
+    AddCube();
     Attach();
     PickEdge(Vertical);
     kglRecordingLorix recording;
@@ -461,7 +447,7 @@ protected:
 
 TEST_F(PMAddEdgeLoopUndoTest, TheLoopIsOneUndoStepThatRestoresTheMeshExactly)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
     const Bytes before = Pmsh(mesh);
     ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
     Attach();
@@ -481,7 +467,7 @@ TEST_F(PMAddEdgeLoopUndoTest, TheLoopIsOneUndoStepThatRestoresTheMeshExactly)
 
 TEST_F(PMAddEdgeLoopUndoTest, AnUndoUnderTheRunningToolLetsGoOfItsObject)
 {
-    Current(kglTestUnitCube);
+    AddCube();
     ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
     Attach();
     kglLKLD_PM_WEdge* start = PickEdge(Vertical);

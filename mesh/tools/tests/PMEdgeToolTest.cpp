@@ -20,13 +20,6 @@ protected:
         }
         MeshToolTest::TearDown();
     }
-    kglLeaf* AddMesh(const std::vector<kglVector4>& points, const std::vector<std::vector<int>>& faces)
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestBuildPolyMesh(*kglPolyMeshOf(leaf), points, faces);
-        server.SetCurrentNode(leaf);
-        return leaf;
-    }
     MT_PMEdge* StartTool()
     {
         tool = New<MT_PMEdge>();

@@ -35,13 +35,6 @@ void AddCubes(const std::vector<double>& bottoms, std::vector<kglVector4>& point
 
 class PMFaceExtendTest : public MeshToolPickTest {
 protected:
-    kglLeaf* AddMesh(const std::vector<kglVector4>& points, const std::vector<std::vector<int>>& faces)
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestBuildPolyMesh(*kglPolyMeshOf(leaf), points, faces);
-        server.SetCurrentNode(leaf);
-        return leaf;
-    }
     // Two unit cubes, the top of the first at z 1, the bottom of the second at z 2.
     kglLeaf* AddStackedCubes()
     {

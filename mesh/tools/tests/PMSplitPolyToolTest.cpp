@@ -34,13 +34,7 @@ bool HasEdge(kglLKLD_PolyMesh& mesh, const kglVector4& a, const kglVector4& b)
 
 class PMSplitPolyTest : public MeshToolPickTest {
 protected:
-    kglLeaf* AddQuad()
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestUnitQuad(*kglPolyMeshOf(leaf));
-        server.SetCurrentNode(leaf);
-        return leaf;
-    }
+    kglLeaf* AddQuad() { return AddCurrent(kglTestUnitQuad); }
     MT_PMSplitPoly* Attach(kglModelingServer& on)
     {
         auto* tool = New<MT_PMSplitPoly>();

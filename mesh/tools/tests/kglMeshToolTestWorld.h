@@ -120,13 +120,21 @@ protected:
         world.GetRootGroup()->AddChild(leaf);
         return leaf;
     }
-    // A polygon-mesh leaf holding the unit cube, made current.
-    kglLeaf* AddCube()
+    // A polygon-mesh leaf whose mesh the function builds, made current on the world's server (a
+    // test server in every fixture here).
+    template <class Build>
+    kglLeaf* AddCurrent(Build build)
     {
         kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestUnitCube(*kglPolyMeshOf(leaf));
-        server.SetCurrentNode(leaf);
+        build(*kglPolyMeshOf(leaf));
+        static_cast<kglMeshTestServer*>(world.modelingServer)->SetCurrentNode(leaf);
         return leaf;
+    }
+    // The same holding the unit cube, or the points joined into the faces.
+    kglLeaf* AddCube() { return AddCurrent(kglTestUnitCube); }
+    kglLeaf* AddMesh(const std::vector<kglVector4>& points, const std::vector<std::vector<int>>& faces)
+    {
+        return AddCurrent([&](kglLKLD_PolyMesh& mesh) { kglTestBuildPolyMesh(mesh, points, faces); });
     }
     // A new tool from the registry.
     template <class Tool>
