@@ -73,12 +73,7 @@ protected:
         kglSetApplication(nullptr);
         MeshToolTest::TearDown();
     }
-    MT_PMAddEdgeLoop* Attach()
-    {
-        tool = New<MT_PMAddEdgeLoop>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &loopServer), 1);
-        return tool;
-    }
+    MT_PMAddEdgeLoop* Attach() { return tool = Attached<MT_PMAddEdgeLoop>(); }
     // Picks the first offered edge that the test accepts, as the page does: its place becomes
     // the current index, then the select message.
     template <class Accept>

@@ -20,12 +20,7 @@ protected:
         }
         MeshToolTest::TearDown();
     }
-    MT_PMEdge* StartTool()
-    {
-        tool = New<MT_PMEdge>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
-    }
+    MT_PMEdge* StartTool() { return tool = Attached<MT_PMEdge>(); }
     kglLKLD_PolyMesh& Mesh() { return *tool->edit.Mesh(); }
     // The view's hot spot on the edge at the place, as the page sees it: the leaf, the
     // parameter, the place.

@@ -43,12 +43,6 @@ protected:
         AddCubes({0, 2}, points, faces);
         return AddMesh(points, faces);
     }
-    MT_PMFaceExtend* Attach()
-    {
-        auto* tool = New<MT_PMFaceExtend>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
-    }
     // The item of the face whose centroid lies on the point.
     static uint32_t FaceAt(MT_PMFaceExtend* tool, double x, double y, double z)
     {
@@ -94,7 +88,7 @@ TEST_F(PMFaceExtendTest, TwoStackedCubesBecomeOneClosedBox)
 {
     kglLeaf* cubes = AddStackedCubes();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(cubes);
-    MT_PMFaceExtend* tool = Attach();
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     EXPECT_EQ(mesh.nSelMode, 2);
     ASSERT_EQ(tool->faces.size(), 12u);
 
@@ -136,7 +130,7 @@ TEST_F(PMFaceExtendTest, AfterTheFirstPickOnlyFacesWithAsManyCornersAreOffered)
                              {3, 0, 0, 1}, {4, 0, 0, 1}, {4, 1, 0, 1}, {3, 1, 0, 1}},
                             {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {5, 6, 7, 8}});
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(leaf);
-    MT_PMFaceExtend* tool = Attach();
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     kglRecordingLorix display;
     kglSetLorix(&display);
     tool->Send(MT_MSG_DRAW);
@@ -169,7 +163,7 @@ TEST_F(PMFaceExtendTest, AMeshOfTwoFacesIsLeftAsItIs)
                              {1, 1, 1, 1}, {0, 1, 1, 1}},
                             {{0, 1, 2, 3}, {4, 7, 6, 5}});
     const std::string bytes = MeshBytes(*kglPolyMeshOf(leaf));
-    MT_PMFaceExtend* tool = Attach();
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     PickFace(tool, 0);
     PickFace(tool, 1);
     EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Too few faces"});
@@ -190,7 +184,7 @@ TEST_F(PMFaceExtendTest, AWeldThatFailsPutsTheMeshBack)
     kglLeaf* leaf = AddMesh(points, faces);
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(leaf);
     const std::string bytes = MeshBytes(mesh);
-    MT_PMFaceExtend* tool = Attach();
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
     tool->second = tool->faces.at(FaceAt(tool, 0.5, 0.5, 2));
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_PMFaceExtend::SECOND), 0);
@@ -238,7 +232,7 @@ TEST_F(PMFaceExtendTest, TheWeldIsOneUndoStepThatUndoRestoresByteForByte)
         kglLeaf* cubes = AddStackedCubes();
         const std::string before = MeshBytes(*kglPolyMeshOf(cubes));
         ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        MT_PMFaceExtend* tool = Attach();
+        MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
         PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
         PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));
         ASSERT_EQ(store.SaveSnapshot(nullptr), 1);

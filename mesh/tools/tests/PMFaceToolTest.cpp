@@ -25,9 +25,7 @@ protected:
     MT_PMFace* StartOn(kglLeaf* leaf)
     {
         server.SetCurrentNode(leaf);
-        auto* tool = New<MT_PMFace>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
+        return Attached<MT_PMFace>();
     }
     static void End(MT_PMFace* tool)
     {

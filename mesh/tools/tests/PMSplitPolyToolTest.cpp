@@ -35,12 +35,6 @@ bool HasEdge(kglLKLD_PolyMesh& mesh, const kglVector4& a, const kglVector4& b)
 class PMSplitPolyTest : public MeshToolPickTest {
 protected:
     kglLeaf* AddQuad() { return AddCurrent(kglTestUnitQuad); }
-    MT_PMSplitPoly* Attach(kglModelingServer& on)
-    {
-        auto* tool = New<MT_PMSplitPoly>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &on), 1);
-        return tool;
-    }
     // The place among the offered edges of the first edge that joins the two points.
     static uint32_t Offered(MT_PMSplitPoly* tool, const kglVector4& a, const kglVector4& b)
     {
@@ -116,7 +110,7 @@ TEST_F(PMSplitPolyTest, TwoClicksOnOppositeEdgesCutTheQuadInTwo)
 {
     kglLeaf* quad = AddQuad();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(quad);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     EXPECT_EQ(tool->candidates.GetCount(), 4u);
 
     Click(tool, Offered(tool, kOrigin, kRight), 0.5);
@@ -144,7 +138,7 @@ TEST_F(PMSplitPolyTest, AClickWithinOnePercentOfAnEndTakesTheEndVertex)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         kglLeaf* quad = AddQuad();
-        MT_PMSplitPoly* tool = Attach(server);
+        MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
         Click(tool, OfferedFrom(tool, 0, 0, 0), c.t);
         ExpectCounts(*kglPolyMeshOf(quad), c.vertices, c.vertices, 1);
         ASSERT_NE(tool->previousVert, nullptr);
@@ -159,7 +153,7 @@ TEST_F(PMSplitPolyTest, AfterAVertexNoOfferedEdgeTouchesItAndTheButtonOffersAllA
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(strip);
     kglTestQuadStrip(mesh, 2);
     server.SetCurrentNode(strip);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     EXPECT_EQ(tool->candidates.GetCount(), 7u);
 
     Click(tool, OfferedFrom(tool, 1, 0, 0), 0.0);
@@ -190,7 +184,7 @@ TEST_F(PMSplitPolyTest, PicksThatNameNoOfferedEdgeOrNoPointAreIgnored)
 {
     kglLeaf* quad = AddQuad();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(quad);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const kglVector4 bad{nan, 0, 0, 1}, good{0.5, 0, 0, 1};
     Pick(tool, Hit(tool, quad, 0), &bad);
@@ -236,7 +230,7 @@ TEST_F(PMSplitPolyTest, TheChainComesBackFromTheModelFileAndGoesOn)
 {
     kglLeaf* quad = AddQuad();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(quad);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     world.history.Append(tool);
     Click(tool, Offered(tool, kOrigin, kRight), 0.5);
     Click(tool, Offered(tool, kFar, kUp), 0.5);
@@ -269,7 +263,7 @@ TEST_F(PMSplitPolyTest, TheChainComesBackFromTheModelFileAndGoesOn)
     ExpectCounts(reloaded, 6, 7, 2);
 
     backServer.SetCurrentNode(again);
-    MT_PMSplitPoly* next = Attach(backServer);
+    MT_PMSplitPoly* next = Attached<MT_PMSplitPoly>(&backServer);
     const std::string data = folder / "ldat";
     kglTestFolder::Write(data, bytes.substr(ldat + 8, sizeof saved));
     kglStream* in = kglStreamOpen(kglWide(data).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
@@ -307,7 +301,7 @@ TEST_F(PMSplitPolyTest, EachClickIsOneUndoStepThatUndoRestoresByteForByte)
         kglLeaf* quad = AddQuad();
         std::vector<std::string> steps = {MeshBytes(*kglPolyMeshOf(quad))};
         ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        MT_PMSplitPoly* tool = Attach(server);
+        MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
         // The page records a step when each click's action ends.
         Click(tool, Offered(tool, kOrigin, kRight), 0.5);
         steps.push_back(MeshBytes(*kglPolyMeshOf(quad)));

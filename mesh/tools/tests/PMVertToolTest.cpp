@@ -41,12 +41,7 @@ protected:
         server.SetCurrentNode(leaf);
         return leaf;
     }
-    MT_PMVert* StartTool()
-    {
-        tool = New<MT_PMVert>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
-    }
+    MT_PMVert* StartTool() { return tool = Attached<MT_PMVert>(); }
     kglLKLD_PolyMesh& Mesh() { return *tool->edit.Mesh(); }
     // The place in the ring of the vertex at the point, -1 for none.
     int32_t PlaceOf(double x, double y, double z)

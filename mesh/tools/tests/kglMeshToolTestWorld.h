@@ -144,12 +144,19 @@ protected:
         EXPECT_NE(tool, nullptr);
         return tool;
     }
+    // A new tool attached through the server, the world's own without one.
+    template <class Tool>
+    Tool* Attached(kglModelingServer* on = nullptr)
+    {
+        auto* tool = New<Tool>();
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, on ? on : world.modelingServer), 1);
+        return tool;
+    }
     // The tool as the page starts it: attached, its leaf made, in the history.
     template <class Tool>
     Tool* Start()
     {
-        auto* tool = New<Tool>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+        auto* tool = Attached<Tool>(&server);
         world.history.Append(tool);
         return tool;
     }
