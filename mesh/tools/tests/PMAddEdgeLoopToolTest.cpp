@@ -201,8 +201,9 @@ TEST_F(PMAddEdgeLoopTest, TheLoopClosesRoundARingAndRunsFromBorderToBorderAcross
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(c.tube ? AddMesh(kTubePoints, kTubeSides)
-                                                       : AddCurrent([](kglLKLD_PolyMesh& m) { kglTestQuadStrip(m, 3); }));
+        kglLeaf* built = c.tube ? AddMesh(kTubePoints, kTubeSides)
+                                : AddCurrent([](kglLKLD_PolyMesh& m) { kglTestQuadStrip(m, 3); });
+        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(built);
         Attach();
         kglLKLD_PM_WEdge* start = PickEdge(c.start);
         ASSERT_NE(start, nullptr);

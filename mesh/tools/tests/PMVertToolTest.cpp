@@ -36,10 +36,9 @@ protected:
     kglLeaf* AddMesh(kglFastMesh<kglVector4>& points, kglFastMesh<unsigned int>& indices,
                      kglFastMesh<unsigned int>& sizes)
     {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        EXPECT_EQ(kglPolyMeshOf(leaf)->BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
-        server.SetCurrentNode(leaf);
-        return leaf;
+        return AddCurrent([&](kglLKLD_PolyMesh& mesh) {
+            EXPECT_EQ(mesh.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
+        });
     }
     MT_PMVert* StartTool() { return tool = Attached<MT_PMVert>(); }
     kglLKLD_PolyMesh& Mesh() { return *tool->edit.Mesh(); }
