@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/kglFolders.h"
-#include "mesh/tests/MeshChunkBytes.h"
 #include "mesh/tools/MT_PMAddEdgeLoop.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/kglApplication.h"
@@ -100,10 +99,6 @@ protected:
         return {0, 0, {e->pHeadVert->vPos[0], e->pHeadVert->vPos[1] - 5, z, 1}, {0, 1, 0, 0}};
     }
     intptr_t Move(uint32_t message, const Ray& ray) { return tool->Send(message, 0, &ray); }
-    static Bytes Pmsh(kglLKLD_PolyMesh& mesh)
-    {
-        return Written([&](kglStream* s) { return mesh.Write(s); });
-    }
     // The heights of the vertices that are neither at the bottom nor at the top.
     static std::vector<double> MiddleHeights(kglLKLD_PolyMesh& mesh)
     {

@@ -56,14 +56,6 @@ protected:
         return 0;
     }
     void PickFace(MT_PMFaceExtend* tool, uint32_t place) { Pick(tool, Hit(tool, tool->target.leaf, place)); }
-    std::string MeshBytes(kglLKLD_PolyMesh& mesh)
-    {
-        const std::string path = folder / "pmsh";
-        kglStream* out = kglStreamOpen(kglWide(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        EXPECT_EQ(mesh.Write(out), 1);
-        kglStreamClose(out);
-        return kglTestFolder::Read(path);
-    }
 
     kglTestFolder folder;
 };
@@ -162,13 +154,13 @@ TEST_F(PMFaceExtendTest, AMeshOfTwoFacesIsLeftAsItIs)
     kglLeaf* leaf = AddMesh({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 0, 1, 1},
                              {1, 1, 1, 1}, {0, 1, 1, 1}},
                             {{0, 1, 2, 3}, {4, 7, 6, 5}});
-    const std::string bytes = MeshBytes(*kglPolyMeshOf(leaf));
+    const Bytes bytes = Pmsh(*kglPolyMeshOf(leaf));
     MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     PickFace(tool, 0);
     PickFace(tool, 1);
     EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Too few faces"});
     tool->Send(MT_MSG_END);
-    EXPECT_EQ(MeshBytes(*kglPolyMeshOf(leaf)), bytes);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(leaf)), bytes);
     tool->Release();
 }
 
@@ -183,13 +175,13 @@ TEST_F(PMFaceExtendTest, AWeldThatFailsPutsTheMeshBack)
     faces.push_back({16, 17, 18});
     kglLeaf* leaf = AddMesh(points, faces);
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(leaf);
-    const std::string bytes = MeshBytes(mesh);
+    const Bytes bytes = Pmsh(mesh);
     MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
     tool->second = tool->faces.at(FaceAt(tool, 0.5, 0.5, 2));
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_PMFaceExtend::SECOND), 0);
     EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Weld failed"});
-    EXPECT_EQ(MeshBytes(mesh), bytes);
+    EXPECT_EQ(Pmsh(mesh), bytes);
     EXPECT_EQ(tool->first, nullptr);
     EXPECT_EQ(tool->faces.size(), 13u);
     EXPECT_EQ(mesh.CheckConsistency(0), 1);
@@ -202,7 +194,7 @@ TEST_F(PMFaceExtendTest, AHistoryResultIsWeldedInACopyOnlyWhenTheUserAgrees)
     kglLeaf* cubes = AddStackedCubes();
     auto* maker = New<MT_PMFaceExtend>();
     cubes->producer = maker;
-    const std::string bytes = MeshBytes(*kglPolyMeshOf(cubes));
+    const Bytes bytes = Pmsh(*kglPolyMeshOf(cubes));
 
     auto* tool = New<MT_PMFaceExtend>();
     ExpectCopyDeclined(tool, cubes);
@@ -213,7 +205,7 @@ TEST_F(PMFaceExtendTest, AHistoryResultIsWeldedInACopyOnlyWhenTheUserAgrees)
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));
     ExpectCounts(*tool->target.mesh, 12, 20, 10);
-    EXPECT_EQ(MeshBytes(*kglPolyMeshOf(cubes)), bytes);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(cubes)), bytes);
     tool->Send(MT_MSG_END);
     tool->Release();
     cubes->producer = nullptr;
@@ -230,7 +222,7 @@ TEST_F(PMFaceExtendTest, TheWeldIsOneUndoStepThatUndoRestoresByteForByte)
         kglUndoStore store;
         store.world = &world;
         kglLeaf* cubes = AddStackedCubes();
-        const std::string before = MeshBytes(*kglPolyMeshOf(cubes));
+        const Bytes before = Pmsh(*kglPolyMeshOf(cubes));
         ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
         MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
         PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
@@ -240,7 +232,7 @@ TEST_F(PMFaceExtendTest, TheWeldIsOneUndoStepThatUndoRestoresByteForByte)
         tool->Release();
         ASSERT_EQ(store.Undo(), 1);
         ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
-        EXPECT_EQ(MeshBytes(*kglPolyMeshOf(world.GetRootGroup()->children[0])), before);
+        EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), before);
         EXPECT_EQ(store.Undo(), 0);
     }
     kglSetEnvironment(saved);

@@ -92,16 +92,6 @@ protected:
         }
         return signs;
     }
-    // The mesh's "pmsh" chunk as the native file stores it.
-    std::string Pmsh(kglLKLD_PolyMesh& mesh)
-    {
-        const std::string path = folder / "pmsh";
-        kglStream* out = kglStreamOpen(kglWide(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        EXPECT_NE(out, nullptr);
-        EXPECT_EQ(mesh.Write(out), 1);
-        kglStreamClose(out);
-        return kglTestFolder::Read(path);
-    }
     kglLeaf* FirstLeaf() { return static_cast<kglLeaf*>(world.GetRootGroup()->children[0]); }
     // A 2 x 2 grid of unit quads, current.
     kglLeaf* AddGrid()
@@ -144,7 +134,7 @@ TEST_F(PMFaceToolTest, DecliningTheCopyLeavesEverythingAsItWas)
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(cube);
     auto* maker = New<MT_PMFillHole>();
     cube->producer = maker;
-    const std::string bytes = Pmsh(mesh);
+    const Bytes bytes = Pmsh(mesh);
     auto* tool = New<MT_PMFace>();
     ExpectCopyDeclined(tool, cube);
     EXPECT_EQ(cube->editTool, -1);
@@ -487,7 +477,7 @@ TEST_F(PMFaceToolUndoTest, EachPressIsOneStepAndUndoGivesTheMeshBackByteForByte)
     Pick(tool, cube, Top(mesh));
     ASSERT_EQ(undo->SaveSnapshot(nullptr), 1);
     // The page records one step when each action ends.
-    std::vector<std::string> before;
+    std::vector<Bytes> before;
     tool->offset = 0.5;
     for (int press : {MT_PMFace::OFFSET, MT_PMFace::EXTRUDE, MT_PMFace::FLIP, MT_PMFace::SPLIT, MT_PMFace::REMOVE}) {
         before.push_back(Pmsh(mesh));
@@ -521,7 +511,7 @@ TEST_F(PMFaceToolUndoTest, AMeshRenewedUnderTheToolIsLeftAlone)
     ASSERT_EQ(undo->Undo(), 1);
     server.SetCurrentNode(FirstLeaf());
     kglLKLD_PolyMesh& renewed = *kglPolyMeshOf(FirstLeaf());
-    const std::string bytes = Pmsh(renewed);
+    const Bytes bytes = Pmsh(renewed);
     tool->offset = 1;
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_PMFace::OFFSET), 0);
     EXPECT_EQ(tool->moveVerts.GetCount(), 0u);

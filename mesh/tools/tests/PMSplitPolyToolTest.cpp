@@ -63,15 +63,6 @@ protected:
         ADD_FAILURE() << "no offered edge from the point";
         return 0;
     }
-    // The mesh's "pmsh" chunk.
-    std::string MeshBytes(kglLKLD_PolyMesh& mesh)
-    {
-        const std::string path = folder / "pmsh";
-        kglStream* out = kglStreamOpen(kglWide(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        EXPECT_EQ(mesh.Write(out), 1);
-        kglStreamClose(out);
-        return kglTestFolder::Read(path);
-    }
 
     kglTestFolder folder;
 };
@@ -207,7 +198,7 @@ TEST_F(PMSplitPolyTest, AHistoryResultIsEditedThroughACopyOnlyWhenTheUserAgrees)
     kglLeaf* quad = AddQuad();
     auto* maker = New<MT_PMSplitPoly>();
     quad->producer = maker;
-    const std::string bytes = MeshBytes(*kglPolyMeshOf(quad));
+    const Bytes bytes = Pmsh(*kglPolyMeshOf(quad));
 
     auto* tool = New<MT_PMSplitPoly>();
     ExpectCopyDeclined(tool, quad);
@@ -219,7 +210,7 @@ TEST_F(PMSplitPolyTest, AHistoryResultIsEditedThroughACopyOnlyWhenTheUserAgrees)
     EXPECT_EQ(tool->target.leaf->producer, nullptr);
     Click(tool, Offered(tool, kOrigin, kRight), 0.5);
     ExpectCounts(*tool->target.mesh, 5, 5, 1);
-    EXPECT_EQ(MeshBytes(*kglPolyMeshOf(quad)), bytes);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(quad)), bytes);
     tool->Send(MT_MSG_END);
     tool->Release();
     quad->producer = nullptr;
@@ -299,12 +290,12 @@ TEST_F(PMSplitPolyTest, EachClickIsOneUndoStepThatUndoRestoresByteForByte)
         kglUndoStore store;
         store.world = &world;
         kglLeaf* quad = AddQuad();
-        std::vector<std::string> steps = {MeshBytes(*kglPolyMeshOf(quad))};
+        std::vector<Bytes> steps = {Pmsh(*kglPolyMeshOf(quad))};
         ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
         MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
         // The page records a step when each click's action ends.
         Click(tool, Offered(tool, kOrigin, kRight), 0.5);
-        steps.push_back(MeshBytes(*kglPolyMeshOf(quad)));
+        steps.push_back(Pmsh(*kglPolyMeshOf(quad)));
         ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
         Click(tool, Offered(tool, kFar, kUp), 0.5);
         ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
@@ -315,7 +306,7 @@ TEST_F(PMSplitPolyTest, EachClickIsOneUndoStepThatUndoRestoresByteForByte)
             SCOPED_TRACE(i);
             ASSERT_EQ(store.Undo(), 1);
             ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
-            EXPECT_EQ(MeshBytes(*kglPolyMeshOf(world.GetRootGroup()->children[0])), steps[size_t(i)]);
+            EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), steps[size_t(i)]);
         }
         EXPECT_EQ(store.Undo(), 0);
     }

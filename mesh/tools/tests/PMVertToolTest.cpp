@@ -446,9 +446,7 @@ protected:
     {
         kglLKLD_PolyMesh* mesh = kglPolyMeshOf(world.FindFirstLeaf(world.GetRootGroup()));
         EXPECT_NE(mesh, nullptr);
-        StreamFile file;
-        EXPECT_EQ(mesh ? mesh->Write(file.OpenWrite()) : 0, 1);
-        return file.Contents();
+        return mesh ? Pmsh(*mesh) : Bytes();
     }
 
     kglTestFolder temp;

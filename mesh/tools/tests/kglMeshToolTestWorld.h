@@ -16,6 +16,7 @@
 #include "core/tests/kglTestFolder.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/tests/MeshChunkBytes.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "mesh/tools/MT_PointMesh.h"
 #include "mesh/tools/kglMeshTools.h"
@@ -190,6 +191,11 @@ protected:
             EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
     }
     uint32_t Children() { return uint32_t(world.GetRootGroup()->GetChildCount()); }
+    // The mesh's "pmsh" chunk as the native file stores it.
+    static Bytes Pmsh(kglLKLD_PolyMesh& mesh)
+    {
+        return Written([&](kglStream* s) { return mesh.Write(s); });
+    }
     // The tool's attach to the current leaf, which another tool made, the user declining the copy
     // asked: nothing attached, the world's nodes and the leaf's flags as they were.
     void ExpectCopyDeclined(kglModelingTool* tool, kglLeaf* made, kglMeshTestServer* on = nullptr)
