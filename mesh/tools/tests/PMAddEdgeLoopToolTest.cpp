@@ -5,10 +5,8 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <utility>
 
-#include "core/kglFolders.h"
 #include "mesh/tools/MT_PMAddEdgeLoop.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/kglApplication.h"
@@ -410,30 +408,13 @@ TEST_F(PMAddEdgeLoopTest, TheFeedbackNamesEachOfferedEdgeByItsPlace)
 
 class PMAddEdgeLoopUndoTest : public PMAddEdgeLoopTest {
 protected:
-    void SetUp() override
-    {
-        PMAddEdgeLoopTest::SetUp();
-        kglEnvironment env = saved;
-        env.tempFolder.SetUtf8(temp.Path().c_str());
-        kglSetEnvironment(env);
-        store = std::make_unique<kglUndoStore>();
-        store->world = &world;
-    }
-    void TearDown() override
-    {
-        store.reset();
-        kglSetEnvironment(saved);
-        PMAddEdgeLoopTest::TearDown();
-    }
     kglLKLD_PolyMesh& OnlyMesh()
     {
         EXPECT_EQ(Children(), 1u);
         return *kglPolyMeshOf(world.GetRootGroup()->GetChild(0));
     }
 
-    kglTestFolder temp;
-    kglEnvironment saved = kglGetEnvironment();
-    std::unique_ptr<kglUndoStore> store;
+    kglMeshTestUndo store{world};
 };
 
 TEST_F(PMAddEdgeLoopUndoTest, TheLoopIsOneUndoStepThatRestoresTheMeshExactly)

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "core/kglFolders.h"
 #include "mesh/tools/MT_PMFaceExtend.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/kglUndoStore.h"
@@ -56,8 +55,6 @@ protected:
         return 0;
     }
     void PickFace(MT_PMFaceExtend* tool, uint32_t place) { Pick(tool, Hit(tool, tool->target.leaf, place)); }
-
-    kglTestFolder folder;
 };
 
 TEST_F(PMFaceExtendTest, Answers)
@@ -214,28 +211,20 @@ TEST_F(PMFaceExtendTest, AHistoryResultIsWeldedInACopyOnlyWhenTheUserAgrees)
 
 TEST_F(PMFaceExtendTest, TheWeldIsOneUndoStepThatUndoRestoresByteForByte)
 {
-    const kglEnvironment saved = kglGetEnvironment();
-    kglEnvironment env = saved;
-    env.tempFolder.SetUtf8(folder.Path().c_str());
-    kglSetEnvironment(env);
-    {
-        kglUndoStore store;
-        store.world = &world;
-        kglLeaf* cubes = AddStackedCubes();
-        const Bytes before = Pmsh(*kglPolyMeshOf(cubes));
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
-        PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
-        PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        tool->Send(MT_MSG_END);
-        tool->Release();
-        ASSERT_EQ(store.Undo(), 1);
-        ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
-        EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), before);
-        EXPECT_EQ(store.Undo(), 0);
-    }
-    kglSetEnvironment(saved);
+    kglMeshTestUndo store(world);
+    kglLeaf* cubes = AddStackedCubes();
+    const Bytes before = Pmsh(*kglPolyMeshOf(cubes));
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
+    PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
+    PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    tool->Send(MT_MSG_END);
+    tool->Release();
+    ASSERT_EQ(store->Undo(), 1);
+    ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), before);
+    EXPECT_EQ(store->Undo(), 0);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -447,26 +446,7 @@ TEST_F(PMFaceToolTest, DegenerateFacesAreNotOfferedAndMoveNowhere)
 
 class PMFaceToolUndoTest : public PMFaceToolTest {
 protected:
-    void SetUp() override
-    {
-        PMFaceToolTest::SetUp();
-        saved = kglGetEnvironment();
-        kglEnvironment env = saved;
-        env.tempFolder.SetUtf8(temp.Path().c_str());
-        kglSetEnvironment(env);
-        undo = std::make_unique<kglUndoStore>();
-        undo->world = &world;
-    }
-    void TearDown() override
-    {
-        undo.reset();
-        kglSetEnvironment(saved);
-        PMFaceToolTest::TearDown();
-    }
-
-    kglTestFolder temp;
-    kglEnvironment saved;
-    std::unique_ptr<kglUndoStore> undo;
+    kglMeshTestUndo undo{world};
 };
 
 TEST_F(PMFaceToolUndoTest, EachPressIsOneStepAndUndoGivesTheMeshBackByteForByte)

@@ -282,35 +282,27 @@ TEST_F(PMSplitPolyTest, TheChainComesBackFromTheModelFileAndGoesOn)
 
 TEST_F(PMSplitPolyTest, EachClickIsOneUndoStepThatUndoRestoresByteForByte)
 {
-    const kglEnvironment saved = kglGetEnvironment();
-    kglEnvironment env = saved;
-    env.tempFolder.SetUtf8(folder.Path().c_str());
-    kglSetEnvironment(env);
-    {
-        kglUndoStore store;
-        store.world = &world;
-        kglLeaf* quad = AddQuad();
-        std::vector<Bytes> steps = {Pmsh(*kglPolyMeshOf(quad))};
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
-        // The page records a step when each click's action ends.
-        Click(tool, Offered(tool, kOrigin, kRight), 0.5);
-        steps.push_back(Pmsh(*kglPolyMeshOf(quad)));
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        Click(tool, Offered(tool, kFar, kUp), 0.5);
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        // The frame ends the tool before it undoes.
-        tool->Send(MT_MSG_END);
-        tool->Release();
-        for (int i = 1; i >= 0; i--) {
-            SCOPED_TRACE(i);
-            ASSERT_EQ(store.Undo(), 1);
-            ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
-            EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), steps[size_t(i)]);
-        }
-        EXPECT_EQ(store.Undo(), 0);
+    kglMeshTestUndo store(world);
+    kglLeaf* quad = AddQuad();
+    std::vector<Bytes> steps = {Pmsh(*kglPolyMeshOf(quad))};
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
+    // The page records a step when each click's action ends.
+    Click(tool, Offered(tool, kOrigin, kRight), 0.5);
+    steps.push_back(Pmsh(*kglPolyMeshOf(quad)));
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    Click(tool, Offered(tool, kFar, kUp), 0.5);
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    // The frame ends the tool before it undoes.
+    tool->Send(MT_MSG_END);
+    tool->Release();
+    for (int i = 1; i >= 0; i--) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(store->Undo(), 1);
+        ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
+        EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), steps[size_t(i)]);
     }
-    kglSetEnvironment(saved);
+    EXPECT_EQ(store->Undo(), 0);
 }
 
 }  // namespace

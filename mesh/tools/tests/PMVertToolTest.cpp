@@ -3,10 +3,7 @@
 // that reload the document under the running tool.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "KGL_Lorix/kglRecordingLorix.h"
-#include "core/kglFolders.h"
 #include "mesh/tools/MT_PMVert.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/draw/kglHitRecord.h"
@@ -425,22 +422,6 @@ TEST_F(PMVertToolTest, PointsHandlesAndFeedback)
 // Snapshots as the page takes them after each button; undo reloads the document under the tool.
 class PMVertUndoTest : public PMVertToolTest {
 protected:
-    void SetUp() override
-    {
-        PMVertToolTest::SetUp();
-        saved = kglGetEnvironment();
-        kglEnvironment env = saved;
-        env.tempFolder.SetUtf8(temp.Path().c_str());
-        kglSetEnvironment(env);
-        store = std::make_unique<kglUndoStore>();
-        store->world = &world;
-    }
-    void TearDown() override
-    {
-        PMVertToolTest::TearDown();
-        store.reset();
-        kglSetEnvironment(saved);
-    }
     // The "pmsh" chunk of the document's one polygon mesh.
     Bytes MeshBytes()
     {
@@ -449,9 +430,7 @@ protected:
         return mesh ? Pmsh(*mesh) : Bytes();
     }
 
-    kglTestFolder temp;
-    kglEnvironment saved;
-    std::unique_ptr<kglUndoStore> store;
+    kglMeshTestUndo store{world};
 };
 
 TEST_F(PMVertUndoTest, EachButtonIsOneStepAndUndoRestoresTheMesh)

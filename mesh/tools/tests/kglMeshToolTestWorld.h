@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "KGL_Lorix/kglMemoryPresentTarget.h"
 #include "KGL_Lorix/kglRecordingLorix.h"
+#include "core/kglFolders.h"
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "mesh/kglLKLD_PointMesh.h"
@@ -30,6 +32,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
+#include "scene/kglUndoStore.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldSave.h"
 
@@ -76,6 +79,33 @@ public:
     {
         return out->Append({1, 2, 3, 1}) && out->Append({4, 5, 6, 1});
     }
+};
+
+// The world's undo store, as the page keeps it, with its files in a temporary folder of its own
+// that the environment names while the store lives.
+class kglMeshTestUndo {
+public:
+    explicit kglMeshTestUndo(kglWorld& world)
+    {
+        kglEnvironment env = saved;
+        env.tempFolder.SetUtf8(temp.Path().c_str());
+        kglSetEnvironment(env);
+        store = std::make_unique<kglUndoStore>();
+        store->world = &world;
+    }
+    ~kglMeshTestUndo()
+    {
+        store.reset();
+        kglSetEnvironment(saved);
+    }
+    kglMeshTestUndo(const kglMeshTestUndo&) = delete;
+    kglMeshTestUndo& operator=(const kglMeshTestUndo&) = delete;
+    kglUndoStore* operator->() { return store.get(); }
+
+private:
+    kglTestFolder temp;
+    const kglEnvironment saved = kglGetEnvironment();
+    std::unique_ptr<kglUndoStore> store;
 };
 
 inline const char16_t* kglMeshToolTestTexts(uint32_t id)
