@@ -299,16 +299,7 @@ TEST_F(PMEdgeToolTest, FeedbackNamesEachEdgeByItsPlace)
     AddCube();
     StartTool();
     Pick(2);
-    kglRecordingLorix picking;
-    kglSetLorix(&picking);
-    tool->Send(MT_MSG_DRAW, 1);
-    std::vector<kglRecordingLorix::Primitive> lines = picking.Primitives();
-    ASSERT_EQ(lines.size(), 12u);
-    for (uint32_t i = 0; i < 12; i++) {
-        ASSERT_EQ(lines[i].names.size(), 5u);
-        EXPECT_EQ(lines[i].names[3], 0u);
-        EXPECT_EQ(lines[i].names[4], i);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPickedByPlace(tool, 12));
     kglRecordingLorix shown;
     kglSetLorix(&shown);
     tool->Send(MT_MSG_DRAW, 0);

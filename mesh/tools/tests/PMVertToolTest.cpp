@@ -365,17 +365,7 @@ TEST_F(PMVertToolTest, PointsHandlesAndFeedback)
     EXPECT_EQ(tool->Send(MT_MSG_GET_POINT, &far, &at), 0);
 
     SelectPlace(3);
-    kglRecordingLorix recording;
-    kglSetLorix(&recording);
-    tool->Send(MT_MSG_DRAW, 1);
-    std::vector<kglRecordingLorix::Primitive> picks = recording.Primitives();
-    ASSERT_EQ(picks.size(), 8u);
-    for (uint32_t i = 0; i < 8; i++) {
-        ASSERT_EQ(picks[i].names.size(), 5u);
-        EXPECT_EQ(picks[i].names[0], 1u);
-        EXPECT_EQ(picks[i].names[3], 0u);
-        EXPECT_EQ(picks[i].names[4], i);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPickedByPlace(tool, 8));
     kglRecordingLorix shown;
     kglSetLorix(&shown);
     tool->Send(MT_MSG_DRAW, 0);

@@ -221,6 +221,24 @@ protected:
             EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
     }
     uint32_t Children() { return uint32_t(world.GetRootGroup()->GetChildCount()); }
+    // The tool's feedback drawn for picking is one primitive an item, as many as given, each under
+    // the names 1, the tool, the leaf, the parameter 0 and the item's place.
+    static void ExpectPickedByPlace(kglModelingTool* tool, uint32_t count)
+    {
+        kglLorix* before = kglGetLorix();
+        kglRecordingLorix picking;
+        kglSetLorix(&picking);
+        tool->Send(MT_MSG_DRAW, 1);
+        kglSetLorix(before);
+        const std::vector<kglRecordingLorix::Primitive> picks = picking.Primitives();
+        ASSERT_EQ(picks.size(), count);
+        for (uint32_t i = 0; i < count; i++) {
+            ASSERT_EQ(picks[i].names.size(), 5u);
+            EXPECT_EQ(picks[i].names[0], 1u);
+            EXPECT_EQ(picks[i].names[3], 0u);
+            EXPECT_EQ(picks[i].names[4], i);
+        }
+    }
     // The mesh's "pmsh" chunk as the native file stores it.
     static Bytes Pmsh(kglLKLD_PolyMesh& mesh)
     {
