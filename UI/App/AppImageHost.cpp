@@ -1,6 +1,7 @@
 // PNG resources of type "PNG" and bitmaps read through GetDIBits for the image kit.
 #include "UI/App/AppImageHost.h"
 
+#include "UI/WindowLib/wlPaint.h"
 #include "kits/img/kglImage.h"
 
 namespace {
@@ -28,13 +29,7 @@ bool BitmapPixels(const void* handle, int32_t& width, int32_t& height, std::vect
         info.bmWidth > kglImage::MaxSide || info.bmHeight > kglImage::MaxSide ||
         uint64_t(info.bmWidth) * uint64_t(info.bmHeight) * 4 > kglImage::MaxBytes)
         return false;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = info.bmWidth;
-    bi.bmiHeader.biHeight = info.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = wlDibInfo(info.bmWidth, info.bmHeight, 32);
     bgrx.resize(size_t(info.bmWidth) * size_t(info.bmHeight) * 4);
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, UINT(info.bmHeight), bgrx.data(), &bi, DIB_RGB_COLORS);

@@ -6,6 +6,7 @@
 
 #include "UI/WindowLib/calc/wlControlCalc.h"
 #include "UI/WindowLib/wlButton.h"
+#include "UI/WindowLib/wlPaint.h"
 #include "UI/WindowLib/wlToolbar.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/history/kglToolRegistry.h"
@@ -102,13 +103,7 @@ HBITMAP PictureBitmap(const kglMTIconImage& picture)
     const int64_t width = picture.width, height = std::llabs(int64_t(picture.height));
     if (width <= 0 || width > kMaxPictureSide || height == 0 || height > kMaxPictureSide)
         return nullptr;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = wlDibInfo(picture.width, picture.height, 24);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap)

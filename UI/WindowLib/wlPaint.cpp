@@ -1,4 +1,4 @@
-// Edges, drag frames, dotted lines, scaled fonts and parent backgrounds.
+// Edges, drag frames, dotted lines, scaled fonts, parent backgrounds and bitmap descriptions.
 #include "UI/WindowLib/wlPaint.h"
 
 #include "UI/WindowLib/calc/wlPixelCalc.h"
@@ -189,4 +189,15 @@ int wlIsWindowChainEnabled(HWND hwnd) {
     for (; hwnd; hwnd = GetParent(hwnd))
         if (!IsWindowEnabled(hwnd)) return 0;
     return 1;
+}
+
+BITMAPINFO wlDibInfo(int width, int height, WORD bitCount) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bitCount;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
 }

@@ -1,6 +1,6 @@
 // The library's GDI painting helpers: 3D edges, the halftone drag frames used while docking,
-// dotted lines, scaled fonts, a parent's background painted into a child, and the enabled state
-// of a window chain.
+// dotted lines, scaled fonts, a parent's background painted into a child, the enabled state
+// of a window chain, and the description of a plain device-independent bitmap.
 #pragma once
 
 #include "UI/WindowLib/wlWindow.h"
@@ -27,6 +27,9 @@ HFONT wlCreateScaledFont(HFONT font, float factor, int weight);
 void wlPaintParentBackground(HWND child, HDC dc);
 // 1 when the window and all its ancestors are enabled; a NULL window counts as enabled.
 int wlIsWindowChainEnabled(HWND hwnd);
+// The description of an uncompressed device-independent bitmap of the size and bits per pixel;
+// a positive height puts the bottom row first, a negative one the top row.
+BITMAPINFO wlDibInfo(int width, int height, WORD bitCount);
 
 // Asks a parent whether its own background is transparent, so that its parent's shows through.
 const UINT wlMsgTransparentBackground = WM_APP + 1;

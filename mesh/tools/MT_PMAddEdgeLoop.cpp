@@ -152,7 +152,7 @@ intptr_t MT_PMAddEdgeLoop::Attach(kglModelingServer* attachServer)
 {
     server = attachServer;
     kglMeshEditTarget target;
-    if (!server || !target.Start(*server, *this, 15891))
+    if (!server || !target.Start(*server, *this, kglMeshEditCopyText))
         return 0;
     if (!copyLeaf)
         copyLeaf = kglNewLeafByKind(MT_KIND_POLYMESH);

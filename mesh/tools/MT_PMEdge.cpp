@@ -2,10 +2,7 @@
 // edges by their place in the ring, the buttons' mesh operations and the edges' feedback.
 #include "mesh/tools/MT_PMEdge.h"
 
-#include <algorithm>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglString.h"
@@ -114,9 +111,7 @@ intptr_t MT_PMEdge::Attach(kglModelingServer* attachServer, kglNode* given)
     params[EDGES].currentIndex = 0;
     jitter = 0;
     meshOption = edit.Mesh()->TestFlags(PM_MESH_RECLASSIFY, 0) ? 1 : 0;
-    starting = true;
-    StartInPlace();
-    starting = false;
+    edit.StartInPlace(*this);
     return 1;
 }
 
@@ -149,15 +144,8 @@ intptr_t MT_PMEdge::Changed(int32_t index)
     kglLKLD_PolyMesh& mesh = *edit.Mesh();
     kglFastMesh<kglLKLD_PM_WEdge*> selected;
     switch (index) {
-        case SELECT_ALL:
-            for (kglLKLD_PM_WEdge* e : edges.records)
-                mesh.SelectEdge(e);
-            break;
-        case SELECT_BORDER:
-            for (kglLKLD_PM_WEdge* e : edges.records)
-                if (e->nFlags & PM_EDGE_BORDER)
-                    mesh.SelectEdge(e);
-            break;
+        case SELECT_ALL: edges.Select(mesh); break;
+        case SELECT_BORDER: edges.Select(mesh, PM_EDGE_BORDER); break;
         case SMOOTH: mesh.ClassifyEdgesByAngle(smoothness[0] ? -1.0 : mesh.dSmoothAngle, nullptr); break;
         case SHARP: MakeSharp(); break;
         case SMOOTHNESS: ChooseSmoothness(); break;
@@ -176,18 +164,15 @@ intptr_t MT_PMEdge::Changed(int32_t index)
         default: break;
     }
     Relist();
-    edit.Changed(false, !starting);
+    edit.Changed(false);
     return 1;
 }
 
 void MT_PMEdge::MakeSharp()
 {
     for (kglLKLD_PM_WEdge* e : edges.records)
-        if (e->nFlags & PM_SELECTED) {
-            e->ClearFlags(PM_EDGE_SMOOTH);
-            e->pHeadVert->SetFlags(PM_VERT_SHARP, 0);
-            e->pTailVert->SetFlags(PM_VERT_SHARP, 0);
-        }
+        if (e->nFlags & PM_SELECTED)
+            kglPMMakeSharp(e);
 }
 
 // The angle and the option only count when the edges are made smooth by angle.
@@ -203,18 +188,7 @@ void MT_PMEdge::ChooseSmoothness()
 
 void MT_PMEdge::DeleteFaces()
 {
-    std::vector<kglLKLD_PM_WFace*> found;
-    std::unordered_set<kglLKLD_PM_WFace*> seen;
-    for (kglLKLD_PM_WEdge* e : edges.records)
-        if (e->nFlags & PM_SELECTED)
-            for (kglLKLD_PM_WFace* f : {e->pLeftFace, e->pRightFace})
-                if (f && seen.insert(f).second)
-                    found.push_back(f);
-    kglFastMesh<kglLKLD_PM_WFace*> faces;
-    if (found.empty() || !faces.SetCount(uint32_t(found.size()), 0))
-        return;
-    std::copy(found.begin(), found.end(), faces.begin());
-    edit.Mesh()->DeleteFaces(&faces, nullptr);
+    kglPMDeleteFaces(*edit.Mesh(), kglPMFacesOfSelected(edges.records));
 }
 
 void MT_PMEdge::Draw(intptr_t flags)

@@ -54,8 +54,6 @@ private:
     static intptr_t HandleText(const uint32_t* names, intptr_t count);
     void End();
 
-    // Set while the tool's own first change runs at attach, which edits nothing.
-    bool starting = false;
     const char16_t* smoothnessTexts[2] = {};
     int32_t smoothnessStates[2] = {1, 1};
     const char16_t* meshOptionText[1] = {};

@@ -21,7 +21,6 @@ int32_t MT_PMFaceExtend::drawOff = 0;
 
 namespace {
 
-constexpr uint32_t kWeldCopyText = 15891;
 constexpr uint32_t kTooFewFacesText = 19507;
 // The weld could not be completed; the mesh is as it was.
 constexpr uint32_t kWeldFailedText = 19508;
@@ -83,13 +82,7 @@ bool TaggedVerts(kglLKLD_PolyMesh& mesh, kglFastMesh<kglLKLD_PM_WVert*>& out)
 // Removes in pairs the faces round the vertices whose centroids coincide.
 bool RemoveCoincidentFaces(kglLKLD_PolyMesh& mesh, kglFastMesh<kglLKLD_PM_WVert*>& verts)
 {
-    std::vector<kglLKLD_PM_WFace*> around;
-    for (kglLKLD_PM_WVert* v : verts)
-        kglRingForEach(v->pLinks, [&](kglLKLD_PM_WLink* link) {
-            for (kglLKLD_PM_WFace* f : {link->pEdge->pLeftFace, link->pEdge->pRightFace})
-                if (f && std::find(around.begin(), around.end(), f) == around.end())
-                    around.push_back(f);
-        });
+    const std::vector<kglLKLD_PM_WFace*> around = kglPMFacesAround(verts);
     std::vector<kglVector4> centers(around.size());
     for (size_t i = 0; i < around.size(); i++) {
         around[i]->nDirty |= PM_DIRTY_CENTER;
@@ -165,7 +158,7 @@ bool MT_PMFaceExtend::Offered(kglLKLD_PM_WFace* face) const
 intptr_t MT_PMFaceExtend::Attach(kglModelingServer* attachServer)
 {
     server = attachServer;
-    if (!server || !target.Start(*server, *this, kWeldCopyText))
+    if (!server || !target.Start(*server, *this, kglMeshEditCopyText))
         return 0;
     target.mesh->nSelMode = 2;
     for (kglMTParameter& p : params)
@@ -198,11 +191,10 @@ void MT_PMFaceExtend::IndexFaces()
 
 intptr_t MT_PMFaceExtend::Picked()
 {
-    const kglHitRecord* hit = server ? server->ChooseHit() : nullptr;
-    // The names of a face: 1, the tool, the leaf, 0 and the face's place in the face ring. The
-    // weld runs once: after it nothing is offered.
-    if (!hit || hit->NameCount() < 5 || hit->GetTool() != this || hit->GetToolNode() != target.leaf || second ||
-        drawOff)
+    // The item of a face is its place in the face ring. The weld runs once: after it nothing is
+    // offered.
+    const kglHitRecord* hit = kglMeshFeedbackHit(server, this, target.leaf);
+    if (!hit || second || drawOff)
         return 0;
     auto found = faces.find(uint32_t(hit->GetItem()));
     if (found == faces.end() || !Offered(found->second))
@@ -267,11 +259,7 @@ bool MT_PMFaceExtend::Weld()
         mesh.Copy(&before, nullptr);
         return false;
     }
-    kglRingForEach(mesh.pEdges, [](kglLKLD_PM_WEdge* e) {
-        e->ClearFlags(PM_EDGE_SMOOTH);
-        e->pHeadVert->SetFlags(PM_VERT_SHARP, 0);
-        e->pTailVert->SetFlags(PM_VERT_SHARP, 0);
-    });
+    kglRingForEach(mesh.pEdges, kglPMMakeSharp);
     return true;
 }
 

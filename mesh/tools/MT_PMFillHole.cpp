@@ -68,9 +68,9 @@ intptr_t MT_PMFillHole::Attach(kglModelingServer* attachServer)
 
 intptr_t MT_PMFillHole::Pick()
 {
-    const kglHitRecord* hit = server ? server->ChooseHit() : nullptr;
-    // The names of a border edge: 1, the tool, the leaf, 0 and the edge's place in the list.
-    if (!hit || hit->NameCount() < 5 || hit->GetTool() != this || hit->GetToolNode() != target.leaf)
+    // The item of a border edge is its place in the list.
+    const kglHitRecord* hit = kglMeshFeedbackHit(server, this, target.leaf);
+    if (!hit)
         return 0;
     picked = hit->GetItem();
     Send(MT_MSG_CHANGED, -1);

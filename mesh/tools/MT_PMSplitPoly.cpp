@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kSplitCopyText = 15891;
-
 // Every edge of the face into the list but those given.
 void OfferFaceEdges(kglFastMesh<kglLKLD_PM_WEdge*>& list, kglLKLD_PM_WFace* face,
                     std::initializer_list<const kglLKLD_PM_WEdge*> left)
@@ -88,7 +86,7 @@ intptr_t MT_PMSplitPoly::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 intptr_t MT_PMSplitPoly::Attach(kglModelingServer* attachServer)
 {
     server = attachServer;
-    if (!server || !target.Start(*server, *this, kSplitCopyText))
+    if (!server || !target.Start(*server, *this, kglMeshEditCopyText))
         return 0;
     NewChain();
     click = kglVector4{0, 0, 0, 1};
@@ -123,11 +121,10 @@ void MT_PMSplitPoly::OfferAll()
 
 intptr_t MT_PMSplitPoly::Clicked(intptr_t point)
 {
-    const kglHitRecord* hit = server ? server->ChooseHit() : nullptr;
+    // The item of an offered edge is its place in the list.
+    const kglHitRecord* hit = kglMeshFeedbackHit(server, this, target.leaf);
     const auto* at = reinterpret_cast<const kglVector4*>(point);
-    // The names of an offered edge: 1, the tool, the leaf, 0 and the edge's place in the list.
-    if (!hit || !at || !kglPMFinite(*at) || hit->NameCount() < 5 || hit->GetTool() != this ||
-        hit->GetToolNode() != target.leaf)
+    if (!hit || !at || !kglPMFinite(*at))
         return 0;
     const uint32_t item = uint32_t(hit->GetItem());
     if (item >= candidates.GetCount())

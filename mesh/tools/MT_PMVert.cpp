@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
-#include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
 #include "mesh/kglLKLD_PolyMesh.h"
@@ -20,20 +18,6 @@ namespace {
 
 // The normals are drawn this fraction of the mesh's box diagonal long.
 constexpr double kNormalLength = 0.1;
-
-// The faces next to any of the vertices, each once, in the order met.
-std::vector<kglLKLD_PM_WFace*> FacesAround(const kglFastMesh<kglLKLD_PM_WVert*>& verts)
-{
-    std::vector<kglLKLD_PM_WFace*> faces;
-    std::unordered_set<kglLKLD_PM_WFace*> seen;
-    for (kglLKLD_PM_WVert* v : verts)
-        kglRingForEach(v->pLinks, [&](kglLKLD_PM_WLink* link) {
-            for (kglLKLD_PM_WFace* f : {link->pEdge->pLeftFace, link->pEdge->pRightFace})
-                if (f && seen.insert(f).second)
-                    faces.push_back(f);
-        });
-    return faces;
-}
 
 void AddLine(kglLorix& d, const kglVector4& from, const kglVector4& direction, double length)
 {
@@ -112,9 +96,7 @@ intptr_t MT_PMVert::Attach(kglModelingServer* attachServer, kglNode* given)
         return 0;
     Relist();
     params[POINTS].currentIndex = 0;
-    starting = true;
-    StartInPlace();
-    starting = false;
+    edit.StartInPlace(*this);
     return 1;
 }
 
@@ -140,15 +122,8 @@ intptr_t MT_PMVert::Changed(int32_t index)
         return 0;
     kglLKLD_PolyMesh& mesh = *edit.Mesh();
     switch (index) {
-        case SELECT_ALL:
-            for (kglLKLD_PM_WVert* v : verts.records)
-                mesh.SelectVert(v);
-            break;
-        case SELECT_BORDER:
-            for (kglLKLD_PM_WVert* v : verts.records)
-                if (v->nFlags & PM_VERT_BORDER)
-                    mesh.SelectVert(v);
-            break;
+        case SELECT_ALL: verts.Select(mesh); break;
+        case SELECT_BORDER: verts.Select(mesh, PM_VERT_BORDER); break;
         case DELETE_FACES: DeleteFacesAround(); break;
         case DISSOLVE: Dissolve(); break;
         case WELD: {
@@ -163,7 +138,7 @@ intptr_t MT_PMVert::Changed(int32_t index)
         default: break;
     }
     Relist();
-    edit.Changed(true, !starting);
+    edit.Changed(true);
     return 1;
 }
 
@@ -171,14 +146,8 @@ void MT_PMVert::DeleteFacesAround()
 {
     kglLKLD_PolyMesh& mesh = *edit.Mesh();
     kglFastMesh<kglLKLD_PM_WVert*> selected;
-    kglFastMesh<kglLKLD_PM_WFace*> faces;
-    if (!mesh.GetSelectedVerts(&selected))
-        return;
-    const std::vector<kglLKLD_PM_WFace*> around = FacesAround(selected);
-    if (around.empty() || !faces.SetCount(uint32_t(around.size()), 0))
-        return;
-    std::copy(around.begin(), around.end(), faces.begin());
-    mesh.DeleteFaces(&faces, nullptr);
+    if (mesh.GetSelectedVerts(&selected))
+        kglPMDeleteFaces(mesh, kglPMFacesAround(selected));
 }
 
 void MT_PMVert::Dissolve()
@@ -264,7 +233,7 @@ void MT_PMVert::DrawNormals(kglLorix& d, kglWorld& world)
         kglFastMesh<kglLKLD_PM_WVert*> one;
         if (!one.Append(v))
             continue;
-        for (kglLKLD_PM_WFace* f : FacesAround(one))
+        for (kglLKLD_PM_WFace* f : kglPMFacesAround(one))
             AddLine(d, at, *v->GetCornerNormal(&normal, f), length);
     }
     d.EndPrimitive();

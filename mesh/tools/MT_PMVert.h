@@ -56,8 +56,6 @@ private:
     intptr_t Highlight(const MTHotSpot* spot);
     void End();
 
-    // Set while the tool's own first change runs at attach, which edits nothing.
-    bool starting = false;
     const char16_t* normalsText[1] = {};
     int32_t normalsState[1] = {1};
     const char16_t* keepBorderText[1] = {};

@@ -359,7 +359,7 @@ int MT_SubSurf1::EdgeDrawHook(void* tool, int drawMode, void* edge)
 intptr_t MT_SubSurf1::Attach(kglModelingServer* attachServer)
 {
     server = attachServer;
-    if (!server || !target.Start(*server, *this, 15891))
+    if (!server || !target.Start(*server, *this, kglMeshEditCopyText))
         return 0;
     Relist();
     return StartInPlace();

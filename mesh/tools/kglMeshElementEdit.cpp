@@ -29,6 +29,14 @@ bool kglPMItems<Record>::Name(uint32_t text)
 }
 
 template <class Record>
+void kglPMItems<Record>::Select(kglLKLD_PolyMesh& mesh, uint32_t flags)
+{
+    for (Record* r : records)
+        if ((r->nFlags & flags) == flags)
+            kglPMSelect(mesh, r, true);
+}
+
+template <class Record>
 intptr_t kglPMItems<Record>::Message(kglLKLD_PolyMesh& mesh, uint32_t message, int32_t current, intptr_t index)
 {
     const uint32_t count = records.GetCount();
@@ -123,13 +131,20 @@ void kglMeshElementEdit::SetDrawHooks(kglPMDrawFacesHook faces, kglPMDrawEdgeHoo
     }
 }
 
-void kglMeshElementEdit::Changed(bool refresh, bool edited)
+void kglMeshElementEdit::StartInPlace(kglModelingTool& tool)
+{
+    starting = true;
+    tool.StartInPlace();
+    starting = false;
+}
+
+void kglMeshElementEdit::Changed(bool refresh)
 {
     if (!Mesh())
         return;
     if (refresh)
         server->RefreshParams(0, 0);
-    if (edited)
+    if (!starting)
         kglMeshEdited(*server, target.leaf);
     else if (kglWorld* world = server->GetWorld())
         *world->GetAuxMatrix() = target.leaf->matrix;

@@ -17,9 +17,6 @@ class kglModelingTool;
 class kglNode;
 struct MTHotSpot;
 
-// The question before an element edit tool edits a copy of a mesh another tool made.
-inline constexpr uint32_t kglMeshEditCopyText = 15891;
-
 // What the mesh reports as selected and what the move, rotate and scale tools move.
 enum kglMeshElementMode : int32_t { PM_ELEMENTS_VERTS = 0, PM_ELEMENTS_EDGES = 1, PM_ELEMENTS_FACES = 2 };
 
@@ -44,6 +41,8 @@ struct kglPMItems {
     // Names the listed records, unless the names already count as many; false when memory fails.
     bool Name(uint32_t text);
     bool Valid(intptr_t i) const { return i >= 0 && uint32_t(i) < records.GetCount(); }
+    // Selects every record, or with flags only those that carry all of them.
+    void Select(kglLKLD_PolyMesh& mesh, uint32_t flags = 0);
     // The list messages (select, deselect, all, none, toggle, range, is-selected, invert) on the
     // records' selection bits, counted by the mesh; current is the item the single-item messages
     // act on, index the range's other end or the item asked about. Items out of range do nothing.
@@ -66,10 +65,12 @@ public:
     kglLeaf* Leaf() { return Mesh() ? target.leaf : nullptr; }
     // The mesh's drawing hooks with the tool as their data.
     void SetDrawHooks(kglPMDrawFacesHook faces, kglPMDrawEdgeHook edges, kglModelingTool* tool);
+    // The tool's kglModelingTool::StartInPlace, whose first change edits nothing.
+    void StartInPlace(kglModelingTool& tool);
     // After a change: the page shows the values again (with refresh), the edited mesh is told to
-    // the display and the history (kglMeshEdited) or, when nothing was edited (the tool's own
-    // first change at attach), only the world's input matrix becomes the leaf's matrix.
-    void Changed(bool refresh, bool edited);
+    // the display and the history (kglMeshEdited) or, for the first change at the start, only the
+    // world's input matrix becomes the leaf's matrix.
+    void Changed(bool refresh);
     // Takes the tool's hooks off a mesh that is still there and forgets the mesh.
     void End(kglModelingTool* tool);
     // The item of the server's current hot spot when the spot lies on the edited leaf, else -1.
@@ -77,6 +78,10 @@ public:
 
     kglModelingServer* server = nullptr;
     kglMeshEditTarget target;
+
+private:
+    // Set while the first change runs at the start.
+    bool starting = false;
 };
 
 // The item a highlighted hot spot names (names from the node on: node, parameter, item), -1 when

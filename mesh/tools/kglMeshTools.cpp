@@ -1,6 +1,9 @@
 // The mesh tools' shared steps and their registration by tool id.
 #include "mesh/tools/kglMeshTools.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "KGL_Lorix/kglLorix.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kglLKLD_PolyMesh.h"
@@ -19,6 +22,7 @@
 #include "mesh/tools/MT_PolyCube.h"
 #include "mesh/tools/MT_PolyPrimitives.h"
 #include "mesh/tools/MT_SubSurf.h"
+#include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglToolInput.h"
@@ -111,6 +115,56 @@ void kglMeshEditTarget::Undo()
     *this = kglMeshEditTarget();
 }
 
+namespace {
+
+// Faces each listed once, in the order first met.
+struct FaceList {
+    void AddSides(const kglLKLD_PM_WEdge* e)
+    {
+        for (kglLKLD_PM_WFace* f : {e->pLeftFace, e->pRightFace})
+            if (f && seen.insert(f).second)
+                faces.push_back(f);
+    }
+
+    std::vector<kglLKLD_PM_WFace*> faces;
+    std::unordered_set<kglLKLD_PM_WFace*> seen;
+};
+
+}  // namespace
+
+std::vector<kglLKLD_PM_WFace*> kglPMFacesAround(const kglFastMesh<kglLKLD_PM_WVert*>& verts)
+{
+    FaceList list;
+    for (kglLKLD_PM_WVert* v : verts)
+        kglRingForEach(v->pLinks, [&](kglLKLD_PM_WLink* link) { list.AddSides(link->pEdge); });
+    return list.faces;
+}
+
+std::vector<kglLKLD_PM_WFace*> kglPMFacesOfSelected(const kglFastMesh<kglLKLD_PM_WEdge*>& edges)
+{
+    FaceList list;
+    for (kglLKLD_PM_WEdge* e : edges)
+        if (e->nFlags & PM_SELECTED)
+            list.AddSides(e);
+    return list.faces;
+}
+
+void kglPMDeleteFaces(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WFace*>& faces)
+{
+    kglFastMesh<kglLKLD_PM_WFace*> list;
+    if (faces.empty() || !list.SetCount(uint32_t(faces.size()), 0))
+        return;
+    std::copy(faces.begin(), faces.end(), list.begin());
+    mesh.DeleteFaces(&list, nullptr);
+}
+
+void kglPMMakeSharp(kglLKLD_PM_WEdge* e)
+{
+    e->ClearFlags(PM_EDGE_SMOOTH);
+    e->pHeadVert->SetFlags(PM_VERT_SHARP, 0);
+    e->pTailVert->SetFlags(PM_VERT_SHARP, 0);
+}
+
 void kglMeshEdited(kglModelingServer& server, kglLeaf* leaf, uint32_t message, bool invalidate)
 {
     if (invalidate)
@@ -161,4 +215,10 @@ void kglMeshFeedback::Line(const double* a, const double* b, bool selected)
     d.AddVertex(kglVector4{a[0], a[1], a[2], 1});
     d.AddVertex(kglVector4{b[0], b[1], b[2], 1});
     d.EndPrimitive();
+}
+
+const kglHitRecord* kglMeshFeedbackHit(kglModelingServer* server, const kglModelingTool* tool, const kglLeaf* leaf)
+{
+    const kglHitRecord* hit = server ? server->ChooseHit() : nullptr;
+    return hit && hit->NameCount() >= 5 && hit->GetTool() == tool && hit->GetToolNode() == leaf ? hit : nullptr;
 }

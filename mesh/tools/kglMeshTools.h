@@ -1,14 +1,20 @@
 // What the mesh tools share: the mesh a leaf holds, the current polygon mesh an edit tool
 // changes in place (a copy once the user agrees when another tool made it), the frame their
-// feedback draws in under their pick names, and the registration of their factories.
+// feedback draws in under their pick names and the hits on it, and the registration of their factories.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
+#include "core/kglFastMesh.h"
 #include "scene/history/kglMTMessage.h"
 
+class kglHitRecord;
 class kglLeaf;
+class kglLKLD_PM_WEdge;
+class kglLKLD_PM_WFace;
+class kglLKLD_PM_WVert;
 class kglLKLD_PointMesh;
 class kglLKLD_PolyMesh;
 class kglLorix;
@@ -27,6 +33,9 @@ kglLeaf* kglLeafOfKind(kglNode* node, int32_t kind);
 kglLKLD_PolyMesh* kglPolyMeshOf(kglNode* node);
 kglLKLD_PointMesh* kglPointMeshOf(kglNode* node);
 
+// The question before an edit tool changes a copy of a mesh another tool made.
+inline constexpr uint32_t kglMeshEditCopyText = 15891;
+
 // The polygon mesh an edit tool changes in place: the current node when it is a polygon-mesh
 // leaf. One made by another tool is first replaced by an editable copy once the user agrees to
 // the text asked; the original is kept to bring back should the start fail after all.
@@ -42,6 +51,15 @@ struct kglMeshEditTarget {
     // Leaves the world as before the start: a copy made is deleted and the original shown again.
     void Undo();
 };
+
+// The faces next to any of the vertices, or on either side of the selected edges, each once in
+// the order met.
+std::vector<kglLKLD_PM_WFace*> kglPMFacesAround(const kglFastMesh<kglLKLD_PM_WVert*>& verts);
+std::vector<kglLKLD_PM_WFace*> kglPMFacesOfSelected(const kglFastMesh<kglLKLD_PM_WEdge*>& edges);
+// Deletes the faces from the mesh; nothing when there are none.
+void kglPMDeleteFaces(kglLKLD_PolyMesh& mesh, const std::vector<kglLKLD_PM_WFace*>& faces);
+// Marks the edge not smooth and both its ends sharp.
+void kglPMMakeSharp(kglLKLD_PM_WEdge* e);
 
 // Tells the history that the leaf's mesh changed in place: its display data are dropped (unless
 // told to keep them), the tools that use it recompute with the message, and the world's input
@@ -81,3 +99,7 @@ private:
     kglLeafDrawFrame frame;
     unsigned pushed;
 };
+
+// The server's chosen hit when it lies on an item of the tool's feedback on the leaf (names 1, the
+// tool, the leaf, the parameter and the item), else null.
+const kglHitRecord* kglMeshFeedbackHit(kglModelingServer* server, const kglModelingTool* tool, const kglLeaf* leaf);

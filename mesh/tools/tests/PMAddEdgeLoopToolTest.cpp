@@ -5,11 +5,8 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <utility>
 
-#include "core/kglFolders.h"
-#include "mesh/tests/MeshChunkBytes.h"
 #include "mesh/tools/MT_PMAddEdgeLoop.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/kglApplication.h"
@@ -73,26 +70,7 @@ protected:
         kglSetApplication(nullptr);
         MeshToolTest::TearDown();
     }
-    kglLeaf* Current(void (*build)(kglLKLD_PolyMesh&))
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        build(*kglPolyMeshOf(leaf));
-        loopServer.SetCurrentNode(leaf);
-        return leaf;
-    }
-    kglLeaf* CurrentTube()
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestBuildPolyMesh(*kglPolyMeshOf(leaf), kTubePoints, kTubeSides);
-        loopServer.SetCurrentNode(leaf);
-        return leaf;
-    }
-    MT_PMAddEdgeLoop* Attach()
-    {
-        tool = New<MT_PMAddEdgeLoop>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &loopServer), 1);
-        return tool;
-    }
+    MT_PMAddEdgeLoop* Attach() { return tool = Attached<MT_PMAddEdgeLoop>(); }
     // Picks the first offered edge that the test accepts, as the page does: its place becomes
     // the current index, then the select message.
     template <class Accept>
@@ -119,10 +97,6 @@ protected:
         return {0, 0, {e->pHeadVert->vPos[0], e->pHeadVert->vPos[1] - 5, z, 1}, {0, 1, 0, 0}};
     }
     intptr_t Move(uint32_t message, const Ray& ray) { return tool->Send(message, 0, &ray); }
-    static Bytes Pmsh(kglLKLD_PolyMesh& mesh)
-    {
-        return Written([&](kglStream* s) { return mesh.Write(s); });
-    }
     // The heights of the vertices that are neither at the bottom nor at the top.
     static std::vector<double> MiddleHeights(kglLKLD_PolyMesh& mesh)
     {
@@ -140,7 +114,7 @@ protected:
 
 TEST_F(PMAddEdgeLoopTest, TheLoopRunsRoundTheFourSidesOfACubeOnceHoweverOftenTheMouseMoves)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
     Attach();
     EXPECT_EQ(loopServer.mode, 1);
     EXPECT_EQ(tool->candidates.GetCount(), 12u);
@@ -182,7 +156,7 @@ TEST_F(PMAddEdgeLoopTest, TheLoopCrossesTheStartEdgeNearestTheRayKeepingClearOfI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
         Attach();
         kglLKLD_PM_WEdge* start = PickEdge(Vertical);
         ASSERT_NE(start, nullptr);
@@ -220,8 +194,9 @@ TEST_F(PMAddEdgeLoopTest, TheLoopClosesRoundARingAndRunsFromBorderToBorderAcross
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kglLKLD_PolyMesh& mesh =
-            *kglPolyMeshOf(c.tube ? CurrentTube() : Current([](kglLKLD_PolyMesh& m) { kglTestQuadStrip(m, 3); }));
+        kglLeaf* built = c.tube ? AddMesh(kTubePoints, kTubeSides)
+                                : AddCurrent([](kglLKLD_PolyMesh& m) { kglTestQuadStrip(m, 3); });
+        kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(built);
         Attach();
         kglLKLD_PM_WEdge* start = PickEdge(c.start);
         ASSERT_NE(start, nullptr);
@@ -319,7 +294,7 @@ TEST_F(PMAddEdgeLoopTest, OnlyEdgesBetweenSoundQuadrilateralsAreOffered)
 
 TEST_F(PMAddEdgeLoopTest, DeselectingTheStartEdgeLetsTheUserPickAnother)
 {
-    Current(kglTestUnitCube);
+    AddCube();
     Attach();
     kglLKLD_PM_WEdge* first = PickEdge(Vertical);
     // A second pick while one is chosen changes nothing.
@@ -336,7 +311,7 @@ TEST_F(PMAddEdgeLoopTest, DeselectingTheStartEdgeLetsTheUserPickAnother)
 
 TEST_F(PMAddEdgeLoopTest, ARayThatIsNotANumberChangesNothing)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
     Attach();
     kglLKLD_PM_WEdge* start = PickEdge(Vertical);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -351,7 +326,7 @@ TEST_F(PMAddEdgeLoopTest, ARayThatIsNotANumberChangesNothing)
 
 TEST_F(PMAddEdgeLoopTest, AFailedRebuildShowsTheErrorAndPutsTheMeshBackAsBeforeTheTool)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(CurrentTube());
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddMesh(kTubePoints, kTubeSides));
     // A corner opposite the start edge that is no number: no split point can be made there.
     for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
         if (v->vPos[0] == 1 && v->vPos[1] == 1 && v->vPos[2] == 1)
@@ -372,21 +347,14 @@ TEST_F(PMAddEdgeLoopTest, AFailedRebuildShowsTheErrorAndPutsTheMeshBackAsBeforeT
 
 TEST_F(PMAddEdgeLoopTest, DecliningTheCopyOfAHistoryResultLeavesTheWorldAlone)
 {
-    kglLeaf* cube = Current(kglTestUnitCube);
+    kglLeaf* cube = AddCube();
     auto* maker = New<MT_PMAddEdgeLoop>();
     cube->producer = maker;
-    const uint32_t flags = cube->leafFlags;
-    const uint32_t children = Children();
     const Bytes before = Pmsh(*kglPolyMeshOf(cube));
-    loopServer.boxAnswer = MS_ANSWER_NO;
     tool = New<MT_PMAddEdgeLoop>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &loopServer), 0);
-    EXPECT_EQ(loopServer.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cube->leafFlags, flags);
+    ExpectCopyDeclined(tool, cube, &loopServer);
     EXPECT_EQ(Pmsh(*kglPolyMeshOf(cube)), before);
     EXPECT_TRUE(loopServer.modes.empty());
-    EXPECT_EQ(tool->running, 0);
     // Ending the tool that never started gives back no mode.
     tool->Send(MT_MSG_END);
     EXPECT_TRUE(loopServer.modes.empty());
@@ -396,7 +364,7 @@ TEST_F(PMAddEdgeLoopTest, DecliningTheCopyOfAHistoryResultLeavesTheWorldAlone)
 
 TEST_F(PMAddEdgeLoopTest, TheLoopGoesIntoACopyOfAHistoryResultAndTheRayIsTakenInItsFrame)
 {
-    kglLeaf* cube = Current(kglTestUnitCube);
+    kglLeaf* cube = AddCube();
     cube->matrix.Translate({0, 0, 10, 1});
     auto* maker = New<MT_PMAddEdgeLoop>();
     cube->producer = maker;
@@ -418,7 +386,7 @@ TEST_F(PMAddEdgeLoopTest, TheLoopGoesIntoACopyOfAHistoryResultAndTheRayIsTakenIn
 
 TEST_F(PMAddEdgeLoopTest, TheFeedbackNamesEachOfferedEdgeByItsPlace)
 {
-    Current(kglTestUnitCube);
+    AddCube();
     Attach();
     PickEdge(Vertical);
     kglRecordingLorix recording;
@@ -440,35 +408,18 @@ TEST_F(PMAddEdgeLoopTest, TheFeedbackNamesEachOfferedEdgeByItsPlace)
 
 class PMAddEdgeLoopUndoTest : public PMAddEdgeLoopTest {
 protected:
-    void SetUp() override
-    {
-        PMAddEdgeLoopTest::SetUp();
-        kglEnvironment env = saved;
-        env.tempFolder.SetUtf8(temp.Path().c_str());
-        kglSetEnvironment(env);
-        store = std::make_unique<kglUndoStore>();
-        store->world = &world;
-    }
-    void TearDown() override
-    {
-        store.reset();
-        kglSetEnvironment(saved);
-        PMAddEdgeLoopTest::TearDown();
-    }
     kglLKLD_PolyMesh& OnlyMesh()
     {
         EXPECT_EQ(Children(), 1u);
         return *kglPolyMeshOf(world.GetRootGroup()->GetChild(0));
     }
 
-    kglTestFolder temp;
-    kglEnvironment saved = kglGetEnvironment();
-    std::unique_ptr<kglUndoStore> store;
+    kglMeshTestUndo store{world};
 };
 
 TEST_F(PMAddEdgeLoopUndoTest, TheLoopIsOneUndoStepThatRestoresTheMeshExactly)
 {
-    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(Current(kglTestUnitCube));
+    kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(AddCube());
     const Bytes before = Pmsh(mesh);
     ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
     Attach();
@@ -488,7 +439,7 @@ TEST_F(PMAddEdgeLoopUndoTest, TheLoopIsOneUndoStepThatRestoresTheMeshExactly)
 
 TEST_F(PMAddEdgeLoopUndoTest, AnUndoUnderTheRunningToolLetsGoOfItsObject)
 {
-    Current(kglTestUnitCube);
+    AddCube();
     ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
     Attach();
     kglLKLD_PM_WEdge* start = PickEdge(Vertical);

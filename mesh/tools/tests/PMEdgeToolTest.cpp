@@ -20,19 +20,7 @@ protected:
         }
         MeshToolTest::TearDown();
     }
-    kglLeaf* AddMesh(const std::vector<kglVector4>& points, const std::vector<std::vector<int>>& faces)
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestBuildPolyMesh(*kglPolyMeshOf(leaf), points, faces);
-        server.SetCurrentNode(leaf);
-        return leaf;
-    }
-    MT_PMEdge* StartTool()
-    {
-        tool = New<MT_PMEdge>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
-    }
+    MT_PMEdge* StartTool() { return tool = Attached<MT_PMEdge>(); }
     kglLKLD_PolyMesh& Mesh() { return *tool->edit.Mesh(); }
     // The view's hot spot on the edge at the place, as the page sees it: the leaf, the
     // parameter, the place.
@@ -311,16 +299,7 @@ TEST_F(PMEdgeToolTest, FeedbackNamesEachEdgeByItsPlace)
     AddCube();
     StartTool();
     Pick(2);
-    kglRecordingLorix picking;
-    kglSetLorix(&picking);
-    tool->Send(MT_MSG_DRAW, 1);
-    std::vector<kglRecordingLorix::Primitive> lines = picking.Primitives();
-    ASSERT_EQ(lines.size(), 12u);
-    for (uint32_t i = 0; i < 12; i++) {
-        ASSERT_EQ(lines[i].names.size(), 5u);
-        EXPECT_EQ(lines[i].names[3], 0u);
-        EXPECT_EQ(lines[i].names[4], i);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPickedByPlace(tool, 12));
     kglRecordingLorix shown;
     kglSetLorix(&shown);
     tool->Send(MT_MSG_DRAW, 0);

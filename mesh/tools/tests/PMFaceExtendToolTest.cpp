@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "core/kglFolders.h"
 #include "mesh/tools/MT_PMFaceExtend.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/kglUndoStore.h"
@@ -35,13 +34,6 @@ void AddCubes(const std::vector<double>& bottoms, std::vector<kglVector4>& point
 
 class PMFaceExtendTest : public MeshToolPickTest {
 protected:
-    kglLeaf* AddMesh(const std::vector<kglVector4>& points, const std::vector<std::vector<int>>& faces)
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestBuildPolyMesh(*kglPolyMeshOf(leaf), points, faces);
-        server.SetCurrentNode(leaf);
-        return leaf;
-    }
     // Two unit cubes, the top of the first at z 1, the bottom of the second at z 2.
     kglLeaf* AddStackedCubes()
     {
@@ -49,12 +41,6 @@ protected:
         std::vector<std::vector<int>> faces;
         AddCubes({0, 2}, points, faces);
         return AddMesh(points, faces);
-    }
-    MT_PMFaceExtend* Attach()
-    {
-        auto* tool = New<MT_PMFaceExtend>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
     }
     // The item of the face whose centroid lies on the point.
     static uint32_t FaceAt(MT_PMFaceExtend* tool, double x, double y, double z)
@@ -69,16 +55,6 @@ protected:
         return 0;
     }
     void PickFace(MT_PMFaceExtend* tool, uint32_t place) { Pick(tool, Hit(tool, tool->target.leaf, place)); }
-    std::string MeshBytes(kglLKLD_PolyMesh& mesh)
-    {
-        const std::string path = folder / "pmsh";
-        kglStream* out = kglStreamOpen(kglWide(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        EXPECT_EQ(mesh.Write(out), 1);
-        kglStreamClose(out);
-        return kglTestFolder::Read(path);
-    }
-
-    kglTestFolder folder;
 };
 
 TEST_F(PMFaceExtendTest, Answers)
@@ -101,7 +77,7 @@ TEST_F(PMFaceExtendTest, TwoStackedCubesBecomeOneClosedBox)
 {
     kglLeaf* cubes = AddStackedCubes();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(cubes);
-    MT_PMFaceExtend* tool = Attach();
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     EXPECT_EQ(mesh.nSelMode, 2);
     ASSERT_EQ(tool->faces.size(), 12u);
 
@@ -143,7 +119,7 @@ TEST_F(PMFaceExtendTest, AfterTheFirstPickOnlyFacesWithAsManyCornersAreOffered)
                              {3, 0, 0, 1}, {4, 0, 0, 1}, {4, 1, 0, 1}, {3, 1, 0, 1}},
                             {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {5, 6, 7, 8}});
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(leaf);
-    MT_PMFaceExtend* tool = Attach();
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     kglRecordingLorix display;
     kglSetLorix(&display);
     tool->Send(MT_MSG_DRAW);
@@ -175,13 +151,13 @@ TEST_F(PMFaceExtendTest, AMeshOfTwoFacesIsLeftAsItIs)
     kglLeaf* leaf = AddMesh({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 0, 1, 1},
                              {1, 1, 1, 1}, {0, 1, 1, 1}},
                             {{0, 1, 2, 3}, {4, 7, 6, 5}});
-    const std::string bytes = MeshBytes(*kglPolyMeshOf(leaf));
-    MT_PMFaceExtend* tool = Attach();
+    const Bytes bytes = Pmsh(*kglPolyMeshOf(leaf));
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     PickFace(tool, 0);
     PickFace(tool, 1);
     EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Too few faces"});
     tool->Send(MT_MSG_END);
-    EXPECT_EQ(MeshBytes(*kglPolyMeshOf(leaf)), bytes);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(leaf)), bytes);
     tool->Release();
 }
 
@@ -196,13 +172,13 @@ TEST_F(PMFaceExtendTest, AWeldThatFailsPutsTheMeshBack)
     faces.push_back({16, 17, 18});
     kglLeaf* leaf = AddMesh(points, faces);
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(leaf);
-    const std::string bytes = MeshBytes(mesh);
-    MT_PMFaceExtend* tool = Attach();
+    const Bytes bytes = Pmsh(mesh);
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
     tool->second = tool->faces.at(FaceAt(tool, 0.5, 0.5, 2));
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_PMFaceExtend::SECOND), 0);
     EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Weld failed"});
-    EXPECT_EQ(MeshBytes(mesh), bytes);
+    EXPECT_EQ(Pmsh(mesh), bytes);
     EXPECT_EQ(tool->first, nullptr);
     EXPECT_EQ(tool->faces.size(), 13u);
     EXPECT_EQ(mesh.CheckConsistency(0), 1);
@@ -215,26 +191,18 @@ TEST_F(PMFaceExtendTest, AHistoryResultIsWeldedInACopyOnlyWhenTheUserAgrees)
     kglLeaf* cubes = AddStackedCubes();
     auto* maker = New<MT_PMFaceExtend>();
     cubes->producer = maker;
-    const uint32_t flags = cubes->leafFlags;
-    const uint32_t children = Children();
-    const std::string bytes = MeshBytes(*kglPolyMeshOf(cubes));
+    const Bytes bytes = Pmsh(*kglPolyMeshOf(cubes));
 
-    server.boxAnswer = MS_ANSWER_NO;
     auto* tool = New<MT_PMFaceExtend>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cubes->leafFlags, flags);
+    ExpectCopyDeclined(tool, cubes);
     EXPECT_TRUE(tool->faces.empty());
 
-    server.boxAnswer = MS_ANSWER_YES;
-    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-    EXPECT_EQ(Children(), children + 1);
-    EXPECT_EQ(cubes->leafFlags & 0x3u, 0x3u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgreed(tool, cubes));
     ASSERT_NE(tool->target.leaf, cubes);
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
     PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));
     ExpectCounts(*tool->target.mesh, 12, 20, 10);
-    EXPECT_EQ(MeshBytes(*kglPolyMeshOf(cubes)), bytes);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(cubes)), bytes);
     tool->Send(MT_MSG_END);
     tool->Release();
     cubes->producer = nullptr;
@@ -243,28 +211,20 @@ TEST_F(PMFaceExtendTest, AHistoryResultIsWeldedInACopyOnlyWhenTheUserAgrees)
 
 TEST_F(PMFaceExtendTest, TheWeldIsOneUndoStepThatUndoRestoresByteForByte)
 {
-    const kglEnvironment saved = kglGetEnvironment();
-    kglEnvironment env = saved;
-    env.tempFolder.SetUtf8(folder.Path().c_str());
-    kglSetEnvironment(env);
-    {
-        kglUndoStore store;
-        store.world = &world;
-        kglLeaf* cubes = AddStackedCubes();
-        const std::string before = MeshBytes(*kglPolyMeshOf(cubes));
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        MT_PMFaceExtend* tool = Attach();
-        PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
-        PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        tool->Send(MT_MSG_END);
-        tool->Release();
-        ASSERT_EQ(store.Undo(), 1);
-        ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
-        EXPECT_EQ(MeshBytes(*kglPolyMeshOf(world.GetRootGroup()->children[0])), before);
-        EXPECT_EQ(store.Undo(), 0);
-    }
-    kglSetEnvironment(saved);
+    kglMeshTestUndo store(world);
+    kglLeaf* cubes = AddStackedCubes();
+    const Bytes before = Pmsh(*kglPolyMeshOf(cubes));
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    MT_PMFaceExtend* tool = Attached<MT_PMFaceExtend>();
+    PickFace(tool, FaceAt(tool, 0.5, 0.5, 1));
+    PickFace(tool, FaceAt(tool, 0.5, 0.5, 2));
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    tool->Send(MT_MSG_END);
+    tool->Release();
+    ASSERT_EQ(store->Undo(), 1);
+    ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), before);
+    EXPECT_EQ(store->Undo(), 0);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,9 +24,7 @@ protected:
     MT_PMFace* StartOn(kglLeaf* leaf)
     {
         server.SetCurrentNode(leaf);
-        auto* tool = New<MT_PMFace>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
+        return Attached<MT_PMFace>();
     }
     static void End(MT_PMFace* tool)
     {
@@ -94,16 +91,6 @@ protected:
         }
         return signs;
     }
-    // The mesh's "pmsh" chunk as the native file stores it.
-    std::string Pmsh(kglLKLD_PolyMesh& mesh)
-    {
-        const std::string path = folder / "pmsh";
-        kglStream* out = kglStreamOpen(kglWide(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        EXPECT_NE(out, nullptr);
-        EXPECT_EQ(mesh.Write(out), 1);
-        kglStreamClose(out);
-        return kglTestFolder::Read(path);
-    }
     kglLeaf* FirstLeaf() { return static_cast<kglLeaf*>(world.GetRootGroup()->children[0]); }
     // A 2 x 2 grid of unit quads, current.
     kglLeaf* AddGrid()
@@ -146,15 +133,9 @@ TEST_F(PMFaceToolTest, DecliningTheCopyLeavesEverythingAsItWas)
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(cube);
     auto* maker = New<MT_PMFillHole>();
     cube->producer = maker;
-    const uint32_t flags = cube->leafFlags, children = Children();
-    const std::string bytes = Pmsh(mesh);
-    server.boxAnswer = MS_ANSWER_NO;
+    const Bytes bytes = Pmsh(mesh);
     auto* tool = New<MT_PMFace>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(tool->running, 0);
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cube->leafFlags, flags);
+    ExpectCopyDeclined(tool, cube);
     EXPECT_EQ(cube->editTool, -1);
     EXPECT_EQ(mesh.nSelMode, 0);
     EXPECT_EQ(mesh.pHookData, nullptr);
@@ -465,26 +446,7 @@ TEST_F(PMFaceToolTest, DegenerateFacesAreNotOfferedAndMoveNowhere)
 
 class PMFaceToolUndoTest : public PMFaceToolTest {
 protected:
-    void SetUp() override
-    {
-        PMFaceToolTest::SetUp();
-        saved = kglGetEnvironment();
-        kglEnvironment env = saved;
-        env.tempFolder.SetUtf8(temp.Path().c_str());
-        kglSetEnvironment(env);
-        undo = std::make_unique<kglUndoStore>();
-        undo->world = &world;
-    }
-    void TearDown() override
-    {
-        undo.reset();
-        kglSetEnvironment(saved);
-        PMFaceToolTest::TearDown();
-    }
-
-    kglTestFolder temp;
-    kglEnvironment saved;
-    std::unique_ptr<kglUndoStore> undo;
+    kglMeshTestUndo undo{world};
 };
 
 TEST_F(PMFaceToolUndoTest, EachPressIsOneStepAndUndoGivesTheMeshBackByteForByte)
@@ -495,7 +457,7 @@ TEST_F(PMFaceToolUndoTest, EachPressIsOneStepAndUndoGivesTheMeshBackByteForByte)
     Pick(tool, cube, Top(mesh));
     ASSERT_EQ(undo->SaveSnapshot(nullptr), 1);
     // The page records one step when each action ends.
-    std::vector<std::string> before;
+    std::vector<Bytes> before;
     tool->offset = 0.5;
     for (int press : {MT_PMFace::OFFSET, MT_PMFace::EXTRUDE, MT_PMFace::FLIP, MT_PMFace::SPLIT, MT_PMFace::REMOVE}) {
         before.push_back(Pmsh(mesh));
@@ -529,7 +491,7 @@ TEST_F(PMFaceToolUndoTest, AMeshRenewedUnderTheToolIsLeftAlone)
     ASSERT_EQ(undo->Undo(), 1);
     server.SetCurrentNode(FirstLeaf());
     kglLKLD_PolyMesh& renewed = *kglPolyMeshOf(FirstLeaf());
-    const std::string bytes = Pmsh(renewed);
+    const Bytes bytes = Pmsh(renewed);
     tool->offset = 1;
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_PMFace::OFFSET), 0);
     EXPECT_EQ(tool->moveVerts.GetCount(), 0u);

@@ -15,13 +15,7 @@ const std::vector<kglVector4> kCubePoints = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 
 class PMFillHoleToolTest : public MeshToolPickTest {
 protected:
     // The cube's four sides, open at the top and the bottom, current.
-    kglLeaf* AddTube()
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestBuildPolyMesh(*kglPolyMeshOf(leaf), kCubePoints, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
-        server.SetCurrentNode(leaf);
-        return leaf;
-    }
+    kglLeaf* AddTube() { return AddMesh(kCubePoints, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}); }
 };
 
 TEST_F(PMFillHoleToolTest, EachPickClosesTheHoleOfItsEdge)
@@ -99,9 +93,7 @@ TEST_F(MeshToolTest, InformationShowsTheCurrentMesh)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        c.build(*kglPolyMeshOf(leaf));
-        server.SetCurrentNode(leaf);
+        kglLeaf* leaf = AddCurrent(c.build);
         auto* tool = New<MT_PMInfo>();
         ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
         const kglMTParameter* p = tool->params;

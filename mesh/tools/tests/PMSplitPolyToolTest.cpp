@@ -34,19 +34,7 @@ bool HasEdge(kglLKLD_PolyMesh& mesh, const kglVector4& a, const kglVector4& b)
 
 class PMSplitPolyTest : public MeshToolPickTest {
 protected:
-    kglLeaf* AddQuad()
-    {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestUnitQuad(*kglPolyMeshOf(leaf));
-        server.SetCurrentNode(leaf);
-        return leaf;
-    }
-    MT_PMSplitPoly* Attach(kglModelingServer& on)
-    {
-        auto* tool = New<MT_PMSplitPoly>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &on), 1);
-        return tool;
-    }
+    kglLeaf* AddQuad() { return AddCurrent(kglTestUnitQuad); }
     // The place among the offered edges of the first edge that joins the two points.
     static uint32_t Offered(MT_PMSplitPoly* tool, const kglVector4& a, const kglVector4& b)
     {
@@ -74,15 +62,6 @@ protected:
                 return i;
         ADD_FAILURE() << "no offered edge from the point";
         return 0;
-    }
-    // The mesh's "pmsh" chunk.
-    std::string MeshBytes(kglLKLD_PolyMesh& mesh)
-    {
-        const std::string path = folder / "pmsh";
-        kglStream* out = kglStreamOpen(kglWide(path).c_str(), KGL_GENERIC_WRITE, KGL_CREATE_ALWAYS, 0, 0);
-        EXPECT_EQ(mesh.Write(out), 1);
-        kglStreamClose(out);
-        return kglTestFolder::Read(path);
     }
 
     kglTestFolder folder;
@@ -122,7 +101,7 @@ TEST_F(PMSplitPolyTest, TwoClicksOnOppositeEdgesCutTheQuadInTwo)
 {
     kglLeaf* quad = AddQuad();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(quad);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     EXPECT_EQ(tool->candidates.GetCount(), 4u);
 
     Click(tool, Offered(tool, kOrigin, kRight), 0.5);
@@ -150,7 +129,7 @@ TEST_F(PMSplitPolyTest, AClickWithinOnePercentOfAnEndTakesTheEndVertex)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         kglLeaf* quad = AddQuad();
-        MT_PMSplitPoly* tool = Attach(server);
+        MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
         Click(tool, OfferedFrom(tool, 0, 0, 0), c.t);
         ExpectCounts(*kglPolyMeshOf(quad), c.vertices, c.vertices, 1);
         ASSERT_NE(tool->previousVert, nullptr);
@@ -165,7 +144,7 @@ TEST_F(PMSplitPolyTest, AfterAVertexNoOfferedEdgeTouchesItAndTheButtonOffersAllA
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(strip);
     kglTestQuadStrip(mesh, 2);
     server.SetCurrentNode(strip);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     EXPECT_EQ(tool->candidates.GetCount(), 7u);
 
     Click(tool, OfferedFrom(tool, 1, 0, 0), 0.0);
@@ -196,7 +175,7 @@ TEST_F(PMSplitPolyTest, PicksThatNameNoOfferedEdgeOrNoPointAreIgnored)
 {
     kglLeaf* quad = AddQuad();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(quad);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const kglVector4 bad{nan, 0, 0, 1}, good{0.5, 0, 0, 1};
     Pick(tool, Hit(tool, quad, 0), &bad);
@@ -219,28 +198,19 @@ TEST_F(PMSplitPolyTest, AHistoryResultIsEditedThroughACopyOnlyWhenTheUserAgrees)
     kglLeaf* quad = AddQuad();
     auto* maker = New<MT_PMSplitPoly>();
     quad->producer = maker;
-    const uint32_t flags = quad->leafFlags;
-    const uint32_t children = Children();
-    const std::string bytes = MeshBytes(*kglPolyMeshOf(quad));
+    const Bytes bytes = Pmsh(*kglPolyMeshOf(quad));
 
-    server.boxAnswer = MS_ANSWER_NO;
     auto* tool = New<MT_PMSplitPoly>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(quad->leafFlags, flags);
+    ExpectCopyDeclined(tool, quad);
     EXPECT_EQ(tool->target.leaf, nullptr);
 
-    server.boxAnswer = MS_ANSWER_YES;
-    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-    EXPECT_EQ(Children(), children + 1);
-    EXPECT_EQ(quad->leafFlags & 0x3u, 0x3u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgreed(tool, quad));
     EXPECT_EQ(server.hiddenOriginals, std::vector<kglLeaf*>{quad});
     ASSERT_NE(tool->target.leaf, quad);
     EXPECT_EQ(tool->target.leaf->producer, nullptr);
     Click(tool, Offered(tool, kOrigin, kRight), 0.5);
     ExpectCounts(*tool->target.mesh, 5, 5, 1);
-    EXPECT_EQ(MeshBytes(*kglPolyMeshOf(quad)), bytes);
+    EXPECT_EQ(Pmsh(*kglPolyMeshOf(quad)), bytes);
     tool->Send(MT_MSG_END);
     tool->Release();
     quad->producer = nullptr;
@@ -251,7 +221,7 @@ TEST_F(PMSplitPolyTest, TheChainComesBackFromTheModelFileAndGoesOn)
 {
     kglLeaf* quad = AddQuad();
     kglLKLD_PolyMesh& mesh = *kglPolyMeshOf(quad);
-    MT_PMSplitPoly* tool = Attach(server);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
     world.history.Append(tool);
     Click(tool, Offered(tool, kOrigin, kRight), 0.5);
     Click(tool, Offered(tool, kFar, kUp), 0.5);
@@ -284,7 +254,7 @@ TEST_F(PMSplitPolyTest, TheChainComesBackFromTheModelFileAndGoesOn)
     ExpectCounts(reloaded, 6, 7, 2);
 
     backServer.SetCurrentNode(again);
-    MT_PMSplitPoly* next = Attach(backServer);
+    MT_PMSplitPoly* next = Attached<MT_PMSplitPoly>(&backServer);
     const std::string data = folder / "ldat";
     kglTestFolder::Write(data, bytes.substr(ldat + 8, sizeof saved));
     kglStream* in = kglStreamOpen(kglWide(data).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
@@ -312,35 +282,27 @@ TEST_F(PMSplitPolyTest, TheChainComesBackFromTheModelFileAndGoesOn)
 
 TEST_F(PMSplitPolyTest, EachClickIsOneUndoStepThatUndoRestoresByteForByte)
 {
-    const kglEnvironment saved = kglGetEnvironment();
-    kglEnvironment env = saved;
-    env.tempFolder.SetUtf8(folder.Path().c_str());
-    kglSetEnvironment(env);
-    {
-        kglUndoStore store;
-        store.world = &world;
-        kglLeaf* quad = AddQuad();
-        std::vector<std::string> steps = {MeshBytes(*kglPolyMeshOf(quad))};
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        MT_PMSplitPoly* tool = Attach(server);
-        // The page records a step when each click's action ends.
-        Click(tool, Offered(tool, kOrigin, kRight), 0.5);
-        steps.push_back(MeshBytes(*kglPolyMeshOf(quad)));
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        Click(tool, Offered(tool, kFar, kUp), 0.5);
-        ASSERT_EQ(store.SaveSnapshot(nullptr), 1);
-        // The frame ends the tool before it undoes.
-        tool->Send(MT_MSG_END);
-        tool->Release();
-        for (int i = 1; i >= 0; i--) {
-            SCOPED_TRACE(i);
-            ASSERT_EQ(store.Undo(), 1);
-            ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
-            EXPECT_EQ(MeshBytes(*kglPolyMeshOf(world.GetRootGroup()->children[0])), steps[size_t(i)]);
-        }
-        EXPECT_EQ(store.Undo(), 0);
+    kglMeshTestUndo store(world);
+    kglLeaf* quad = AddQuad();
+    std::vector<Bytes> steps = {Pmsh(*kglPolyMeshOf(quad))};
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    MT_PMSplitPoly* tool = Attached<MT_PMSplitPoly>();
+    // The page records a step when each click's action ends.
+    Click(tool, Offered(tool, kOrigin, kRight), 0.5);
+    steps.push_back(Pmsh(*kglPolyMeshOf(quad)));
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    Click(tool, Offered(tool, kFar, kUp), 0.5);
+    ASSERT_EQ(store->SaveSnapshot(nullptr), 1);
+    // The frame ends the tool before it undoes.
+    tool->Send(MT_MSG_END);
+    tool->Release();
+    for (int i = 1; i >= 0; i--) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(store->Undo(), 1);
+        ASSERT_EQ(world.GetRootGroup()->GetChildCount(), 1u);
+        EXPECT_EQ(Pmsh(*kglPolyMeshOf(world.GetRootGroup()->children[0])), steps[size_t(i)]);
     }
-    kglSetEnvironment(saved);
+    EXPECT_EQ(store->Undo(), 0);
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // that reload the document under the running tool.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "KGL_Lorix/kglRecordingLorix.h"
-#include "core/kglFolders.h"
 #include "mesh/tools/MT_PMVert.h"
 #include "mesh/tools/tests/kglMeshToolTestWorld.h"
 #include "scene/draw/kglHitRecord.h"
@@ -36,17 +33,11 @@ protected:
     kglLeaf* AddMesh(kglFastMesh<kglVector4>& points, kglFastMesh<unsigned int>& indices,
                      kglFastMesh<unsigned int>& sizes)
     {
-        kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        EXPECT_EQ(kglPolyMeshOf(leaf)->BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
-        server.SetCurrentNode(leaf);
-        return leaf;
+        return AddCurrent([&](kglLKLD_PolyMesh& mesh) {
+            EXPECT_EQ(mesh.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
+        });
     }
-    MT_PMVert* StartTool()
-    {
-        tool = New<MT_PMVert>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-        return tool;
-    }
+    MT_PMVert* StartTool() { return tool = Attached<MT_PMVert>(); }
     kglLKLD_PolyMesh& Mesh() { return *tool->edit.Mesh(); }
     // The place in the ring of the vertex at the point, -1 for none.
     int32_t PlaceOf(double x, double y, double z)
@@ -337,21 +328,12 @@ TEST_F(PMVertToolTest, AToolMadeMeshIsEditedAsACopyOnlyWhenTheUserAgrees)
     kglLeaf* cube = AddCube();
     auto* maker = New<MT_PMVert>();
     cube->producer = maker;
-    const uint32_t flags = cube->leafFlags, children = Children();
     tool = New<MT_PMVert>();
 
-    server.boxAnswer = MS_ANSWER_NO;
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(cube->leafFlags, flags);
+    ExpectCopyDeclined(tool, cube);
     EXPECT_EQ(cube->editTool, -1);
-    EXPECT_EQ(tool->running, 0);
 
-    server.boxAnswer = MS_ANSWER_YES;
-    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-    EXPECT_EQ(Children(), children + 1);
-    EXPECT_EQ(cube->leafFlags & 0x3u, 0x3u);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgreed(tool, cube));
     kglLeaf* copy = tool->edit.Leaf();
     ASSERT_NE(copy, cube);
     EXPECT_EQ(copy->producer, nullptr);
@@ -383,17 +365,7 @@ TEST_F(PMVertToolTest, PointsHandlesAndFeedback)
     EXPECT_EQ(tool->Send(MT_MSG_GET_POINT, &far, &at), 0);
 
     SelectPlace(3);
-    kglRecordingLorix recording;
-    kglSetLorix(&recording);
-    tool->Send(MT_MSG_DRAW, 1);
-    std::vector<kglRecordingLorix::Primitive> picks = recording.Primitives();
-    ASSERT_EQ(picks.size(), 8u);
-    for (uint32_t i = 0; i < 8; i++) {
-        ASSERT_EQ(picks[i].names.size(), 5u);
-        EXPECT_EQ(picks[i].names[0], 1u);
-        EXPECT_EQ(picks[i].names[3], 0u);
-        EXPECT_EQ(picks[i].names[4], i);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPickedByPlace(tool, 8));
     kglRecordingLorix shown;
     kglSetLorix(&shown);
     tool->Send(MT_MSG_DRAW, 0);
@@ -440,35 +412,15 @@ TEST_F(PMVertToolTest, PointsHandlesAndFeedback)
 // Snapshots as the page takes them after each button; undo reloads the document under the tool.
 class PMVertUndoTest : public PMVertToolTest {
 protected:
-    void SetUp() override
-    {
-        PMVertToolTest::SetUp();
-        saved = kglGetEnvironment();
-        kglEnvironment env = saved;
-        env.tempFolder.SetUtf8(temp.Path().c_str());
-        kglSetEnvironment(env);
-        store = std::make_unique<kglUndoStore>();
-        store->world = &world;
-    }
-    void TearDown() override
-    {
-        PMVertToolTest::TearDown();
-        store.reset();
-        kglSetEnvironment(saved);
-    }
     // The "pmsh" chunk of the document's one polygon mesh.
     Bytes MeshBytes()
     {
         kglLKLD_PolyMesh* mesh = kglPolyMeshOf(world.FindFirstLeaf(world.GetRootGroup()));
         EXPECT_NE(mesh, nullptr);
-        StreamFile file;
-        EXPECT_EQ(mesh ? mesh->Write(file.OpenWrite()) : 0, 1);
-        return file.Contents();
+        return mesh ? Pmsh(*mesh) : Bytes();
     }
 
-    kglTestFolder temp;
-    kglEnvironment saved;
-    std::unique_ptr<kglUndoStore> store;
+    kglMeshTestUndo store{world};
 };
 
 TEST_F(PMVertUndoTest, EachButtonIsOneStepAndUndoRestoresTheMesh)

@@ -179,21 +179,13 @@ TEST_F(SubSurf1ToolTest, AToolMadeMeshIsCopiedOnlyWhenTheUserAgrees)
     kglLeaf* made = AddCube();
     auto* maker = New<MT_SubSurf>();
     made->producer = maker;
-    const uint32_t children = Children(), flags = made->leafFlags;
 
-    server.boxAnswer = MS_ANSWER_NO;
     auto* tool = New<MT_SubSurf1>();
-    EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server), 0);
-    EXPECT_EQ(server.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
-    EXPECT_EQ(Children(), children);
-    EXPECT_EQ(made->leafFlags, flags);
+    ExpectCopyDeclined(tool, made);
 
-    server.boxAnswer = MS_ANSWER_YES;
-    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
-    EXPECT_EQ(Children(), children + 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgreed(tool, made));
     EXPECT_NE(tool->target.leaf, made);
     EXPECT_EQ(tool->target.leaf->producer, nullptr);
-    EXPECT_EQ(made->leafFlags & (LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED), LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED);
     tool->Send(MT_MSG_END);
     tool->Release();
     made->producer = nullptr;

@@ -7,15 +7,18 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "KGL_Lorix/kglMemoryPresentTarget.h"
 #include "KGL_Lorix/kglRecordingLorix.h"
+#include "core/kglFolders.h"
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "mesh/kglLKLD_PointMesh.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/tests/MeshChunkBytes.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "mesh/tools/MT_PointMesh.h"
 #include "mesh/tools/kglMeshTools.h"
@@ -29,6 +32,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglTextTable.h"
+#include "scene/kglUndoStore.h"
 #include "scene/kglWorld.h"
 #include "scene/kglWorldSave.h"
 
@@ -77,6 +81,33 @@ public:
     }
 };
 
+// The world's undo store, as the page keeps it, with its files in a temporary folder of its own
+// that the environment names while the store lives.
+class kglMeshTestUndo {
+public:
+    explicit kglMeshTestUndo(kglWorld& world)
+    {
+        kglEnvironment env = saved;
+        env.tempFolder.SetUtf8(temp.Path().c_str());
+        kglSetEnvironment(env);
+        store = std::make_unique<kglUndoStore>();
+        store->world = &world;
+    }
+    ~kglMeshTestUndo()
+    {
+        store.reset();
+        kglSetEnvironment(saved);
+    }
+    kglMeshTestUndo(const kglMeshTestUndo&) = delete;
+    kglMeshTestUndo& operator=(const kglMeshTestUndo&) = delete;
+    kglUndoStore* operator->() { return store.get(); }
+
+private:
+    kglTestFolder temp;
+    const kglEnvironment saved = kglGetEnvironment();
+    std::unique_ptr<kglUndoStore> store;
+};
+
 inline const char16_t* kglMeshToolTestTexts(uint32_t id)
 {
     static const std::map<uint32_t, const char16_t*> texts = {
@@ -120,13 +151,21 @@ protected:
         world.GetRootGroup()->AddChild(leaf);
         return leaf;
     }
-    // A polygon-mesh leaf holding the unit cube, made current.
-    kglLeaf* AddCube()
+    // A polygon-mesh leaf whose mesh the function builds, made current on the world's server (a
+    // test server in every fixture here).
+    template <class Build>
+    kglLeaf* AddCurrent(Build build)
     {
         kglLeaf* leaf = AddLeaf(MT_KIND_POLYMESH);
-        kglTestUnitCube(*kglPolyMeshOf(leaf));
-        server.SetCurrentNode(leaf);
+        build(*kglPolyMeshOf(leaf));
+        static_cast<kglMeshTestServer*>(world.modelingServer)->SetCurrentNode(leaf);
         return leaf;
+    }
+    // The same holding the unit cube, or the points joined into the faces.
+    kglLeaf* AddCube() { return AddCurrent(kglTestUnitCube); }
+    kglLeaf* AddMesh(const std::vector<kglVector4>& points, const std::vector<std::vector<int>>& faces)
+    {
+        return AddCurrent([&](kglLKLD_PolyMesh& mesh) { kglTestBuildPolyMesh(mesh, points, faces); });
     }
     // A new tool from the registry.
     template <class Tool>
@@ -136,12 +175,19 @@ protected:
         EXPECT_NE(tool, nullptr);
         return tool;
     }
+    // A new tool attached through the server, the world's own without one.
+    template <class Tool>
+    Tool* Attached(kglModelingServer* on = nullptr)
+    {
+        auto* tool = New<Tool>();
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, on ? on : world.modelingServer), 1);
+        return tool;
+    }
     // The tool as the page starts it: attached, its leaf made, in the history.
     template <class Tool>
     Tool* Start()
     {
-        auto* tool = New<Tool>();
-        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+        auto* tool = Attached<Tool>(&server);
         world.history.Append(tool);
         return tool;
     }
@@ -175,6 +221,51 @@ protected:
             EXPECT_NEAR(Nearest(again, v->vPos[0], v->vPos[1], v->vPos[2]), 0.0, 1e-9);
     }
     uint32_t Children() { return uint32_t(world.GetRootGroup()->GetChildCount()); }
+    // The tool's feedback drawn for picking is one primitive an item, as many as given, each under
+    // the names 1, the tool, the leaf, the parameter 0 and the item's place.
+    static void ExpectPickedByPlace(kglModelingTool* tool, uint32_t count)
+    {
+        kglLorix* before = kglGetLorix();
+        kglRecordingLorix picking;
+        kglSetLorix(&picking);
+        tool->Send(MT_MSG_DRAW, 1);
+        kglSetLorix(before);
+        const std::vector<kglRecordingLorix::Primitive> picks = picking.Primitives();
+        ASSERT_EQ(picks.size(), count);
+        for (uint32_t i = 0; i < count; i++) {
+            ASSERT_EQ(picks[i].names.size(), 5u);
+            EXPECT_EQ(picks[i].names[0], 1u);
+            EXPECT_EQ(picks[i].names[3], 0u);
+            EXPECT_EQ(picks[i].names[4], i);
+        }
+    }
+    // The mesh's "pmsh" chunk as the native file stores it.
+    static Bytes Pmsh(kglLKLD_PolyMesh& mesh)
+    {
+        return Written([&](kglStream* s) { return mesh.Write(s); });
+    }
+    // The tool's attach to the current leaf, which another tool made, the user declining the copy
+    // asked: nothing attached, the world's nodes and the leaf's flags as they were.
+    void ExpectCopyDeclined(kglModelingTool* tool, kglLeaf* made, kglMeshTestServer* on = nullptr)
+    {
+        kglMeshTestServer& asked = on ? *on : server;
+        const uint32_t flags = made->leafFlags, children = Children();
+        asked.boxAnswer = MS_ANSWER_NO;
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &asked), 0);
+        EXPECT_EQ(asked.boxes, std::vector<std::u16string>{u"Subdivide a copy?"});
+        EXPECT_EQ(tool->running, 0);
+        EXPECT_EQ(Children(), children);
+        EXPECT_EQ(made->leafFlags, flags);
+    }
+    // The same attach, the user agreeing: attached to a new copy, the leaf hidden and ghosted.
+    void ExpectCopyAgreed(kglModelingTool* tool, kglLeaf* made)
+    {
+        const uint32_t children = Children();
+        server.boxAnswer = MS_ANSWER_YES;
+        ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server), 1);
+        EXPECT_EQ(Children(), children + 1);
+        EXPECT_EQ(made->leafFlags & (LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED), LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED);
+    }
 
     kglWorld world;
     kglMeshTestServer server{&world};
