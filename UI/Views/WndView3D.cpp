@@ -10,6 +10,7 @@
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/calc/ViewTitle.h"
+#include "UI/WindowLib/wlPaint.h"
 #include "core/kglDebug.h"
 #include "scene/draw/kglInteractiveDraw.h"
 #include "scene/history/kglModelingServer.h"
@@ -76,13 +77,8 @@ void WndView3D::Present(const uint8_t* bgra, unsigned width, unsigned height)
 {
     if (!hdc)
         return;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = LONG(width);
-    info.bmiHeader.biHeight = LONG(height);  // bottom-up rows, as the display object hands them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    // Bottom-up rows, as the display object hands them.
+    BITMAPINFO info = wlDibInfo(int(width), int(height), 32);
     SetDIBitsToDevice(hdc, 0, 0, width, height, 0, 0, 0, height, bgra, &info, DIB_RGB_COLORS);
 }
 

@@ -10,6 +10,7 @@
 #include "core/kglString.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndView3D.h"
+#include "UI/WindowLib/wlPaint.h"
 #include "kits/img/kglImage.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglCameraData.h"
@@ -74,12 +75,7 @@ bool GdiImage(int width, int height, bool labelAlpha, kglImage& out, Paint paint
 {
     if (width <= 0 || height <= 0 || !out.Set(width, height, kglImage_RGBA))
         return false;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;  // bottom-up, as the image keeps its rows
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bi = wlDibInfo(width, height, 32);  // bottom-up, as the image keeps its rows
     HDC dc = CreateCompatibleDC(nullptr);
     uint8_t* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
@@ -522,12 +518,7 @@ HBITMAP EnvironmentItem(HDC dc, const ViewEnvironmentImage& image)
     const HGDIOBJ old = SelectObject(dc, bitmap);
     const RECT all = {0, 0, width, height};
     FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = thumb.width;
-    bi.bmiHeader.biHeight = thumb.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
+    BITMAPINFO bi = wlDibInfo(thumb.width, thumb.height, 24);
     if (thumb.BytesPerPixel() == 3)
         StretchDIBits(dc, 0, 0, thumb.width, thumb.height, 0, 0, thumb.width, thumb.height, thumb.pixels, &bi,
                       DIB_RGB_COLORS, SRCCOPY);
