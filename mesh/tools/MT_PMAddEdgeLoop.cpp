@@ -140,7 +140,7 @@ intptr_t MT_PMAddEdgeLoop::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_END: return End();
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, &param, paramCount);
         case MT_MSG_CHANGING:
-        case MT_MSG_CHANGED: return Rebuild(message, reinterpret_cast<const PickRay*>(b));
+        case MT_MSG_CHANGED: return Rebuild(message, reinterpret_cast<const kglPickRay*>(b));
         case MT_MSG_SELECT_ITEM: return Pick();
         case MT_MSG_DESELECT_ITEM: return Unpick();
         case MT_MSG_DRAW: Draw(); return 0;
@@ -208,7 +208,7 @@ intptr_t MT_PMAddEdgeLoop::Unpick()
     return 0;
 }
 
-intptr_t MT_PMAddEdgeLoop::Rebuild(uint32_t message, const PickRay* ray)
+intptr_t MT_PMAddEdgeLoop::Rebuild(uint32_t message, const kglPickRay* ray)
 {
     if (!server || !leaf)
         return 0;

@@ -11,6 +11,7 @@
 #include "mesh/tools/kglMeshTools.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
+#include "scene/history/kglPickRay.h"
 #include "scene/kglWorld.h"
 
 class MT_PMAddEdgeLoop final : public kglMTAction {
@@ -19,12 +20,6 @@ public:
 
     // What the views pass with a move for a pick parameter: the mouse in pixels and the pick ray
     // in world coordinates.
-    struct PickRay {
-        int32_t x, y;
-        kglVector4 origin;
-        kglVector4 direction;
-    };
-
     // One crossing of the loop: the edge split, the quadrilateral between this edge and the next
     // record's, and the split point.
     struct EdgeLoopData {
@@ -58,7 +53,7 @@ private:
     intptr_t End();
     intptr_t Pick();
     intptr_t Unpick();
-    intptr_t Rebuild(uint32_t message, const PickRay* ray);
+    intptr_t Rebuild(uint32_t message, const kglPickRay* ray);
     // The loop's records across the object's mesh from its start edge; closed tells whether the
     // last record is the start edge again.
     bool Walk(kglLKLD_PM_WEdge* start, double s, kglFastMesh<EdgeLoopData>& records, bool& closed);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Ray = MT_PMAddEdgeLoop::PickRay;
+using Ray = kglPickRay;
 
 // The server whose edit mode the tool switches and gives back.
 class LoopServer final : public kglMeshTestServer {
