@@ -145,6 +145,8 @@ ViewSettings App::Settings()
     v.preHighlighting = settings.preHighlighting;
     v.gridInOrtho = settings.gridInOrtho;
     v.gridInPersp = settings.gridInPersp;
+    v.dragAndTranslate = settings.dragAndTranslate;
+    v.snap3D = settings.snap3D;
     return v;
 }
 
