@@ -21,6 +21,7 @@
 #include "tools/curves/kglCurveTools.h"
 #include "tools/surfaces/MT_Text.h"
 #include "tools/surfaces/kglSurfaceTools.h"
+#include "tools/transform/kglTransformTools.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int AppStartLibraries(const AppServices& services)
     kglSetCurveToolFactories();
     kglSetSurfaceToolFactories();
     kglSetMeshToolFactories();
+    kglSetTransformToolFactories();
     kglSetChooseFontHook(services.chooseFont);
     kglLoadSharedChoiceTexts();
     kglInitBuiltInLeafKernels();
