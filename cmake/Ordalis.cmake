@@ -166,6 +166,10 @@ if(ORDALIS_WINELIB)
     # mouse capture another test is typing into, so they take turns (native tests run beside).
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineprefix RESOURCE_LOCK wine_desktop
       ENVIRONMENT "WINEPREFIX=${ORDALIS_WINEPREFIX};WINEDEBUG=-all;DISPLAY=;${ORDALIS_TEST_GL_ENV}")
+    # A program that fails and then crashes on its way out can leave Wine with a zero exit
+    # code: the failures GoogleTest printed, or a crash Wine reported, fail the test anyway.
+    set_tests_properties(${name} PROPERTIES
+      FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|wine: Unhandled")
   endfunction()
 endif()
 

@@ -282,6 +282,8 @@ public:
     kglModelingTool* FindEditingToolByIndex(int32_t n);
 
     void InvalidateAllLeaves();
+    // After every view repainted whole, the incremental draw pass has nothing left to catch up.
+    void ClearChangedMarks();
     void InvalidateSubtree(kglNode* node);
     void InvalidateLeaves(kglNode* node);
     void InvalidateForCurvatureDisplay(kglNode* node);

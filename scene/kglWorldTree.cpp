@@ -161,6 +161,15 @@ void kglWorld::InvalidateAllLeaves()
     kglInvalidateLeaves(root, LK_INVALIDATE_PRESETS);
 }
 
+void kglWorld::ClearChangedMarks()
+{
+    ForEachNode(nullptr, [](kglNode* node, void*) -> int32_t {
+        if (!node->IsGroup())
+            static_cast<kglLeaf*>(node)->leafFlags &= ~LEAF_FLAG_CHANGED;
+        return 1;
+    }, nullptr);
+}
+
 void kglWorld::InvalidateSubtree(kglNode* node)
 {
     kglInvalidateLeaves(node, LK_INVALIDATE_PRESETS);

@@ -271,11 +271,20 @@ int App::IsControlKeyDown()
     return GetAsyncKeyState(VK_CONTROL) < 0;
 }
 
-void App::RedrawViews(uintptr_t skip, int, int)
+void App::RedrawViews(uintptr_t skip, int level, int force)
 {
-    for (uint32_t i = 0; i < views3D.GetCount(); ++i)
-        if (uintptr_t(views3D[i]->window) != skip)
-            InvalidateRect(views3D[i]->window, nullptr, FALSE);
+    for (WndView3D* view : views3D) {
+        if (uintptr_t(view->window) == skip)
+            continue;
+        InvalidateRect(view->window, nullptr, TRUE);
+        // A view keeps the fuller of the redraws asked of it before its next paint.
+        if (level < view->redrawLevel || force)
+            view->redrawLevel = level;
+        if (force)
+            UpdateWindow(view->window);
+    }
+    if (level == 0 || level == 3 || level == 4)
+        document.ClearChangedMarks();
 }
 
 void App::DoFullRedraw()

@@ -206,6 +206,12 @@ TEST_F(WorldDocument, LeafMessagesOverTheTree)
     int32_t count = 0;
     world.CountLeaves(world.GetRootGroup(), &count);
     EXPECT_EQ(count, 2);
+
+    a->leafFlags |= LEAF_FLAG_CHANGED | LEAF_FLAG_HIDDEN;
+    b->leafFlags |= LEAF_FLAG_CHANGED;
+    world.ClearChangedMarks();
+    EXPECT_EQ(a->leafFlags, uint32_t(LEAF_FLAG_HIDDEN));
+    EXPECT_EQ(b->leafFlags & LEAF_FLAG_CHANGED, 0u);
 }
 
 TEST_F(WorldDocument, ToolsByIdAndByFileNumber)
