@@ -92,8 +92,10 @@ void WndFrame::OnArmCommand()
         app.armActive = !app.armActive;
     else
         app.armMessage = app.arm.Connect(window);
+    // An arm whose library could not be loaded is not shown as in use.
+    const bool inUse = app.arm.IsConnected() && app.armActive;
     if (wlWndInnerFrame* model = GetInnerFrame(0))
-        CheckMenuItem(model->menu, kCommandArm, MF_BYCOMMAND | (app.armActive ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(model->menu, kCommandArm, MF_BYCOMMAND | (inUse ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void WndFrame::OnArmUpdate()
