@@ -420,6 +420,8 @@ void App::FitWindowToMonitor(HWND window) const
 void App::FitPositionToMonitor(HWND window, POINT& position) const
 {
     RECT r = {position.x, position.y, position.x + 100, position.y + 100};
+    if (!IsWindow(window))
+        window = nullptr;
     if (window)
         GetWindowRect(window, &r);
     wlRect fitted(r.left, r.top, r.right, r.bottom);

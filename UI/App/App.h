@@ -14,8 +14,10 @@
 #include "UI/App/AppWorldServer.h"
 #include "UI/App/DigitizerArm.h"
 #include "UI/App/WndFrame.h"
+#include "UI/App/AppEditTab.h"
 #include "UI/App/shell/LanguageResources.h"
 #include "UI/App/shell/UIColorSet.h"
+#include "UI/App/shell/kglArmPoint.h"
 #include "UI/App/shell/kglAppSettings.h"
 #include "UI/App/cmdline/AppCommandLine.h"
 #include "UI/App/document/AppModelFile.h"
@@ -76,6 +78,9 @@ enum : UINT {
     // And component lparam (0-3) of parameter wparam of the page's tool once its result leaf
     // exists, in trillionths; INT64_MIN otherwise.
     APP_MSG_RESULT_VALUE = WM_APP + 26,
+    // And component wparam (0-2) of the point the waiting point control holds, in trillionths;
+    // INT64_MIN when none waits.
+    APP_MSG_WAITING_POINT = WM_APP + 40,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
@@ -130,6 +135,7 @@ public:
     // APP_MSG_RESULT_VALUE).
     LRESULT ViewPixel(uint32_t view, LPARAM point);
     LRESULT ResultValue(int param, int component);
+    LRESULT WaitingPointValue(int component);  // WndFrameArm.cpp
 
     void SetModified() override { modified = 1; }
     // The page records one undo step for the edits of its tool.
@@ -211,6 +217,25 @@ public:
     bool FitRectToMonitor(wlRect& r) const;
     void FitWindowToMonitor(HWND window) const;
     void FitPositionToMonitor(HWND window, POINT& position) const;
+    // --- Shell utilities (AppShell.cpp); paths are Windows paths -----------------------------
+    // Makes every missing folder of the path, the last component left out when it names a file;
+    // 1 when the folders exist afterwards.
+    int CreateFolders(const char16_t* path, int lastIsFile);
+    // The dialog's edit field tabs to its neighbours and keeps typed keys from the shortcuts.
+    void SubclassEditForTab(HWND dialog, int id) { AppSubclassEditForTab(dialog, id); }
+    // Deletes the oldest files of the images folder until keep remain.
+    void TrimImageFolder(int keep);
+    // 1 when a file of the path (without extension) exists, with or without any extension.
+    int FileExistsAnyExtension(const char16_t* path);
+    // The import browser; 0 when cancelled, else 1. Its dialog comes with the dialogs'
+    // library: until then the browser counts as cancelled.
+    int RunImportBrowser() { return 0; }
+    intptr_t ShowImportBrowser() override { return RunImportBrowser(); }
+    // The folder for the sibling product Pellar (a native path), or empty.
+    const char16_t* GetPellarFolder() override;
+    // Whether the security folder (id 12) exists; the update command is then greyed.
+    bool HasPath12Folder() const;
+    bool IsArmConnected() const { return arm.IsConnected(); }
     int LoadResourceModule();
     void LoadPlugins();
     // --- The document (AppDocument.cpp) -----------------------------------------------------
@@ -273,8 +298,12 @@ public:
     App3DMouse mouse3D;
     DigitizerArm arm;
     UINT armMessage = 0;      // the arm library's update message, once connected
-    int32_t armActive = 0;    // the frame takes the arm's updates
+    int32_t armActive = 1;    // the frame takes the arm's updates
     uint32_t armButtons = 0;  // at the previous update, for presses
+    // After a pick made with the arm, its point is accepted when the first button is released.
+    int32_t armAcceptOnRelease = 0;
+    kglScanState scan;  // maps arm positions onto the digitized object
+    kglString pellarFolder;
     int32_t fullRedrawPending = 0;
     int32_t hotKeys12 = 0;  // '1' and '2' are registered as hot keys
     int32_t keysHeld[2] = {0, 0};  // '1' and '2' held down; while one is, the hot keys stay

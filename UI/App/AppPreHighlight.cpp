@@ -9,6 +9,8 @@
 #include "UI/Views/WndView3D.h"
 #include "scene/history/kglMTMessage.h"
 #include "scene/history/kglMTParameter.h"
+#include "scene/history/kglModelingTool.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglLeafFilter.h"
 #include "scene/kglNode.h"
 

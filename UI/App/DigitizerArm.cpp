@@ -21,7 +21,7 @@ FARPROC DigitizerArm::Export(int slot)
 
 UINT DigitizerArm::Connect(HWND window)
 {
-    for (const char* name : {"ARMDLL32.DLL", "ARMDLL32.DLL.so"})
+    for (const char* name : {"ARMDLL32.DLL", "ARMDLL32.dll.so"})
         if (!module)
             module = LoadLibraryA(name);
     if (!module)

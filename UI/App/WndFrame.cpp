@@ -23,8 +23,7 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr int kMenuMacro = 709;
-constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191, kCommandArm = 40052,
-               kCommandFinishTool = 40121;
+constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191, kCommandArm = 40052;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
 constexpr uint32_t kTextCannotOpen = 1481;
 
@@ -206,32 +205,6 @@ void WndFrame::OnAutosave()
         return;
     app.MessageBox(app.lastError ? app.lastError : app.LoadStringCopy(kFrameTextCannotSave), app.LoadStringCopy(kFrameTextCaption),
                    MB_ICONWARNING);
-}
-
-void WndFrame::OnArmCommand()
-{
-    App& app = *theApp;
-    if (app.arm.IsConnected())
-        app.armActive = !app.armActive;
-    else
-        app.armMessage = app.arm.Connect(window);
-    if (wlWndInnerFrame* model = GetInnerFrame(0))
-        CheckMenuItem(model->menu, kCommandArm, MF_BYCOMMAND | (app.armActive ? MF_CHECKED : MF_UNCHECKED));
-}
-
-// An update of the arm: its tip and buttons read, a new press of the second button finishing the
-// tool. Points go to a waiting point parameter or a placed object once the tool page takes input.
-void WndFrame::OnArmUpdate()
-{
-    App& app = *theApp;
-    double tip[3];
-    uint32_t buttons = 0;
-    if (!app.arm.GetTipPosition(tip) || !app.arm.GetButtons(buttons))
-        return;
-    const uint32_t pressed = buttons & ~app.armButtons;
-    app.armButtons = buttons;
-    if (pressed & 0x2)
-        SendMessageW(window, WM_COMMAND, kCommandFinishTool, 0);
 }
 
 bool WndFrame::OnKey(WPARAM key, bool down)
@@ -555,6 +528,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return theApp->ViewPixel(uint32_t(wParam), lParam);
     case APP_MSG_RESULT_VALUE:
         return theApp->ResultValue(int(wParam), int(lParam));
+    case APP_MSG_WAITING_POINT:
+        return theApp->WaitingPointValue(int(wParam));
     default:
         if (msg == theApp->armMessage && msg && theApp->armActive) {
             OnArmUpdate();

@@ -86,7 +86,7 @@ void WndFrame::OnInitMenu(HMENU menu)
 
     const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
     Enable(menu, 40302, HasText(u"UpdatesHostURL", settings) && HasText(u"UpdatesFileURL", settings) &&
-                            !kglFolderExists(kglGetFolder(KGL_FOLDER_SECURITY_2)));
+                            !app.HasPath12Folder());
 }
 
 // One kind of pick-filter item, or none.

@@ -99,7 +99,7 @@ void Render(App& app, UINT id)
     const std::u16string folder(kglGetFolder(KGL_FOLDER_IMAGES));
     if (!kglEnsureImageFolder(folder, [&](int) { return AskImageFolder(app, folder); }))
         return;
-    kglTrimImageFolder(folder, std::max(app.settings.maxRenderings - 1, 0));
+    app.TrimImageFolder(std::max(app.settings.maxRenderings - 1, 0));
 
     kglRend_JobInfo job;
     FillJob(app, id, job);

@@ -213,6 +213,18 @@ void WndView3D::DrawAxisPath(const kglVector4& d)
     display.EndPrimitive();
 }
 
+void WndView3D::DrawPointMarker(const kglVector4& local)
+{
+    if (!attached || !camera || !display.SetCurrentView(this))
+        return;
+    display.BeginScene();
+    world.DrawScene(camera, GetViewHost().ActiveTool(), nullptr, 1, uintptr_t(hdc), &viewXform);
+    DrawAxisPath(local);
+    display.FlushDrawing();
+    display.EndScene();
+    display.SwapBuffers();
+}
+
 // The rate as red text in the lower-left corner: rendered by GDI into a 1-bit bitmap whose rows
 // are words, drawn with one bitmap call.
 void WndView3D::DrawFrameRate(double elapsedMs)

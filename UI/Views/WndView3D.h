@@ -95,6 +95,9 @@ public:
     uint32_t GetInputState();
     // The six-axis device's translation and rotation.
     void Navigate6D(const kglVector4& translation, const kglVector4& rotation);
+    // Draws the scene at once with the path of a work-plane point from the work plane's origin
+    // over it, as a digitizer arm moves the point; the next paint draws the view as usual.
+    void DrawPointMarker(const kglVector4& local);
 
     // The toolbar.
     void DrawToolbar();

@@ -40,3 +40,14 @@ TEST(MonitorFit, EqualDistancesChooseTheFirstMonitor)
     EXPECT_TRUE(kglFitRectToMonitor(r, apart));
     EXPECT_EQ(r, wlRect(1200, 0, 1300, 100));
 }
+
+TEST(MonitorFit, OneMonitorTakesAWindowOverItsEdgeAndALargerOneAtItsCorner)
+{
+    const std::vector<wlRect> one = {wlRect(0, 0, 1280, 1024)};
+    wlRect over(1200, 100, 1400, 300);
+    EXPECT_TRUE(kglFitRectToMonitor(over, one));
+    EXPECT_EQ(over, wlRect(1080, 100, 1280, 300));
+    wlRect larger(-50, -50, 1500, 1200);
+    EXPECT_TRUE(kglFitRectToMonitor(larger, one));
+    EXPECT_EQ(larger, wlRect(0, 0, 1550, 1250));
+}

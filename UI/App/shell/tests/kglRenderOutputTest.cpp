@@ -110,3 +110,26 @@ TEST(RenderOutputName, LongNamesAreCutAndTheSuffixOverwritesTheirEnd)
     const std::u16string last = kglRenderOutputName(u"/i/", u"S", [](const std::u16string&) { return true; });
     EXPECT_EQ(last, u"/i/S~9999");
 }
+
+TEST_F(RenderOutputTest, KeepingTwentyFourOfTwentyFiveDeletesOnlyTheOldest)
+{
+    const auto now = std::filesystem::file_time_type::clock::now();
+    // Written newest first, so that the listing order is not the age order.
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = images + "r" + std::to_string(i) + ".png";
+        Put("r" + std::to_string(i) + ".png");
+        std::filesystem::last_write_time(name, now - std::chrono::minutes(i));
+    }
+    kglTrimImageFolder(Images(), 24);
+    EXPECT_FALSE(AppFolders::Exists(images + "r24.png"));
+    for (int i = 0; i < 24; ++i)
+        EXPECT_TRUE(AppFolders::Exists(images + "r" + std::to_string(i) + ".png")) << i;
+}
+
+TEST_F(RenderOutputTest, ALongerNameIsNoMatch)
+{
+    Put("render2.png");
+    EXPECT_FALSE(kglFileExistsAnyExtension(Images() + u"render"));
+    Put("render");
+    EXPECT_TRUE(kglFileExistsAnyExtension(Images() + u"render"));
+}

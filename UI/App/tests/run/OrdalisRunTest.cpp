@@ -277,15 +277,17 @@ TEST(OrdalisRun, TheDigitizerArmConnectsOnTheFirstCommandAndIsSwitchedByTheNext)
     HWND frame = run.WaitForFrame();
     ASSERT_NE(frame, nullptr);
     auto checked = [&] { return (SendMessageW(frame, kMenuState, 40052, 0) & MF_CHECKED) != 0; };
-    SendMessageW(frame, WM_COMMAND, 40052, 0);  // the simulated arm library of the test folder
     EXPECT_FALSE(checked());
+    // The simulated arm library of the test folder: connected, its updates are used at once.
     SendMessageW(frame, WM_COMMAND, 40052, 0);
     EXPECT_TRUE(checked());
+    SendMessageW(frame, WM_COMMAND, 40052, 0);
+    EXPECT_FALSE(checked());
     // An update whose reads succeed is taken without a box.
     SendMessageW(frame, RegisterWindowMessageW(L"MscribeUpdate"), 0, 0);
     EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
     SendMessageW(frame, WM_COMMAND, 40052, 0);
-    EXPECT_FALSE(checked());
+    EXPECT_TRUE(checked());
 
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
