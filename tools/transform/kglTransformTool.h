@@ -121,7 +121,7 @@ public:
 
 protected:
     explicit kglTransformTool(const kglTransformSettings& settings) : settings(settings) {}
-    ~kglTransformTool() = default;
+    virtual ~kglTransformTool() = default;
 
     // The messages every transform tool answers alike: 67 and 85 (1), 68, 69, INPUT_DELETED.
     // Sets handled to false for the others.
@@ -189,4 +189,18 @@ protected:
     void DrawMovedPoints(kglLorix& display, intptr_t a, intptr_t b);
 
     kglTransformSettings settings;
+
+private:
+    bool AttachPoints(const kglFastMesh<kglNode*>& selection);
+    bool AttachObjects(const kglFastMesh<kglNode*>& selection);
+    // Fills the record for the node (start matrices, a free leaf's points, a group's children);
+    // false for a singular placement (nothing opened) or a failed append (the access closed).
+    bool FillRecord(MatrixInfo& record, kglNode* node);
+    // Asks the leaf's producing tool for notifications and, while the tool frame is not
+    // chosen, for its frame.
+    void MeetProducer(kglLeaf* leaf);
+    // Closes every point access the records hold and empties them.
+    void ReleaseRecords();
+    // The notified tools get message 114; the list and the flag are cleared.
+    void EndNotifications();
 };
