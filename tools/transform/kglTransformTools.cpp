@@ -2,7 +2,9 @@
 #include "tools/transform/kglTransformTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/transform/MT_Translate.h"
 
 void kglSetTransformToolFactories()
 {
+    kglToolRegistrySetFactory(MT_Translate::kToolId, kglNewTool<MT_Translate>);
 }
