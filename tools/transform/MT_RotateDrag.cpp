@@ -62,13 +62,14 @@ void MT_Rotate::Apply(uint32_t message, bool snap)
     const kglMatrix44 rotation = WorldRotation();
     NotifyTransform(rotation);
     server->RefreshParam(this, ANGLE, 0);
+    kglNodeSpaces local(rotation);
     for (PointInfo& record : mshPointInfo)
-        WritePoints(record, kglInNodeSpace(rotation, record.mtxGlobal, record.mtxGlobalInv), message);
+        WritePoints(record, local.In(record.mtxGlobal, record.mtxGlobalInv), message);
     const bool restore = axesApplied == AXES_ONLY && kglChoiceOption(axesChoice, 2) == AXES_MOVE_OBJECTS;
     for (MatrixInfo& record : mshMoved) {
         if (restore)
             RestoreGeometry(record);
-        WriteObject(record, kglInNodeSpace(rotation, record.mtxGlobal, record.mtxGlobalInv), message);
+        WriteObject(record, local.In(record.mtxGlobal, record.mtxGlobalInv), message);
     }
 }
 

@@ -110,13 +110,14 @@ void MT_Scale::Apply(uint32_t message)
     kglMatrix44 axesWorld = frame;
     axesWorld.PreMultiply(ScaleAbout(pivot, scale));
     axesWorld.PreMultiply(inverse);
+    kglNodeSpaces axesLocal(axesWorld), uniformLocal(uniformWorld);
     for (PointInfo& record : mshPointInfo)
-        WritePoints(record, kglInNodeSpace(axesWorld, record.mtxGlobal, record.mtxGlobalInv), message);
+        WritePoints(record, axesLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
     for (MatrixInfo& record : mshMoved) {
         if (record.mshpPoints.GetCount() && !animation)
-            ScalePoints(record, kglInNodeSpace(axesWorld, record.mtxGlobal, record.mtxGlobalInv), message);
+            ScalePoints(record, axesLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
         else
-            WriteObject(record, kglInNodeSpace(uniformWorld, record.mtxGlobal, record.mtxGlobalInv), message);
+            WriteObject(record, uniformLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
     }
 }
 

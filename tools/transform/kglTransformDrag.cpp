@@ -71,6 +71,16 @@ kglMatrix44 kglInNodeSpace(const kglMatrix44& world, const kglMatrix44& global, 
     return m;
 }
 
+const kglMatrix44& kglNodeSpaces::In(const kglMatrix44& global, const kglMatrix44& globalInverse)
+{
+    if (!made || !(global == lastGlobal)) {
+        change = kglInNodeSpace(world, global, globalInverse);
+        lastGlobal = global;
+        made = true;
+    }
+    return change;
+}
+
 void kglEnableToolParam(kglModelingServer& server, kglModelingTool* tool, kglMTParameter& param, int index,
                         bool enabled)
 {

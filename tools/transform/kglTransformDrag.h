@@ -50,6 +50,18 @@ kglVector4 kglViewDirectionInFrame(kglTransformTool& tool);
 // are given: global, then the transform, then back.
 kglMatrix44 kglInNodeSpace(const kglMatrix44& world, const kglMatrix44& global, const kglMatrix44& globalInverse);
 
+// The world transform in the space of one node after another; nodes placed alike in a row (most
+// often at the identity) share one product.
+class kglNodeSpaces {
+public:
+    explicit kglNodeSpaces(const kglMatrix44& world) : world(world) {}
+    const kglMatrix44& In(const kglMatrix44& global, const kglMatrix44& globalInverse);
+
+private:
+    kglMatrix44 world, lastGlobal, change;
+    bool made = false;
+};
+
 // Flag 0x10 of the record and the page's control follow enabled.
 void kglEnableToolParam(kglModelingServer& server, kglModelingTool* tool, kglMTParameter& param, int index,
                         bool enabled);
