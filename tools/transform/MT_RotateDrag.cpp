@@ -78,7 +78,7 @@ void MT_Rotate::Pick(intptr_t code)
     const int32_t handle = int32_t(code & 0xFFFF);
     hot = 1;
     lastPicked = handle;
-    if (!IsRing(handle))
+    if (!IsRing(handle) || !server)
         return;
     dragMode = handle;
     kglSelectChoiceOption(axisChoice, 5, handle - RING_X + AXIS_X);
