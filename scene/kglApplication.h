@@ -108,6 +108,7 @@ public:
     virtual void PostCommand(uint32_t command) {}
     virtual int IsControlKeyDown() { return 0; }
     virtual int IsShiftKeyDown() { return 0; }
+    virtual int IsKeyDown(int virtualKey) { return 0; }
     virtual void RepaintMainWindow() {}
     virtual void RebuildBrowser() {}
     virtual void SetNodeHighlight(kglNode* node, int on) {}

@@ -266,6 +266,13 @@ int32_t kglWorld::AddAnimationTool(kglModelingTool* tool, uint32_t item)
     return 1;
 }
 
+void kglWorld::NotifyAnimatedTools(int32_t event, kglNode* node)
+{
+    // The count is asked anew each time: a tool told may leave the list.
+    for (uint32_t i = 0; i < animationTools.GetCount(); i++)
+        animationTools[i]->Send(MT_MSG_OBJECT_MOVED, event, node);
+}
+
 int32_t kglWorld::RemoveAnimationTool(kglModelingTool* tool)
 {
     int i = animationTools.IndexOf(tool, 0);

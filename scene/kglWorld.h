@@ -237,6 +237,9 @@ public:
     virtual int32_t DrawBatched(kglLeaf* leaf);
 
     // --- Plain operations ------------------------------------------------------------------
+    // Every animation tool gets MT_MSG_OBJECT_MOVED with the event and the node (event 2: the
+    // node's placement changed).
+    void NotifyAnimatedTools(int32_t event, kglNode* node);
     static uint32_t ChunkId() { return kglChunkId("QMWD"); }
     // The model file's chunk: the writer and the reader of every part of the document
     // (kglWorldFile.cpp). Read takes the children of the chunk whose header was just read.

@@ -117,6 +117,7 @@ public:
     void RedrawViews(uintptr_t skip, int level, int force) override;
     void SetPrompt(const char16_t* text) override {}
     int IsShiftKeyDown() override { return GetKeyState(VK_SHIFT) < 0; }
+    int IsKeyDown(int virtualKey) override { return GetKeyState(virtualKey) < 0; }
     void RepaintMainWindow() override { RedrawWindow(frame.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
     // The modelling server's frame commands (tool finished, pick modes) reach the main frame.
     void OnCommand(uint32_t command) override;

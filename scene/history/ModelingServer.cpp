@@ -394,6 +394,8 @@ void ModelingServer::SetListSelected(int index, int item, int selected) {
 
 int ModelingServer::IsShiftKeyDown() { return app.IsShiftKeyDown() ? 1 : 0; }
 
+int ModelingServer::IsKeyDown(int virtualKey) { return app.IsKeyDown(virtualKey) ? 1 : 0; }
+
 void ModelingServer::RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) {
     if (!leaf || tool != activeTool || !IsInputLoopRunning()) return;
     if (app.hiddenOriginals.Find(leaf, 0) < 0) app.hiddenOriginals.Append(leaf);

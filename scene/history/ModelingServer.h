@@ -73,6 +73,8 @@ public:
     void SetListSelected(int index, int item, int selected) override;
     int IsShiftKeyDown() override;
     void RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) override;
+    void SetSnapOffset(const kglVector4& offset) override { snapOffset = offset; }
+    int IsKeyDown(int virtualKey) override;
     // When the user cancels the tool: every leaf it hid is shown again (flag bits 0x1, 0x2 and
     // 0x200 cleared) and the list is emptied.
     void ShowHiddenOriginals();
@@ -103,6 +105,8 @@ public:
     int32_t controlFrozen = 0;
     int32_t controlState = 0;
     uint8_t modeChangeInProgress = 0;
+    // From a dragged point to the manipulator centre, for the snapping display.
+    kglVector4 snapOffset{0, 0, 0, 1};
 
 private:
     bool PageBusy() const;

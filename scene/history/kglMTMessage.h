@@ -55,6 +55,9 @@ enum kglMTMessage : uint32_t {
     // 48, 49, 60, 65 and 112 to 114 belong to particular tools and the objects they work with.
     MT_MSG_LENGTH_PARAMS = 48,
     MT_MSG_EDIT_POINTS = 49,
+    // To the producing tool of a moved leaf at the end of an object transform; to the world's
+    // animated-tool listeners with (event, node) after a node's placement changed.
+    MT_MSG_OBJECT_MOVED = 50,
     MT_MSG_CODE_51 = 51,  // has no name of its own; the path cast answers 1
     MT_MSG_OBJECT_PICKED = 52,
     MT_MSG_AREA_SELECT_BEGIN = 53,
@@ -104,6 +107,7 @@ enum kglMTMessage : uint32_t {
     MT_MSG_HANDLE_FRAME = 112,
     MT_MSG_TRANSFORM_BEGIN = 113,
     MT_MSG_TRANSFORM_END = 114,
+    MT_MSG_TRANSFORM_MATRIX = 115,  // a: the current world-space kglMatrix44* of a running transform
     MT_MSG_SNAP_POINTS_2 = 116,
     MT_MSG_SNAP_POINTS_3 = 117,
     MT_MSG_DELETES_ITEMS_ITSELF = 1000,

@@ -135,6 +135,10 @@ public:
     // Keeps a leaf the tool hid while it is the page's tool and its input runs, so that
     // cancelling the tool shows the leaf again.
     virtual void RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) {}
+    // Keeps the offset from a dragged point to the manipulator centre for the snapping display.
+    virtual void SetSnapOffset(const kglVector4& offset) {}
+    // Whether the virtual key (X 88, Y 89, Z 90 and the like) is held; never without a user.
+    virtual int IsKeyDown(int virtualKey) { return 0; }
 
 protected:
     // Servers are never deleted through the interface.

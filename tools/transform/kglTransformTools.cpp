@@ -2,7 +2,13 @@
 #include "tools/transform/kglTransformTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/transform/MT_Rotate.h"
+#include "tools/transform/MT_Scale.h"
+#include "tools/transform/MT_Translate.h"
 
 void kglSetTransformToolFactories()
 {
+    kglToolRegistrySetFactory(MT_Translate::kToolId, kglNewTool<MT_Translate>);
+    kglToolRegistrySetFactory(MT_Rotate::kToolId, kglNewTool<MT_Rotate>);
+    kglToolRegistrySetFactory(MT_Scale::kToolId, kglNewTool<MT_Scale>);
 }

@@ -1,0 +1,116 @@
+// The node lists of the transform tools.
+#include "tools/transform/kglTransformNodes.h"
+
+#include "scene/history/kglHistory.h"
+#include "scene/history/kglModelingTool.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglNode.h"
+
+namespace {
+
+bool IsDimension(kglNode* node)
+{
+    return !node->IsGroup() && static_cast<kglLeaf*>(node)->SendKernel(LK_MSG_GET_CLASS) == LEAF_CLASS_DIMENSION;
+}
+
+void Deselect(kglNode* node)
+{
+    node->flags &= ~uint32_t(NODE_FLAG_SELECTED);
+}
+
+// Keeps the nodes the predicate keeps, in order; those dropped go to `dropped`.
+template <class Keep, class Dropped>
+void KeepIf(kglFastMesh<kglNode*>& list, Keep&& keep, Dropped&& dropped)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < list.GetCount(); i++) {
+        kglNode* node = list[i];
+        if (keep(node))
+            list[kept++] = node;
+        else
+            dropped(node);
+    }
+    list.SetCount(kept, 0);
+}
+
+bool HasSelectedAncestor(kglNode* node, const kglFastMesh<kglNode*>& selection)
+{
+    for (kglNode* up = node->GetParent(); up; up = up->GetParent())
+        if ((up->flags & NODE_FLAG_SELECTED) || selection.Find(up, 0) >= 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int kglCollectTransformLeaves(kglNode* node, kglFastMesh<kglNode*>& list)
+{
+    if (!node)
+        return 1;
+    if (node->IsGroup()) {
+        for (intptr_t i = 0, n = node->GetChildCount(); i < n; i++)
+            if (!kglCollectTransformLeaves(node->GetChild(uint32_t(i)), list))
+                return 0;
+        return 1;
+    }
+    kglModelingTool* tool = static_cast<kglLeaf*>(node)->producer;
+    if (tool && tool->inputCount > 0 && tool->Send(MT_MSG_POINTS_MOVABLE) == 0) {
+        for (uint32_t i = 0; i < tool->inputCount; i++)
+            if (!kglCollectTransformLeaves(tool->inputNodes[i], list))
+                return 0;
+        return 1;
+    }
+    return IsDimension(node) || list.Append(node);
+}
+
+void kglRemoveDuplicateNodes(kglFastMesh<kglNode*>& list)
+{
+    if (list.GetCount() <= 1)
+        return;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < list.GetCount(); i++) {
+        kglNode* node = list[i];
+        bool repeated = false;
+        for (uint32_t j = 0; j < kept && !repeated; j++)
+            repeated = list[j] == node;
+        if (node->GetParent() && !repeated)
+            list[kept++] = node;
+    }
+    list.SetCount(kept, 0);
+}
+
+void kglPropagateTransform(kglNode* node, uint32_t message)
+{
+    if (!node)
+        return;
+    if (!node->IsGroup()) {
+        kglPropagateUpdate(node, message);
+        return;
+    }
+    for (intptr_t i = 0, n = node->GetChildCount(); i < n; i++)
+        kglPropagateTransform(node->GetChild(uint32_t(i)), message);
+}
+
+void kglDropDetachedNodes(kglFastMesh<kglNode*>& list)
+{
+    KeepIf(list, [](kglNode* node) { return node->GetParent() != nullptr; }, Deselect);
+}
+
+void kglDropNodesUnderSelected(kglFastMesh<kglNode*>& list)
+{
+    const kglFastMesh<kglNode*> selection(list);
+    KeepIf(list, [&](kglNode* node) { return !HasSelectedAncestor(node, selection); }, [](kglNode*) {});
+}
+
+void kglDropDimensions(kglFastMesh<kglNode*>& list)
+{
+    KeepIf(list, [](kglNode* node) { return !IsDimension(node); }, Deselect);
+}
+
+void kglFilterTransformSelection(kglFastMesh<kglNode*>& list)
+{
+    kglDropDetachedNodes(list);
+    kglDropNodesUnderSelected(list);
+    kglDropDimensions(list);
+}

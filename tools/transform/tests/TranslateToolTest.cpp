@@ -1,0 +1,405 @@
+// The move tool: its registry place, typed translations in the reference frames, falloff of
+// points, drags with restart, nudges, visibility of the handles against the view, the
+// transform protocol with producing tools, and the faults it keeps out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "KGL_Lorix/kglRecordingLorix.h"
+#include "scene/draw/kglDrawHooks.h"
+#include "scene/history/kglPickRay.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglTextTable.h"
+#include "scene/testing/kglTestTool.h"
+#include "tools/transform/kglTransformTools.h"
+#include "tools/transform/tests/kglTransformTestWorld.h"
+
+namespace {
+
+using TranslateToolTest = TransformToolTest;
+
+const char16_t* MoveTexts(uint32_t id)
+{
+    return id == 16607 ? u"Move" : nullptr;
+}
+
+kglPickRay DownRay(double x, int pixel)
+{
+    kglPickRay ray;
+    ray.x = pixel;
+    ray.y = 10;
+    ray.origin = {x, 0, 10, 1};
+    ray.direction = {0, 0, -1, 0};
+    return ray;
+}
+
+// Drags the handle from x0 to x1 along rays looking down the z axis, and releases it.
+void Drag(MT_Translate* tool, uint32_t handle, double x0, double x1)
+{
+    const kglPickRay down = DownRay(x0, 1), move = DownRay(x1, 2);
+    tool->Send(MT_MSG_HANDLE_PICKED, handle);
+    tool->Send(MT_MSG_MOUSE_DOWN, &down);
+    tool->Send(MT_MSG_MOUSE_MOVE, &move);
+    tool->Send(MT_MSG_MOUSE_UP, &move);
+}
+
+// An orthographic view of [-2, 2] squared on 64 x 64 pixels, turned by the model-view.
+kglLX_ViewXform OrthoView(const kglMatrix44& modelView = {})
+{
+    kglLX_ViewXform xform;
+    xform.modelView = modelView;
+    xform.projection.Scale({0.5, 0.5, -0.5, 1});
+    xform.combined = xform.projection;
+    xform.combined.PreMultiply(modelView);
+    xform.width = xform.height = 64;
+    xform.halfWidth = xform.halfHeight = 32;
+    return xform;
+}
+
+}  // namespace
+
+// The key-frame tool, which stands before it, lives elsewhere: a stand-in takes its place 0.
+kglModelingTool* NewKeyFrameStandIn(uint32_t, int)
+{
+    return new kglTestTool(213);
+}
+
+TEST(TranslateRegistry, PlaceOneIsTheMoveToolAndClonesAreFresh)
+{
+    kglToolRegistrySetFactory(213, NewKeyFrameStandIn);
+    kglSetTransformToolFactories();
+    kglToolRegistryInit();
+    kglSetTextLoader(MoveTexts);
+    EXPECT_EQ(kglToolRegistryIndexOf(MT_Translate::kToolId), 1);
+    EXPECT_EQ(kglToolRegistrySend(1, MT_MSG_TOOL_ID), 10);
+    EXPECT_EQ(kglToolRegistrySend(1, MT_MSG_KIND), -1);
+    EXPECT_EQ(kglToolRegistrySend(1, MT_MSG_START_MODE), 3);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(kglToolRegistrySend(1, MT_MSG_NAME))), u"Move");
+    auto* first = static_cast<MT_Translate*>(kglToolRegistryCreate(1));
+    first->translation = {5, 5, 5, 1};
+    first->radius = 9;
+    auto* second = static_cast<MT_Translate*>(first->Send(MT_MSG_CLONE) ? kglToolRegistryCreate(1) : nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->translation, (kglVector4{0, 0, 0, 1}));
+    EXPECT_EQ(second->radius, 5.0);
+    EXPECT_EQ(second->params[MT_Translate::TRANSLATION].value, &second->translation);
+    auto* clone = reinterpret_cast<MT_Translate*>(first->Send(MT_MSG_CLONE));
+    EXPECT_EQ(clone->translation, (kglVector4{0, 0, 0, 1}));
+    for (MT_Translate* tool : {first, second, clone})
+        tool->Release();
+    kglSetTextLoader(nullptr);
+    kglToolRegistryFree();
+    kglToolRegistrySetFactory(213, nullptr);
+}
+
+TEST_F(TranslateToolTest, TypedTranslations)
+{
+    kglLeaf* turnedPlane = kglNewLeafByKind(0);
+    turnedPlane->matrix.RotateAxisDeg({0, 0, 1, 1}, 90);
+    const struct {
+        const char* name;
+        bool turned;
+        int axisMask;
+        int32_t index;  // the parameter reported changed
+        kglVector4 typed;
+        kglVector4 expected;
+    } cases[] = {
+        {"world plane", false, 7, MT_Translate::TRANSLATION, {10, 0, 0, 1}, {11, 2, 3, 1}},
+        {"turned plane", true, 7, MT_Translate::TRANSLATION, {10, 0, 0, 1}, {1, 12, 3, 1}},
+        {"only Z switched on", false, 4, MT_Translate::TRANSLATION, {5, 5, 5, 1}, {1, 2, 8, 1}},
+        {"frame changed with a tiny translation", false, 7, MT_Translate::FRAME, {0.0001, 0, 0, 1}, {1, 2, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLeaf* leaf = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}}, {1, 2, 3, 1});
+        world.localFrame = 0;
+        world.currentCPlane = c.turned ? turnedPlane : nullptr;
+        server.axisMask = c.axisMask;
+        Select({leaf});
+        MT_Translate* tool = Start();
+        EXPECT_EQ(kglChoiceOption(MT_Translate::frameChoice, 5), FRAME_WORLD);
+        tool->translation = c.typed;
+        tool->Send(MT_MSG_CHANGED, c.index);
+        ExpectNear(Origin(leaf), c.expected);
+        tool->Send(MT_MSG_END);
+    }
+    world.currentCPlane = nullptr;
+    turnedPlane->Delete();
+}
+
+TEST_F(TranslateToolTest, TypingDimsTheManipulator)
+{
+    kglRecordingLorix display;
+    display.SetViewXform(OrthoView());
+    kglSetLorix(&display);
+    Select({Curve({{0, 0, 0, 1}, {1, 0, 0, 1}}, {1, 2, 3, 1})});
+    MT_Translate* tool = Start();
+    tool->Send(MT_MSG_DRAW, 0);
+    EXPECT_DOUBLE_EQ(MT_Translate::handleColors[0].w, 0.65);
+    tool->translation = {10, 0, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+    display.ClearRecords();
+    tool->Send(MT_MSG_DRAW, 0);
+    EXPECT_DOUBLE_EQ(MT_Translate::handleColors[0].w, 0.2);
+    for (const auto& primitive : display.Primitives())
+        EXPECT_TRUE(primitive.names.empty());
+    // The next click in a view ends the dimmed tool.
+    const kglPickRay ray = DownRay(0, 1);
+    tool->Send(MT_MSG_MOUSE_DOWN, &ray);
+    EXPECT_EQ(server.toolDone, 1);
+    kglSetLorix(nullptr);
+}
+
+TEST_F(TranslateToolTest, DistanceStepSnapsTheMove)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    world.snap.flags |= SNAP_STEP_C;
+    world.snap.stepC = 0.25;
+    Select({leaf});
+    MT_Translate* tool = Start();
+    Drag(tool, MT_Translate::HANDLE_X, 1, 1.37);
+    ExpectNear(Origin(leaf), {0.25, 0, 0, 1});
+}
+
+TEST_F(TranslateToolTest, FalloffOfPointsAboutTheirCentroid)
+{
+    const struct {
+        int32_t falloff;
+        double z[5];
+    } cases[] = {
+        {MT_Translate::FALLOFF_CONSTANT, {0, 1, 1, 1, 0}},
+        {MT_Translate::FALLOFF_LINEAR, {0, 0.5, 1, 0.5, 0}},
+        {MT_Translate::FALLOFF_GAUSSIAN, {0, 0.36787944117144233, 1, 0.36787944117144233, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.falloff);
+        kglLeaf* leaf = Curve({{-6, 0, 0, 1}, {-2, 0, 0, 1}, {0, 0, 0, 1}, {2, 0, 0, 1}, {6, 0, 0, 1}});
+        SelectAllPoints(leaf);
+        server.points = 1;
+        Select({leaf});
+        MT_Translate* tool = Start();
+        ASSERT_EQ(tool->mshPointInfo.GetCount(), 1u);
+        kglSelectChoiceOption(MT_Translate::falloffChoice, 4, c.falloff);
+        tool->radius = 4;
+        tool->translation = {0, 0, 1, 1};
+        tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+        for (int i = 0; i < 5; i++)
+            EXPECT_NEAR(Desc(leaf).mshPoints[uint32_t(i)].z, c.z[i], 1e-8) << i;
+        tool->Send(MT_MSG_END);
+    }
+}
+
+TEST_F(TranslateToolTest, DragRestartsFromTheNewPlacement)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    Select({leaf});
+    MT_Translate* tool = Start();
+    ExpectNear(tool->worldPivot, {0, 0, 0, 1});
+    const kglPickRay down = DownRay(1, 1), move = DownRay(3, 2);
+    tool->Send(MT_MSG_HANDLE_PICKED, MT_Translate::HANDLE_X | 0x20000);
+    tool->Send(MT_MSG_MOUSE_DOWN, &down);
+    tool->Send(MT_MSG_MOUSE_MOVE, &move);
+    ExpectNear(Origin(leaf), {2, 0, 0, 1});
+    tool->Send(MT_MSG_MOUSE_UP, &move);
+    ExpectNear(Origin(leaf), {2, 0, 0, 1});
+    EXPECT_EQ(tool->dragMode, kglHandleNone);
+    ExpectNear(tool->translation, {0, 0, 0, 1});
+    ExpectNear(tool->worldPivot, {2, 0, 0, 1});
+    Drag(tool, MT_Translate::HANDLE_X, 5, 6);
+    ExpectNear(Origin(leaf), {3, 0, 0, 1});
+    ExpectNear(tool->worldPivot, {3, 0, 0, 1});
+}
+
+TEST_F(TranslateToolTest, NudgeMovesByTheStepAcrossTheScreen)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    Select({leaf});
+    MT_Translate* tool = Start();
+    kglSelectChoiceOption(MT_Translate::nudgeChoice, 2, MT_Translate::NUDGE_STEP_LENGTH);
+    tool->nudgeStep = 0.5;
+    tool->Send(MT_MSG_KEY, 39, 3);
+    ExpectNear(Origin(leaf), {0.5, 0, 0, 1});
+    tool->Send(MT_MSG_KEY, 39, 2);  // a key going up moves nothing
+    ExpectNear(Origin(leaf), {0.5, 0, 0, 1});
+    // One pixel in a view never drawn is nothing.
+    kglSelectChoiceOption(MT_Translate::nudgeChoice, 2, MT_Translate::NUDGE_PIXEL);
+    tool->Send(MT_MSG_KEY, 38, 3);
+    ExpectNear(Origin(leaf), {0.5, 0, 0, 1});
+}
+
+// The handles a view draws, by their pick names.
+class TranslateVisibilityTest : public TranslateToolTest {
+protected:
+    void SetUp() override
+    {
+        TranslateToolTest::SetUp();
+        kglSetLorix(&display);
+    }
+    void TearDown() override
+    {
+        kglSetLorix(nullptr);
+        TranslateToolTest::TearDown();
+    }
+    std::set<uintptr_t> Handles(MT_Translate* tool, double tiltDegrees)
+    {
+        kglMatrix44 tilt;
+        tilt.RotateAxisDeg({1, 0, 0, 1}, tiltDegrees);
+        display.SetViewXform(OrthoView(tilt));
+        display.ClearRecords();
+        tool->Send(MT_MSG_DRAW, 0);
+        std::set<uintptr_t> codes;
+        for (const auto& primitive : display.Primitives())
+            if (primitive.names.size() == 4)
+                codes.insert(primitive.names[3]);
+        return codes;
+    }
+    kglRecordingLorix display;
+};
+
+TEST_F(TranslateVisibilityTest, HandlesSeenEdgeOnOrEndOnAreLeftOut)
+{
+    Select({Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}})});
+    MT_Translate* tool = Start();
+    const std::set<uintptr_t> alongZ = Handles(tool, 0);
+    EXPECT_EQ(alongZ, (std::set<uintptr_t>{3, 0x2000D, 0x2000E, MT_Translate::HANDLE_XY}));
+    EXPECT_FALSE(Handles(tool, 9).count(0x2000F));
+    EXPECT_TRUE(Handles(tool, 11).count(0x2000F));
+}
+
+// A producing tool that asks for notifications hears of every step of a drag and of the end;
+// one that gives its frame makes it the tool frame.
+TEST_F(TranslateToolTest, ProducingToolsHearTheTransform)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    auto* maker = new kglTestTool;
+    maker->answers[MT_MSG_TRANSFORM_BEGIN] = 1;
+    maker->answers[MT_MSG_POINTS_MOVABLE] = 1;
+    maker->answers[MT_MSG_HANDLE_FRAME] = 1;
+    kglMatrix44 frame;
+    frame.Translate({0, 0, 7});
+    std::vector<kglMatrix44> heard;
+    maker->onMessage = [&](kglTestTool& t, uint32_t message) {
+        if (message == MT_MSG_HANDLE_FRAME)
+            *reinterpret_cast<kglMatrix44*>(t.log.back().a) = frame;
+        if (message == MT_MSG_TRANSFORM_MATRIX)
+            heard.push_back(*reinterpret_cast<const kglMatrix44*>(t.log.back().a));
+    };
+    maker->SetResult(leaf);
+    Select({leaf});
+    MT_Translate* tool = Start();
+    EXPECT_EQ(kglChoiceOption(MT_Translate::frameChoice, 5), FRAME_TOOL);
+    kglMatrix44 plane;
+    tool->Send(MT_MSG_WORK_PLANE, &plane);
+    EXPECT_EQ(plane, frame);
+    EXPECT_EQ(tool->mshMoved[0].pFollowTool, maker);
+    const kglPickRay down = DownRay(1, 1), move = DownRay(3, 2);
+    tool->Send(MT_MSG_HANDLE_PICKED, MT_Translate::HANDLE_X);
+    tool->Send(MT_MSG_MOUSE_DOWN, &down);
+    tool->Send(MT_MSG_MOUSE_MOVE, &move);
+    // Attach told the tools of the still empty translation, the move of the dragged one.
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], kglMatrix44());
+    EXPECT_DOUBLE_EQ(heard[1].m[12], 2);
+    EXPECT_EQ(maker->Count(MT_MSG_TRANSFORM_END), 0);
+    tool->Send(MT_MSG_END);
+    EXPECT_EQ(maker->Count(MT_MSG_TRANSFORM_END), 1);
+    EXPECT_EQ(maker->Count(MT_MSG_OBJECT_MOVED), 1);
+    leaf->producer = nullptr;
+    maker->Release();
+}
+
+// Every point access Attach opens is closed, also when Attach fails, and End after a failed
+// Attach sends nothing.
+TEST_F(TranslateToolTest, PointAccessesAreClosedOnEveryPath)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    auto* maker = new kglTestTool;
+    maker->answers[MT_MSG_TRANSFORM_BEGIN] = 1;
+    maker->SetResult(leaf);
+    server.points = 1;
+    Select({leaf});
+    intptr_t attached = -1;
+    MT_Translate* tool = Start(&attached);
+    EXPECT_EQ(attached, 0);  // the tool selected no point
+    EXPECT_EQ(maker->Count(MT_MSG_COLLECT_SELECTED_POINTS), 1);
+    EXPECT_EQ(maker->Count(MT_MSG_POINTS_EDITED), 1);
+    EXPECT_EQ(maker->Count(MT_MSG_TRANSFORM_END), 1);
+    const size_t heard = maker->log.size();
+    tool->Send(MT_MSG_END);
+    EXPECT_EQ(maker->log.size(), heard);
+
+    kglVector4 point{0, 0, 0, 1};
+    maker->onMessage = [&](kglTestTool& t, uint32_t message) {
+        if (message == MT_MSG_COLLECT_SELECTED_POINTS)
+            reinterpret_cast<kglFastMesh<kglVector4*>*>(t.log.back().a)->Append(&point);
+    };
+    tool = Start();
+    tool->translation = {1, 2, 3, 1};
+    tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+    ExpectNear(point, {1, 2, 3, 1});
+    tool->Send(MT_MSG_END);
+    EXPECT_EQ(maker->Count(MT_MSG_POINTS_EDITED), 2);
+    leaf->producer = nullptr;
+    maker->Release();
+}
+
+TEST_F(TranslateToolTest, SingularPlacementsAreSkipped)
+{
+    kglLeaf* flat = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    flat->matrix.Scale({1, 0, 1, 1});
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    Select({flat});
+    intptr_t attached = -1;
+    Start(&attached);
+    EXPECT_EQ(attached, 0);
+    Select({flat, leaf});
+    MT_Translate* tool = Start();
+    ASSERT_EQ(tool->mshMoved.GetCount(), 1u);
+    tool->translation = {1, 0, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+    ExpectNear(Origin(leaf), {1, 0, 0, 1});
+    for (double v : flat->matrix.m)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST_F(TranslateToolTest, TypedValuesThatAreNoNumbersAreRefused)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    Select({leaf});
+    MT_Translate* tool = Start();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    tool->translation = {nan, 0, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+    EXPECT_EQ(tool->translation, (kglVector4{0, 0, 0, 1}));
+    tool->radius = -1;
+    tool->Send(MT_MSG_CHANGED, MT_Translate::RADIUS);
+    EXPECT_EQ(tool->radius, 5.0);
+    tool->pivot = {inf, 0, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_Translate::PIVOT);
+    EXPECT_TRUE(std::isfinite(tool->pivot.x));
+    ExpectNear(Origin(leaf), {0, 0, 0, 1});
+}
+
+TEST_F(TranslateToolTest, DeletedNodesLeaveTheSharedState)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    kglLeaf* reference = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    auto* maker = new kglTestTool;
+    maker->SetResult(leaf);
+    maker->answers[MT_MSG_TRANSFORM_BEGIN] = 1;
+    Select({leaf});
+    MT_Translate* tool = Start();
+    tool->params[MT_Translate::REFERENCE].value = reference;
+    tool->Send(MT_MSG_INPUT_DELETED, reference);
+    EXPECT_EQ(tool->params[MT_Translate::REFERENCE].value, nullptr);
+    ASSERT_EQ(MT_Translate::notifiedLeaves.GetCount(), 1u);
+    tool->Send(MT_MSG_INPUT_DELETED, leaf);
+    EXPECT_EQ(MT_Translate::notifiedLeaves.GetCount(), 0u);
+    EXPECT_EQ(tool->mshMoved.GetCount(), 0u);
+    tool->Send(MT_MSG_END);
+    EXPECT_EQ(maker->Count(MT_MSG_TRANSFORM_END), 0);
+    leaf->producer = nullptr;
+    maker->Release();
+}

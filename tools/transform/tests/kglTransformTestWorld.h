@@ -1,0 +1,124 @@
+// A document for the transform tools: the built-in leaf kinds, a headless server whose
+// selection, selection mode, axis switches and held keys a test sets, and curve leaves placed
+// where a test wants them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <set>
+
+#include "leaves/kglBuiltInLeaves.h"
+#include "nurbs/kglLKLD_NurbsCurve.h"
+#include "scene/history/kglModelingServer.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+#include "scene/kglWorld.h"
+#include "tools/transform/MT_Translate.h"
+
+class kglTransformTestServer : public kglHeadlessModelingServer {
+public:
+    using kglHeadlessModelingServer::kglHeadlessModelingServer;
+    kglFastMesh<kglNode*>* GetSelection() override { return &chosen; }
+    int IsComponentMode() override { return points; }
+    int IsPointEditing() override { return multiEdit; }
+    int GetAxisMask() override { return axisMask; }
+    int IsKeyDown(int key) override { return keys.count(key) != 0; }
+    int IsToolInteractive(kglModelingTool*) override { return 1; }
+    void SetParamState(kglModelingTool*, int index, int state) override { states[index] = state; }
+    void ToolDone() override { toolDone++; }
+    void SetSnapOffset(const kglVector4& offset) override { snapOffset = offset; }
+
+    kglFastMesh<kglNode*> chosen;
+    int points = 0;
+    int multiEdit = 0;
+    int axisMask = 7;
+    std::set<int> keys;
+    std::map<int, int> states;
+    int toolDone = 0;
+    kglVector4 snapOffset{0, 0, 0, 1};
+};
+
+class TransformToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kglInitLeafKernels(kglBuiltInLeafKernels());
+        world.modelingServer = &server;
+        MT_Translate::nudgeChoice[0] = 1;
+        MT_Translate::nudgeChoice[1] = 0;
+    }
+    void TearDown() override
+    {
+        for (MT_Translate* tool : tools) {
+            tool->Send(MT_MSG_END);
+            tool->Release();
+        }
+    }
+
+    // A curve leaf through the points, in the document, placed at the offset.
+    kglLeaf* Curve(std::initializer_list<kglVector4> points, const kglVector4& at = {0, 0, 0, 1},
+                   kglGroup* group = nullptr)
+    {
+        kglLeaf* leaf = kglNewLeafByKind(0);
+        (group ? group : world.GetRootGroup())->AddChild(leaf);
+        auto* desc = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_NEW_DESC, nullptr));
+        for (const kglVector4& p : points) {
+            desc->mshPoints.Append(p);
+            desc->mshPointFlags.Append(0);
+        }
+        desc->nOrder = 2;
+        const uint32_t n = desc->mshPoints.GetCount();
+        desc->mshKnots.Append(0);
+        for (uint32_t i = 0; i < n; i++)
+            desc->mshKnots.Append(double(i));
+        desc->mshKnots.Append(double(n - 1));
+        leaf->matrix.Translate(at);
+        return leaf;
+    }
+    static kglLKLD_NurbsCurveDesc& Desc(kglLeaf* leaf)
+    {
+        return *reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_GET_DESC, 0));
+    }
+    static void SelectAllPoints(kglLeaf* leaf)
+    {
+        for (unsigned char& flag : Desc(leaf).mshPointFlags)
+            flag = 1;
+    }
+    void Select(std::initializer_list<kglNode*> nodes)
+    {
+        server.chosen.Clear();
+        for (kglNode* node : nodes) {
+            server.chosen.Append(node);
+            node->flags |= NODE_FLAG_SELECTED;
+        }
+    }
+    // A move tool attached to the selection; its answer to Attach in attached.
+    MT_Translate* Start(intptr_t* attached = nullptr)
+    {
+        auto* tool = new MT_Translate;
+        tools.push_back(tool);
+        intptr_t answer = tool->Send(MT_MSG_ATTACH, &server, 0);
+        if (attached)
+            *attached = answer;
+        else
+            EXPECT_EQ(answer, 1);
+        return tool;
+    }
+    static kglVector4 Origin(kglNode* node)
+    {
+        return {node->matrix.m[12], node->matrix.m[13], node->matrix.m[14], 1};
+    }
+    static void ExpectNear(const kglVector4& a, const kglVector4& b, double tolerance = 1e-9)
+    {
+        EXPECT_NEAR(a.x, b.x, tolerance);
+        EXPECT_NEAR(a.y, b.y, tolerance);
+        EXPECT_NEAR(a.z, b.z, tolerance);
+    }
+
+    kglWorld world;
+    kglTransformTestServer server{&world};
+    std::vector<MT_Translate*> tools;
+};
