@@ -63,7 +63,7 @@ MT_Translate::MT_Translate()
     kglSetChoiceParam(params[NUDGE_MODE], 16774, nudgeChoice, nudgeTexts, nudgeStates, 2);
     kglSetDoubleParam(params[NUDGE_STEP], 15299, 0, &nudgeStep, 0.1, 1.0);
     kglSetBounds(params[NUDGE_STEP], true, 0, false, 10);
-    kglSetChoiceParam(params[AXES_ONLY], 16606, axesChoice, axesTexts, axesStates, 2);
+    kglSetChoiceParam(params[AXES_MODE], 16606, axesChoice, axesTexts, axesStates, 2);
     kglSetButtonParam(params[RECENTRE], 17016);
     for (int i = FIRST_HANDLE_PARAM; i < PARAM_COUNT; i++)
         kglSetPointParam(params[i], 17833 + uint32_t(i - FIRST_HANDLE_PARAM), MTP_FLAG_HIDDEN, &handlePoint);
@@ -119,7 +119,7 @@ void MT_Translate::ResetChoices()
     kglSelectChoiceOption(frameChoice, 5, world && world->localFrame ? FRAME_OBJECT : FRAME_WORLD);
     kglSelectChoiceOption(falloffChoice, 4, FALLOFF_NONE);
     kglSelectChoiceOption(axesChoice, 2, AXES_MOVE_OBJECTS);
-    params[AXES_ONLY].flags = 0;
+    params[AXES_MODE].flags = 0;
     startReset = 1;
     previousDirection = {0, 0, 0, 1};
     distance = 0;
@@ -155,7 +155,7 @@ void MT_Translate::Attached()
     ShowParam(FRAME, !pointMode);
     ShowParam(REFERENCE, !pointMode);
     ShowParam(NUDGE_STEP, kglChoiceOption(nudgeChoice, 2) == NUDGE_STEP_LENGTH);
-    EnableParam(AXES_ONLY, !pointMode && !historyMet);
+    EnableParam(AXES_MODE, !pointMode && !historyMet);
     EnableParam(RECENTRE, !pointMode);
 }
 
@@ -206,7 +206,7 @@ intptr_t MT_Translate::Changed(uint32_t message, int index)
         return 0;
     }
     const int32_t axesOption = kglChoiceOption(axesChoice, 2);
-    if (index == AXES_ONLY) {
+    if (index == AXES_MODE) {
         params[PIVOT].label = kglLoadString(axesOption == AXES_ONLY ? kAxesPivotText : kPivotText);
         if (axesOption != AXES_ONLY)
             params[PIVOT].flags &= ~kPivotNameFlag;
@@ -257,7 +257,7 @@ intptr_t MT_Translate::Changed(uint32_t message, int index)
         case FALLOFF:
         case RADIUS:
         case -1: Apply(message); break;
-        case AXES_ONLY:
+        case AXES_MODE:
             if (axesOption != axesApplied && moved)
                 Apply(message);
             break;

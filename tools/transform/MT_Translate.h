@@ -25,7 +25,7 @@ public:
         RADIUS,
         NUDGE_MODE,
         NUDGE_STEP,
-        AXES_ONLY,
+        AXES_MODE,
         RECENTRE,
         FIRST_HANDLE_PARAM,
         PARAM_COUNT = 20
