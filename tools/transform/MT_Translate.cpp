@@ -77,6 +77,12 @@ intptr_t MT_Translate::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     intptr_t answer = CommonMessage(message, a, b, handled);
     if (handled)
         return answer;
+    // Changes and input reach only a running tool: before Attach there is nothing to move.
+    const bool input = message == MT_MSG_CHANGING || message == MT_MSG_CHANGED || message == MT_MSG_HANDLE_PICKED ||
+                       message == MT_MSG_MOUSE_DOWN || message == MT_MSG_MOUSE_MOVE || message == MT_MSG_MOUSE_UP ||
+                       message == MT_MSG_KEY;
+    if (input && !running)
+        return 0;
     switch (message) {
         case MT_MSG_KIND: return MT_KIND_NONE;
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16607));

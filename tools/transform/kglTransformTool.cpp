@@ -238,6 +238,8 @@ intptr_t kglTransformTool::CommonMessage(uint32_t message, intptr_t a, intptr_t,
                         records->Remove(i, 1);
             if (node && node == ReferenceObject())
                 settings.params[settings.referenceParam].value = nullptr;
+            if (node == firstObject)
+                firstObject = nullptr;
             handled = false;  // the tool adds its own answer
             return 0;
         }

@@ -441,3 +441,18 @@ TEST_F(TranslateToolTest, RecentringPutsTheOriginAtTheBoxCentre)
     tool->Send(MT_MSG_CHANGED, MT_Translate::RECENTRE);
     ExpectNear(Origin(leaf), {4, 1, 0, 1});
 }
+
+// The panel and the views may talk to a tool that is not attached: it has nothing to move.
+TEST_F(TranslateToolTest, InputBeforeAttachMovesNothing)
+{
+    auto* tool = new MT_Translate;
+    const kglPickRay ray = DownRay(0, 1);
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION), 0);
+    tool->Send(MT_MSG_HANDLE_PICKED, MT_Translate::HANDLE_X);
+    tool->Send(MT_MSG_MOUSE_DOWN, &ray);
+    tool->Send(MT_MSG_MOUSE_UP, &ray);
+    tool->Send(MT_MSG_KEY, 39, 3);
+    tool->Send(MT_MSG_DRAW, 0);
+    EXPECT_EQ(tool->Send(MT_MSG_END), 1);
+    tool->Release();
+}
