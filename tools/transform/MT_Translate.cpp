@@ -63,7 +63,7 @@ MT_Translate::MT_Translate()
     kglSetChoiceParam(params[NUDGE_MODE], 16774, nudgeChoice, nudgeTexts, nudgeStates, 2);
     kglSetDoubleParam(params[NUDGE_STEP], 15299, 0, &nudgeStep, 0.1, 1.0);
     kglSetBounds(params[NUDGE_STEP], true, 0, false, 10);
-    kglSetChoiceParam(params[AXES_ONLY], 16606, axesChoice, axesTexts, axesStates, 2);
+    kglSetChoiceParam(params[AXES_MODE], 16606, axesChoice, axesTexts, axesStates, 2);
     kglSetButtonParam(params[RECENTRE], 17016);
     for (int i = FIRST_HANDLE_PARAM; i < PARAM_COUNT; i++)
         kglSetPointParam(params[i], 17833 + uint32_t(i - FIRST_HANDLE_PARAM), MTP_FLAG_HIDDEN, &handlePoint);
@@ -77,6 +77,12 @@ intptr_t MT_Translate::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     intptr_t answer = CommonMessage(message, a, b, handled);
     if (handled)
         return answer;
+    // Changes and input reach only a running tool: before Attach there is nothing to move.
+    const bool input = message == MT_MSG_CHANGING || message == MT_MSG_CHANGED || message == MT_MSG_HANDLE_PICKED ||
+                       message == MT_MSG_MOUSE_DOWN || message == MT_MSG_MOUSE_MOVE || message == MT_MSG_MOUSE_UP ||
+                       message == MT_MSG_KEY;
+    if (input && !running)
+        return 0;
     switch (message) {
         case MT_MSG_KIND: return MT_KIND_NONE;
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16607));
@@ -119,7 +125,7 @@ void MT_Translate::ResetChoices()
     kglSelectChoiceOption(frameChoice, 5, world && world->localFrame ? FRAME_OBJECT : FRAME_WORLD);
     kglSelectChoiceOption(falloffChoice, 4, FALLOFF_NONE);
     kglSelectChoiceOption(axesChoice, 2, AXES_MOVE_OBJECTS);
-    params[AXES_ONLY].flags = 0;
+    params[AXES_MODE].flags = 0;
     startReset = 1;
     previousDirection = {0, 0, 0, 1};
     distance = 0;
@@ -155,7 +161,7 @@ void MT_Translate::Attached()
     ShowParam(FRAME, !pointMode);
     ShowParam(REFERENCE, !pointMode);
     ShowParam(NUDGE_STEP, kglChoiceOption(nudgeChoice, 2) == NUDGE_STEP_LENGTH);
-    EnableParam(AXES_ONLY, !pointMode && !historyMet);
+    EnableParam(AXES_MODE, !pointMode && !historyMet);
     EnableParam(RECENTRE, !pointMode);
 }
 
@@ -206,7 +212,7 @@ intptr_t MT_Translate::Changed(uint32_t message, int index)
         return 0;
     }
     const int32_t axesOption = kglChoiceOption(axesChoice, 2);
-    if (index == AXES_ONLY) {
+    if (index == AXES_MODE) {
         params[PIVOT].label = kglLoadString(axesOption == AXES_ONLY ? kAxesPivotText : kPivotText);
         if (axesOption != AXES_ONLY)
             params[PIVOT].flags &= ~kPivotNameFlag;
@@ -257,7 +263,7 @@ intptr_t MT_Translate::Changed(uint32_t message, int index)
         case FALLOFF:
         case RADIUS:
         case -1: Apply(message); break;
-        case AXES_ONLY:
+        case AXES_MODE:
             if (axesOption != axesApplied && moved)
                 Apply(message);
             break;

@@ -8,6 +8,7 @@
 #include "tools/transform/kglTransformTool.h"
 
 struct kglPickRay;
+class kglSnap;
 
 class MT_Translate final : public kglTransformTool {
 public:
@@ -24,7 +25,7 @@ public:
         RADIUS,
         NUDGE_MODE,
         NUDGE_STEP,
-        AXES_ONLY,
+        AXES_MODE,
         RECENTRE,
         FIRST_HANDLE_PARAM,
         PARAM_COUNT = 20
@@ -81,8 +82,11 @@ private:
     void Apply(uint32_t message);
     int32_t Mask() const;
     kglVector4 Target() const;
-    // The change in the node's (leaf's) own coordinates: direction and snapped length.
-    kglVector4 LocalMove(const kglMatrix44& globalInverse, const kglVector4& worldGrab, const kglVector4& worldTarget);
+    // The distance display for a move from the world grab point to the world target.
+    void MeasureDistance(const kglVector4& worldGrab, const kglVector4& worldTarget);
+    // The world move in the node's (leaf's) own coordinates, its length snapped to the distance
+    // step of the world's snapping engine when there is one.
+    static kglVector4 LocalMove(const kglMatrix44& globalInverse, const kglVector4& worldMove, kglSnap* snap);
     void MovePoints(PointInfo& record, const kglVector4& move, uint32_t message);
     void Recentre(uint32_t message);
 

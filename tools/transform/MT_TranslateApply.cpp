@@ -15,10 +15,13 @@ namespace {
 // Directions shorter than this are not normalised.
 constexpr double kShortestDirection = 1e-7;
 
+// Written directly: Translate would multiply it into the identity.
 kglMatrix44 Translation(const kglVector4& v)
 {
     kglMatrix44 m;
-    m.Translate(v);
+    m.m[12] = v.x;
+    m.m[13] = v.y;
+    m.m[14] = v.z;
     return m;
 }
 
@@ -68,21 +71,25 @@ kglVector4 MT_Translate::Target() const
     return target;
 }
 
-kglVector4 MT_Translate::LocalMove(const kglMatrix44& globalInverse, const kglVector4& worldGrab,
-                                   const kglVector4& worldTarget)
+void MT_Translate::MeasureDistance(const kglVector4& worldGrab, const kglVector4& worldTarget)
 {
     if (startReset) {
         startPosition = worldGrab;
         startReset = 0;
     }
     distance = worldTarget.Distance(startPosition);
-    kglVector4 d = Mapped(globalInverse, worldTarget) - Mapped(globalInverse, worldGrab);
+    server->RefreshParam(this, DISTANCE, 0);
+}
+
+kglVector4 MT_Translate::LocalMove(const kglMatrix44& globalInverse, const kglVector4& worldMove, kglSnap* snap)
+{
+    kglVector4 d = worldMove;
+    globalInverse.TransformVectorsInPlace(&d, 1);
     double length = kglLength3(d);
     if (length > kShortestDirection)
         d = d / length;
-    if (kglWorld* world = server->GetWorld())
-        world->GetSnap()->SnapStepC(&length);
-    server->RefreshParam(this, DISTANCE, 0);
+    if (snap)
+        snap->SnapStepC(&length);
     return d * length;
 }
 
@@ -90,17 +97,21 @@ void MT_Translate::Apply(uint32_t message)
 {
     if (!applying)
         return;
+    kglWorld* world = server->GetWorld();
+    kglSnap* snap = world ? world->GetSnap() : nullptr;
     const kglVector4 worldGrab = ToWorld(grab);
     const kglVector4 worldTarget = ToWorld(Target());
+    MeasureDistance(worldGrab, worldTarget);
+    const kglVector4 worldMove = worldTarget - worldGrab;
     const int32_t axesOption = kglChoiceOption(axesChoice, 2);
     for (MatrixInfo& record : mshMoved) {
-        const kglVector4 move = LocalMove(record.mtxGlobalInv, worldGrab, worldTarget);
+        const kglVector4 move = LocalMove(record.mtxGlobalInv, worldMove, snap);
         if (axesApplied == AXES_ONLY && axesOption == AXES_MOVE_OBJECTS)
             RestoreGeometry(record);
         WriteObject(record, Translation(move), message);
     }
     for (PointInfo& record : mshPointInfo)
-        MovePoints(record, LocalMove(record.mtxGlobalInv, worldGrab, worldTarget), message);
+        MovePoints(record, LocalMove(record.mtxGlobalInv, worldMove, snap), message);
 }
 
 void MT_Translate::MovePoints(PointInfo& record, const kglVector4& move, uint32_t message)

@@ -102,9 +102,12 @@ void MT_Translate::Draw(intptr_t useCache, intptr_t b)
     kglVector4 up = view.up;
     inverse.TransformVectorsInPlace(&up, 1);
     d.VertexColor(kglVector4{0, 0, 0, 1});
+    kglLX_Font* previous = labelFont ? d.SelectFont(labelFont) : nullptr;
     for (int axis = 0; axis < 3; axis++)
         if (AxisVisible(view, axis))
             kglDrawText3D(d, centre + axisVectors[axis] * (0.8 * s) + up * (0.1 * s), kAxisLabels[axis]);
+    if (labelFont)
+        d.SelectFont(previous);
     EndManipulator(d);
     DrawMovedPoints(d, useCache, b);
 }

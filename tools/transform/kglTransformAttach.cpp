@@ -144,6 +144,8 @@ bool kglTransformTool::AttachObjects(const kglFastMesh<kglNode*>& selection)
     if (!nodes.Assign(selection))
         return false;
     kglFilterTransformSelection(nodes);
+    if (!mshSelected.Reserve(nodes.GetCount(), 0))
+        return false;
     for (kglNode* node : nodes) {
         MatrixInfo* record = mshSelected.Grow(1, 0);
         if (!record)
@@ -175,6 +177,8 @@ bool kglTransformTool::AttachObjects(const kglFastMesh<kglNode*>& selection)
         if (!kglCollectTransformLeaves(record.pnode, leaves))
             return false;
     kglRemoveDuplicateNodes(leaves);
+    if (!mshMoved.Reserve(leaves.GetCount(), 0))
+        return false;
     for (kglNode* node : leaves) {
         MatrixInfo* record = mshMoved.Grow(1, 0);
         if (!record)

@@ -33,6 +33,8 @@ bool kglTransformTool::BeginManipulator(kglLorix& display, intptr_t useCache, co
 {
     for (kglVector4& color : handleColors)
         color.w = dimmed ? 0.2 : 0.65;
+    if (!labelFont)
+        labelFont = display.FontCreate(u"Arial");
     kglMatrix44 frame, inverse;
     ReferenceFrame(frame);
     frame.Invert(inverse);

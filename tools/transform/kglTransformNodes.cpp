@@ -34,10 +34,10 @@ void KeepIf(kglFastMesh<kglNode*>& list, Keep&& keep, Dropped&& dropped)
     list.SetCount(kept, 0);
 }
 
-bool HasSelectedAncestor(kglNode* node, const kglFastMesh<kglNode*>& selection)
+bool HasSelectedAncestor(kglNode* node)
 {
     for (kglNode* up = node->GetParent(); up; up = up->GetParent())
-        if ((up->flags & NODE_FLAG_SELECTED) || selection.Find(up, 0) >= 0)
+        if (up->flags & NODE_FLAG_SELECTED)
             return true;
     return false;
 }
@@ -84,8 +84,10 @@ void kglPropagateTransform(kglNode* node, uint32_t message)
 {
     if (!node)
         return;
-    if (!node->IsGroup()) {
-        kglPropagateUpdate(node, message);
+    if (auto* leaf = dynamic_cast<kglLeaf*>(node)) {
+        // Only the tools using a leaf lead downstream: a leaf nobody uses has nothing to tell.
+        if (leaf->consumers.GetCount())
+            kglPropagateUpdate(leaf, message);
         return;
     }
     for (intptr_t i = 0, n = node->GetChildCount(); i < n; i++)
@@ -99,8 +101,7 @@ void kglDropDetachedNodes(kglFastMesh<kglNode*>& list)
 
 void kglDropNodesUnderSelected(kglFastMesh<kglNode*>& list)
 {
-    const kglFastMesh<kglNode*> selection(list);
-    KeepIf(list, [&](kglNode* node) { return !HasSelectedAncestor(node, selection); }, [](kglNode*) {});
+    KeepIf(list, [](kglNode* node) { return !HasSelectedAncestor(node); }, [](kglNode*) {});
 }
 
 void kglDropDimensions(kglFastMesh<kglNode*>& list)

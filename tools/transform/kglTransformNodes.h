@@ -22,8 +22,8 @@ void kglRemoveDuplicateNodes(kglFastMesh<kglNode*>& list);
 void kglPropagateTransform(kglNode* node, uint32_t message);
 
 // The selection filters, each on its own and all three in their order: nodes without parent go
-// (their selected flag cleared), then nodes under a selected group, then dimensions (their
-// selected flag cleared).
+// (their selected flag cleared), then nodes under a group whose selected flag is set, then
+// dimensions (their selected flag cleared).
 void kglDropDetachedNodes(kglFastMesh<kglNode*>& list);
 void kglDropNodesUnderSelected(kglFastMesh<kglNode*>& list);
 void kglDropDimensions(kglFastMesh<kglNode*>& list);

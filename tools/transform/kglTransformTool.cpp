@@ -20,6 +20,7 @@ kglVector4 kglTransformTool::dragPivot{0, 0, 0, 1};
 kglVector4 kglTransformTool::handleColors[5] = {
     {1, 0, 0, 0.65}, {0, 1, 0, 0.65}, {0, 0, 1, 0.65}, {1, 1, 0, 0.65}, {0.5, 0.5, 0.5, 0.65}};
 const kglVector4 kglTransformTool::axisVectors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+kglLX_Font* kglTransformTool::labelFont = nullptr;
 
 namespace {
 
@@ -237,6 +238,8 @@ intptr_t kglTransformTool::CommonMessage(uint32_t message, intptr_t a, intptr_t,
                         records->Remove(i, 1);
             if (node && node == ReferenceObject())
                 settings.params[settings.referenceParam].value = nullptr;
+            if (node == firstObject)
+                firstObject = nullptr;
             handled = false;  // the tool adds its own answer
             return 0;
         }

@@ -14,6 +14,7 @@
 #include "tools/transform/kglTransformRecords.h"
 
 class kglLorix;
+struct kglLX_Font;
 class kglMTParameter;
 class kglModelingServer;
 class kglWorld;
@@ -89,6 +90,8 @@ public:
     // X, Y, Z, then yellow and grey; their alpha is set before every draw.
     static kglVector4 handleColors[5];
     static const kglVector4 axisVectors[3];
+    // The font of the axis labels, made through the display library by the first draw and kept.
+    static kglLX_Font* labelFont;
 
     // --- The records of what moves -------------------------------------------------------
     kglSafeMesh<MatrixInfo> mshSelected;  // the selected top-level nodes

@@ -75,7 +75,9 @@ void kglTransformTool::WriteObject(MatrixInfo& record, const kglMatrix44& change
     }
     if (kglWorld* world = server ? server->GetWorld() : nullptr)
         world->NotifyAnimatedTools(2, record.pnode);
-    kglPropagateTransform(record.pnode, message);
+    // A leaf no tool uses has nothing downstream to tell.
+    if (record.pgroup || record.pleaf->consumers.GetCount())
+        kglPropagateTransform(record.pnode, message);
 }
 
 void kglTransformTool::SetPoint(PointInfo& record, uint32_t index, const kglVector4& value)

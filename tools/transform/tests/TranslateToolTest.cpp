@@ -403,3 +403,56 @@ TEST_F(TranslateToolTest, DeletedNodesLeaveTheSharedState)
     leaf->producer = nullptr;
     maker->Release();
 }
+
+// Only the axes move: the origin goes, the points stay where they were in the world; back on
+// moving objects, the points return to their start.
+TEST_F(TranslateToolTest, AxesOnlyKeepTheGeometryInPlace)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    Select({leaf});
+    MT_Translate* tool = Start();
+    kglSelectChoiceOption(MT_Translate::axesChoice, 2, AXES_ONLY);
+    tool->Send(MT_MSG_CHANGED, MT_Translate::AXES_MODE);
+    tool->translation = {0, 3, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+    ExpectNear(Origin(leaf), {0, 3, 0, 1});
+    ExpectNear(Desc(leaf).mshPoints[0], {-1, -3, 0, 1});
+    kglSelectChoiceOption(MT_Translate::axesChoice, 2, AXES_MOVE_OBJECTS);
+    tool->Send(MT_MSG_CHANGED, MT_Translate::AXES_MODE);
+    ExpectNear(Origin(leaf), {0, 3, 0, 1});
+    ExpectNear(Desc(leaf).mshPoints[0], {-1, 0, 0, 1});
+}
+
+// The button puts the origin at the middle of the curve's box; the curve stays in place.
+TEST_F(TranslateToolTest, RecentringPutsTheOriginAtTheBoxCentre)
+{
+    kglLeaf* leaf = Curve({{2, 0, 0, 1}, {4, 2, 0, 1}}, {1, 0, 0, 1});
+    Select({leaf});
+    MT_Translate* tool = Start();
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Translate::RECENTRE), 1);
+    ExpectNear(Origin(leaf), {4, 1, 0, 1});
+    ExpectNear(Desc(leaf).mshPoints[0], {-1, -1, 0, 1});
+    ExpectNear(Desc(leaf).mshPoints[1], {1, 1, 0, 1});
+    // In point mode the button does nothing.
+    tool->Send(MT_MSG_END);
+    SelectAllPoints(leaf);
+    server.points = 1;
+    tool = Start();
+    tool->Send(MT_MSG_CHANGED, MT_Translate::RECENTRE);
+    ExpectNear(Origin(leaf), {4, 1, 0, 1});
+}
+
+// The panel and the views may talk to a tool that is not attached: it has nothing to move.
+TEST_F(TranslateToolTest, InputBeforeAttachMovesNothing)
+{
+    auto* tool = new MT_Translate;
+    const kglPickRay ray = DownRay(0, 1);
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION), 0);
+    tool->Send(MT_MSG_HANDLE_PICKED, MT_Translate::HANDLE_X);
+    tool->Send(MT_MSG_MOUSE_DOWN, &ray);
+    tool->Send(MT_MSG_MOUSE_UP, &ray);
+    tool->Send(MT_MSG_KEY, 39, 3);
+    tool->Send(MT_MSG_DRAW, 0);
+    EXPECT_EQ(tool->Send(MT_MSG_END), 1);
+    tool->Release();
+}

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "leaves/kglBuiltInLeaves.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
