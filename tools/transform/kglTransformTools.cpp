@@ -2,7 +2,9 @@
 #include "tools/transform/kglTransformTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/transform/MT_Inspector.h"
 
 void kglSetTransformToolFactories()
 {
+    kglToolRegistrySetFactory(MT_Inspector::kToolId, kglNewTool<MT_Inspector>);
 }
