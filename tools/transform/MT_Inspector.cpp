@@ -211,7 +211,8 @@ intptr_t MT_Inspector::Recompose(uint32_t message)
         Decompose();
         return 0;
     }
-    params[SCALE].ClampDouble();
+    if (params[SCALE].ClampDouble())
+        server->RefreshParams(0, 0);
     const kglMatrix44 placement = Placement(position, rotation, scale);
     // Each node keeps its placement relative to the first, which takes the new one.
     kglMatrix44 relative = placement;

@@ -384,8 +384,12 @@ TEST_F(InspectorTest, RefusesValuesThatAreNoNumbersAndKeepsScaleAboveItsBound)
         ExpectNear(tool->rotation, 10, 20, 30, 1e-9);
         EXPECT_NEAR(tool->scale, 2, 1e-9);
     }
+    const int refreshes = server.refreshes;
     EXPECT_EQ(Type(tool, {0, 0, 0, 1}, {0, 0, 0, 1}, 0, MT_Inspector::SCALE), 1);
     EXPECT_NEAR(kglLength3(Axis(leaf->matrix, 0)), 0.001, 1e-12);
+    // The page shows the value the bound made of the one typed.
+    EXPECT_EQ(tool->scale, 0.001);
+    EXPECT_EQ(server.refreshes, refreshes + 1);
 }
 
 TEST_F(InspectorTest, WithoutAnObjectAChangeDoesNothing)
