@@ -400,3 +400,20 @@ TEST_F(InspectorTest, WithoutAnObjectAChangeDoesNothing)
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Inspector::POSITION), 1);
     EXPECT_EQ(server.redraws, 0);
 }
+
+TEST_F(InspectorTest, AHistoryThatLoopsBackOnItselfEnds)
+{
+    // A damaged file can make a result the input of the tool that makes it.
+    kglLeaf* result = AddLeaf(1);
+    kglTestTool producer(9000, 1);
+    producer.answers[MT_MSG_POINTS_MOVABLE] = 0;
+    producer.SetInputs({result});
+    producer.SetResult(result);
+    MT_Inspector* tool = Inspect({result});
+    EXPECT_EQ(attached, 0);
+    EXPECT_EQ(tool->records.GetCount(), 0u);
+    EXPECT_EQ(tool->params[MT_Inspector::OBJECT].value, nullptr);
+
+    producer.SetInputs({});
+    result->producer = nullptr;
+}
