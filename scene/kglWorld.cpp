@@ -236,6 +236,13 @@ void kglWorld::SetCurrentFrame(uint32_t frame)
         animationTools[i]->MessageProc(MT_MSG_CHANGED, intptr_t(animationItems[i]), 0);
 }
 
+void kglWorld::NotifyAnimatedTools(int, kglNode*)
+{
+    // The count is asked anew each time: a tool told may leave the list.
+    for (uint32_t i = 0; i < animationTools.GetCount(); i++)
+        animationTools[i]->MessageProc(MT_MSG_CHANGED, intptr_t(animationItems[i]), 0);
+}
+
 int32_t kglWorld::GetCurrentFrame()
 {
     return currentFrame;

@@ -434,6 +434,10 @@ public:
     kglVector4 pageOutlineDirections[2] = {{0, 0, 1, 0}, {0, 0, 1, 0}};
     int32_t pageOutlineSwitch = 0;
 
+    // Tells every animation tool that something it may drive changed (event 2: the node's
+    // placement); each hears it as it hears a frame change, with its own item.
+    void NotifyAnimatedTools(int event, kglNode* node);
+
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);
     void ReleaseHistory();

@@ -276,6 +276,18 @@ TEST_F(WorldDocument, FramesTellEveryAnimationTool)
     world.RemoveAnimationTool(&t2);
 }
 
+TEST_F(WorldDocument, APlacementChangeTellsEveryAnimationToolWithItsItem)
+{
+    LoggingTool t1, t2;
+    world.AddAnimationTool(&t1, 11);
+    world.AddAnimationTool(&t2, 22);
+    world.NotifyAnimatedTools(2, world.GetRootGroup());
+    EXPECT_EQ(t1.told, (std::vector<LoggingTool::Told>{{MT_MSG_CHANGED, 11}}));
+    EXPECT_EQ(t2.told, (std::vector<LoggingTool::Told>{{MT_MSG_CHANGED, 22}}));
+    world.RemoveAnimationTool(&t1);
+    world.RemoveAnimationTool(&t2);
+}
+
 TEST_F(WorldDocument, CameraAnimationSyncFollowsTheAnimationMode)
 {
     kglLeaf* camera = AddLeaf(world.GetRootGroup(), 6);

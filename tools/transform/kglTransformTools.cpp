@@ -2,6 +2,7 @@
 #include "tools/transform/kglTransformTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/transform/MT_Inspector.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
@@ -11,4 +12,5 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_Translate::kToolId, kglNewTool<MT_Translate>);
     kglToolRegistrySetFactory(MT_Rotate::kToolId, kglNewTool<MT_Rotate>);
     kglToolRegistrySetFactory(MT_Scale::kToolId, kglNewTool<MT_Scale>);
+    kglToolRegistrySetFactory(MT_Inspector::kToolId, kglNewTool<MT_Inspector>);
 }
