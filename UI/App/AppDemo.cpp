@@ -23,7 +23,6 @@ void DrawFrame(App& app, WndView3D& view, kglCameraData& camera, double degrees)
 {
     kglDemoTurnCamera(camera.eye, camera.up, camera.target, degrees);
     view.camera->SendKernel(LK_MSG_INVALIDATE);
-    app.demoView = view.window;
     app.demoPainting = 1;
     InvalidateRect(view.window, nullptr, FALSE);
     UpdateWindow(view.window);
@@ -38,6 +37,7 @@ DWORD WINAPI TurnView(void* data)
         app.perfLogging != 0, kglTimerNow());
     WndView3D* view = app.views3D.GetCount() > kDemoView ? app.views3D[kDemoView] : nullptr;
     kglCameraData* camera = view ? view->CameraData() : nullptr;
+    app.demoView = view ? view->window : nullptr;
     while (camera && app.demoRunning && run.MoreFrames()) {
         DrawFrame(app, *view, *camera, run.FrameAngle(kglTimerNow()));
         run.FrameDrawn();
