@@ -1,6 +1,6 @@
 // A small HTTP server on 127.0.0.1 for the update check's tests, run on a thread of the test: it
-// answers every connection with the bytes it was given (or, silent, never answers), and keeps
-// the requests it received. The port is the system's choice. It uses blocking calls only: a file
+// answers every connection with the bytes it was given (or, silent, never answers and waits for
+// the client to hang up), and keeps the requests it received. The port is the system's choice. It uses blocking calls only: a file
 // that includes the C library before Windows Sockets cannot use select.
 #pragma once
 
@@ -38,8 +38,6 @@ public:
         WaitForSingleObject(thread, INFINITE);
         closesocket(wake);
         CloseHandle(thread);
-        for (SOCKET held : silentConnections)
-            closesocket(held);
         closesocket(listener);
         WSACleanup();
     }
@@ -52,6 +50,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         return requests;
+    }
+    // The silent server's clients that closed their connection.
+    int HangUps()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return hangUps;
     }
     // A loopback port nothing listens on.
     static std::string ClosedHost()
@@ -90,6 +94,18 @@ private:
         }
         return request;
     }
+    // A client that never hangs up is given up on after ten seconds.
+    void WaitForHangUp(SOCKET client)
+    {
+        DWORD patience = 10000;
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
+        char byte;
+        if (recv(client, &byte, 1, 0) == 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++hangUps;
+        }
+        closesocket(client);
+    }
     void Run()
     {
         for (;;) {
@@ -106,7 +122,7 @@ private:
                 requests.push_back(request);
             }
             if (silent) {
-                silentConnections.push_back(client);
+                WaitForHangUp(client);
                 continue;
             }
             for (size_t sent = 0; sent < response.size();) {
@@ -128,5 +144,5 @@ private:
     std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::vector<std::string> requests;
-    std::vector<SOCKET> silentConnections;
+    int hangUps = 0;
 };

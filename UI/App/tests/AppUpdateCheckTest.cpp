@@ -181,7 +181,7 @@ TEST(AppDownload, FailuresSayWhatFailedAndLeaveNoFile)
     }
 }
 
-TEST(AppDownload, AServerThatNeverAnswersOrNeverStopsFails)
+TEST(AppDownload, AServerThatNeverAnswersOrNeverStopsFailsAndTheConnectionCloses)
 {
     AppFolders folders;
     const std::string file = AppFolders::Folder(KGL_FOLDER_LOGS) + "list.txt";
@@ -191,6 +191,13 @@ TEST(AppDownload, AServerThatNeverAnswersOrNeverStopsFails)
     EXPECT_EQ(AppDownloadFile(silent.Host().c_str(), "/list.txt", local.c_str(), 200), APP_DOWNLOAD_NETWORK);
     EXPECT_EQ(silent.Requests().size(), 1u);
     EXPECT_FALSE(AppFolders::Exists(file));
+    // A file that cannot be created ends the download after the request, as the server sees.
+    const std::u16string missing = kglUtf8ToUtf16(AppFolders::Folder(KGL_FOLDER_LOGS) + "missing/list.txt");
+    EXPECT_EQ(AppDownloadFile(silent.Host().c_str(), "/list.txt", missing.c_str(), 200), APP_DOWNLOAD_FILE);
+    // The connection was closed both times.
+    for (int i = 0; i < 500 && silent.HangUps() < 2; ++i)
+        Sleep(10);
+    EXPECT_EQ(silent.HangUps(), 2);
 
     LocalHttpServer endless(kHeaders + std::string(kglUpdateListMaxBytes, 'x'));
     EXPECT_EQ(AppDownloadFile(endless.Host().c_str(), "/list.txt", local.c_str()), APP_DOWNLOAD_NETWORK);
