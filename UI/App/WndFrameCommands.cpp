@@ -1,6 +1,6 @@
 // The main frame's document commands: New, Open, Merge, Save, Save As, Export, Reload, the
 // clipboard exchange file, help and the About box, with the id ranges of new objects, recent
-// files and the pick filter, and the demo rotation and update check the frame starts.
+// files and the pick filter.
 #include "UI/App/WndFrame.h"
 
 #include <commdlg.h>
@@ -36,6 +36,7 @@ enum : UINT {
     CMD_SAVE_AS = 40019, CMD_EXPORT = 40178, CMD_RELOAD = 40091, CMD_COPY = 40026, CMD_CUT = 40025,
     CMD_PASTE = 40079, CMD_DELETE = 40007, CMD_ABOUT = 40048, CMD_CONTEXT_HELP = 40111, CMD_HELP = 40047,
     CMD_WHATS_NEW = 40303, CMD_SUPPORT = 40293, CMD_NOTHING = 40110,
+    // The demo rotation and the update check start here too.
     CMD_DEMO = 40182, CMD_CHECK_UPDATES = 40302,
 };
 
