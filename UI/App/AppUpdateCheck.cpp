@@ -50,7 +50,8 @@ void Offer(const kglUpdateOffer& offer, HWND owner, HINSTANCE resources)
     dialog.caption.Set(kglFormatWide(u"Ordalis %s", kglFormatVersion(2, KGL_VERSION_WORD)).c_str());
     dialog.text.Set(offer.text.c_str());
     dialog.note.Set(offer.note.c_str());
-    if (dialog.DoModal(owner, resources, GetModuleHandleW(nullptr)) != IDCANCEL)
+    // Only an accepted offer opens: a dialog that could not be shown is no acceptance.
+    if (dialog.DoModal(owner, resources, GetModuleHandleW(nullptr)) == IDOK)
         AppOpenAddress(owner, nullptr, reinterpret_cast<const WCHAR*>(offer.address.c_str()), nullptr, nullptr,
                        SW_SHOWDEFAULT);
 }

@@ -36,6 +36,16 @@ bool ParseDecimal(std::string_view text, uint32_t limit, uint32_t& value)
     return true;
 }
 
+bool IsWebAddress(const std::u16string& address)
+{
+    for (const char16_t* scheme : {u"http://", u"https://"}) {
+        const size_t length = kglWcsLen(scheme);
+        if (address.size() > length && !kglWcsICmp(address.substr(0, length).c_str(), scheme))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool kglParseUpdateLine(std::string_view line, kglUpdateOffer& offer)
@@ -67,7 +77,7 @@ bool kglFindUpdate(FILE* list, std::u16string_view versionId, int32_t build, kgl
     auto consider = [&](const std::string& line) {
         kglUpdateOffer offer;
         if (line.empty() || !kglParseUpdateLine(line, offer) || kglWcsICmp(offer.versionId.c_str(), wanted.c_str()) ||
-            offer.build <= build || (found && offer.build <= best.build))
+            offer.build <= build || (found && offer.build <= best.build) || !IsWebAddress(offer.address))
             return;
         best = offer;
         found = true;

@@ -34,7 +34,9 @@ bool kglParseUpdateLine(std::string_view line, kglUpdateOffer& offer);
 
 // Reads the list to its end. A line ends at CR or LF or after 1023 characters (the rest forms the
 // next line); empty lines are skipped. Of the offers of versionId (compared without case) above
-// build, best becomes the highest (the first of equal builds); false when there is none.
+// build, best becomes the highest (the first of equal builds); false when there is none. The
+// shell would run a program or open a local file named as the address: an offer is taken only
+// with an http or https address.
 bool kglFindUpdate(FILE* list, std::u16string_view versionId, int32_t build, kglUpdateOffer& best);
 
 // The server setting "host" or "host:port" (port 80 when none). False for an empty host, a host

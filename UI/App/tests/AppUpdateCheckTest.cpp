@@ -222,7 +222,7 @@ TEST_F(UpdateCheckTest, TheNewestBuildOfThisVersionIsOfferedAndOpened)
     EXPECT_EQ(server.Requests().at(0).rfind("GET /updates/OrdUpdatesList.txt HTTP/1.1\r\n", 0), 0u);
 }
 
-TEST_F(UpdateCheckTest, TheVersionIdOfTheSettingsIsMatchedInsteadAndCancelOpensNothing)
+TEST_F(UpdateCheckTest, TheVersionIdOfTheSettingsIsMatchedInsteadAndOnlyAcceptingOpens)
 {
     ASSERT_NE(resources, nullptr);
     LocalHttpServer server(kHeaders + UpdateLine("2014", 4200) + UpdateLine("beta", 4000) + UpdateLine("BETA", 4100));
@@ -231,6 +231,10 @@ TEST_F(UpdateCheckTest, TheVersionIdOfTheSettingsIsMatchedInsteadAndCancelOpensN
     EXPECT_EQ(answer.text, "Build 4100");
     EXPECT_TRUE(opened.empty());
     EXPECT_NE(LastCheck(), -1);
+    // Nor does a dialog whose template does not load accept the offer.
+    resources = nullptr;
+    Check(server.Host());
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(UpdateCheckTest, NothingNewerAndAFailedDownloadAreTold)

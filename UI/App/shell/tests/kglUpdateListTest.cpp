@@ -65,6 +65,10 @@ TEST(UpdateList, TheHighestNewerBuildOfTheProgramsVersionIsOffered)
         // A field over its length is no update line either.
         {UpdateLine("2014", 4800, std::string(64, 'x')) + "\n" + UpdateLine("2014", 4000, std::string(63, 'x')), u"2014", 4000},
         {"", u"2014", -1},
+        // Only a web address is offered: the shell would run anything else.
+        {"[ORDUPDATE];2014;4500;t;C:\\Windows\\calc.exe;n\n[ORDUPDATE];2014;4400;t;file:///etc/passwd;n\n"
+         "[ORDUPDATE];2014;4300;t;http://;n\n[ORDUPDATE];2014;4200;t;HTTPS://u/4200;n\n" + UpdateLine("2014", 4100),
+         u"2014", 4200},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindOffer(c.list, c.version).build, c.expected) << c.list;
