@@ -4,6 +4,8 @@
 // world, the display object's views and the main frame.
 #pragma once
 
+#include <atomic>
+#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -81,6 +83,8 @@ enum : UINT {
     // And component wparam (0-2) of the point the waiting point control holds, in trillionths;
     // INT64_MIN when none waits.
     APP_MSG_WAITING_POINT = WM_APP + 40,
+    // And the frames the demo rotation drew since it last started.
+    APP_MSG_DEMO_FRAMES = WM_APP + 41,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
@@ -262,6 +266,17 @@ public:
     void AddAboutText(const char16_t* text);
     // The application's state as the control program asks for it: counts of the registries.
     int RegistryCount(int which);
+    // --- The update check (AppUpdates.cpp) ---------------------------------------------------
+    // Offers the newest build the update server lists; messages unless quiet.
+    void CheckForUpdates(HWND owner, int quiet);
+    // 0 saved, 1 a network failure, 2 the local file not created (AppDownloadResult).
+    int DownloadFile(const char* host, const char* path, const char16_t* localFile);
+    static int32_t DaysSince2000(time_t time);
+    // --- The demo rotation (AppDemo.cpp) -------------------------------------------------------
+    // Command 40182: starts the rotation of the fourth view, or stops it.
+    void ToggleDemo();
+    // Waits for the rotation's thread to end, handling the paints it asks for meanwhile.
+    void EndDemoThread();
 
     kglWorld document;  // the model; the scene model reaches it as world
     AppRenderOptions render = AppNewRenderOptions();
@@ -332,7 +347,9 @@ public:
     std::vector<std::pair<WPARAM, LPARAM>> heldCommands;
     int32_t macroRecording = 0;
     int32_t macroPlaying = 0;
-    int32_t demoRunning = 0;
+    std::atomic<int32_t> demoRunning{0};
+    HANDLE demoThread = nullptr;
+    std::atomic<int32_t> demoFrames{0};
     HWND renderWindow = nullptr;
     kglPtrMesh<kglDrawing_Obj*> pageClipboard;  // copies of page objects, by the drawing frame's cut and copy
     HFONT uiFont = nullptr;

@@ -434,6 +434,10 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return -1;
         break;
     case WM_CLOSE:
+        // The demo rotation turns a view's camera until it is stopped.
+        if (theApp->demoRunning)
+            return 0;
+        theApp->EndDemoThread();
         OnClose();
         return 0;
     case WM_DESTROY:
@@ -492,6 +496,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (theApp->renderWindow)
             PostMessageW(theApp->renderWindow, APP_MSG_RENDER_JOB, 0, 0);
         return 0;
+    case APP_MSG_DEMO_FRAMES:
+        return theApp->demoFrames;
     case APP_MSG_MENU_STATE:
         return MenuState(UINT(wParam));
     case APP_MSG_MENU_TITLE:

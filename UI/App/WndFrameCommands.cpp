@@ -36,6 +36,8 @@ enum : UINT {
     CMD_SAVE_AS = 40019, CMD_EXPORT = 40178, CMD_RELOAD = 40091, CMD_COPY = 40026, CMD_CUT = 40025,
     CMD_PASTE = 40079, CMD_DELETE = 40007, CMD_ABOUT = 40048, CMD_CONTEXT_HELP = 40111, CMD_HELP = 40047,
     CMD_WHATS_NEW = 40303, CMD_SUPPORT = 40293, CMD_NOTHING = 40110,
+    // The demo rotation and the update check start here too.
+    CMD_DEMO = 40182, CMD_CHECK_UPDATES = 40302,
 };
 
 const char16_t* DocText(uint32_t id) { return theApp->LoadStringCopy(id); }
@@ -457,6 +459,12 @@ int WndFrame::OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result)
         break;
     case CMD_SUPPORT:
         ShellExecuteW(window, L"open", kSupportAddress, nullptr, nullptr, SW_SHOWNORMAL);
+        break;
+    case CMD_DEMO:
+        app.ToggleDemo();
+        break;
+    case CMD_CHECK_UPDATES:
+        app.CheckForUpdates(window, 0);
         break;
     case CMD_NOTHING:
         break;
