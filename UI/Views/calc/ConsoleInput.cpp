@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "UI/Views/calc/ParamNumberText.h"
 #include "UI/WindowLib/calc/wlNumberText.h"
 #include "core/kglFastMesh.h"
 #include "scene/history/kglMTParameter.h"
@@ -228,33 +227,45 @@ bool StoreConsoleListPoint(kglMTParameter& param, const ConsoleListPoint& typed)
     return true;
 }
 
-ConsoleStored StoreConsoleValue(kglMTParameter& param, const char16_t* text)
+bool ReadConsoleValue(const kglMTParameter& param, const char16_t* text, ConsoleValue& value)
 {
     if (!param.value || param.isArray || !text)
-        return {};
+        return false;
     switch (param.type) {
     case MTP_POINT:
-        return {ReadConsolePoint(text, *static_cast<kglVector4*>(param.value)), false};
+        return ReadConsolePoint(text, value.point);
     case MTP_DOUBLE_INPUT:
-    case MTP_DOUBLE: {
-        const ParamTypedValue typed = TypeParamDouble(param, text, 0);
-        return {typed.parsed, typed.beep};
-    }
-    case MTP_INT: {
-        const ParamTypedValue typed = TypeParamInt(param, text, 0);
-        return {typed.parsed, typed.beep};
-    }
-    case MTP_CHOICE: {
-        const int chosen = ChoiceOfLetter(param, text[0]);
-        if (!text[0] || chosen < 0)
-            return {};
-        auto* flags = static_cast<int32_t*>(param.value);
-        for (int i = 0; i < param.itemCount; i++)
-            flags[i] = i == chosen;
-        return {true, false};
-    }
+    case MTP_DOUBLE:
+        return wlParseDouble(text, &value.number) != 0;
+    case MTP_INT:
+        return wlParseInt(text, &value.integer) != 0;
+    case MTP_CHOICE:
+        value.integer = text[0] ? ChoiceOfLetter(param, text[0]) : -1;
+        return value.integer >= 0;
     default:
-        return {};
+        return false;
+    }
+}
+
+bool StoreConsoleValue(kglMTParameter& param, const ConsoleValue& value)
+{
+    switch (param.type) {
+    case MTP_POINT:
+        *static_cast<kglVector4*>(param.value) = value.point;
+        return false;
+    case MTP_DOUBLE_INPUT:
+    case MTP_DOUBLE:
+        *static_cast<double*>(param.value) = value.number;
+        return param.ClampDouble() != 0;
+    case MTP_INT:
+        *static_cast<int32_t*>(param.value) = value.integer;
+        return param.ClampInt() != 0;
+    case MTP_CHOICE:
+        for (int i = 0; i < param.itemCount; i++)
+            static_cast<int32_t*>(param.value)[i] = i == value.integer;
+        return false;
+    default:
+        return false;
     }
 }
 

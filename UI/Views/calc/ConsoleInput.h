@@ -39,15 +39,18 @@ bool ReadConsoleListPoint(const char16_t* text, ConsoleListPoint& typed);
 // index is outside the list.
 bool StoreConsoleListPoint(kglMTParameter& param, const ConsoleListPoint& typed);
 
-// A value typed for a parameter that holds one: a point, a double or an int (clamped by the
-// parameter; beep when clamping changed it), or the letter of a choice, compared in upper case,
-// whose item becomes the only one set. Nothing is stored for other types, for text that is no
-// finite number, or for a letter no item marks.
-struct ConsoleStored {
-    bool stored = false;
-    bool beep = false;
+// A value typed for a parameter that holds one: a point, a double, an int, or the letter of a
+// choice, compared in upper case. false for other types, for text that is no finite number, and
+// for a letter no item marks.
+struct ConsoleValue {
+    kglVector4 point{0, 0, 0, 1};
+    double number = 0;
+    int integer = 0;  // also the chosen item
 };
-ConsoleStored StoreConsoleValue(kglMTParameter& param, const char16_t* text);
+bool ReadConsoleValue(const kglMTParameter& param, const char16_t* text, ConsoleValue& value);
+// Stores a value read for the parameter: a double or an int clamped by the parameter, a choice
+// as its only item set. true when clamping changed the value (the user hears a beep).
+bool StoreConsoleValue(kglMTParameter& param, const ConsoleValue& value);
 
 // Where a point typed without a parameter puts the node being placed, in the view frame (x axis,
 // y axis, origin): with a construction plane the point is taken in that frame; otherwise the

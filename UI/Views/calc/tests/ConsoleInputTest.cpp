@@ -117,22 +117,35 @@ TEST_F(ConsolePointList, IndexOutsideTheListStoresNothing)
     EXPECT_EQ(points.GetCount(), 2u);
 }
 
+// What typing the text stores: whether it was read, and whether clamping beeps.
+struct Typed {
+    bool read;
+    bool beep;
+};
+Typed Type(kglMTParameter& param, const char16_t* text)
+{
+    ConsoleValue value;
+    if (!ReadConsoleValue(param, text, value))
+        return {false, false};
+    return {true, StoreConsoleValue(param, value)};
+}
+
 TEST(ConsoleValue, SingleValuesByType)
 {
     kglMTParameter param;
     double d = 7;
     param.type = MTP_DOUBLE;
     param.value = &d;
-    EXPECT_TRUE(StoreConsoleValue(param, u"1e-3").stored);
+    EXPECT_TRUE(Type(param, u"1e-3").read);
     EXPECT_DOUBLE_EQ(d, 0.001);
     EXPECT_EQ(ConsoleValueText(param), u"0.001");
 
     kglSetBounds(param, true, 0, true, 10);
-    ConsoleStored clamped = StoreConsoleValue(param, u"12");
-    EXPECT_TRUE(clamped.stored && clamped.beep);
+    Typed clamped = Type(param, u"12");
+    EXPECT_TRUE(clamped.read && clamped.beep);
     EXPECT_DOUBLE_EQ(d, 10);
     for (const char16_t* bad : {u"", u"abc", u"nan", u"inf", u"1e999"}) {
-        EXPECT_FALSE(StoreConsoleValue(param, bad).stored);
+        EXPECT_FALSE(Type(param, bad).read);
         EXPECT_DOUBLE_EQ(d, 10);
     }
 
@@ -142,25 +155,25 @@ TEST(ConsoleValue, SingleValuesByType)
     param.lowerOn = param.upperOn = 1;
     param.lowerInt = 1;
     param.upperInt = 8;
-    EXPECT_FALSE(StoreConsoleValue(param, u"3").beep);
+    EXPECT_FALSE(Type(param, u"3").beep);
     EXPECT_EQ(n, 3);
     EXPECT_EQ(ConsoleValueText(param), u"3");
-    EXPECT_TRUE(StoreConsoleValue(param, u"20").beep);
+    EXPECT_TRUE(Type(param, u"20").beep);
     EXPECT_EQ(n, 8);
-    EXPECT_FALSE(StoreConsoleValue(param, u"99999999999").stored);
+    EXPECT_FALSE(Type(param, u"99999999999").read);
     EXPECT_EQ(n, 8);
 
     kglVector4 p{0, 0, 0, 1};
     param.type = MTP_POINT;
     param.value = &p;
-    EXPECT_TRUE(StoreConsoleValue(param, u"(1; 2.5; -3)").stored);
+    EXPECT_TRUE(Type(param, u"(1; 2.5; -3)").read);
     ExpectPoint(p, 1, 2.5, -3);
     EXPECT_EQ(ConsoleValueText(param), u"1,2.5,-3");
-    EXPECT_FALSE(StoreConsoleValue(param, u"a b c").stored);
+    EXPECT_FALSE(Type(param, u"a b c").read);
     ExpectPoint(p, 1, 2.5, -3);
 
     param.type = MTP_STRING;
-    EXPECT_FALSE(StoreConsoleValue(param, u"1").stored);
+    EXPECT_FALSE(Type(param, u"1").read);
     EXPECT_EQ(ConsoleValueText(param), u"");
 }
 
@@ -174,12 +187,12 @@ TEST(ConsoleValue, ChoiceLetters)
     param.itemTexts = texts;
     param.itemCount = 3;
     EXPECT_EQ(ConsoleValueText(param), u"O");
-    EXPECT_TRUE(StoreConsoleValue(param, u"l").stored);
+    EXPECT_TRUE(Type(param, u"l").read);
     EXPECT_EQ(flags[0], 0);
     EXPECT_EQ(flags[1], 1);
     EXPECT_EQ(ConsoleValueText(param), u"L");
     for (const char16_t* none : {u"p", u"x", u""})
-        EXPECT_FALSE(StoreConsoleValue(param, none).stored);
+        EXPECT_FALSE(Type(param, none).read);
     EXPECT_EQ(flags[1], 1);
     flags[1] = 0;
     EXPECT_EQ(ConsoleValueText(param), u"");
@@ -197,7 +210,7 @@ TEST(ConsoleValue, ListsShowTheirCurrentPoint)
     EXPECT_EQ(ConsoleValueText(param), u"1,2,3");
     param.currentIndex = 1;
     EXPECT_EQ(ConsoleValueText(param), u"");
-    EXPECT_FALSE(StoreConsoleValue(param, u"1 2 3").stored);  // a list takes its points one by one
+    EXPECT_FALSE(Type(param, u"1 2 3").read);  // a list takes its points one by one
 }
 
 TEST(ConsolePlacement, OnAPlaneThePointIsInItsFrameElseItIsTheOrigin)
