@@ -13,7 +13,9 @@
 #include "UI/App/AppToolbarBuild.h"
 #include "UI/App/AppWorldServer.h"
 #include "UI/App/DigitizerArm.h"
+#include "UI/App/WndConsole.h"
 #include "UI/App/WndFrame.h"
+#include "UI/App/WndHotKeys.h"
 #include "UI/App/shell/LanguageResources.h"
 #include "UI/App/shell/UIColorSet.h"
 #include "UI/App/shell/kglAppSettings.h"
@@ -110,7 +112,12 @@ public:
     int PreTranslateMessage(MSG* msg) override;
     int MessageBox(const char16_t* text, const char16_t* caption, uint32_t type) override;
     void RedrawViews(uintptr_t skip, int level, int force) override;
-    void SetPrompt(const char16_t* text) override {}
+    // The console's plain prompt, and a parameter's prompt (WndConsole::SetPrompt).
+    void SetPrompt(const char16_t* text) override { console.SetPrompt(text, WndConsole::PlainPrompt(), nullptr, 0); }
+    void SetConsolePrompt(const char16_t* text, kglMTParameter* param, uintptr_t control, int keep) override
+    {
+        console.SetPrompt(text, param, reinterpret_cast<HWND>(control), keep);
+    }
     int IsShiftKeyDown() override { return GetKeyState(VK_SHIFT) < 0; }
     void RepaintMainWindow() override { RedrawWindow(frame.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
     // The modelling server's frame commands (tool finished, pick modes) reach the main frame.
@@ -254,6 +261,8 @@ public:
     ModelingServer server{*this};
     WndFrame frame;
     WndPP_Params paramPage{&server};
+    WndConsole console{paramPage};  // the frame creates its window after the views
+    std::unique_ptr<WndHotKeys> hotKeysWindow;  // the keyboard shortcut list while it was opened
     AppSelection selectionState{*this, paramPage, *this};
     kglPtrMesh<WndView3D*> views3D;  // the four 3D views, owned
     WndView3D* activeView = nullptr;
