@@ -166,6 +166,7 @@ public:
     void SetActiveView(WndView3D* view) override;
     ViewSettings Settings() override;
     bool MacroPlaying() override { return macroPlaying != 0; }
+    void RefreshConsole() override { console.Refresh(); }
     intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b) override { return paramPage.SendToTool(code, a, b); }
     int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) override
     {
