@@ -115,7 +115,9 @@ std::u16string WndConsole::PaintedPrompt() const
 
 void WndConsole::Repaint()
 {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // Without its window (a run without a frame) a null handle would name the whole desktop.
+    if (window)
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void WndConsole::OnPaint(HDC dc, const RECT*)

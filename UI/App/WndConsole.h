@@ -3,6 +3,7 @@
 // Enter stores the typed value straight into the tool's parameter record, Space finishes a list.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 

@@ -1,13 +1,15 @@
 // The console line under Wine, driven through its edit field's real keys: points typed for a
 // list (absolute, after '@', along an axis), single values and choice letters stored into the
 // tool's records, text that is no number left alone, the numbered prompt, Space, Tab, and a
-// point typed for a new object.
+// point typed for a new object. And the keyboard shortcut list's window and what it paints.
 #include "UI/testing/wine_gtest.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "UI/App/WndConsole.h"
+#include "UI/App/WndHotKeys.h"
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndPP_Params.h"
@@ -16,6 +18,7 @@
 #include "scene/history/kglMTMessage.h"
 #include "scene/kglApplication.h"
 #include "scene/kglGroup.h"
+#include "scene/kglTextTable.h"
 #include "scene/testing/kglTestTool.h"
 
 namespace {
@@ -218,6 +221,105 @@ TEST_F(Console, PointModePlacesTheNewObject)
     EXPECT_FALSE(console.plainPrompt);
     EXPECT_FALSE(IsWindowVisible(console.edit));
     EXPECT_EQ(Count(MT_MSG_CHANGED, -1), 1);
+}
+
+const char16_t* SheetText(uint32_t id)
+{
+    return id == 4000 ? u"Keyboard shortcuts" : id == 4001 ? u"General|" : u"";
+}
+
+// The pixels of the sheet painted into a white bitmap: what differs from white in a box.
+class SheetPicture {
+public:
+    explicit SheetPicture(WndHotKeys& list)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        const RECT all = {0, 0, kWidth, kHeight};
+        list.OnPaint(dc, &all);
+        GdiFlush();
+    }
+    ~SheetPicture()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // The rightmost column in x from left to right, y from top to bottom that holds ink; -1 none.
+    int RightmostInk(int left, int right, int top, int bottom, bool green = false) const
+    {
+        int found = -1;
+        for (int y = top; y < bottom; y++)
+            for (int x = left; x < right; x++) {
+                const uint32_t p = bits[y * kWidth + x] & 0xFFFFFF;
+                const int red = int(p >> 16), grn = int((p >> 8) & 0xFF);
+                if (p != 0xFFFFFF && (!green || grn > red + 40) && x > found)
+                    found = x;
+            }
+        return found;
+    }
+    static constexpr int kWidth = 390, kHeight = 120;
+
+private:
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    uint32_t* bits = nullptr;
+};
+
+TEST(HotKeys, OpensAtTheTopLeftWithItsCaptionAndClosesAgain)
+{
+    kglSetTextLoader(SheetText);
+    HWND owner = CreateWindowW(L"static", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    std::unique_ptr<WndHotKeys> list;
+    ToggleHotKeys(list, owner);
+    ASSERT_TRUE(list && list->window);
+    EXPECT_EQ(list->entries.size(), 69u);
+    EXPECT_EQ(std::u16string(list->entries[0].left.View()), u"General");
+    WCHAR caption[64] = {};
+    GetWindowTextW(list->window, caption, 64);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(caption)), u"Keyboard shortcuts");
+    RECT r;
+    GetWindowRect(list->window, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 390);
+    EXPECT_NE(list->boldFont, nullptr);
+    ToggleHotKeys(list, owner);
+    EXPECT_EQ(list->window, nullptr);
+    DestroyWindow(owner);
+    kglSetTextLoader(nullptr);
+}
+
+// A row paints its keys right-aligned before the "=" and its meaning after it, not what follows
+// the second "|"; one "|" makes a heading; a text without "|" an empty heading that still takes
+// its place.
+TEST(HotKeys, PaintsRowsAndHeadings)
+{
+    HWND owner = CreateWindowW(L"static", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    std::unique_ptr<WndHotKeys> list;
+    ToggleHotKeys(list, owner);
+    ASSERT_TRUE(list && list->window);
+    list->entries = {HotKeyEntry::Split(u"A|B|CCCCCC"), HotKeyEntry::Split(u"H|I"), HotKeyEntry::Split(u"none"),
+                     HotKeyEntry::Split(u"D|E|")};
+    const SheetPicture sheet(*list);
+
+    const int keys = sheet.RightmostInk(2, 200, 10, 23);
+    EXPECT_GT(keys, 185);  // right-aligned to x = 200
+    EXPECT_GE(sheet.RightmostInk(200, 225, 10, 23), 205);  // "="
+    const int meaning = sheet.RightmostInk(225, 388, 10, 23);
+    EXPECT_GT(meaning, 225);
+    EXPECT_LT(meaning, 240);  // "B" alone
+    EXPECT_GE(sheet.RightmostInk(200, 225, 30, 43, true), 205);  // the green heading "H", 8 lower
+    EXPECT_EQ(sheet.RightmostInk(0, 388, 44, 66), -1);  // the empty heading paints nothing
+    EXPECT_GT(sheet.RightmostInk(2, 200, 66, 79), 185);   // but the row after it is 12 + 8 lower
+    DestroyWindow(list->window);
+    DestroyWindow(owner);
 }
 
 }  // namespace
