@@ -15,8 +15,10 @@
 #include "UI/App/AppToolbarBuild.h"
 #include "UI/App/AppWorldServer.h"
 #include "UI/App/DigitizerArm.h"
+#include "UI/App/WndConsole.h"
 #include "UI/App/WndFrame.h"
 #include "UI/App/AppEditTab.h"
+#include "UI/App/WndHotKeys.h"
 #include "UI/App/shell/LanguageResources.h"
 #include "UI/App/shell/UIColorSet.h"
 #include "UI/App/shell/kglArmPoint.h"
@@ -119,7 +121,12 @@ public:
     int PreTranslateMessage(MSG* msg) override;
     int MessageBox(const char16_t* text, const char16_t* caption, uint32_t type) override;
     void RedrawViews(uintptr_t skip, int level, int force) override;
-    void SetPrompt(const char16_t* text) override {}
+    // The console's plain prompt, and a parameter's prompt (WndConsole::SetPrompt).
+    void SetPrompt(const char16_t* text) override { console.SetPrompt(text, WndConsole::PlainPrompt(), nullptr, 0); }
+    void SetConsolePrompt(const char16_t* text, kglMTParameter* param, uintptr_t control, int keep) override
+    {
+        console.SetPrompt(text, param, reinterpret_cast<HWND>(control), keep);
+    }
     int IsShiftKeyDown() override { return GetKeyState(VK_SHIFT) < 0; }
     int IsKeyDown(int virtualKey) override { return GetKeyState(virtualKey) < 0; }
     void RepaintMainWindow() override { RedrawWindow(frame.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
@@ -170,6 +177,7 @@ public:
     void SetActiveView(WndView3D* view) override;
     ViewSettings Settings() override;
     bool MacroPlaying() override { return macroPlaying != 0; }
+    void RefreshConsole() override { console.Refresh(); }
     intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b) override { return paramPage.SendToTool(code, a, b); }
     int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) override
     {
@@ -295,6 +303,8 @@ public:
     ModelingServer server{*this};
     WndFrame frame;
     WndPP_Params paramPage{&server};
+    WndConsole console{paramPage};  // the frame creates its window after the views
+    std::unique_ptr<WndHotKeys> hotKeysWindow;  // the keyboard shortcut list while it was opened
     AppSelection selectionState{*this, paramPage, *this};
     kglPtrMesh<WndView3D*> views3D;  // the four 3D views, owned
     WndView3D* activeView = nullptr;

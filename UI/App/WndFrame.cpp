@@ -170,6 +170,8 @@ int WndFrame::OnCreate()
     model->client->CreateChild(model->window);
     CreateDockingViews(model);
     Create3DViews(model->client->window);
+    app.console.Create(window, nullptr, 0, 0, 0, 0, nullptr, app.instance);
+    app.console.PlaceOverMenuBar();
     app.BuildModeToolbar();
     app.BuildSnapToolbar();
     app.BuildToolToolbar();
@@ -479,6 +481,13 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DISPLAYCHANGE:
         OnDisplayChange();
         break;
+    case WM_MOVE:
+    case WM_SIZE: {
+        // The base lays out the inner frame first; the console line follows the menu bar.
+        const LRESULT result = wlWndFrame::DefProc(hwnd, msg, wParam, lParam);
+        theApp->console.PlaceOverMenuBar();
+        return result;
+    }
     case WM_NCMBUTTONDOWN:
         if (theApp->macroRecording) {
             OnMacroMenu();

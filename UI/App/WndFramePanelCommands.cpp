@@ -9,6 +9,7 @@
 namespace frame_panels {
 
 enum : UINT { PANEL_MAIN_TOOLS = 40036, PANEL_MAIN_TOOLS_ON_TOP = 50007, PANEL_MAXIMISE_VIEW = 40202 };
+constexpr UINT kHotKeysCommand = 40304;
 
 // The command of each docking view, in the frame's view order.
 constexpr UINT kPanelCommands[WndFrame::VIEW_COUNT] = {40016, 40117, 40038, PANEL_MAIN_TOOLS, 40040, 40130};
@@ -49,6 +50,10 @@ int WndFrame::OnPanelCommand(WPARAM wParam, LPARAM lParam)
     }
     if (id == PANEL_MAXIMISE_VIEW) {
         ToggleMaximised(theApp->activeView);
+        return 1;
+    }
+    if (id == kHotKeysCommand) {
+        ToggleHotKeys(theApp->hotKeysWindow, window);
         return 1;
     }
     if (id != PANEL_MAIN_TOOLS_ON_TOP)

@@ -94,6 +94,8 @@ public:
     virtual void SetModified() {}
     virtual void OnCameraMoved() {}
     virtual void RefreshCameraTool() {}
+    // The console line shows the waiting value again, a list's next value number with it.
+    virtual void RefreshConsole() {}
     // The pick of the pre-highlight and the hover feedback drawn over a view.
     virtual void PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded) {}
     virtual void DrawOverlays(WndView3D* view) {}

@@ -201,6 +201,7 @@ void WndView3D::CommitPointInput(WndParam& control)
         }
         freeAxis = 0;
         startEditTool = 0;
+        host.RefreshConsole();
     } else if (param->inputActive) {
         const uint32_t paramFlags = param->flags;
         if (paramFlags & kParamKeepsEditTool)

@@ -112,6 +112,7 @@ public:
         currentNode = node;
     }
     void StartNextDefaultTool() override { ++defaultTools; }
+    void RefreshConsole() override { ++consoleRefreshes; }
     kglHitRecord* ChooseHit(kglHitRecord* hits, int count) override { return count > 0 ? hits : nullptr; }
     // A real pick of the world in the box while one is given; the hits stay until the next.
     void PreHighlight(WndView3D* view, const RECT& box, int flags, int) override
@@ -146,6 +147,7 @@ public:
     std::vector<Picked> picked;
     int pickedAnswer = 0;
     int defaultTools = 0;
+    int consoleRefreshes = 0;
     std::vector<std::pair<kglNode*, int>> currentCalls;
     std::vector<int> highlights;
     kglWorld* pickWorld = nullptr;  // picks while set

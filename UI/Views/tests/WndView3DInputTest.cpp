@@ -551,7 +551,7 @@ public:
 
 // A click while a point control waits gives it the grid point under the cursor: a single input
 // ends at the release, or at the press with flag 0x40; a list input asks for its next point
-// and stays when the tool has no more.
+// and stays when the tool has no more; the console line follows a list.
 TEST_F(View3DInputTest, ClicksGivePointControlsTheirPoints)
 {
     constexpr uint32_t kPressGives = 0x40;
@@ -591,11 +591,13 @@ TEST_F(View3DInputTest, ClicksGivePointControlsTheirPoints)
         ASSERT_NE(control.window, nullptr);
         tool.answers[MT_MSG_INSERT_ITEM] = c.moreItems;
         app.WaitingPointParam = &control;
+        app.consoleRefreshes = 0;
         Press(PixelOf({1.1, -0.9, 0}));
         EXPECT_EQ(control.inputsDone, c.doneAtPress) << c.name;
         Release(PixelOf({1.1, -0.9, 0}));
         EXPECT_EQ(control.inputsDone, c.doneAtRelease) << c.name;
         EXPECT_EQ(point.currentIndex, c.indexAfter) << c.name;
+        EXPECT_EQ(app.consoleRefreshes, c.list ? 1 : 0) << c.name;  // the console numbers the next point
         const kglVector4 got = c.list ? list[0] : single;
         EXPECT_NEAR(got.x, 1, 1e-12) << c.name;
         EXPECT_NEAR(got.y, -1, 1e-12) << c.name;

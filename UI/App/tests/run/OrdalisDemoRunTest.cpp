@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr UINT kViewPixel = WM_APP + 25, kDemoFrames = WM_APP + 40;
+constexpr UINT kViewPixel = WM_APP + 25, kDemoFrames = WM_APP + 41;
 constexpr UINT kDemo = 40182;
 constexpr int kPerspectiveView = 3;
 
