@@ -229,7 +229,7 @@ TEST(MacroPlayer, PlaysWhatTheRecorderWrote)
     while (player.Step(host))
         player.PostPending([&](const MacroMessage& m) { host.posted.push_back(m); });
     ExpectPosted(host, {{kFrame, MACRO_WM_COMMAND, 40022, 0}, {kView, MACRO_WM_LBUTTONDOWN, 1, 75 << 16 | 350}});
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"char 13", "glide 350 75", "pointer 350 75"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"command 40022", "char 13", "glide 350 75", "pointer 350 75"}));
 }
 
 TEST(MacroPlayer, TooLargeAFileIsRefused)
