@@ -10,6 +10,7 @@
 #include "UI/App/AppFontDialog.h"
 #include "UI/App/AppImageHost.h"
 #include "UI/App/AppLayout.h"
+#include "UI/App/AppMacroPlayer.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
 #include "UI/App/shell/MacroRecorder.h"

@@ -199,4 +199,12 @@ bool IsRecordedCommand(unsigned id)
     return std::binary_search(std::begin(kRecordedCommands), std::end(kRecordedCommands), id);
 }
 
+std::u16string FileName(const std::u16string& chosen)
+{
+    const size_t dot = chosen.rfind(u'.');
+    const size_t separator = chosen.find_last_of(u"\\/");
+    const bool inName = dot != std::u16string::npos && (separator == std::u16string::npos || dot > separator);
+    return chosen.substr(0, inName ? dot : chosen.size()) + u".qmMac";
+}
+
 }  // namespace MacroRecorder

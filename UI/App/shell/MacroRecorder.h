@@ -52,4 +52,8 @@ unsigned Suspension();
 // The frame commands a macro records (as code 10).
 bool IsRecordedCommand(unsigned id);
 
+// The chosen name of a macro file with its extension (the part from the last dot of the file's
+// own name) replaced by ".qmMac", or ".qmMac" appended when it has none.
+std::u16string FileName(const std::u16string& chosen);
+
 }  // namespace MacroRecorder

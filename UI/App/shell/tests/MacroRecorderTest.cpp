@@ -111,4 +111,12 @@ TEST(MacroRecorder, RecordedCommands)
         EXPECT_FALSE(MacroRecorder::IsRecordedCommand(id)) << id;
 }
 
+TEST(MacroRecorder, FileNamesEndInTheMacroExtension)
+{
+    EXPECT_EQ(MacroRecorder::FileName(u"C:\\m\\demo.txt"), u"C:\\m\\demo.qmMac");
+    EXPECT_EQ(MacroRecorder::FileName(u"C:\\m\\demo"), u"C:\\m\\demo.qmMac");
+    EXPECT_EQ(MacroRecorder::FileName(u"C:\\my.models\\demo"), u"C:\\my.models\\demo.qmMac");
+    EXPECT_EQ(MacroRecorder::FileName(u"Default.qmMac"), u"Default.qmMac");
+}
+
 }  // namespace
