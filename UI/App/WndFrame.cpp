@@ -319,7 +319,7 @@ void WndFrame::OnLoadFile(ATOM atom, LPARAM)
             return;
         name = app.recentFiles.paths.GetAt(0);
     }
-    if (AppPathExtension(name.GetBuffer()).CompareNoCase(kglString(u".qmMac")) == 0) {
+    if (AppPathExtension(name.GetBuffer()).CompareNoCase(kglString(u"qmMac")) == 0) {
         if (GetKeyState(VK_SHIFT) >= 0)
             app.PlayMacro(name.GetBuffer());
         return;
