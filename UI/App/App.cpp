@@ -68,6 +68,14 @@ App::App()
 
 App::~App()
 {
+    // The playback thread uses the application until it has seen its macro stopped.
+    if (macroThread) {
+        constexpr DWORD kMacroThreadEndMs = 5000;  // longer than any wait inside one step
+        MacroMessage release;
+        macroPlayer.Stop(release);
+        WaitForSingleObject(macroThread, kMacroThreadEndMs);
+        CloseHandle(macroThread);
+    }
     N_enurbs(&numerics);
     if (uiFont)
         DeleteObject(uiFont);

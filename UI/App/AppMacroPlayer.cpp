@@ -9,6 +9,8 @@
 #include "UI/App/App.h"
 #include "UI/Views/WndParamControls.h"
 #include "UI/Views/WndView3D.h"
+#include "UI/WindowLib/wlButton.h"
+#include "UI/WindowLib/wlToolbar.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglCameraData.h"
@@ -19,7 +21,6 @@
 namespace app_macro_player {
 
 constexpr DWORD kGlideMs = 1000, kGlideStepMs = 10, kClickWaitMs = 500;
-constexpr UINT kButtonGetImage = 1026, kButtonCheck = 1028;
 constexpr int kFirstToolCommand = 11000;
 constexpr int kPageMargin = 8, kMostScrollSteps = 20000;
 // The commands whose buttons on the mode and snap bars the player shows.
@@ -193,22 +194,54 @@ void AppMacroPlayer::SetPointer(uintptr_t window, int x, int y)
     SetCursorPos(p.x, p.y);
 }
 
+void AppMacroPlayer::ScrollToButton(HWND bar, HWND button)
+{
+    RECT b = {}, c = {};
+    GetWindowRect(button, &b);
+    GetClientRect(bar, &c);
+    MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    if (b.bottom > c.bottom)
+        SendMessageW(bar, wlXtbScroll, WPARAM(c.bottom - b.bottom), 0);
+    else if (b.top < c.top)
+        SendMessageW(bar, wlXtbScroll, WPARAM(c.top - b.top), 0);
+}
+
+void AppMacroPlayer::ShowGroupMember(HWND button, int command)
+{
+    wlButtonImage image;
+    SendMessageW(button, wlBtnGetImage, 0, LPARAM(&image));
+    if (!image.groupHead || image.shown)
+        return;
+    if (HWND member = HWND(SendMessageW(button, wlBtnGetShownMember, 0, 0)))
+        SendMessageW(member, wlBtnSetChecked, 1, 0);
+    Sleep(kClickWaitMs);
+    HWND popup = HWND(SendMessageW(button, wlBtnOpenGroup, 0, 0));
+    if (HWND item = popup ? GetDlgItem(popup, command) : nullptr) {
+        GlideToWindow(item);
+        SendMessageW(item, wlBtnSetChecked, 1, 0);
+        Sleep(kClickWaitMs);
+    }
+    SetForegroundWindow(control);
+}
+
 unsigned AppMacroPlayer::ShowToolButton(int toolId)
 {
     const int index = kglToolRegistryIndexOf(toolId);
     if (index < 0)
         return 0;
-    HWND button = HWND(app.ToolButton(toolId));
-    const bool shown = ShowBarView(app.toolBar.window);
+    HWND bar = app.toolBar.window, button = HWND(app.ToolButton(toolId));
+    const bool shown = ShowBarView(bar);
     if (button) {
+        ScrollToButton(bar, button);
         GlideToWindow(button);
+        ShowGroupMember(button, kFirstToolCommand + index);
         if (shown) {
-            SendMessageW(button, kButtonCheck, 1, 0);
+            SendMessageW(button, wlBtnSetChecked, 1, 0);
             Sleep(kClickWaitMs);
         }
     }
     if (shown)
-        HideBarView(app.toolBar.window);
+        HideBarView(bar);
     return unsigned(kFirstToolCommand + index);
 }
 

@@ -48,6 +48,9 @@ private:
     // Shows the docking view that holds the bar when it is hidden; true when it did.
     bool ShowBarView(HWND bar);
     void HideBarView(HWND bar);
+    // The tool bar scrolled until the button shows; the button's group showing it.
+    void ScrollToButton(HWND bar, HWND button);
+    void ShowGroupMember(HWND button, int command);
 
     App& app;
     HWND control;

@@ -474,7 +474,6 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         KillTimer(hwnd, autosaveTimer);
         theApp->runFlag = 0;
-        theApp->StopMacro();
         if (theApp->undoStore)
             theApp->undoStore->Clear();
         theApp->mouse3D.Close(mouseConnection);
