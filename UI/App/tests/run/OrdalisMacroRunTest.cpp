@@ -97,6 +97,33 @@ TEST(OrdalisMacro, RecordedCommandsPlayBackIntoANewDocument)
     Close(run, frame);
 }
 
+// Escape, which the popup that holds the capture translates, stops a macro before its end.
+TEST(OrdalisMacro, EscapeStopsPlayback)
+{
+    std::string presses;
+    for (const char* x : {"0.2", "-0.2", "0.2", "-0.2", "0.2", "-0.2"})
+        presses += std::string("0 0 1 ") + x + " 0\n1 0 0 " + x + " 0\n";
+    std::string bytes;
+    for (char c : presses + "10 40022\n")
+        bytes += {c, '\0'};
+    const std::u16string macro = WriteTempFile(u"ordalis-presses.qmMac", bytes);
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(frame, kLoadFile, GlobalAddAtomW(W(macro)), 0);
+    ASSERT_EQ(Title(frame), u"Playing a macro...");
+    HWND popup = FindWindowW(L"WndControl", nullptr);
+    ASSERT_NE(popup, nullptr);
+    Sleep(300);
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(WaitUntil([&] { return Title(frame) != u"Playing a macro..."; }));
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    // The macro's last line never ran.
+    Sleep(500);
+    EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 0);
+    Close(run, frame);
+}
+
 // A macro file opened while another is being recorded plays nothing.
 TEST(OrdalisMacro, NothingPlaysWhileRecording)
 {
