@@ -7,7 +7,6 @@
 #include "UI/App/AppMacroPlayer.h"
 #include "UI/App/shell/MacroRecorder.h"
 #include "UI/Views/WndView3D.h"
-#include "core/kglFileHelpers.h"
 #include "scene/draw/kglSnap.h"
 #include "scene/kglCameraData.h"
 #include "scene/kglLeaf.h"
@@ -43,7 +42,6 @@ bool ReadMacroFile(const char16_t* path, std::string& bytes)
 
 }  // namespace app_macro
 
-using namespace app_macro;
 
 int App::ViewIndex(const WndView3D* view) const
 {
@@ -85,6 +83,7 @@ void App::WriteCameraRecord(int code, WndView3D* view)
 
 void App::ResetForMacro()
 {
+    using namespace app_macro;
     frame.OnCommand(kCommandSelectObjects, 0);
     for (UINT axis = 0; axis < 3; ++axis)
         if (!axisToggles[axis])
@@ -93,8 +92,6 @@ void App::ResetForMacro()
     SyncToolbarButtons();
     if (viewObjectSwitch)
         frame.OnCommand(kCommandViewObject, 0);
-    if (renderWindow)
-        DestroyWindow(renderWindow);
     settings.viewLayout = 0;
     for (WndView3D* view : views3D)
         SetWindowLongW(view->window, GWL_STYLE, GetWindowLongW(view->window, GWL_STYLE) & ~WS_MAXIMIZE);
@@ -133,6 +130,7 @@ void App::StopMacroRecording()
 
 void App::PlayMacro(const char16_t* path)
 {
+    using namespace app_macro;
     if (MacroRecorder::IsRecording() || macroPlayer.Playing())
         return;
     // The thread of a playback just stopped may still be on its way out; it uses the player.
@@ -164,6 +162,7 @@ void App::PlayMacro(const char16_t* path)
 
 DWORD WINAPI App::MacroPlaybackThread(void* self)
 {
+    using namespace app_macro;
     App& app = *static_cast<App*>(self);
     app.unattended = 1;
     for (;;) {
@@ -183,6 +182,7 @@ DWORD WINAPI App::MacroPlaybackThread(void* self)
 
 void App::StopMacro()
 {
+    using namespace app_macro;
     MacroMessage release;
     if (!macroPlayer.Stop(release))
         return;

@@ -79,7 +79,6 @@ void ScrollIntoView(WndPP_Params& page, HWND target, bool square)
 
 }  // namespace app_macro_player
 
-using namespace app_macro_player;
 
 void AppMacroPlayer::OnUiThread(const std::function<void()>& call)
 {
@@ -88,6 +87,7 @@ void AppMacroPlayer::OnUiThread(const std::function<void()>& call)
 
 int AppMacroPlayer::GlideCursor(POINT target)
 {
+    using namespace app_macro_player;
     POINT start = {};
     GetCursorPos(&start);
     if (start.x == target.x && start.y == target.y)
@@ -110,6 +110,7 @@ int AppMacroPlayer::GlideCursor(POINT target)
 
 int AppMacroPlayer::GlideToWindow(HWND window)
 {
+    using namespace app_macro_player;
     return GlideCursor(Centre(window));
 }
 
@@ -208,6 +209,7 @@ void AppMacroPlayer::ScrollToButton(HWND bar, HWND button)
 
 void AppMacroPlayer::ShowGroupMember(HWND button, int command)
 {
+    using namespace app_macro_player;
     wlButtonImage image;
     SendMessageW(button, wlBtnGetImage, 0, LPARAM(&image));
     if (!image.groupHead || image.shown)
@@ -226,6 +228,7 @@ void AppMacroPlayer::ShowGroupMember(HWND button, int command)
 
 unsigned AppMacroPlayer::ShowToolButton(int toolId)
 {
+    using namespace app_macro_player;
     const int index = kglToolRegistryIndexOf(toolId);
     if (index < 0)
         return 0;
@@ -267,6 +270,7 @@ void AppMacroPlayer::TypeChar(char16_t c)
 
 void AppMacroPlayer::ShowCommand(unsigned command)
 {
+    using namespace app_macro_player;
     HWND bar = nullptr, button = nullptr;
     OnUiThread([&] {
         if (Listed(kModeBarCommands, command) && (button = app.modeBar.Button(command)))
@@ -287,6 +291,7 @@ void AppMacroPlayer::ShowCommand(unsigned command)
 
 WndParam* AppMacroPlayer::ClickParameter(int toolId, int index, unsigned item)
 {
+    using namespace app_macro_player;
     WndParam* found = nullptr;
     HWND target = nullptr;
     OnUiThread([&] {

@@ -11,10 +11,10 @@ constexpr const WCHAR* kTutorialTitle = L"Ordalis Tutorial";
 
 }  // namespace wnd_control
 
-using namespace wnd_control;
 
 LRESULT WndControl::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    using namespace wnd_control;
     App& app = *theApp;
     switch (msg) {
     case WM_CREATE: {
