@@ -42,7 +42,6 @@ bool ReadMacroFile(const char16_t* path, std::string& bytes)
 
 }  // namespace app_macro
 
-
 int App::ViewIndex(const WndView3D* view) const
 {
     for (uint32_t i = 0; i < views3D.GetCount(); ++i)

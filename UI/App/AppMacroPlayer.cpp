@@ -79,7 +79,6 @@ void ScrollIntoView(WndPP_Params& page, HWND target, bool square)
 
 }  // namespace app_macro_player
 
-
 void AppMacroPlayer::OnUiThread(const std::function<void()>& call)
 {
     SendMessageW(control, WNDCONTROL_RUN, WPARAM(&call), 0);

@@ -11,7 +11,6 @@ constexpr const WCHAR* kTutorialTitle = L"Ordalis Tutorial";
 
 }  // namespace wnd_control
 
-
 LRESULT WndControl::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     using namespace wnd_control;
