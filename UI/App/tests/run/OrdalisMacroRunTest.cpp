@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ enum { SEL_COUNT = 0, SEL_LAYERS = 1, SEL_CURRENT_LAYER = 2, SEL_SNAP_FLAGS = 4 
 constexpr UINT kRecordMacro = 600, kSaveAs = 40019, kNew = 40020, kLoadFile = 1025;
 constexpr UINT kNewGroup = 40022, kNewLayer = 40156, kSelectAll = 40071, kGroupSelection = 40049, kGridPlane0 = 40131;
 constexpr DWORD kPlaybackMs = 60000;
+constexpr UINT kViewWindow = WM_APP + 24;
+constexpr int kTopView = 2;
 
 std::u16string Title(HWND frame)
 {
@@ -94,6 +98,36 @@ TEST(OrdalisMacro, RecordedCommandsPlayBackIntoANewDocument)
     EXPECT_EQ(Facts(frame), facts);
     SaveAs(run, frame, played);
     EXPECT_EQ(FileStart(played, 1 << 20).size(), FileStart(recorded, 1 << 20).size());
+    Close(run, frame);
+}
+
+// Presses in a view are recorded relative to the view's centre, in units of its smaller side.
+TEST(OrdalisMacro, ViewEventsAreRecorded)
+{
+    const std::u16string macro = TempPath(u"ordalis-view.qmMac");
+    DeleteFileW(W(macro));
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND view = HWND(SendMessageW(frame, kViewWindow, kTopView, 0));
+    ASSERT_NE(view, nullptr);
+    RECT client;
+    GetClientRect(view, &client);
+    PostMessageW(frame, WM_COMMAND, kRecordMacro, 0);
+    AnswerFileDialog(run, macro);
+    ASSERT_TRUE(WaitUntil([&] { return Title(frame) == u"Recording a macro..."; })) << Narrow(Title(frame));
+    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+    ASSERT_TRUE(WaitUntil([&] { return Utf16(FileStart(macro, 4096)).find(u"\r\n1 2 ") != std::u16string::npos; }));
+    SendMessageW(frame, WM_COMMAND, kRecordMacro, 0);
+
+    const std::string text = Narrow(Utf16(FileStart(macro, 4096)));
+    const double scale = client.right < client.bottom ? client.right : client.bottom;
+    char point[64];
+    snprintf(point, sizeof point, " %.14g %.14g\r\n", (10 - client.right / 2.0) / scale, (20 - client.bottom / 2.0) / scale);
+    ASSERT_EQ(text.rfind("0 2 ", 0), 0u) << text;
+    EXPECT_EQ(text.find(point), text.find("\r\n") - strlen(point) + 2) << text;
+    EXPECT_EQ(text.substr(text.size() - 1), "#");
     Close(run, frame);
 }
 
