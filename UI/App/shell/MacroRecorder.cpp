@@ -32,14 +32,16 @@ void WriteUtf16(const std::u16string& text)
     }
 }
 
-// The finished line, kept and written with its line end.
+// The finished line, written with its line end; kept only by a recording without a file, so
+// that a long recording into a file holds no memory.
 void Append(std::string line)
 {
-    if (file) {
-        WriteUtf16(kglUtf8ToUtf16(line) + u"\r\n");
-        std::fflush(file);
+    if (!file) {
+        lines.push_back(std::move(line));
+        return;
     }
-    lines.push_back(std::move(line));
+    WriteUtf16(kglUtf8ToUtf16(line) + u"\r\n");
+    std::fflush(file);
 }
 
 template <class... Fields>

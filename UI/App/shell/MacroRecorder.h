@@ -1,6 +1,6 @@
 // The macro recorder: one text line per user-interface event while a macro is recorded, in the
 // format the player reads back. The lines go into the macro file as 16-bit little-endian text
-// without a byte-order mark, and are also kept in order, so that tests can read them.
+// without a byte-order mark; a recording without a file keeps them in order instead.
 #pragma once
 
 #include <cstdint>

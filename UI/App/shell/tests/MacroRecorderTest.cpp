@@ -93,6 +93,7 @@ TEST(MacroRecorder, FileIsLittleEndianTextEndedByHash)
     MacroRecorder::WriteCode(10, 40022);
     MacroRecorder::WriteChar(u'\u00e9');
     MacroRecorder::Stop();
+    EXPECT_TRUE(MacroRecorder::Lines().empty());
     std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::string expected;
