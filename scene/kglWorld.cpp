@@ -236,7 +236,7 @@ void kglWorld::SetCurrentFrame(uint32_t frame)
         animationTools[i]->MessageProc(MT_MSG_CHANGED, intptr_t(animationItems[i]), 0);
 }
 
-void kglWorld::NotifyAnimatedTools(int, kglNode*)
+void kglWorld::NotifyAnimatedTools(int32_t, kglNode*)
 {
     // The count is asked anew each time: a tool told may leave the list.
     for (uint32_t i = 0; i < animationTools.GetCount(); i++)
@@ -271,13 +271,6 @@ int32_t kglWorld::AddAnimationTool(kglModelingTool* tool, uint32_t item)
         return 0;
     }
     return 1;
-}
-
-void kglWorld::NotifyAnimatedTools(int32_t event, kglNode* node)
-{
-    // The count is asked anew each time: a tool told may leave the list.
-    for (uint32_t i = 0; i < animationTools.GetCount(); i++)
-        animationTools[i]->Send(MT_MSG_OBJECT_MOVED, event, node);
 }
 
 int32_t kglWorld::RemoveAnimationTool(kglModelingTool* tool)

@@ -237,9 +237,6 @@ public:
     virtual int32_t DrawBatched(kglLeaf* leaf);
 
     // --- Plain operations ------------------------------------------------------------------
-    // Every animation tool gets MT_MSG_OBJECT_MOVED with the event and the node (event 2: the
-    // node's placement changed).
-    void NotifyAnimatedTools(int32_t event, kglNode* node);
     static uint32_t ChunkId() { return kglChunkId("QMWD"); }
     // The model file's chunk: the writer and the reader of every part of the document
     // (kglWorldFile.cpp). Read takes the children of the chunk whose header was just read.
@@ -436,7 +433,7 @@ public:
 
     // Tells every animation tool that something it may drive changed (event 2: the node's
     // placement); each hears it as it hears a frame change, with its own item.
-    void NotifyAnimatedTools(int event, kglNode* node);
+    void NotifyAnimatedTools(int32_t event, kglNode* node);
 
 private:
     static uint32_t FindRendererRecord(const kglSafeMesh<kglLeaf_RendererData>& list, int32_t key);

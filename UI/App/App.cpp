@@ -10,6 +10,7 @@
 #include "UI/App/AppFontDialog.h"
 #include "UI/App/AppImageHost.h"
 #include "UI/App/AppLayout.h"
+#include "UI/App/AppMacroPlayer.h"
 #include "UI/App/AppPlugins.h"
 #include "UI/App/AppResources.h"
 #include "UI/App/shell/MacroRecorder.h"
@@ -67,6 +68,14 @@ App::App()
 
 App::~App()
 {
+    // The playback thread uses the application until it has seen its macro stopped.
+    if (macroThread) {
+        constexpr DWORD kMacroThreadEndMs = 5000;  // longer than any wait inside one step
+        MacroMessage release;
+        macroPlayer.Stop(release);
+        WaitForSingleObject(macroThread, kMacroThreadEndMs);
+        CloseHandle(macroThread);
+    }
     N_enurbs(&numerics);
     if (uiFont)
         DeleteObject(uiFont);
@@ -243,6 +252,8 @@ void App::PostCommand(uint32_t command)
 void App::WriteMacro(const ParamMacroEvent& event)
 {
     switch (event.code) {
+    case 9:
+        return MacroRecorder::WriteChar(char16_t(event.item));
     case 11:
         return MacroRecorder::WriteValue(event.toolId, event.index, event.value);
     case 12:

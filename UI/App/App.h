@@ -16,10 +16,12 @@
 #include "UI/App/AppWorldServer.h"
 #include "UI/App/DigitizerArm.h"
 #include "UI/App/WndConsole.h"
+#include "UI/App/WndControl.h"
 #include "UI/App/WndFrame.h"
 #include "UI/App/AppEditTab.h"
 #include "UI/App/WndHotKeys.h"
 #include "UI/App/shell/LanguageResources.h"
+#include "UI/App/shell/MacroPlayer.h"
 #include "UI/App/shell/UIColorSet.h"
 #include "UI/App/shell/kglArmPoint.h"
 #include "UI/App/shell/kglAppSettings.h"
@@ -41,6 +43,7 @@
 #include "scene/kglWorld.h"
 #include "scene/kglWorldServer.h"
 
+class AppMacroPlayer;
 class WndView3D;
 struct kglBBox;
 
@@ -196,6 +199,20 @@ public:
     bool InputWaits() const { return WaitingPointParam || WaitingObjectParam || WaitingEntityParam || pendingObject; }
     void WriteMacro(const ParamMacroEvent& event) override;
     void SuspendMacro(int flag) override;
+    // --- Macros (AppMacro.cpp) ---------------------------------------------------------------
+    // The views' mouse events and camera changes as macro lines.
+    void WriteViewEvent(int code, WndView3D* view, uint32_t flags, POINT p) override;
+    void WriteCameraRecord(int code, WndView3D* view) override;
+    // The view's position in the list of views, -1 when it is none of them.
+    int ViewIndex(const WndView3D* view) const;
+    // Paths are Windows paths. Nothing happens while a macro file is open.
+    void StartMacroRecording(const char16_t* path);
+    void StopMacroRecording();
+    void PlayMacro(const char16_t* path);
+    void StopMacro();
+    // The fixed state of the user interface that recording and playback start from.
+    void ResetForMacro();
+    static DWORD WINAPI MacroPlaybackThread(void* app);
     // Posts the frame commands that waited for the input loop to end (WndFrameTools.cpp).
     void InputLoopEnded() override;
     uintptr_t ToolButton(int32_t toolId) override;
@@ -360,6 +377,13 @@ public:
     std::atomic<int32_t> demoRunning{0};
     HANDLE demoThread = nullptr;
     std::atomic<int32_t> demoFrames{0};
+    MacroPlayer macroPlayer;
+    std::unique_ptr<AppMacroPlayer> macroHost;  // the player's way to the windows
+    WndControl macroControl;                    // its window exists while a macro plays
+    HANDLE macroThread = nullptr;               // the last playback's, until it has ended
+    // Set by the entry once the layout is restored, cleared when the frame is destroyed: macro
+    // playback waits for it.
+    int32_t runFlag = 0;
     HWND renderWindow = nullptr;
     kglPtrMesh<kglDrawing_Obj*> pageClipboard;  // copies of page objects, by the drawing frame's cut and copy
     HFONT uiFont = nullptr;

@@ -133,6 +133,8 @@ void App::UpdateTitle()
                                ? kglFormatWide(LoadStringCopy(1480), name, unit ? unit : u"")
                                : kglFormatWide(LoadStringCopy(1313), name, unit ? unit : u"",
                                                kglFormatVersion(0, KGL_VERSION_WORD));
+    if (macroRecording || macroPlaying)
+        title = macroRecording ? u"Recording a macro..." : u"Playing a macro...";
     if (undo.GetSuspendLevel() > 0)
         title += u" (" + std::u16string(LoadStringCopy(146)) + u")";
     else if (undo.GetBudget() == 0)

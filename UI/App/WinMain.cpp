@@ -216,6 +216,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     app->EnableShortcuts(1);
     app->EnableExtraAccelerators(1);
     app->RestoreLayout();
+    app->runFlag = 1;
     N_inurbs(&app->numerics);
     kglDebugPrintf("main frame after %u ms\n", unsigned(GetTickCount() - startTick));
 

@@ -10,6 +10,7 @@
 #include "UI/App/WndEssentials.h"
 #include "UI/App/cmdline/AppRenderJob.h"
 #include "UI/App/document/AppFileFilters.h"
+#include "UI/App/shell/MacroRecorder.h"
 #include "UI/Views/WndView3D.h"
 #include "UI/WindowLib/wlDock.h"
 #include "core/kglDebug.h"
@@ -23,9 +24,10 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr int kMenuMacro = 709;
-constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandStopRecording = 40191, kCommandArm = 40052;
+constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandArm = 40052;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
 constexpr uint32_t kTextCannotOpen = 1481;
+constexpr int kMacroCommand = 10;
 
 // An atom's name, empty when the atom names nothing.
 kglString AtomName(ATOM atom)
@@ -258,10 +260,7 @@ void WndFrame::OnMacroMenu()
     const UINT command = UINT(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, 0,
                                              window, nullptr));
     DestroyMenu(menu);
-    if (command == kCommandStopRecording) {
-        app.macroRecording = 0;
-        app.UpdateTitle();
-    }
+    OnMacroCommand(command);
 }
 
 // The item's state once the frame's menu state is set, as the user sees it on opening the menu.
@@ -294,6 +293,11 @@ void WndFrame::OnLoadFile(ATOM atom, LPARAM)
         if (!app.recentFiles.GetCount())
             return;
         name = app.recentFiles.paths.GetAt(0);
+    }
+    if (AppPathExtension(name.GetBuffer()).CompareNoCase(kglString(u"qmMac")) == 0) {
+        if (GetKeyState(VK_SHIFT) >= 0)
+            app.PlayMacro(name.GetBuffer());
+        return;
     }
     app.loadFailed = 1;
     if (SendMessageW(window, WM_COMMAND, kAppCommandNew, 1))
@@ -397,6 +401,10 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     if (WaitsForInput(id) && PostAgainWhileBusy(wParam, lParam))
         return 0;
+    if (MacroRecorder::IsRecordedCommand(id))
+        MacroRecorder::WriteCode(kMacroCommand, int(id));
+    if (OnMacroCommand(id))
+        return 0;
     LRESULT result = 0;
     if (OnDocumentCommand(wParam, lParam, result))
         return result;
@@ -444,6 +452,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, autosaveTimer);
+        theApp->runFlag = 0;
         if (theApp->undoStore)
             theApp->undoStore->Clear();
         theApp->mouse3D.Close(mouseConnection);

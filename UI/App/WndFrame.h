@@ -86,6 +86,9 @@ private:
     bool OnKey(WPARAM key, bool down);
     void OnDisplayChange();
     void OnMacroMenu();
+    // The macro commands: record, play, stop recording, add a message (WndFrameMacroCommands.cpp);
+    // 1 when the id was one of them.
+    int OnMacroCommand(UINT id);
     void OnInitMenu(HMENU menu);
     void SetPickFilter(UINT id);
     // The switches of the snap and view-object commands; 1 when the id was one of them.

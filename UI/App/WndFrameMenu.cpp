@@ -1,7 +1,6 @@
 // The main frame's menu state, set each time a menu of the frame opens, with the pick filter and
 // the application switches that the model menu chooses.
 #include "UI/App/App.h"
-#include "UI/App/shell/MacroRecorder.h"
 #include "core/kglFileHelpers.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
@@ -14,7 +13,6 @@ namespace {
 constexpr int kPickFilterKinds[4] = {0, 1, 8, 9};
 constexpr UINT kPickFilterFirst = 40272, kPickFilterNone = 40280;
 constexpr UINT kSnap3D = 40174, kSecondSnap = 40175, kViewObjectSwitch = 40143;
-constexpr int kMacroSwitch = 10;  // the macro event of a command
 
 void Enable(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
@@ -103,12 +101,10 @@ int WndFrame::ToggleSwitch(UINT id)
     App& app = *theApp;
     switch (id) {
     case kSnap3D:
-        MacroRecorder::WriteCode(kMacroSwitch, int(id));
         app.settings.snap3D = !app.settings.snap3D;
         app.SyncToolbarButtons();
         return 1;
     case kSecondSnap:
-        MacroRecorder::WriteCode(kMacroSwitch, int(id));
         app.secondSnap = !app.secondSnap;
         app.SyncToolbarButtons();
         return 1;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "UI/App/App.h"
-#include "UI/App/shell/MacroRecorder.h"
 #include "UI/Views/WndView3D.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglRenderer.h"
@@ -13,7 +12,6 @@
 // Named rather than anonymous: the frame's command files share one unity unit.
 namespace frame_modes {
 
-constexpr int kMacroCommand = 10;
 constexpr uint32_t kRendererAnimationMenu = 38;
 constexpr int kModelFrame = 0, kDrawingFrame = 1;
 enum : UINT {
@@ -34,7 +32,6 @@ void SetSelectionMode(App& app, int mode)
     // Points need a selection, or a tool whose points are picked.
     if ((mode == 1 && nothingSelected && !app.server.activeTool) || (mode == 2 && nothingSelected))
         return;
-    MacroRecorder::WriteCode(kMacroCommand, int(MODE_SELECT_OBJECTS + UINT(mode)));
     app.pickMode = mode;
     // The server asks for its own modes through these commands and keeps its tool.
     if (mode >= 2 || (previous >= 2 && !app.server.modeChangeInProgress))
@@ -75,7 +72,6 @@ void WndFrame::ApplyAnimationMode()
 {
     using namespace frame_modes;
     App& app = *theApp;
-    MacroRecorder::WriteCode(kMacroCommand, int(MODE_APPLY_ANIMATION));
     app.SetCurrentNode(nullptr, 0);
     if (WndDockingView* tools = dockingViews[VIEW_MAIN_TOOLS]) {
         if (app.document.GetAnimationMode()) {
@@ -110,7 +106,6 @@ int WndFrame::OnModeCommand(UINT id)
     using namespace frame_modes;
     App& app = *theApp;
     if (id >= MODE_AXIS_X && id <= MODE_AXIS_Z) {
-        MacroRecorder::WriteCode(kMacroCommand, int(id));
         int32_t& axis = app.axisToggles[id - MODE_AXIS_X];
         axis = !axis;
         app.PressModeButton(id, axis != 0);
@@ -127,7 +122,6 @@ int WndFrame::OnModeCommand(UINT id)
         ApplyAnimationMode();
         return 1;
     case MODE_TOGGLE_ANIMATION:
-        MacroRecorder::WriteCode(kMacroCommand, int(id));
         app.document.animationMode = !app.document.animationMode;
         ApplyAnimationMode();
         app.PressModeButton(id, app.document.animationMode != 0);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "UI/App/App.h"
-#include "UI/App/shell/MacroRecorder.h"
 #include "UI/App/shell/kglRenderOutput.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglFileHelpers.h"
@@ -17,7 +16,6 @@
 // Named rather than anonymous: the frame's command files share one unity unit.
 namespace frame_render {
 
-constexpr int kMacroCommand = 10;
 constexpr uint32_t kTextTooLarge = 1408, kTextUntitled = 1314;
 constexpr uint32_t kRendererMaxWidth = 1, kRendererMaxHeight = 2, kRendererRender = 10,
                    kRendererErrorText = 39;
@@ -130,7 +128,6 @@ int WndFrame::OnRenderCommand(WPARAM wParam, LPARAM)
     const UINT id = LOWORD(wParam);
     if (!IsRenderCommand(id))
         return 0;
-    MacroRecorder::WriteCode(kMacroCommand, int(id));
     Render(*theApp, id);
     return 1;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "UI/App/App.h"
-#include "UI/App/shell/MacroRecorder.h"
 #include "UI/App/shell/kglToolbarLayout.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglBBox.h"
@@ -16,7 +15,6 @@
 // Named rather than anonymous: the frame's command files share one unity unit.
 namespace frame_views {
 
-constexpr int kMacroCommand = 10;
 constexpr int32_t kParallelCameraKind = 5;
 constexpr uint32_t kSceneBoxFlags = 3;
 enum : UINT {
@@ -55,7 +53,6 @@ void ZoomParallelViews(App& app, const kglBBox& box)
 
 void ZoomView(App& app, UINT id)
 {
-    MacroRecorder::WriteCode(kMacroCommand, int(id));
     // Points are what the point modes edit; the parallel views take mode 1's alone.
     const bool points = app.pickMode == 1 || (id == VIEW_ZOOM_SELECTION && app.pickMode == 2);
     switch (id) {
@@ -120,7 +117,6 @@ int WndFrame::OnViewCommand(UINT id)
     }
     if (!RunSnap(app, id))
         return 0;
-    MacroRecorder::WriteCode(kMacroCommand, int(id));
     app.SyncToolbarButtons();
     return 1;
 }

@@ -125,9 +125,10 @@ public:
     bool cancelRequested = false;
     bool endRequested = false;
 
-private:
     // The control and the caption box showing parameter index, null when none.
     WndParam* ControlOf(int index) const;
+
+private:
     HWND CaptionOf(int index) const;
     // Takes the tool's rows, buttons and key tables off the page.
     void ClearPage();
