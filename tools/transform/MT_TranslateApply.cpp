@@ -85,11 +85,13 @@ kglVector4 MT_Translate::LocalMove(const kglMatrix44& globalInverse, const kglVe
 {
     kglVector4 d = worldMove;
     globalInverse.TransformVectorsInPlace(&d, 1);
+    // Without a distance step the length stays as it is: no need to take it apart.
+    if (!snap || !(snap->flags & SNAP_STEP_C))
+        return d;
     double length = kglLength3(d);
     if (length > kShortestDirection)
         d = d / length;
-    if (snap)
-        snap->SnapStepC(&length);
+    snap->SnapStepC(&length);
     return d * length;
 }
 

@@ -62,9 +62,8 @@ void kglTransformTool::HoldGeometry(MatrixInfo& record, const kglMatrix44& chang
 
 void kglTransformTool::WriteObject(MatrixInfo& record, const kglMatrix44& change, uint32_t message)
 {
-    kglMatrix44 placed = record.mtxLocal;
-    placed.PreMultiply(change);
-    *record.pmtxTarget = placed;
+    *record.pmtxTarget = record.mtxLocal;
+    record.pmtxTarget->PreMultiply(change);
     if (kglChoiceOption(settings.axesOnly, 2) == AXES_ONLY)
         HoldGeometry(record, change);
     if (message == MT_MSG_CHANGED) {

@@ -456,3 +456,33 @@ TEST_F(TranslateToolTest, InputBeforeAttachMovesNothing)
     EXPECT_EQ(tool->Send(MT_MSG_END), 1);
     tool->Release();
 }
+
+// Under multi-object point editing the points of a history object move by stored offsets,
+// which survive its recomputation; the points themselves keep their values.
+TEST_F(TranslateToolTest, HistoryPointsUnderMultiObjectEditingMoveByOffsets)
+{
+    kglLeaf* leaf = Curve({{-1, 0, 0, 1}, {1, 0, 0, 1}});
+    SelectAllPoints(leaf);
+    auto* maker = new kglTestTool;
+    maker->SetResult(leaf);
+    server.points = 1;
+    server.multiEdit = 1;
+    Select({leaf});
+    for (double step : {1.0, 2.0}) {
+        MT_Translate* tool = Start();
+        tool->translation = {0, 0, 1, 1};
+        tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+        tool->Send(MT_MSG_END);
+        for (int32_t i = 0; i < 2; i++) {
+            kglPointOffset offset;
+            offset.nPoint = i;
+            leaf->SendKernel(LK_MSG_GET_OFFSET, &offset);
+            ExpectNear(offset.vOffset, {0, 0, step, 1});
+            EXPECT_EQ(Desc(leaf).mshPoints[uint32_t(i)].z, 0);
+        }
+    }
+    EXPECT_EQ(maker->Count(MT_MSG_COLLECT_SELECTED_POINTS), 0);
+    EXPECT_EQ(maker->Count(MT_MSG_POINTS_EDITED), 0);
+    leaf->producer = nullptr;
+    maker->Release();
+}
