@@ -2,6 +2,10 @@
 #include "tools/transform/kglTransformTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/transform/MT_AA_3Points.h"
+#include "tools/transform/MT_AA_Object.h"
+#include "tools/transform/MT_AA_Surface.h"
+#include "tools/transform/MT_Align.h"
 #include "tools/transform/MT_Inspector.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
@@ -13,4 +17,8 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_Rotate::kToolId, kglNewTool<MT_Rotate>);
     kglToolRegistrySetFactory(MT_Scale::kToolId, kglNewTool<MT_Scale>);
     kglToolRegistrySetFactory(MT_Inspector::kToolId, kglNewTool<MT_Inspector>);
+    kglToolRegistrySetFactory(MT_AA_Surface::kToolId, kglNewTool<MT_AA_Surface>);
+    kglToolRegistrySetFactory(MT_AA_Object::kToolId, kglNewTool<MT_AA_Object>);
+    kglToolRegistrySetFactory(MT_AA_3Points::kToolId, kglNewTool<MT_AA_3Points>);
+    kglToolRegistrySetFactory(MT_Align::kToolId, kglNewTool<MT_Align>);
 }
