@@ -5,8 +5,10 @@
 
 #include <limits>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "tools/transform/MT_AA_3Points.h"
 #include "tools/transform/MT_AA_Object.h"
 #include "tools/transform/MT_AA_Surface.h"
@@ -142,6 +144,40 @@ TEST_F(ThreePointAlignTest, ValuesThatAreNoNumbersAndChangesBeforeAttachAreRefus
     intptr_t attached = 1;
     StartTool(&attached);
     EXPECT_EQ(attached, 0);
+}
+
+// The red x line, the green y line as long as it, the green line to the second handle, and the
+// three handles under the names 1, the tool, no object and their parameter index.
+TEST_F(ThreePointAlignTest, DrawsTheFrameAndItsThreeHandles)
+{
+    Line();
+    MT_AA_3Points* tool = StartTool();
+    tool->points[MT_AA_3Points::ORIGIN] = {1, 0, 0, 1};
+    tool->points[MT_AA_3Points::FIRST_DIRECTION] = {2, 0, 0, 1};
+    tool->points[MT_AA_3Points::SECOND_DIRECTION] = {1, 1, 0, 1};
+    tool->Send(MT_MSG_CHANGED, -1);
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    EXPECT_EQ(tool->Send(MT_MSG_DRAW, 0), 0);
+    kglSetLorix(nullptr);
+    std::vector<kglRecordingLorix::Primitive> lines, handles;
+    for (const auto& primitive : display.Primitives())
+        (primitive.kind == kglLX_Points ? handles : lines).push_back(primitive);
+    ASSERT_EQ(lines.size(), 3u);
+    ExpectNear(lines[0].vertices[1], {3, 0, 0, 1});
+    EXPECT_EQ(lines[0].colours.front(), kglVector4(1, 0, 0, 1));
+    ExpectNear(lines[1].vertices[1], {1, 2, 0, 1});
+    EXPECT_EQ(lines[1].colours.front(), kglVector4(0, 1, 0, 1));
+    ExpectNear(lines[2].vertices[1], {2, 1, 0, 1});
+    ASSERT_EQ(handles.size(), 3u);
+    const uintptr_t codes[] = {MT_AA_3Points::ORIGIN, MT_AA_3Points::FIRST_POINT, MT_AA_3Points::SECOND_POINT};
+    for (size_t i = 0; i < 3; i++) {
+        ASSERT_EQ(handles[i].names.size(), 4u);
+        EXPECT_EQ(handles[i].names[0], 1u);
+        EXPECT_EQ(handles[i].names[1], uintptr_t(tool));
+        EXPECT_EQ(handles[i].names[2], 0u);
+        EXPECT_EQ(handles[i].names[3], codes[i]);
+    }
 }
 
 TEST_F(ObjectAlignTest, WithoutATargetTheWorldFrameAndWithOneItsAxes)
