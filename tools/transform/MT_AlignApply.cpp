@@ -2,6 +2,7 @@
 // the first object along the chosen axes, and the random scatter.
 #include "tools/transform/MT_Align.h"
 
+#include "scene/history/kglHistory.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglNode.h"
@@ -134,6 +135,8 @@ intptr_t MT_Align::Apply()
                 (&difference.x)[k] = target.GetAt(k) - value.GetAt(k);
         MoveBy(i, difference);
         Scatter(objects[i]);
+        // What the history built from a moved leaf follows it.
+        kglPropagateUpdate(objects[i], MT_MSG_CHANGED);
     }
     if (HasRandomRange())
         ClearCaches();

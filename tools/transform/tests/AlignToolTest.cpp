@@ -77,6 +77,21 @@ TEST_F(AlignToolTest, ASecondApplyWithoutRangesChangesNothing)
     EXPECT_EQ(second->matrix, once);
 }
 
+TEST_F(AlignToolTest, WhatTheHistoryBuiltFromAMovedLeafRecomputes)
+{
+    TwoObjects();
+    kglLeaf* built = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    auto* user = new kglTestTool;
+    user->SetInputs({second});
+    user->SetResult(built);
+    MT_Align* tool = StartTool();
+    tool->Send(MT_MSG_CHANGED, MT_Align::APPLY);
+    EXPECT_EQ(user->Count(MT_MSG_CHANGED), 1);
+    user->SetInputs({});
+    built->producer = nullptr;
+    user->Release();
+}
+
 TEST_F(AlignToolTest, NothingMovesWithOneLeafOrOnlyGroups)
 {
     kglLeaf* only = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}}, {3, 4, 5, 1});
