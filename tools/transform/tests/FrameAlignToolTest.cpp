@@ -9,6 +9,7 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/testing/kglTestTool.h"
 #include "tools/transform/MT_AA_3Points.h"
 #include "tools/transform/MT_AA_Object.h"
 #include "tools/transform/MT_AA_Surface.h"
@@ -200,6 +201,23 @@ TEST_F(ObjectAlignTest, WithoutATargetTheWorldFrameAndWithOneItsAxes)
     const kglMatrix44 g = GlobalOf(target);
     ExpectAxes(line, AxisRow(g, 0), AxisRow(g, 1), AxisRow(g, 2));
     EXPECT_NEAR(AxisRow(g, 0).x, 0, 1e-12);  // the target's axes are not the world's
+}
+
+TEST_F(ObjectAlignTest, WhatTheHistoryBuiltFromAnAlignedObjectRecomputes)
+{
+    kglLeaf* line = Line({4, 5, 6, 1});
+    kglLeaf* built = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    auto* user = new kglTestTool;
+    user->SetInputs({line});
+    user->SetResult(built);
+    MT_AA_Object* tool = StartTool();
+    tool->Send(MT_MSG_CHANGING, MT_AA_Object::APPLY);
+    tool->Send(MT_MSG_CHANGED, MT_AA_Object::APPLY);
+    EXPECT_EQ(user->Count(MT_MSG_CHANGING), 1);
+    EXPECT_EQ(user->Count(MT_MSG_CHANGED), 1);
+    user->SetInputs({});
+    built->producer = nullptr;
+    user->Release();
 }
 
 class SurfaceAlignCases : public SurfaceAlignTest {
