@@ -3,6 +3,7 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/transform/MT_Inspector.h"
+#include "tools/transform/MT_MulObjPtEdit.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
@@ -13,4 +14,5 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_Rotate::kToolId, kglNewTool<MT_Rotate>);
     kglToolRegistrySetFactory(MT_Scale::kToolId, kglNewTool<MT_Scale>);
     kglToolRegistrySetFactory(MT_Inspector::kToolId, kglNewTool<MT_Inspector>);
+    kglToolRegistrySetFactory(MT_MulObjPtEdit::kToolId, kglNewTool<MT_MulObjPtEdit>);
 }
