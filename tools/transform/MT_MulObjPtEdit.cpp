@@ -3,6 +3,7 @@
 #include "tools/transform/MT_MulObjPtEdit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/kglMatrix44.h"
 #include "mesh/kglLKLD_PolyMesh.h"
@@ -30,6 +31,11 @@ constexpr int kPolyMeshKind = 8;
 constexpr int kBoxKind = int(0x80040000u);
 // Below this a write-back moved nothing.
 constexpr double kSamePoint = 1e-9;
+
+bool AllNumbers(const kglVector4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool Moved(const kglVector4& a, const kglVector4& b)
 {
@@ -254,6 +260,9 @@ intptr_t MT_MulObjPtEdit::WriteBack(uint32_t message)
     kglLeaf* leaf = objects[j];
     kglVector4 p = points[uint32_t(g)];
     inverse.TransformPointsInPlace(&p, 1);
+    // A position that is no number would spoil the object for good.
+    if (!AllNumbers(p))
+        return 0;
     bool changed = message == MT_MSG_CHANGED && Moved(p, reference);
     if (leaf->producer) {
         kglVector4 offset;

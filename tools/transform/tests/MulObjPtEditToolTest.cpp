@@ -4,10 +4,13 @@
 // access closed again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglTextTable.h"
@@ -63,10 +66,12 @@ public:
     }
     MTHotSpot* GetHotSpot() override { return &hot; }
     int IsControlKeyDown() override { return ctrl; }
+    int IsToolInteractive(kglModelingTool*) override { return interactive; }
 
     int boxes = 0;
     MTHotSpot hot{};
     int ctrl = 0;
+    int interactive = 1;
 };
 
 class MulObjPtEditTest : public TransformToolTest {
@@ -450,4 +455,59 @@ TEST_F(MulObjPtEditTest, PointAccessesAreClosedOnEveryPath)
     }
     EXPECT_GT(freeKernel->Count(LK_MSG_GET_ALL_POINTS), 3);
     EXPECT_GT(madeKernel->Count(LK_MSG_GET_ALL_POINTS), 3);
+}
+
+// A position that is no number (typed or computed) leaves the object as it was.
+TEST_F(MulObjPtEditTest, APositionThatIsNoNumberChangesNothing)
+{
+    kglLeaf* free = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    kglLeaf* made = HistoryCurve({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    editServer.multiEdit = 1;
+    Choose({free, made});
+    ASSERT_EQ(Attach(), 1);
+    const double nan = std::nan("");
+    Drag(1, {nan, 0, 0, 1});
+    Drag(2, {0, nan, 0, 1});
+    ExpectNear(Desc(free).mshPoints[1], {1, 0, 0});
+    ExpectNear(Offset(made, 0), {0, 0, 0});
+    EXPECT_EQ(reinterpret_cast<kglLKLD_NurbsCurve*>(made->SendKernel(LK_MSG_GET_DATA))->smshOffsets.GetCount(), 0u);
+}
+
+// Each point a handle under the names 1, the tool, its leaf, 0x10000 and its global index, in
+// the handle or selected-handle colour; the second pass adds the surfaces' net lines.
+TEST_F(MulObjPtEditTest, PointsAreDrawnAsPickableHandlesInTheirMarksColour)
+{
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    kglLeaf* a = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    kglLeaf* b = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}}, {0, 3, 0, 1});
+    Choose({a, b});
+    ASSERT_EQ(Attach(), 1);
+    tool->params[MT_MulObjPtEdit::POINTS].currentIndex = 3;
+    tool->Send(MT_MSG_SELECT_ITEM, MT_MulObjPtEdit::POINTS);
+    display.ClearRecords();
+    tool->Send(MT_MSG_DRAW, 1);
+    std::vector<kglRecordingLorix::Primitive> handles;
+    for (const auto& primitive : display.Primitives())
+        if (primitive.kind == kglLX_Points && primitive.names.size() == 5)
+            handles.push_back(primitive);
+    ASSERT_EQ(handles.size(), 5u);
+    for (uint32_t g = 0; g < 5; g++) {
+        SCOPED_TRACE(g);
+        const auto& names = handles[g].names;
+        EXPECT_EQ(names[0], 1u);
+        EXPECT_EQ(names[1], reinterpret_cast<uintptr_t>(static_cast<kglModelingTool*>(tool)));
+        EXPECT_EQ(names[2], reinterpret_cast<uintptr_t>(g < 2 ? a : b));
+        EXPECT_EQ(names[3], 0x10000u);
+        EXPECT_EQ(names[4], g);
+        ASSERT_EQ(handles[g].vertices.size(), 1u);
+        ExpectNear(handles[g].vertices[0], tool->points[g]);
+        EXPECT_EQ(handles[g].colours[0], g == 3 ? *world.GetColor12() : *world.GetColor11());
+    }
+    // Nothing is drawn while the tool may not show feedback.
+    editServer.interactive = 0;
+    display.ClearRecords();
+    tool->Send(MT_MSG_DRAW, 0);
+    EXPECT_TRUE(display.Primitives().empty());
+    kglSetLorix(nullptr);
 }
