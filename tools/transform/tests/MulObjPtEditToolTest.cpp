@@ -511,3 +511,33 @@ TEST_F(MulObjPtEditTest, PointsAreDrawnAsPickableHandlesInTheirMarksColour)
     EXPECT_TRUE(display.Primitives().empty());
     kglSetLorix(nullptr);
 }
+
+// Points marked across two curves move together under the move tool in point-editing mode:
+// the free curve's points themselves, the history curve's by offsets; gathered again, the
+// editor shows them where they went.
+TEST_F(MulObjPtEditTest, PointsMarkedInTwoCurvesAreDraggedTogetherByTheMoveTool)
+{
+    kglLeaf* free = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}});
+    kglLeaf* made = HistoryCurve({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}});
+    editServer.multiEdit = 1;
+    editServer.points = 1;
+    Choose({free, made});
+    ASSERT_EQ(Attach(), 1);
+    tool->params[MT_MulObjPtEdit::POINTS].currentIndex = 2;
+    tool->Send(MT_MSG_SELECT_ITEM_RANGE, MT_MulObjPtEdit::POINTS, 3);
+    auto* move = new MT_Translate;
+    ASSERT_EQ(move->Send(MT_MSG_ATTACH, &editServer, 0), 1);
+    move->translation = {0, 0, 1, 1};
+    move->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION);
+    move->Send(MT_MSG_END);
+    move->Release();
+    ExpectNear(Desc(free).mshPoints[1], {1, 0, 0});
+    ExpectNear(Desc(free).mshPoints[2], {2, 0, 1});
+    ExpectNear(Desc(made).mshPoints[0], {0, 0, 0});
+    ExpectNear(Offset(made, 0), {0, 0, 1});
+    ExpectNear(Offset(made, 1), {0, 0, 0});
+    ASSERT_EQ(Attach(), 1);
+    ExpectNear(tool->points[2], {2, 0, 1});
+    ExpectNear(tool->points[3], {0, 0, 1});
+    ExpectNear(tool->points[4], {1, 0, 0});
+}
