@@ -31,8 +31,8 @@ public:
     kglFastMesh<kglLeaf*> objects;  // borrowed, in selection order
     // One past each object's last point in the point list: object j owns end[j-1] .. end[j]-1.
     kglFastMesh<uint32_t> ends;
-    kglFastMesh<kglVector4> points;        // world coordinates; the value of POINTS
-    kglFastMesh<unsigned char> marks;      // 1 selected, one per point
+    kglFastMesh<kglVector4> points;    // world coordinates; the value of POINTS
+    kglFastMesh<unsigned char> marks;  // 1 selected, one per point
     // Per object, one record per control point of a leaf a history tool made; else empty.
     kglSafeMesh<kglFastMesh<kglPointOffset>> pointData;
     int32_t pointEditMode = 0;  // history objects take part
