@@ -7,6 +7,7 @@
 #include "tools/transform/MT_AA_Surface.h"
 #include "tools/transform/MT_Align.h"
 #include "tools/transform/MT_Inspector.h"
+#include "tools/transform/MT_MulObjPtEdit.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
@@ -21,4 +22,5 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_AA_Object::kToolId, kglNewTool<MT_AA_Object>);
     kglToolRegistrySetFactory(MT_AA_3Points::kToolId, kglNewTool<MT_AA_3Points>);
     kglToolRegistrySetFactory(MT_Align::kToolId, kglNewTool<MT_Align>);
+    kglToolRegistrySetFactory(MT_MulObjPtEdit::kToolId, kglNewTool<MT_MulObjPtEdit>);
 }

@@ -602,3 +602,39 @@ TEST_F(AppSelectionTest, DeletedLeavesGiveTheirNameNumbersBack)
     EXPECT_EQ(world.nameCounters.kindCounters[3], 3);
     EXPECT_EQ(world.nameCounters.kindCounters[4], 1);
 }
+
+// The point editor of several objects counts only the selected leaves no tool made: two to
+// nine of them start it, and so does the point-editing selection mode with at most nine;
+// otherwise the current leaf's own editing tool starts.
+TEST_F(AppSelectionTest, ThePointEditorStartsForTwoToNineFreeLeavesOrInPointEditingMode)
+{
+    kglTestTool* pointEditor = NewEditingTool(81);
+    kglTestTool* curveEditor = NewEditingTool(0);
+    const struct {
+        int freeLeaves;
+        int madeLeaves;
+        int pickMode;
+        kglModelingTool* started;
+    } cases[] = {
+        {2, 0, 0, pointEditor}, {9, 3, 0, pointEditor}, {1, 1, 0, curveEditor}, {1, 0, 0, curveEditor},
+        {1, 0, 2, pointEditor}, {0, 12, 2, pointEditor}, {9, 0, 2, pointEditor}, {10, 0, 2, nullptr},
+        {10, 0, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.freeLeaves << " free, " << c.madeLeaves << " made, mode " << c.pickMode);
+        app.pickMode = c.pickMode;
+        selection.SetCurrentNode(nullptr, 0);
+        for (int i = 0; i < c.madeLeaves; i++)
+            selection.SetCurrentNode(NewHistoryTool({NewLeaf()})->resultLeaf, SEL_ADD | SEL_TOGGLE);
+        for (int i = 0; i < c.freeLeaves; i++)
+            selection.SetCurrentNode(NewLeaf(), SEL_ADD | SEL_TOGGLE);
+        page.tool = nullptr;
+        page.starts.clear();
+        selection.StartEditTool();
+        EXPECT_EQ(page.tool, c.started);
+        // Started once; a second call while it runs starts nothing more.
+        selection.StartEditTool();
+        EXPECT_EQ(page.starts.size(), c.started ? 1u : 0u);
+    }
+    app.pickMode = 0;
+}
