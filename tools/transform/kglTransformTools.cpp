@@ -2,7 +2,9 @@
 #include "tools/transform/kglTransformTools.h"
 
 #include "scene/history/kglToolRegistry.h"
+#include "tools/transform/MT_AlignCurve.h"
 #include "tools/transform/MT_Inspector.h"
+#include "tools/transform/MT_Instance.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
@@ -13,4 +15,6 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_Rotate::kToolId, kglNewTool<MT_Rotate>);
     kglToolRegistrySetFactory(MT_Scale::kToolId, kglNewTool<MT_Scale>);
     kglToolRegistrySetFactory(MT_Inspector::kToolId, kglNewTool<MT_Inspector>);
+    kglToolRegistrySetFactory(MT_Instance::kToolId, kglNewTool<MT_Instance>);
+    kglToolRegistrySetFactory(MT_AlignCurve::kToolId, kglNewTool<MT_AlignCurve>);
 }
