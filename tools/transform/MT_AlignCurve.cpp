@@ -11,6 +11,7 @@
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
+#include "scene/kglLeafFilter.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
 

@@ -11,10 +11,11 @@
 #include "core/kglVector.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
-#include "scene/kglLeafFilter.h"
 
+class kglLeaf;
 class kglModelingServer;
 class kglNCurve;
+class kglNode;
 struct kglPath;
 
 class MT_AlignCurve final : public kglModelingTool {

@@ -8,6 +8,9 @@
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "leaves/kglNurbsKernel.h"
+#include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kinds/kglBuiltInMeshKinds.h"
+#include "mesh/testing/kglTestPolyMeshes.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
 #include "scene/FF_Native.h"
@@ -204,6 +207,31 @@ TEST_F(InstanceTest, AnotherKindOfSourceChangesTheKindButKeepsNameAndPlacement)
     EXPECT_EQ(std::u16string(instance->name.GetBuffer()), name);
     ExpectNear(Origin(instance), {0, 0, 0, 1});
     EXPECT_EQ(curve->consumers.GetCount(), 0u);
+}
+
+TEST_F(InstanceTest, APolygonMeshIsCopiedAndATriangleMeshLeavesTheInstanceEmpty)
+{
+    ASSERT_TRUE(kglBuiltInMeshKindsNamed);
+    kglLeaf* cube = kglNewLeafByKind(8);
+    ASSERT_NE(cube, nullptr);
+    world.GetRootGroup()->AddChild(cube);
+    kglTestUnitCube(*reinterpret_cast<kglLKLD_PolyMesh*>(cube->SendKernel(LK_MSG_GET_DATA)));
+    MT_Instance* tool = Start();
+    kglLeaf* instance = tool->resultLeaf;
+    ASSERT_EQ(Pick(tool, cube), 1);
+    EXPECT_EQ(instance->kindId, 8);
+    auto* copy = reinterpret_cast<kglLKLD_PolyMesh*>(instance->SendKernel(LK_MSG_GET_DATA));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetVertexCount(), 8u);
+    EXPECT_EQ(copy->GetFaceCount(), 6u);
+    EXPECT_EQ(reinterpret_cast<kglLKLD_PolyMesh*>(cube->SendKernel(LK_MSG_GET_DATA))->GetVertexCount(), 8u);
+
+    kglLeaf* triangles = kglNewLeafByKind(7);
+    ASSERT_NE(triangles, nullptr);
+    world.GetRootGroup()->AddChild(triangles);
+    ASSERT_EQ(Pick(tool, triangles), 1);
+    EXPECT_EQ(instance->kindId, 7);
+    EXPECT_EQ(triangles->consumers.Find(tool, 0), 0);
 }
 
 TEST_F(InstanceTest, ItsOwnResultOrAnythingBuiltFromItIsRefusedAsSource)
