@@ -163,6 +163,11 @@ intptr_t MT_Instance::Update(int index, uint32_t message)
 intptr_t MT_Instance::InputDeleted(kglNode* node)
 {
     if (node && node == params[SOURCE].value) {
+        // The dying leaf is walking its list of users, which must stay as it is.
+        if (node == current) {
+            current = nullptr;
+            server->RefreshBrowser(0);
+        }
         params[SOURCE].value = nullptr;
         Send(MT_MSG_CHANGED, 0);
     }

@@ -256,11 +256,10 @@ TEST_F(InstanceTest, DeletingTheSourceEmptiesTheInstanceAndKeepsIt)
     MT_Instance* tool = Start();
     ASSERT_EQ(Pick(tool, source), 1);
     app.posted.clear();
-    EXPECT_EQ(tool->Send(MT_MSG_INPUT_DELETED, source), 0);
+    source->Delete();
     EXPECT_EQ(tool->params[MT_Instance::SOURCE].value, nullptr);
     EXPECT_EQ(tool->current, nullptr);
     EXPECT_TRUE(Points(tool->resultLeaf).empty());
-    EXPECT_EQ(source->consumers.GetCount(), 0u);
     EXPECT_EQ(tool->resultLeaf->GetParent(), world.GetRootGroup());
     EXPECT_TRUE(app.posted.empty());
 }
