@@ -81,15 +81,15 @@ kglMatrix44 MT_AlignCurve::Placed(kglPath& path, double u, uint32_t index)
             break;
         case TANGENT_X:
             m.SetIdentity();
-            m.MultiplyFrame(f.point, f.t, f.b);
+            m.PlaceFrame(f.point, f.t, f.b);
             break;
         case TANGENT_Z:
             m.SetIdentity();
-            m.MultiplyFrame(f.point, -f.n, -f.b);
+            m.PlaceFrame(f.point, -f.n, -f.b);
             break;
         default:
             m.SetIdentity();
-            m.MultiplyFrame(f.point, f.n, f.t);
+            m.PlaceFrame(f.point, f.n, f.t);
             break;
     }
     if (Chosen(reference, 2) == BOX_CENTRE)
