@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglNCurve.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "tools/transform/MT_AlignCurve.h"
 #include "tools/transform/tests/kglStartedTools.h"
 
@@ -200,11 +202,17 @@ TEST_F(AlignCurveTest, RandomRangesScatterWithinTheirBounds)
     std::vector<kglNode*> objects = Objects(4);
     MT_AlignCurve* tool = Along(line, MT_AlignCurve::EVENLY, MT_AlignCurve::KEEP);
     tool->shift = {0, 2, 0, 1};
+    tool->turn = {0, 0, 90, 1};
     ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_AlignCurve::APPLY), 1);
     for (int i = 0; i < 4; i++) {
         const kglVector4 o = Origin(objects[i]);
         EXPECT_NEAR(o.x, 10.0 * i, 1e-6);
         EXPECT_LE(std::fabs(o.y), 2.0);
+        // Turned about its own z axis by at most 90 degrees either way.
+        const kglVector4 x = Axis(objects[i], 0);
+        EXPECT_NEAR(x.z, 0, 1e-12);
+        EXPECT_GE(x.x, -1e-12);
+        ExpectNear(Axis(objects[i], 2), {0, 0, 1, 0}, 1e-12);
     }
     EXPECT_EQ(tool->placements.GetCount(), 0u);
 }
@@ -233,4 +241,37 @@ TEST_F(AlignCurveTest, WithoutSelectionOrPathNothingMoves)
     MT_AlignCurve* tool = StartTool();
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_AlignCurve::APPLY), 0);
     ExpectNear(Origin(objects[0]), {0, 7, -3, 1});
+}
+
+// The path is highlighted by running its curve's display list at the path's placement, unlit.
+TEST_F(AlignCurveTest, ThePickedPathIsDrawnAtItsPlacementWithoutLighting)
+{
+    kglLeaf* line = Curve({{0, 0, 0, 1}, {30, 0, 0, 1}}, {0, 4, 0, 1});
+    Objects(1);
+    MT_AlignCurve* tool = StartTool();
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    EXPECT_EQ(tool->Send(MT_MSG_DRAW), 0);
+    EXPECT_TRUE(display.Records().empty());
+
+    tool->params[MT_AlignCurve::PATH].value = line;
+    display.EnableService(kglLX_Lighting, 1);
+    // Only its address is recorded; the recording display runs no list.
+    int stand = 0;
+    auto* list = reinterpret_cast<kglLX_DisplayList*>(&stand);
+    Desc(line).pDisplayList = list;
+    EXPECT_EQ(tool->Send(MT_MSG_DRAW), 0);
+    Desc(line).pDisplayList = nullptr;
+    kglSetLorix(nullptr);
+    EXPECT_TRUE(display.IsServiceEnabled(kglLX_Lighting));
+
+    bool moved = false, executed = false, unlit = false;
+    for (const kglLX_Record& r : display.Records()) {
+        moved |= r.op == kglLX_RecordOp::MultMatrix && r.matrix.m[13] == 4;
+        executed |= r.op == kglLX_RecordOp::ExecuteList && r.object == list && moved;
+        unlit |= r.op == kglLX_RecordOp::Service && r.code == kglLX_Lighting && !r.on;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(executed);
+    EXPECT_TRUE(unlit);
 }
