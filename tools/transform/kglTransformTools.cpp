@@ -8,6 +8,9 @@
 #include "tools/transform/MT_Align.h"
 #include "tools/transform/MT_Inspector.h"
 #include "tools/transform/MT_MulObjPtEdit.h"
+#include "tools/transform/MT_AlignCurve.h"
+#include "tools/transform/MT_Inspector.h"
+#include "tools/transform/MT_Instance.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
@@ -23,4 +26,6 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_AA_3Points::kToolId, kglNewTool<MT_AA_3Points>);
     kglToolRegistrySetFactory(MT_Align::kToolId, kglNewTool<MT_Align>);
     kglToolRegistrySetFactory(MT_MulObjPtEdit::kToolId, kglNewTool<MT_MulObjPtEdit>);
+    kglToolRegistrySetFactory(MT_Instance::kToolId, kglNewTool<MT_Instance>);
+    kglToolRegistrySetFactory(MT_AlignCurve::kToolId, kglNewTool<MT_AlignCurve>);
 }
