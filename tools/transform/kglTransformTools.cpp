@@ -3,6 +3,8 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/transform/MT_Inspector.h"
+#include "tools/transform/MT_ObjMirror.h"
+#include "tools/transform/MT_PSMirror.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
@@ -13,4 +15,6 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_Rotate::kToolId, kglNewTool<MT_Rotate>);
     kglToolRegistrySetFactory(MT_Scale::kToolId, kglNewTool<MT_Scale>);
     kglToolRegistrySetFactory(MT_Inspector::kToolId, kglNewTool<MT_Inspector>);
+    kglToolRegistrySetFactory(MT_ObjMirror::kToolId, kglNewTool<MT_ObjMirror>);
+    kglToolRegistrySetFactory(MT_PSMirror::kToolId, kglNewTool<MT_PSMirror>);
 }

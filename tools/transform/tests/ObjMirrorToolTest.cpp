@@ -1,0 +1,198 @@
+// The object mirror: its registry places, the mirror of a curve across a preset plane, the
+// history following the original, handles dragged and values typed, the kinds it accepts, and
+// a mirror saved and read back.
+#include <gtest/gtest.h>
+
+#include "core/kglStream.h"
+#include "core/tests/kglTestFolder.h"
+#include "scene/FF_Native.h"
+#include "scene/history/kglHistory.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglWorldSave.h"
+#include "tools/transform/MT_ObjMirror.h"
+#include "tools/transform/MT_PSMirror.h"
+#include "tools/transform/kglTransformTools.h"
+#include "tools/transform/tests/kglTransformTestWorld.h"
+
+namespace {
+
+class ObjMirrorTest : public TransformToolTest {
+protected:
+    void SetUp() override
+    {
+        TransformToolTest::SetUp();
+        kglSetTransformToolFactories();
+        kglToolRegistryInit();
+    }
+    void TearDown() override
+    {
+        for (MT_ObjMirror* tool : mirrors) {
+            tool->Send(MT_MSG_END);
+            tool->Release();
+        }
+        back.Reset();
+        world.Reset();
+        kglToolRegistryFree();
+        TransformToolTest::TearDown();
+    }
+    // A mirror of the leaves, started as the page starts it.
+    MT_ObjMirror* Mirror(std::initializer_list<kglLeaf*> leaves)
+    {
+        auto* tool = static_cast<MT_ObjMirror*>(kglToolRegistryNewById(MT_ObjMirror::kToolId));
+        mirrors.push_back(tool);
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+        world.history.Append(tool);
+        for (kglLeaf* leaf : leaves)
+            tool->list.Append(leaf);
+        tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
+        return tool;
+    }
+    static void ChoosePreset(MT_ObjMirror* tool, int option)
+    {
+        for (int i = 0; i < 4; i++)
+            tool->preset[i] = i + 1 == option;
+        tool->Send(MT_MSG_CHANGED, MT_ObjMirror::PRESET);
+    }
+    static kglVector4 ResultPoint(kglModelingTool* tool, uint32_t index)
+    {
+        kglMatrix44 global;
+        tool->resultLeaf->GetGlobalMatrix(&global, 0);
+        kglVector4 p = Desc(tool->resultLeaf).mshPoints[index];
+        global.TransformPointsInPlace(&p, 1);
+        return p;
+    }
+
+    std::vector<MT_ObjMirror*> mirrors;
+    kglTestFolder folder;
+    kglWorld back;
+    kglTransformTestServer backServer{&back};
+};
+
+TEST(MirrorRegistry, PlacesNineAndTenAreTheTwoMirrors)
+{
+    kglSetTransformToolFactories();
+    kglToolRegistryInit();
+    const struct {
+        int place;
+        intptr_t id;
+    } cases[] = {{9, MT_ObjMirror::kToolId}, {10, MT_PSMirror::kToolId}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(kglToolRegistryIndexOf(int(c.id)), c.place);
+        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_TOOL_ID), c.id);
+        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_START_MODE), 2);
+    }
+    EXPECT_EQ(kglToolRegistrySend(9, MT_MSG_NO_MENU), 1);
+    EXPECT_EQ(kglToolRegistrySend(10, MT_MSG_SKIP_SCENE_DRAW), 1);
+    EXPECT_EQ(kglToolRegistrySend(10, MT_MSG_NO_MENU), 0);
+    auto* mirror = static_cast<MT_ObjMirror*>(kglToolRegistryCreate(9));
+    mirror->plane.origin = {4, 4, 4, 1};
+    auto* clone = reinterpret_cast<MT_ObjMirror*>(mirror->Send(MT_MSG_CLONE));
+    EXPECT_NE(clone, mirror);
+    EXPECT_EQ(clone->plane.origin, (kglVector4{0, 0, 0, 1}));
+    EXPECT_EQ(clone->params[MT_ObjMirror::ORIGIN].value, &clone->plane.origin);
+    kglMTParamArray params;
+    EXPECT_EQ(clone->Send(MT_MSG_PARAMETERS, &params), 1);
+    EXPECT_EQ(params.count, int(MT_ObjMirror::PARAM_COUNT));
+    EXPECT_EQ(params.items[MT_ObjMirror::UNUSED_CHOICE].flags, uint32_t(MTP_FLAG_HIDDEN));
+    clone->Release();
+    mirror->Release();
+    kglToolRegistryFree();
+}
+
+TEST_F(ObjMirrorTest, TheSecondPresetAtAnOriginMirrorsAcrossThatYZPlane)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    MT_ObjMirror* tool = Mirror({curve});
+    tool->plane.origin = {1, 2, 3, 1};
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::ORIGIN);
+    ChoosePreset(tool, 2);
+    ASSERT_EQ(tool->resultLeaf->kindId, 0);
+    ExpectNear(ResultPoint(tool, 0), {0, 0, 0, 1});
+    ExpectNear(ResultPoint(tool, 1), {-1, 1, 0, 1});
+    // The plane is as large as the inputs' box (1 here); the handles end 0.8 of it away.
+    ExpectNear(tool->plane.normalPoint, {1.8, 2, 3, 1});
+    ExpectNear(tool->plane.planePoint, {1, 2.8, 3, 1});
+    EXPECT_EQ(curve->consumers.IndexOf(tool, 0), 0);
+    EXPECT_EQ(Desc(curve).mshPoints[0], (kglVector4{2, 0, 0, 1})) << "the original stays";
+}
+
+TEST_F(ObjMirrorTest, TheMirrorFollowsItsOriginal)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    MT_ObjMirror* tool = Mirror({curve});
+    ChoosePreset(tool, 2);
+    Desc(curve).mshPoints[1] = {5, 1, 0, 1};
+    kglPropagateUpdate(curve, MT_MSG_CHANGED);
+    ExpectNear(ResultPoint(tool, 1), {-5, 1, 0, 1});
+    tool->list.Clear();
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
+    EXPECT_EQ(curve->consumers.IndexOf(tool, 0), -1);
+    EXPECT_EQ(Desc(tool->resultLeaf).mshPoints.GetCount(), 0u) << "no input, empty result";
+}
+
+TEST_F(ObjMirrorTest, HandlesMoveAndTurnThePlaneAndTypedValuesSetIt)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}}, {10, 0, 0, 1});
+    MT_ObjMirror* tool = Mirror({curve});
+    ChoosePreset(tool, 2);
+    const kglVector4 normal = tool->plane.normalPoint, inPlane = tool->plane.planePoint;
+    // A dragged handle arrives in world coordinates; the result sits where the curve does.
+    int viewState = 1;
+    tool->plane.origin = {11, 0, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::ORIGIN, &viewState);
+    ExpectNear(tool->plane.origin, {1, 0, 0, 1});
+    ExpectNear(tool->plane.normalPoint, normal + kglVector4{1, 0, 0, 0});
+    ExpectNear(tool->plane.planePoint, inPlane + kglVector4{1, 0, 0, 0});
+    ExpectNear(ResultPoint(tool, 0), {10, 0, 0, 1});
+
+    // A typed normal point along y turns the plane point with it and frees the preset.
+    tool->plane.normalPoint = {1, 0.8, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::NORMAL_POINT);
+    EXPECT_EQ(tool->preset[3], 1);
+    EXPECT_EQ(tool->preset[1], 0);
+    EXPECT_NEAR(kglVec3Dot(tool->plane.planePoint - tool->plane.origin, {0, 1, 0, 0}), 0, 1e-9);
+    ExpectNear(ResultPoint(tool, 0), {12, 0, 0, 1});
+    ExpectNear(ResultPoint(tool, 1), {13, -1, 0, 1});
+}
+
+TEST_F(ObjMirrorTest, TheFirstObjectsKindNarrowsThePicksUntilTheListIsEmpty)
+{
+    kglLeaf* curve = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    MT_ObjMirror* tool = Mirror({});
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(tool->filters[i].kind, (int[]){1, 0, 8, 16}[i]);
+    tool->list.Append(curve);
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
+    for (const kglLeafFilter& filter : tool->filters)
+        EXPECT_EQ(filter.kind, 0);
+    tool->Send(MT_MSG_INPUT_DELETED, curve);
+    EXPECT_EQ(tool->list.GetCount(), 0u);
+    EXPECT_EQ(tool->filters[2].kind, 8);
+}
+
+TEST_F(ObjMirrorTest, AMirrorIsSavedAndReadBack)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    MT_ObjMirror* tool = Mirror({curve});
+    tool->plane.origin = {1, 0, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::ORIGIN);
+    ChoosePreset(tool, 2);
+    const std::u16string path = kglWide(folder / "mirror.ord");
+    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
+    back.modelingServer = &backServer;
+    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
+    kglStreamClose(stream);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    auto* read = dynamic_cast<MT_ObjMirror*>(back.history[0]);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->resultLeaf, nullptr);
+    ExpectNear(read->plane.origin, {1, 0, 0, 1});
+    ExpectNear(read->plane.normalPoint, {1.8, 0, 0, 1});
+    EXPECT_FALSE(read->firstPlacement);
+    ASSERT_EQ(read->list.GetCount(), 1u);
+    ExpectNear(ResultPoint(read, 1), {-1, 1, 0, 1});
+}
+
+}  // namespace
