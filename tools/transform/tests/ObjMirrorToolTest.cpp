@@ -9,6 +9,7 @@
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglWorldSave.h"
+#include "scene/testing/kglTestTool.h"
 #include "tools/transform/MT_ObjMirror.h"
 #include "tools/transform/MT_PSMirror.h"
 #include "tools/transform/kglTransformTools.h"
@@ -26,10 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        for (MT_ObjMirror* tool : mirrors) {
-            tool->Send(MT_MSG_END);
-            tool->Release();
-        }
+        // The histories own their tools.
         back.Reset();
         world.Reset();
         kglToolRegistryFree();
@@ -39,7 +37,6 @@ protected:
     MT_ObjMirror* Mirror(std::initializer_list<kglLeaf*> leaves)
     {
         auto* tool = static_cast<MT_ObjMirror*>(kglToolRegistryNewById(MT_ObjMirror::kToolId));
-        mirrors.push_back(tool);
         EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
         world.history.Append(tool);
         for (kglLeaf* leaf : leaves)
@@ -62,14 +59,21 @@ protected:
         return p;
     }
 
-    std::vector<MT_ObjMirror*> mirrors;
     kglTestFolder folder;
     kglWorld back;
     kglTransformTestServer backServer{&back};
 };
 
+kglModelingTool* NewStandIn(uint32_t id, int)
+{
+    return new kglTestTool(int(id));
+}
+
 TEST(MirrorRegistry, PlacesNineAndTenAreTheTwoMirrors)
 {
+    // The places before them, held by tools of other folders where this one has none.
+    for (uint32_t id : {213u, 10u, 11u, 12u, 180u, 79u, 57u, 130u, 308u})
+        kglToolRegistrySetFactory(id, NewStandIn);
     kglSetTransformToolFactories();
     kglToolRegistryInit();
     const struct {
@@ -127,7 +131,7 @@ TEST_F(ObjMirrorTest, TheMirrorFollowsItsOriginal)
     tool->list.Clear();
     tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
     EXPECT_EQ(curve->consumers.IndexOf(tool, 0), -1);
-    EXPECT_EQ(Desc(tool->resultLeaf).mshPoints.GetCount(), 0u) << "no input, empty result";
+    EXPECT_EQ(tool->resultLeaf->SendKernel(LK_MSG_GET_DESC, 0), 0) << "no input, empty result";
 }
 
 TEST_F(ObjMirrorTest, HandlesMoveAndTurnThePlaneAndTypedValuesSetIt)
@@ -159,8 +163,9 @@ TEST_F(ObjMirrorTest, TheFirstObjectsKindNarrowsThePicksUntilTheListIsEmpty)
 {
     kglLeaf* curve = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
     MT_ObjMirror* tool = Mirror({});
+    const int opened[4] = {1, 0, 8, 16};
     for (int i = 0; i < 4; i++)
-        EXPECT_EQ(tool->filters[i].kind, (int[]){1, 0, 8, 16}[i]);
+        EXPECT_EQ(tool->filters[i].kind, opened[i]);
     tool->list.Append(curve);
     tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
     for (const kglLeafFilter& filter : tool->filters)
