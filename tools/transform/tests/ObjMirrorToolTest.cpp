@@ -3,9 +3,11 @@
 // a mirror saved and read back.
 #include <gtest/gtest.h>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "scene/FF_Native.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglWorldSave.h"
@@ -173,6 +175,39 @@ TEST_F(ObjMirrorTest, TheFirstObjectsKindNarrowsThePicksUntilTheListIsEmpty)
     tool->Send(MT_MSG_INPUT_DELETED, curve);
     EXPECT_EQ(tool->list.GetCount(), 0u);
     EXPECT_EQ(tool->filters[2].kind, 8);
+}
+
+TEST_F(ObjMirrorTest, TheFirstPlanePointDrawsTheMirrorLineInTheViewAndThePlaneIsThenDrawn)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    MT_ObjMirror* tool = Mirror({curve});
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    tool->Send(MT_MSG_DRAW);
+    auto primitives = display.Primitives();
+    ASSERT_EQ(primitives.size(), 1u) << "only the origin before the first placement";
+    EXPECT_EQ(primitives[0].kind, kglLX_Points);
+
+    // The headless view looks down z: the plane holds the origin, the point and the z axis.
+    tool->plane.planePoint = {1, 1, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::PLANE_POINT);
+    EXPECT_FALSE(tool->firstPlacement);
+    EXPECT_EQ(tool->preset[3], 1);
+    EXPECT_NEAR(kglVec3Dot(tool->plane.normalPoint - tool->plane.origin, {0, 0, 1, 0}), 0, 1e-12);
+    EXPECT_NEAR(kglVec3Dot(tool->plane.normalPoint - tool->plane.origin, {1, 1, 0, 0}), 0, 1e-12);
+    ExpectNear(ResultPoint(tool, 0), {0, 2, 0, 1});
+
+    display.ClearRecords();
+    tool->Send(MT_MSG_DRAW);
+    primitives = display.Primitives();
+    ASSERT_EQ(primitives.size(), 4u);
+    EXPECT_EQ(primitives[0].kind, kglLX_Lines);
+    EXPECT_EQ(primitives[0].vertices.size(), 2u * (2 + 22));
+    for (int handle = 1; handle <= 3; handle++) {
+        ASSERT_EQ(primitives[handle].names.size(), 4u);
+        EXPECT_EQ(primitives[handle].names[3], uintptr_t(MT_ObjMirror::ORIGIN + handle - 1));
+    }
+    kglSetLorix(nullptr);
 }
 
 TEST_F(ObjMirrorTest, AMirrorIsSavedAndReadBack)
