@@ -371,6 +371,10 @@ template <class Base>
 void kglMirrorTool<Base>::InputDeleted(kglNode* node)
 {
     list.RemoveEvery(node, 0);
+    // The leaf is going and drops its own list of users; the inputs only forget it.
+    for (kglNode*& input : inputs)
+        if (input == node)
+            input = nullptr;
     this->Send(MT_MSG_CHANGED, 0);
 }
 
