@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/kglStream.h"
+#include "scene/kglBinaryData.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ int kglWriteMirrorRecords(kglStream* stream, const kglVector4 points[3], const k
 
 int kglReadMirrorRecords(kglStream* stream, kglVector4 points[3], kglMatrix44& mirror, kglMatrix44& reference)
 {
+    // A read past the chunk's end stops at the end without failing: the size is checked first.
+    if (!stream || kglStreamBytesLeft(stream) < kglMirrorRecordBytes)
+        return 0;
     for (int i = 0; i < 3; i++) {
         double record[4];
         if (!ReadMirrorRecord(stream, record))

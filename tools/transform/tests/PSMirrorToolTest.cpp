@@ -8,6 +8,10 @@
 
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
+#include "scene/FF_Native.h"
+#include "scene/history/kglToolRegistry.h"
+#include "scene/kglWorldSave.h"
+#include "tools/transform/kglTransformTools.h"
 #include "kgl_ps/kglpsImporter.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsPlugin.h"
@@ -137,6 +141,45 @@ TEST_F(PSMirrorTest, TheMirrorOfABoxsFacesIsTheMirroredBoxAndLeavesNoBodiesBehin
     EXPECT_TRUE(tool->storedValid);
 }
 
+TEST_F(PSMirrorTest, ASavedMirrorIsReadBackWithItsStoredMirror)
+{
+    kglSetTransformToolFactories();
+    kglToolRegistryInit();
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    auto* tool = static_cast<MT_PSMirror*>(kglToolRegistryNewById(MT_PSMirror::kToolId));
+    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+    world.history.Append(tool);
+    tool->list.Append(curve);
+    tool->Send(MT_MSG_CHANGED, MT_PSMirror::OBJECTS);
+    tool->plane.origin = {1, 0, 0, 1};
+    tool->Send(MT_MSG_CHANGED, MT_PSMirror::ORIGIN);
+    ChoosePreset(tool, 2);
+    kglBBox mirrored = WorldBox(tool->resultLeaf);
+    EXPECT_NEAR(mirrored.vMin.x, -1, 1e-6);
+    EXPECT_NEAR(mirrored.vMax.x, 0, 1e-6);
+
+    const std::u16string path = kglWide(folder / "mirror.ord");
+    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
+    kglWorld back;
+    kglTransformTestServer backServer{&back};
+    back.modelingServer = &backServer;
+    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
+    kglStreamClose(stream);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    auto* read = dynamic_cast<MT_PSMirror*>(back.history[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->storedValid);
+    EXPECT_EQ(read->stored, tool->stored);
+    mirrored = WorldBox(read->resultLeaf);
+    EXPECT_NEAR(mirrored.vMin.x, -1, 1e-6);
+    EXPECT_NEAR(mirrored.vMax.x, 0, 1e-6);
+    back.Reset();
+    world.Reset();
+    kglToolRegistryFree();
+}
+
 TEST_F(PSMirrorTest, ALiveMoveWithoutChangeDoesNotRecomputeAndAMoveCarriesThePlane)
 {
     kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
@@ -210,6 +253,13 @@ TEST_F(PSMirrorTest, ShortOrNonNumericOrSingularRecordsAreRefusedAndChangeNothin
         EXPECT_EQ(other->referenceOrigin, (kglVector4{4, 4, 4, 1}));
         EXPECT_EQ(other->reference, kglMatrix44());
     }
+    // A chunk that ends early inside a longer file: its end, not the file's, cuts the records.
+    kglTestFolder::Write(path, bytes + bytes);
+    kglStream* in = kglStreamOpen(kglWide(path).c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+    kglStreamSetLimit(in, 300, 1);
+    EXPECT_EQ(tool->Send(MT_MSG_LOAD_DATA, in), 0);
+    kglStreamClose(in);
+    EXPECT_EQ(tool->Send(MT_MSG_LOAD_DATA, nullptr), 0);
 }
 
 }  // namespace
