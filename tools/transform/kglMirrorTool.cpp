@@ -201,6 +201,12 @@ void kglMirrorTool<Base>::PlaneChanged(int index, intptr_t viewState)
     if (index <= 0 || index >= ParamCount())
         return;
     kglVector4* point = PointOf(index);
+    if (point && !(std::isfinite(point->x) && std::isfinite(point->y) && std::isfinite(point->z))) {
+        // A value that is no number puts the handle back where it was.
+        plane = previous;
+        server->RefreshParams(0, 0);
+        return;
+    }
     // A handle dragged in a view arrives in world coordinates; the plane lives in the result's.
     if (point && viewState && this->resultLeaf) {
         kglMatrix44 inverse;

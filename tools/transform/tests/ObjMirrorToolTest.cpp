@@ -3,6 +3,8 @@
 // a mirror saved and read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
@@ -158,6 +160,13 @@ TEST_F(ObjMirrorTest, HandlesMoveAndTurnThePlaneAndTypedValuesSetIt)
     EXPECT_EQ(tool->preset[1], 0);
     EXPECT_NEAR(kglVec3Dot(tool->plane.planePoint - tool->plane.origin, {0, 1, 0, 0}), 0, 1e-9);
     ExpectNear(ResultPoint(tool, 0), {12, 0, 0, 1});
+    ExpectNear(ResultPoint(tool, 1), {13, -1, 0, 1});
+
+    // A value that is no number is put back.
+    const kglVector4 before = tool->plane.normalPoint;
+    tool->plane.normalPoint.y = std::nan("");
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::NORMAL_POINT);
+    EXPECT_EQ(tool->plane.normalPoint, before);
     ExpectNear(ResultPoint(tool, 1), {13, -1, 0, 1});
 }
 
