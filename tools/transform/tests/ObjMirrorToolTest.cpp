@@ -8,6 +8,8 @@
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
+#include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/testing/kglTestPolyMeshes.h"
 #include "scene/FF_Native.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglHistory.h"
@@ -168,6 +170,39 @@ TEST_F(ObjMirrorTest, HandlesMoveAndTurnThePlaneAndTypedValuesSetIt)
     tool->Send(MT_MSG_CHANGED, MT_ObjMirror::NORMAL_POINT);
     EXPECT_EQ(tool->plane.normalPoint, before);
     ExpectNear(ResultPoint(tool, 1), {13, -1, 0, 1});
+}
+
+TEST_F(ObjMirrorTest, APolygonMeshFirstMakesTheResultAMirroredMeshInTheSameNode)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    MT_ObjMirror* tool = Mirror({curve});
+    ChoosePreset(tool, 2);
+    kglLeaf* result = tool->resultLeaf;
+
+    kglLeaf* cube = kglNewLeafByKind(8);
+    ASSERT_NE(cube, nullptr);
+    world.GetRootGroup()->AddChild(cube);
+    auto& mesh = *reinterpret_cast<kglLKLD_PolyMesh*>(cube->SendKernel(LK_MSG_GET_DATA));
+    kglTestUnitCube(mesh);
+    cube->matrix.Translate({3, 0, 0, 1});
+    const kglBBox before = *mesh.GetBBox(&cube->matrix);
+    tool->list.Clear();
+    tool->list.Append(cube);
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
+
+    EXPECT_EQ(tool->resultLeaf, result) << "the same node";
+    ASSERT_EQ(result->kindId, 8);
+    auto& mirrored = *reinterpret_cast<kglLKLD_PolyMesh*>(result->SendKernel(LK_MSG_GET_DATA));
+    EXPECT_EQ(mirrored.GetFaceCount(), mesh.GetFaceCount());
+    kglMatrix44 placement;
+    result->GetGlobalMatrix(&placement, 0);
+    const kglBBox after = *mirrored.GetBBox(&placement);
+    // Mirrored across x = 0 in the cube's frame, which sits at x = 3.
+    EXPECT_NEAR(after.vMin.x, 6 - before.vMax.x, 1e-9);
+    EXPECT_NEAR(after.vMax.x, 6 - before.vMin.x, 1e-9);
+    EXPECT_NEAR(after.vMin.y, before.vMin.y, 1e-9);
+    for (const kglLeafFilter& filter : tool->filters)
+        EXPECT_EQ(filter.kind, 8);
 }
 
 TEST_F(ObjMirrorTest, TheFirstObjectsKindNarrowsThePicksUntilTheListIsEmpty)
