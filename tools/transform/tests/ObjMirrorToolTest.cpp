@@ -205,6 +205,41 @@ TEST_F(ObjMirrorTest, APolygonMeshFirstMakesTheResultAMirroredMeshInTheSameNode)
         EXPECT_EQ(filter.kind, 8);
 }
 
+// The headless server with Shift held.
+class ShiftServer : public kglTransformTestServer {
+public:
+    using kglTransformTestServer::kglTransformTestServer;
+    int IsShiftKeyDown() override { return 1; }
+};
+
+TEST_F(ObjMirrorTest, WithShiftAHandleNearlyPlumbWithTheOriginOnScreenBecomesSo)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    ShiftServer shifted(&world);
+    auto* tool = static_cast<MT_ObjMirror*>(kglToolRegistryNewById(MT_ObjMirror::kToolId));
+    ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &shifted, 0), 1);
+    world.history.Append(tool);
+    tool->list.Append(curve);
+    tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
+    ChoosePreset(tool, 1);
+    // A view down z, 5 pixels to the unit, centred on the origin.
+    kglRecordingLorix display;
+    kglLX_ViewXform view;
+    view.width = view.height = 1000;
+    view.combined.Scale({0.01, 0.01, 0.01, 1});
+    display.SetViewXform(view);
+    kglSetLorix(&display);
+    const struct {
+        kglVector4 dragged, snapped;
+    } cases[] = {{{0.5, 3, 0, 1}, {0, 3, 0, 1}}, {{3, 1, 0, 1}, {3, 0, 0, 1}}, {{3, 3, 0, 1}, {3, 3, 0, 1}}};
+    for (const auto& c : cases) {
+        tool->plane.normalPoint = c.dragged;
+        tool->Send(MT_MSG_CHANGED, MT_ObjMirror::NORMAL_POINT);
+        ExpectNear(tool->plane.normalPoint, c.snapped);
+    }
+    kglSetLorix(nullptr);
+}
+
 TEST_F(ObjMirrorTest, TheFirstObjectsKindNarrowsThePicksUntilTheListIsEmpty)
 {
     kglLeaf* curve = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
