@@ -186,6 +186,15 @@ PK_API PK_ERROR_code_t PK_ENTITY_delete_attribs(PK_ENTITY_t entity, PK_ATTDEF_t 
                                                 int* n_deleted);
 // Bodies are copied with their topology, geometry and attributes; curves and surfaces alone.
 PK_API PK_ERROR_code_t PK_ENTITY_copy(PK_ENTITY_t entity, PK_ENTITY_t* copy);
+// Options of PK_ENTITY_copy_2; no option changes the copy yet.
+struct PK_ENTITY_copy_o_t {
+    int o_t_version;  // 1
+};
+#define PK_ENTITY_copy_o_m(o) ((o).o_t_version = 1)
+// PK_ENTITY_copy with options (null takes the defaults). The copy is 0 on every failure: a tag
+// that is no live entity (PK_ERROR_not_a_tag), an entity of a class that cannot go alone, or
+// a missing answer place (PK_ERROR_bad_value).
+PK_API PK_ERROR_code_t PK_ENTITY_copy_2(PK_ENTITY_t entity, const PK_ENTITY_copy_o_t* options, PK_ENTITY_t* copy);
 PK_API PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t* entities);
 
 enum : int {

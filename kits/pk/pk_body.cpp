@@ -731,6 +731,18 @@ PK_ERROR_code_t PK_ENTITY_copy(PK_ENTITY_t entity, PK_ENTITY_t* copy)
     });
 }
 
+PK_ERROR_code_t PK_ENTITY_copy_2(PK_ENTITY_t entity, const PK_ENTITY_copy_o_t* options, PK_ENTITY_t* copy)
+{
+    const char* name = "PK_ENTITY_copy_2";
+    if (copy)
+        *copy = 0;
+    if (!copy || (options && options->o_t_version < 1)) {
+        PK_ENTRY(name);
+        return Fail(name, PK_ERROR_bad_value, entity);
+    }
+    return PK_ENTITY_copy(entity, copy);
+}
+
 PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t* entities)
 {
     const char* name = "PK_ENTITY_delete";

@@ -11,6 +11,8 @@
 #include "tools/transform/MT_AlignCurve.h"
 #include "tools/transform/MT_Inspector.h"
 #include "tools/transform/MT_Instance.h"
+#include "tools/transform/MT_ObjMirror.h"
+#include "tools/transform/MT_PSMirror.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
@@ -28,4 +30,6 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_MulObjPtEdit::kToolId, kglNewTool<MT_MulObjPtEdit>);
     kglToolRegistrySetFactory(MT_Instance::kToolId, kglNewTool<MT_Instance>);
     kglToolRegistrySetFactory(MT_AlignCurve::kToolId, kglNewTool<MT_AlignCurve>);
+    kglToolRegistrySetFactory(MT_ObjMirror::kToolId, kglNewTool<MT_ObjMirror>);
+    kglToolRegistrySetFactory(MT_PSMirror::kToolId, kglNewTool<MT_PSMirror>);
 }

@@ -264,3 +264,33 @@ TEST_F(PkModel, BCurvesRoundTripAndRefuseBadRecords)
 }
 
 }  // namespace
+
+TEST_F(PkModel, CopyWithOptionsGivesAnEqualBodyAndRefusesWhatIsNoEntity)
+{
+    int body = Block(2, 1, 1);
+    PK_ENTITY_copy_o_t options;
+    PK_ENTITY_copy_o_m(options);
+    int copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy_2(body, &options, &copy), PK_ERROR_no_errors);
+    ASSERT_NE(copy, 0);
+    EXPECT_NE(copy, body);
+    double volume = 0;
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(copy, &volume), 0);
+    EXPECT_NEAR(volume, 2.0, 1e-9);
+    EXPECT_EQ(PK_ENTITY_copy_2(body, nullptr, &copy), PK_ERROR_no_errors);
+
+    const struct {
+        int entity;
+        bool withAnswer;
+        PK_ERROR_code_t error;
+    } refused[] = {{0, true, PK_ERROR_not_a_tag}, {999999, true, PK_ERROR_not_a_tag}, {body, false, PK_ERROR_bad_value}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.entity);
+        copy = 77;
+        EXPECT_EQ(PK_ENTITY_copy_2(c.entity, nullptr, c.withAnswer ? &copy : nullptr), c.error);
+        if (c.withAnswer)
+            EXPECT_EQ(copy, 0);
+    }
+    options.o_t_version = 0;
+    EXPECT_EQ(PK_ENTITY_copy_2(body, &options, &copy), PK_ERROR_bad_value);
+}
