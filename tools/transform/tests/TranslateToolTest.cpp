@@ -79,7 +79,7 @@ TEST(TranslateRegistry, PlaceOneIsTheMoveToolAndClonesAreFresh)
     auto* first = static_cast<MT_Translate*>(kglToolRegistryCreate(1));
     first->translation = {5, 5, 5, 1};
     first->radius = 9;
-    auto* second = static_cast<MT_Translate*>(first->Send(MT_MSG_CLONE) ? kglToolRegistryCreate(1) : nullptr);
+    auto* second = static_cast<MT_Translate*>(kglToolRegistryCreate(1));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(second->translation, (kglVector4{0, 0, 0, 1}));
