@@ -3,9 +3,12 @@
 
 #include "scene/history/kglToolRegistry.h"
 #include "tools/transform/MT_Inspector.h"
+#include "tools/transform/MT_Merge.h"
+#include "tools/transform/MT_Merge1.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
 #include "tools/transform/MT_Translate.h"
+#include "tools/transform/MT_Uncombine.h"
 
 void kglSetTransformToolFactories()
 {
@@ -13,4 +16,7 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_Rotate::kToolId, kglNewTool<MT_Rotate>);
     kglToolRegistrySetFactory(MT_Scale::kToolId, kglNewTool<MT_Scale>);
     kglToolRegistrySetFactory(MT_Inspector::kToolId, kglNewTool<MT_Inspector>);
+    kglToolRegistrySetFactory(MT_Merge::kToolId, kglNewTool<MT_Merge>);
+    kglToolRegistrySetFactory(MT_Merge1::kToolId, kglNewTool<MT_Merge1>);
+    kglToolRegistrySetFactory(MT_Uncombine::kToolId, kglNewTool<MT_Uncombine>);
 }
