@@ -7,6 +7,7 @@
 #include "tools/transform/MT_Merge1.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
+#include "tools/transform/MT_ScaleFit.h"
 #include "tools/transform/MT_Translate.h"
 #include "tools/transform/MT_Uncombine.h"
 
@@ -19,4 +20,5 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_Merge::kToolId, kglNewTool<MT_Merge>);
     kglToolRegistrySetFactory(MT_Merge1::kToolId, kglNewTool<MT_Merge1>);
     kglToolRegistrySetFactory(MT_Uncombine::kToolId, kglNewTool<MT_Uncombine>);
+    kglToolRegistrySetFactory(MT_ScaleFit::kToolId, kglNewTool<MT_ScaleFit>);
 }
