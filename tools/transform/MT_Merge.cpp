@@ -206,6 +206,7 @@ intptr_t MT_Merge::Recompute(uint32_t message)
         if (!kglAppendCombined(resultLeaf, leaf, toResult))
             return 0;
     }
+    kglWeldCombined(resultLeaf);
     resultLeaf->SendKernel(LK_MSG_SELECT_ALL_DESCS, 1, 0);
     resultLeaf->SendKernel(LK_MSG_INVALIDATE);
     NotifyChanged(resultLeaf, message);

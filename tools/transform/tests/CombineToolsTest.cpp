@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "mesh/kglLKLD_PointMesh.h"
+#include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/testing/kglTestPolyMeshes.h"
 #include "scene/history/kglHistory.h"
 #include "scene/kglApplication.h"
 #include "scene/kglLeafFilter.h"
@@ -168,6 +171,52 @@ TEST_F(CombineToolTest, CombinedSurfacesTakeTheFirstKindAndNarrowThePickToIt)
     EXPECT_EQ(result->kindId, 0);
     EXPECT_EQ(Curves(result).mshpCurves.GetCount(), 1u);
     EXPECT_EQ(merge->params[0].filters[0].kind, 0);
+}
+
+TEST_F(CombineToolTest, CombinedTriangleMeshesWeldTheirCoincidentBorders)
+{
+    kglLeaf* a = Triangle({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {2, 0, 0, 1});
+    // Placed so that its first and third corners meet a's second and third.
+    kglLeaf* b = Triangle({{1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}}, {2, 0, 0, 1});
+    auto* merge = Attach<MT_Merge>();
+    KeepInHistory(merge);
+    merge->objects.Append(a);
+    merge->objects.Append(b);
+    EXPECT_EQ(merge->Send(MT_MSG_CHANGED, 0), 1);
+    ASSERT_EQ(merge->resultLeaf->kindId, 7);
+    auto& mesh = *reinterpret_cast<kglLKLD_TriMesh*>(merge->resultLeaf->SendKernel(LK_MSG_GET_DATA));
+    ASSERT_EQ(mesh.mshTriangles.GetCount(), 2u);
+    EXPECT_EQ(mesh.mshVertices.GetCount(), 4u);
+    EXPECT_EQ(mesh.mshTriangles[1].nVertIdx[0], 1);
+    EXPECT_EQ(mesh.mshTriangles[1].nVertIdx[2], 2);
+    ExpectNear(InWorld(merge->resultLeaf, mesh.mshVertices[mesh.mshTriangles[1].nVertIdx[1]]), {3, 1, 0, 1});
+}
+
+TEST_F(CombineToolTest, CombinedPolygonMeshesAndPointMeshesAreConcatenatedInPlace)
+{
+    kglLeaf* a = nullptr;
+    kglLeaf* b = nullptr;
+    kglTestUnitQuad(MeshLeaf<kglLKLD_PolyMesh>(8, {0, 0, 0, 1}, a));
+    kglTestUnitQuad(MeshLeaf<kglLKLD_PolyMesh>(8, {0, 0, 5, 1}, b));
+    kglLeaf* p = nullptr;
+    MeshLeaf<kglLKLD_PointMesh>(9, {1, 1, 1, 1}, p).mshPointList.Append({1, 2, 3, 1});
+    Choose({a, p, b});
+
+    auto* tool = Attach<MT_Merge1>();
+    kglLeaf* polygons = tool->results[2];
+    kglLeaf* points = tool->results[4];
+    ASSERT_NE(polygons, nullptr);
+    ASSERT_NE(points, nullptr);
+    auto& mesh = *reinterpret_cast<kglLKLD_PolyMesh*>(polygons->SendKernel(LK_MSG_GET_DATA));
+    const std::vector<kglLKLD_PM_WVert*> vertices = kglTestVerts(mesh);
+    ASSERT_EQ(vertices.size(), 8u);
+    double highest = 0;
+    for (kglLKLD_PM_WVert* vertex : vertices)
+        highest = std::max(highest, vertex->GetPosPtr()[2]);
+    EXPECT_EQ(highest, 5);
+    auto& cloud = *reinterpret_cast<kglLKLD_PointMesh*>(points->SendKernel(LK_MSG_GET_DATA));
+    ASSERT_EQ(cloud.mshPointList.GetCount(), 1u);
+    ExpectNear(cloud.mshPointList[0], {2, 3, 4, 1});
 }
 
 TEST_F(CombineToolTest, DeletedInputLeavesTheCombine)

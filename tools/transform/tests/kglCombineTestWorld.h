@@ -8,6 +8,8 @@
 
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
+#include "mesh/kglLKLD_TriMesh.h"
+#include "mesh/kinds/kglBuiltInMeshKinds.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/FF_Native.h"
 #include "scene/history/kglToolRegistry.h"
@@ -61,6 +63,8 @@ protected:
     void SetUp() override
     {
         TransformToolTest::SetUp();
+        // The mesh kinds name their places when the program starts.
+        ASSERT_NE(kglBuiltInMeshKindsNamed, 0);
         // The key-frame tool holds place 0, so the registry's places are those of the program.
         kglToolRegistrySetFactory(213, [](uint32_t, int) -> kglModelingTool* { return new kglTestTool(213); });
         kglSetTransformToolFactories();
@@ -123,6 +127,32 @@ protected:
         desc->nOrderU = desc->nOrderV = 2;
         desc->nPointsU = desc->nPointsV = 2;
         leaf->matrix.Translate(at);
+        return leaf;
+    }
+    // A leaf of the kind in the document, placed at the offset, and its data record.
+    template <class Data>
+    Data& MeshLeaf(int kind, const kglVector4& at, kglLeaf*& leaf)
+    {
+        leaf = kglNewLeafByKind(kind);
+        world.GetRootGroup()->AddChild(leaf);
+        leaf->matrix.Translate(at);
+        return *reinterpret_cast<Data*>(leaf->SendKernel(LK_MSG_GET_DATA));
+    }
+    // A triangle mesh of one triangle, its three edges on the border.
+    kglLeaf* Triangle(const kglVector4 (&corners)[3], const kglVector4& at = {0, 0, 0, 1})
+    {
+        kglLeaf* leaf = nullptr;
+        auto& mesh = MeshLeaf<kglLKLD_TriMesh>(7, at, leaf);
+        kglLKLD_TriMesh_Triangle triangle{};
+        for (int32_t k = 0; k < 3; k++) {
+            mesh.mshVertices.Append(corners[k]);
+            mesh.mshVertSel.Append(0);
+            mesh.mshEdges.Append({{(k + 2) % 3, k}, {0, -1}, 0});
+            triangle.nVertIdx[k] = k;
+            triangle.nEdgeIdx[k] = k;
+            triangle.vNormals[k] = {0, 0, 1, 0};
+        }
+        mesh.mshTriangles.Append(triangle);
         return leaf;
     }
     static kglLKLD_NurbsSurf& Surfaces(kglLeaf* leaf)
