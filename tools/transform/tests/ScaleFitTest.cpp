@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
+#include "KGL_Lorix/kglRecordingLorix.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/testing/kglTestTool.h"
 #include "tools/transform/MT_ScaleFit.h"
 #include "tools/transform/kglScaleFitRules.h"
@@ -267,4 +270,32 @@ TEST_F(ScaleFitTest, HistoryResultIsScaledAsAPlainCopyOnlyWhenTheUserAgrees)
     ExpectNear(WorldPoint(leaf, 1), {7, 1, 4, 1});
     leaf->producer = nullptr;
     tool->target->producer = nullptr;
+}
+
+TEST_F(ScaleFitTest, DrawsTheBoxAndPickableCornerHandles)
+{
+    kglRecordingLorix display;
+    kglSetLorix(&display);
+    MT_ScaleFit* tool = Fit(false);
+    const auto drawn = [&] {
+        display.ClearRecords();
+        tool->Send(MT_MSG_DRAW);
+        std::set<uintptr_t> codes;
+        size_t boxVertices = 0;
+        for (const auto& primitive : display.Primitives()) {
+            if (primitive.names.size() == 4 && primitive.names[1] == uintptr_t(tool) && primitive.kind == kglLX_Points)
+                codes.insert(primitive.names[3]);
+            if (primitive.kind == kglLX_Lines)
+                boxVertices += primitive.vertices.size();
+        }
+        EXPECT_EQ(boxVertices, 24u);
+        return codes;
+    };
+    EXPECT_EQ(drawn(), (std::set<uintptr_t>{MT_ScaleFit::MIN_HANDLE, MT_ScaleFit::MAX_HANDLE}));
+    tool->options[MT_ScaleFit::ABOUT_FIXED_POINT] = 1;
+    tool->Send(MT_MSG_CHANGED, MT_ScaleFit::OPTIONS);
+    EXPECT_EQ(tool->params[MT_ScaleFit::REFERENCE_X].flags & MTP_FLAG_DISABLED, uint32_t(MTP_FLAG_DISABLED));
+    EXPECT_EQ(drawn(), (std::set<uintptr_t>{MT_ScaleFit::MIN_HANDLE, MT_ScaleFit::MAX_HANDLE,
+                                            MT_ScaleFit::FIXED_POINT}));
+    kglSetLorix(nullptr);
 }

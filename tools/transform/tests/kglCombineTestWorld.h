@@ -3,6 +3,8 @@
 // with readable tool names, and the document saved and read back into a second world.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
