@@ -64,8 +64,15 @@ intptr_t MT_Merge1::Attach(kglModelingServer* attachServer)
             kglTellNothingSelected(*server, int(kToolId));
         return 0;
     }
-    if (!MakeResults())
+    if (!MakeResults()) {
+        // Nothing made so far has reached the model: it goes with the failure.
+        for (kglLeaf*& result : results)
+            if (result) {
+                result->Delete();
+                result = nullptr;
+            }
         return 0;
+    }
     for (kglLeaf* result : results)
         if (result) {
             server->NameNewObjectByTool(this, result);
@@ -76,8 +83,7 @@ intptr_t MT_Merge1::Attach(kglModelingServer* attachServer)
     return 1;
 }
 
-// A new object per kind found, coloured like the last selected leaf of that kind. Objects made
-// before a failure stay with the tool, which never adds them.
+// A new object per kind found, coloured like the last selected leaf of that kind.
 bool MT_Merge1::MakeResults()
 {
     kglLeaf* last[kKindCount] = {};

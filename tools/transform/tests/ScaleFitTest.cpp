@@ -9,6 +9,7 @@
 
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "mesh/kglLKLD_PointMesh.h"
 #include "scene/testing/kglTestTool.h"
 #include "tools/transform/MT_ScaleFit.h"
 #include "tools/transform/kglScaleFitRules.h"
@@ -243,6 +244,23 @@ TEST_F(ScaleFitTest, FlatAxisKeepsFactorOneAndPlacesFromTheReference)
     EXPECT_DOUBLE_EQ(tool->values.factors.z, 1);
     EXPECT_DOUBLE_EQ(tool->values.minCorner.z, -1.5);
     EXPECT_DOUBLE_EQ(tool->values.maxCorner.z, 1.5);
+}
+
+TEST_F(ScaleFitTest, PointMeshPointsAreFitted)
+{
+    kglLeaf* cloud = nullptr;
+    auto& points = MeshLeaf<kglLKLD_PointMesh>(9, {0, 0, 0, 1}, cloud).mshPointList;
+    points.Append({1, 1, 1, 1});
+    points.Append({3, 2, 1, 1});
+    combineServer.current = cloud;
+    auto* tool = Attach<MT_ScaleFit>();
+    tool->options[MT_ScaleFit::KEEP_PROPORTIONS] = 0;
+    tool->reference[0][0] = 1;
+    tool->reference[0][1] = 0;
+    tool->values.dims[0] = 6;
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_ScaleFit::DIM_X), 1);
+    ExpectNear(points[0], {1, 1, 1, 1});
+    ExpectNear(points[1], {7, 2, 1, 1});
 }
 
 TEST_F(ScaleFitTest, HistoryResultIsScaledAsAPlainCopyOnlyWhenTheUserAgrees)
