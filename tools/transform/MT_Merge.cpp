@@ -26,11 +26,11 @@ constexpr int kMergeSurfaceKind = 1;
 constexpr uint32_t kMergeObjectsFlags = 0x2004;
 constexpr uint32_t kMergeCopyAllButAppearance = uint32_t(-3);
 
-// Shared by every combine tool: the first entry narrows to the first object's kind.
+// Shared by every combine tool instance: the first entry narrows to the first object's kind.
 kglLeafFilter combineKinds[] = {{0, 1, 0}, {0, 0, 0}, {0, 7, 0}, {0, 8, 0}, {0, 9, 0}, {0, 16, 0}};
 constexpr int kMergeResultKinds[] = {1, 0, 8, 7, 9, 16};
 
-kglLeaf* MergeLeaf(kglNode* node)
+kglLeaf* LeafOf(kglNode* node)
 {
     return dynamic_cast<kglLeaf*>(node);
 }
@@ -106,8 +106,8 @@ intptr_t MT_Merge::Attach(kglModelingServer* attachServer, kglLeaf* given)
 
 void MT_Merge::UpdateAcceptedKinds()
 {
-    if (objects.GetCount() > 0 && MergeLeaf(objects[0])) {
-        combineKinds[0].kind = MergeLeaf(objects[0])->kindId;
+    if (objects.GetCount() > 0 && LeafOf(objects[0])) {
+        combineKinds[0].kind = LeafOf(objects[0])->kindId;
         params[0].filterCount = 1;
     } else if (objects.GetCount() == 0 && inputs.GetCount() == 0) {
         combineKinds[0].kind = kMergeSurfaceKind;
@@ -131,7 +131,7 @@ intptr_t MT_Merge::FollowUp(uint32_t message, int index)
 void MT_Merge::LeaveInputs()
 {
     for (kglNode* node : inputs)
-        if (kglLeaf* leaf = MergeLeaf(node)) {
+        if (kglLeaf* leaf = LeafOf(node)) {
             leaf->consumers.RemoveEvery(this, 0);
             leaf->leafFlags &= ~uint32_t(LEAF_FLAG_CONSUMED);
         }
@@ -144,7 +144,7 @@ void MT_Merge::FollowObjects()
 {
     LeaveInputs();
     for (kglNode* node : objects) {
-        kglLeaf* leaf = MergeLeaf(node);
+        kglLeaf* leaf = LeafOf(node);
         // The tool's own result, or anything made from it, would feed itself.
         if (!leaf || leaf->producer == this || leaf == resultLeaf || resultLeaf->DependsOn(leaf) ||
             !inputs.Append(node))
@@ -155,12 +155,12 @@ void MT_Merge::FollowObjects()
     inputNodes = inputs.GetItems();
     inputCount = inputs.GetCount();
     for (kglNode* node : inputs)
-        if (MergeLeaf(node)->consumers.IndexOf(this, 0) < 0)
-            MergeLeaf(node)->consumers.Append(this);
+        if (LeafOf(node)->consumers.IndexOf(this, 0) < 0)
+            LeafOf(node)->consumers.Append(this);
     server->RefreshBrowser(-1);
     kglWorld* world = server->GetWorld();
     if (inputs.GetCount() > 0 && !(world && *world->GetLoadingFlag()))
-        resultLeaf->Send(NODE_MSG_COPY_FROM, MergeLeaf(inputs[0]), kglCopyAppearance);
+        resultLeaf->Send(NODE_MSG_COPY_FROM, LeafOf(inputs[0]), kglCopyAppearance);
 }
 
 // The result becomes a leaf of the kind, keeping its node, name and colour.
@@ -180,7 +180,7 @@ bool MT_Merge::TakeOutputKind(int kind)
 
 intptr_t MT_Merge::Recompute(uint32_t message)
 {
-    kglLeaf* first = inputs.GetCount() > 0 ? MergeLeaf(inputs[0]) : nullptr;
+    kglLeaf* first = inputs.GetCount() > 0 ? LeafOf(inputs[0]) : nullptr;
     kglMatrix44 placement;
     if (first)
         placement = GlobalPlacement(first);
@@ -191,14 +191,14 @@ intptr_t MT_Merge::Recompute(uint32_t message)
 
     int kind = -1;
     for (kglNode* node : inputs)
-        if (kglLeaf* leaf = MergeLeaf(node); leaf && IsResultKind(leaf->kindId)) {
+        if (kglLeaf* leaf = LeafOf(node); leaf && IsResultKind(leaf->kindId)) {
             kind = leaf->kindId;
             break;
         }
     if (kind >= 0 && !TakeOutputKind(kind))
         return 0;
     for (kglNode* node : inputs) {
-        kglLeaf* leaf = MergeLeaf(node);
+        kglLeaf* leaf = LeafOf(node);
         if (!leaf || leaf->kindId != kind || !kglIsCombinableKind(kind))
             continue;
         kglMatrix44 toResult = resultInverse;

@@ -1,13 +1,11 @@
 // The scale-to-fit tool: the target and its untouched copy, the box in world or local mode, the
 // follow-up of each parameter, and the transform that takes the start box onto the new one.
+// Its drawing and handles are in MT_ScaleFitDraw.cpp.
 #include "tools/transform/MT_ScaleFit.h"
 
 #include <cmath>
-#include <iterator>
 
-#include "KGL_Lorix/kglLorix.h"
 #include "core/kglMatrix44.h"
-#include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
@@ -32,28 +30,18 @@ constexpr uint32_t kSourceHidden = LEAF_FLAG_HIDDEN | LEAF_FLAG_GHOSTED;
 constexpr uint32_t kGetAllPoints = 46;
 constexpr uint32_t kReleaseAllPoints = 47;
 constexpr uint32_t kAllPointsMoved = 48;
-constexpr int32_t kBoxOverlay = 2;
-constexpr int32_t kPointOverlay = 0;
-constexpr int32_t kHandleOverlay = 1;
-constexpr uint32_t kNoLighting = 2;
 
 bool Finite(const kglVector4& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-kglMatrix44 GlobalOfLeaf(kglLeaf* leaf)
-{
-    kglMatrix44 global;
-    leaf->GetGlobalMatrix(&global, 0);
-    return global;
-}
-
 // The box of the leaf's geometry: in its own coordinates, or as placed in the world. A box
 // that stays empty is the zero box, placed at the leaf's origin.
 kglBBox FitBox(kglLeaf* leaf, bool local)
 {
-    const kglMatrix44 global = GlobalOfLeaf(leaf);
+    kglMatrix44 global;
+    leaf->GetGlobalMatrix(&global, 0);
     kglBBox own, placed;
     kglGetLeafTightBox(&own, &placed, leaf, &global);
     kglBBox& box = local ? own : placed;
@@ -386,7 +374,7 @@ intptr_t MT_ScaleFit::ApplyTransform(uint32_t message, int index)
     kglMatrix44 m = kglFitMatrix(c, s, t);
     if (!boxLocal) {
         // The object's own coordinates go into the world, are scaled there and come back.
-        const kglMatrix44 global = GlobalOfLeaf(target);
+        const kglMatrix44 global = TargetGlobal();
         kglMatrix44 inverse;
         global.Invert(inverse);
         m.PreMultiply(global);
@@ -406,6 +394,13 @@ intptr_t MT_ScaleFit::ApplyTransform(uint32_t message, int index)
     return 1;
 }
 
+kglMatrix44 MT_ScaleFit::TargetGlobal() const
+{
+    kglMatrix44 global;
+    target->GetGlobalMatrix(&global, 0);
+    return global;
+}
+
 intptr_t MT_ScaleFit::CopyMatrix()
 {
     kglWorld* world = server ? server->GetWorld() : nullptr;
@@ -419,76 +414,4 @@ intptr_t MT_ScaleFit::CopyMatrix()
             kglAxis(fraction, axis) =
                 (kglAxis(values.fixedPoint, axis) - kglAxis(values.minCorner, axis)) / values.dims[axis];
     return 0;
-}
-
-intptr_t MT_ScaleFit::HandlePoint(const void* hit, kglVector4* out) const
-{
-    const auto* record = static_cast<const kglHitRecord*>(hit);
-    if (!record || !out)
-        return 0;
-    switch (record->GetParam()) {
-        case MIN_HANDLE: *out = values.minHandle; return 1;
-        case MAX_HANDLE: *out = values.maxHandle; return 1;
-        default: return 0;
-    }
-}
-
-void MT_ScaleFit::Draw()
-{
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !target || !server->IsToolInteractive(this))
-        return;
-    display->PushMatrix();
-    if (boxLocal)
-        display->MultMatrix(GlobalOfLeaf(target));
-    display->PushAndEnableService(kNoLighting, 0);
-    kglBBox box;
-    box.Set(values.minCorner, values.maxCorner);
-    kglVector4 corner[8];
-    box.GetCorners(corner);
-    // Corner i has bit 0 for x, bit 1 for y and bit 2 for z at the maximum.
-    static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                     {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    world->BeginHighlight(kBoxOverlay);
-    display->BeginPrimitive(kglLX_Lines, 24);
-    for (const auto& edge : edges) {
-        display->AddVertex(corner[edge[0]]);
-        display->AddVertex(corner[edge[1]]);
-    }
-    display->EndPrimitive();
-    world->EndHighlight();
-    const bool about = options[ABOUT_FIXED_POINT] != 0;
-    if (!about) {
-        world->BeginHighlight(kPointOverlay);
-        display->SetPointSize(8.0f);
-        display->BeginPrimitive(kglLX_Points, 1);
-        display->AddVertex(values.fixedPoint);
-        display->EndPrimitive();
-        world->EndHighlight();
-        display->SetPointSize(5.0f);
-    }
-    world->BeginHighlight(kHandleOverlay);
-    display->PushName(1);
-    display->PushNamePtr(this);
-    display->PushNamePtr(nullptr);
-    const struct {
-        uint32_t code;
-        const kglVector4* point;
-    } handles[] = {{MIN_HANDLE, &values.minCorner}, {MAX_HANDLE, &values.maxCorner}, {FIXED_POINT, &values.fixedPoint}};
-    for (const auto& handle : handles) {
-        if (handle.code == FIXED_POINT && !about)
-            continue;
-        display->PushName(handle.code);
-        display->BeginPrimitive(kglLX_Points, 1);
-        display->AddVertex(*handle.point);
-        display->EndPrimitive();
-        display->PopName();
-    }
-    display->PopName();
-    display->PopName();
-    display->PopName();
-    world->EndHighlight();
-    display->PopService(kNoLighting);
-    display->PopMatrix();
 }

@@ -11,6 +11,7 @@
 #include "scene/history/kglModelingTool.h"
 
 class kglModelingServer;
+struct kglMatrix44;
 
 class MT_ScaleFit final : public kglModelingTool {
 public:
@@ -70,6 +71,7 @@ private:
     void Draw();
     void ReleaseSource();
     int Reference(int axis) const;
+    kglMatrix44 TargetGlobal() const;
     kglVector4 StartSize() const;
 
     kglModelingServer* server = nullptr;
