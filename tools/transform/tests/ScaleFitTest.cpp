@@ -278,6 +278,7 @@ TEST_F(ScaleFitTest, HistoryResultIsScaledAsAPlainCopyOnlyWhenTheUserAgrees)
     const intptr_t children = world.GetRootGroup()->GetChildCount();
     MT_ScaleFit* tool = Fit(false, FIT_AT_MINIMUM);
     ASSERT_NE(tool->target, leaf);
+    EXPECT_EQ(tool->target->producer, nullptr);
     EXPECT_EQ(tool->source, leaf);
     EXPECT_EQ(world.GetRootGroup()->GetChildCount(), children + 1);
     EXPECT_NE(leaf->leafFlags & LEAF_FLAG_HIDDEN, 0u);
@@ -287,7 +288,6 @@ TEST_F(ScaleFitTest, HistoryResultIsScaledAsAPlainCopyOnlyWhenTheUserAgrees)
     ExpectNear(WorldPoint(tool->target, 1), {9, 1, 4, 1});
     ExpectNear(WorldPoint(leaf, 1), {7, 1, 4, 1});
     leaf->producer = nullptr;
-    tool->target->producer = nullptr;
 }
 
 TEST_F(ScaleFitTest, DrawsTheBoxAndPickableCornerHandles)
