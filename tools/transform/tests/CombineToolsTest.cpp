@@ -154,6 +154,12 @@ TEST_F(CombineToolTest, CombinedSurfacesTakeTheFirstKindAndNarrowThePickToIt)
     ExpectNear(InWorld(result, {0, 0, 0, 1}), {1, 2, 3, 1});
     EXPECT_EQ(merge->params[0].filterCount, 1);
     EXPECT_EQ(merge->params[0].filters[0].kind, 1);
+    ASSERT_EQ(SaveAndLoad(), 1);
+    ASSERT_EQ(back.history.GetCount(), 1u);
+    ASSERT_NE(back.history[0]->resultLeaf, nullptr);
+    kglLKLD_NurbsSurf& read = Surfaces(back.history[0]->resultLeaf);
+    ASSERT_EQ(read.mshpSurfs.GetCount(), 2u);
+    ExpectNear(InWorld(back.history[0]->resultLeaf, read.mshpSurfs[1]->mshPoints[3]), {-2, 2, 1, 1});
 
     // Emptying the list reopens the kinds only at the follow-up after the one that empties it.
     merge->objects.Clear();
