@@ -21,6 +21,7 @@ struct kglMatrix44 {
     bool operator==(const kglMatrix44&) const = default;
 
     void SetIdentity() { *this = kglMatrix44(); }
+    kglVector4 GetTranslation() const { return {m[12], m[13], m[14], 1}; }
     void PreMultiply(const kglMatrix44& a);  // this = a x this
 
     void Translate(const kglVector4& t);

@@ -74,6 +74,9 @@ inline constexpr uint32_t LK_MSG_PK_BODY_OF_FID = 110;      // kglFeatureRef*, m
 inline constexpr uint32_t LK_MSG_ENSURE_PK_BODIES = 112;
 inline constexpr uint32_t LK_MSG_DRAW_FID = 113;            // entity kind, kglFeatureID* or null
 
+// The kind ids of the NURBS curve and surface leaves.
+inline constexpr int32_t kglNurbsCurveKind = 0, kglNurbsSurfaceKind = 1;
+
 // One control point's pending displacement: curve or surface index, point index, offset.
 struct kglPointOffset {
     int32_t nDesc = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/kglNSurface.h"
 #include "scene/history/kglModelingServer.h"
@@ -18,11 +19,10 @@
 namespace {
 
 kglLeafFilter surfaceKinds[] = {{0, 1, 0}};
-constexpr int32_t kSurfaceKind = 1;
 
 kglLKLD_NurbsSurf* SurfaceData(kglLeaf& leaf)
 {
-    return leaf.kindId == kSurfaceKind ? reinterpret_cast<kglLKLD_NurbsSurf*>(leaf.SendKernel(LK_MSG_GET_DATA))
+    return leaf.kindId == kglNurbsSurfaceKind ? reinterpret_cast<kglLKLD_NurbsSurf*>(leaf.SendKernel(LK_MSG_GET_DATA))
                                        : nullptr;
 }
 

@@ -9,13 +9,11 @@
 #include "scene/kglNode.h"
 #include "scene/kglTextTable.h"
 #include "tools/transform/kglTransformDrag.h"
+#include "tools/transform/kglTransformNodes.h"
 #include "tools/transform/kglTransformTool.h"
 
 namespace {
 
-constexpr uint32_t kNothingSelectedText = 9501;
-constexpr uint32_t kPlacedByHistoryText = 17045;
-constexpr int kInformationBox = int(0x80040000u);
 
 }  // namespace
 
@@ -67,25 +65,11 @@ intptr_t MT_Align::Attach(kglModelingServer* attachServer)
     server = attachServer;
     if (!server)
         return 0;
-    kglFastMesh<kglNode*>* selection = server->GetSelection();
-    if (!selection || !selection->GetCount()) {
-        server->MessageBox(int(kToolId), kglLoadString(kNothingSelectedText), kInformationBox);
-        return 0;
-    }
     objects.Clear();
     ClearCaches();
     ownBoxRemembered = OwnBox();
-    for (kglNode* node : *selection) {
-        if (!node || node->IsGroup())
-            continue;
-        kglModelingTool* producer = static_cast<kglLeaf*>(node)->producer;
-        if ((producer && producer->inputCount) || !objects.Append(node)) {
-            objects.Clear();
-            if (producer && producer->inputCount)
-                server->MessageBox(int(kToolId), kglLoadString(kPlacedByHistoryText), kInformationBox);
-            return 0;
-        }
-    }
+    if (!kglCollectHandPlacedLeaves(server, int32_t(kToolId), objects))
+        return 0;
     // A leaf selected twice would be moved twice.
     objects.RemoveDuplicates();
     Send(MT_MSG_CHANGED, -1);

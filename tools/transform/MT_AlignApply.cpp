@@ -28,11 +28,6 @@ kglBBox WorldBox(kglNode* node, const kglMatrix44& global, bool ownBox)
     return ownBox ? box : transformed;
 }
 
-kglVector4 Translation(const kglMatrix44& m)
-{
-    return {m.m[12], m.m[13], m.m[14], 1};
-}
-
 // A draw of the generator mapped onto -1 to 1.
 double Draw(kglRand15& random)
 {
@@ -71,7 +66,7 @@ kglVector4 MT_Align::ReferenceValue(uint32_t i) const
     switch (ReferenceOption()) {
         case REFERENCE_CORNER: return MaximumCorner() ? boxes[i].vMax : boxes[i].vMin;
         case REFERENCE_CENTRE: return centres[i];
-        default: return Translation(globals[i]);
+        default: return globals[i].GetTranslation();
     }
 }
 

@@ -14,14 +14,13 @@
 #include "scene/kglLeafFilter.h"
 #include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
+#include "tools/transform/kglTransformNodes.h"
 
 namespace {
 
 kglLeafFilter pathKinds[] = {{0, 0, 0}};
 
 constexpr uint32_t kAlignCurveNameText = 16896;
-constexpr uint32_t kEmptySelectionText = 9501;
-constexpr uint32_t kPlacedByHistoryText = 17045;
 constexpr int kLinesHighlight = 2;
 constexpr double kDefaultSpacing = 1.0;
 
@@ -92,24 +91,8 @@ intptr_t MT_AlignCurve::Attach(kglModelingServer* attachServer)
     server = attachServer;
     objects.Clear();
     ClearCaches();
-    kglFastMesh<kglNode*>* selection = server ? server->GetSelection() : nullptr;
-    if (!selection || selection->GetCount() == 0) {
-        if (server)
-            server->MessageBox(int(kToolId), kglLoadString(kEmptySelectionText), kMessageKind);
+    if (!server || !kglCollectHandPlacedLeaves(server, int32_t(kToolId), objects))
         return 0;
-    }
-    for (kglNode* node : *selection) {
-        auto* leaf = dynamic_cast<kglLeaf*>(node);
-        if (!leaf)
-            continue;
-        // Such a leaf is placed by its tool from the tool's inputs, not by hand.
-        if (leaf->producer && leaf->producer->inputCount > 0) {
-            objects.Clear();
-            server->MessageBox(int(kToolId), kglLoadString(kPlacedByHistoryText), kMessageKind);
-            return 0;
-        }
-        objects.Append(leaf);
-    }
     params[PATH].value = nullptr;
     running = 1;
     Send(MT_MSG_CHANGED, -1);

@@ -16,11 +16,6 @@
 namespace {
 
 
-kglVector4 Translation(const kglMatrix44& m)
-{
-    return {m.m[12], m.m[13], m.m[14], 1};
-}
-
 // The centre of the leaf's box in its own coordinates: of its tessellated geometry, or the
 // kind's own box.
 kglVector4 BoxCentre(kglLeaf& leaf, const kglMatrix44& global, bool tight)
@@ -124,7 +119,7 @@ intptr_t MT_AlignCurve::Apply()
     for (uint32_t i = 0; i < n; i++) {
         if (objects[i] == pathLeaf)
             continue;
-        u = mode == NEAREST ? path.Nearest(Translation(placements[i]), tolerance) : std::clamp(u + step, 0.0, 1.0);
+        u = mode == NEAREST ? path.Nearest(placements[i].GetTranslation(), tolerance) : std::clamp(u + step, 0.0, 1.0);
         objects[i]->matrix = Placed(path, u, i);
     }
     if (kglRandomRangesUsed(shift, turn, scatter))

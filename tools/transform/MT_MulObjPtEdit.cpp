@@ -7,6 +7,7 @@
 
 #include "core/kglMatrix44.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kinds/LK_PolyMesh.h"
 #include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglModelingServer.h"
@@ -26,7 +27,6 @@ constexpr uint32_t kResetAllText = 16717;
 constexpr uint32_t kNetLinesText = 19056;
 constexpr uint32_t kEmptySelectionText = 9501;
 constexpr uint32_t kNoObjectText = 9524;
-constexpr int kPolyMeshKind = 8;
 // Information icon with a beep.
 constexpr int kBoxKind = int(0x80040000u);
 // Below this a write-back moved nothing.
@@ -195,7 +195,7 @@ bool MT_MulObjPtEdit::GatherLeaf(kglLeaf* leaf)
     if (!objects.Append(leaf))
         return false;
     // The mesh's selection then works on vertices, the points gathered here.
-    if (leaf->kindId == kPolyMeshKind)
+    if (leaf->kindId == kglPolyMeshKind)
         if (auto* mesh = reinterpret_cast<kglLKLD_PolyMesh*>(leaf->SendKernel(LK_MSG_GET_DATA)))
             mesh->nSelMode = 0;
     kglMatrix44 global;

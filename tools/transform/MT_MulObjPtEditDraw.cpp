@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KGL_Lorix/kglLorix.h"
+#include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglModelingServer.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kSurfaceKind = 1;
 // The second name under each object: its points (low 16 bits: the point list's parameter) or
 // its net lines.
 constexpr unsigned kPointNames = 0x10000;
@@ -22,7 +22,7 @@ constexpr int kMinNetNames = 6;
 
 kglLKLD_NurbsSurf* SurfaceData(kglLeaf* leaf)
 {
-    return leaf->kindId == kSurfaceKind ? reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA))
+    return leaf->kindId == kglNurbsSurfaceKind ? reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA))
                                         : nullptr;
 }
 

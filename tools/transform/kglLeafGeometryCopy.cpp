@@ -5,6 +5,7 @@
 #include "core/kglFastMesh.h"
 #include "leaves/kglNurbsKernel.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kinds/LK_PolyMesh.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLeaf.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int kCurveKind = 0;
-constexpr int kSurfaceKind = 1;
-constexpr int kPolyMeshKind = 8;
 
 template <class Data>
 Data* DataOf(kglLeaf& leaf)
@@ -86,9 +84,9 @@ int CopyPolyMesh(kglLeaf& source, kglLeaf& target)
 int kglCopyLeafGeometry(kglLeaf& source, kglLeaf& target)
 {
     switch (source.kindId) {
-        case kCurveKind: return CopyCurves(source, target);
-        case kSurfaceKind: return CopySurfaces(source, target);
-        case kPolyMeshKind: return CopyPolyMesh(source, target);
+        case kglNurbsCurveKind: return CopyCurves(source, target);
+        case kglNurbsSurfaceKind: return CopySurfaces(source, target);
+        case kglPolyMeshKind: return CopyPolyMesh(source, target);
         default: return 1;
     }
 }

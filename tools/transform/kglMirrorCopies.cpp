@@ -3,7 +3,9 @@
 
 #include <type_traits>
 
+#include "leaves/kglNurbsKernel.h"
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kinds/LK_PolyMesh.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLeaf.h"
@@ -11,9 +13,6 @@
 
 namespace {
 
-constexpr int kMirrorCurveKind = 0;
-constexpr int kMirrorSurfaceKind = 1;
-constexpr int kMirrorPolyMeshKind = 8;
 
 template <class Data>
 bool AppendMirroredEntities(kglLeaf* result, kglLeaf* input, const kglMatrix44& transform)
@@ -40,7 +39,7 @@ int kglMirrorOutputKind(kglLeaf* const* inputs, unsigned count)
     for (unsigned i = 0; i < count; i++)
         if (inputs[i]) {
             const int kind = inputs[i]->kindId;
-            if (kind == kMirrorCurveKind || kind == kMirrorSurfaceKind || kind == kMirrorPolyMeshKind)
+            if (kind == kglNurbsCurveKind || kind == kglNurbsSurfaceKind || kind == kglPolyMeshKind)
                 return kind;
         }
     return -1;
@@ -61,9 +60,9 @@ bool kglSetResultKind(kglLeaf* result, int kind)
 bool kglAppendTransformedCopy(kglLeaf* result, kglLeaf* input, const kglMatrix44& transform)
 {
     switch (input->kindId) {
-        case kMirrorCurveKind: return AppendMirroredEntities<kglLKLD_NurbsCurve>(result, input, transform);
-        case kMirrorSurfaceKind: return AppendMirroredEntities<kglLKLD_NurbsSurf>(result, input, transform);
-        case kMirrorPolyMeshKind: {
+        case kglNurbsCurveKind: return AppendMirroredEntities<kglLKLD_NurbsCurve>(result, input, transform);
+        case kglNurbsSurfaceKind: return AppendMirroredEntities<kglLKLD_NurbsSurf>(result, input, transform);
+        case kglPolyMeshKind: {
             auto* target = reinterpret_cast<kglLKLD_PolyMesh*>(result->SendKernel(LK_MSG_GET_DATA));
             auto* source = reinterpret_cast<kglLKLD_PolyMesh*>(input->SendKernel(LK_MSG_GET_DATA));
             return target && source && target->Merge(source, 0, 0, &transform);

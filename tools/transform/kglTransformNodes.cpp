@@ -2,7 +2,9 @@
 #include "tools/transform/kglTransformNodes.h"
 
 #include "scene/history/kglHistory.h"
+#include "scene/history/kglModelingServer.h"
 #include "scene/history/kglModelingTool.h"
+#include "scene/kglTextTable.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglNode.h"
@@ -114,4 +116,30 @@ void kglFilterTransformSelection(kglFastMesh<kglNode*>& list)
     kglDropDetachedNodes(list);
     kglDropNodesUnderSelected(list);
     kglDropDimensions(list);
+}
+
+int kglCollectHandPlacedLeaves(kglModelingServer* server, int32_t toolId, kglFastMesh<kglNode*>& objects)
+{
+    constexpr uint32_t kNothingSelectedText = 9501, kPlacedByHistoryText = 17045;
+    constexpr int kInformationBox = int(0x80040000u);
+    kglFastMesh<kglNode*>* selection = server->GetSelection();
+    if (!selection || !selection->GetCount()) {
+        server->MessageBox(toolId, kglLoadString(kNothingSelectedText), kInformationBox);
+        return 0;
+    }
+    for (kglNode* node : *selection) {
+        if (!node || node->IsGroup())
+            continue;
+        kglModelingTool* producer = static_cast<kglLeaf*>(node)->producer;
+        if (producer && producer->inputCount) {
+            objects.Clear();
+            server->MessageBox(toolId, kglLoadString(kPlacedByHistoryText), kInformationBox);
+            return 0;
+        }
+        if (!objects.Append(node)) {
+            objects.Clear();
+            return 0;
+        }
+    }
+    return 1;
 }

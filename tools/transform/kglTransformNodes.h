@@ -8,6 +8,7 @@
 #include "core/kglFastMesh.h"
 
 class kglNode;
+class kglModelingServer;
 
 // Appends the leaves to move for the node: a group's leaves child by child; for a leaf made by a
 // tool that has inputs and does not follow its output's placement (answers 65 with 0), that
@@ -28,3 +29,8 @@ void kglDropDetachedNodes(kglFastMesh<kglNode*>& list);
 void kglDropNodesUnderSelected(kglFastMesh<kglNode*>& list);
 void kglDropDimensions(kglFastMesh<kglNode*>& list);
 void kglFilterTransformSelection(kglFastMesh<kglNode*>& list);
+
+// The selected leaves an object tool places by hand, groups skipped, appended to objects. 0 with
+// the information box the user reads when nothing is selected, or, with objects emptied, when a
+// selected leaf is placed by its history tool from that tool's inputs.
+int kglCollectHandPlacedLeaves(kglModelingServer* server, int32_t toolId, kglFastMesh<kglNode*>& objects);

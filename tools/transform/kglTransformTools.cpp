@@ -9,12 +9,16 @@
 #include "tools/transform/MT_AlignCurve.h"
 #include "tools/transform/MT_Inspector.h"
 #include "tools/transform/MT_Instance.h"
+#include "tools/transform/MT_Merge.h"
+#include "tools/transform/MT_Merge1.h"
 #include "tools/transform/MT_MulObjPtEdit.h"
 #include "tools/transform/MT_ObjMirror.h"
 #include "tools/transform/MT_PSMirror.h"
 #include "tools/transform/MT_Rotate.h"
 #include "tools/transform/MT_Scale.h"
+#include "tools/transform/MT_ScaleFit.h"
 #include "tools/transform/MT_Translate.h"
+#include "tools/transform/MT_Uncombine.h"
 
 void kglSetTransformToolFactories()
 {
@@ -31,4 +35,8 @@ void kglSetTransformToolFactories()
     kglToolRegistrySetFactory(MT_AlignCurve::kToolId, kglNewTool<MT_AlignCurve>);
     kglToolRegistrySetFactory(MT_ObjMirror::kToolId, kglNewTool<MT_ObjMirror>);
     kglToolRegistrySetFactory(MT_PSMirror::kToolId, kglNewTool<MT_PSMirror>);
+    kglToolRegistrySetFactory(MT_Merge::kToolId, kglNewTool<MT_Merge>);
+    kglToolRegistrySetFactory(MT_Merge1::kToolId, kglNewTool<MT_Merge1>);
+    kglToolRegistrySetFactory(MT_Uncombine::kToolId, kglNewTool<MT_Uncombine>);
+    kglToolRegistrySetFactory(MT_ScaleFit::kToolId, kglNewTool<MT_ScaleFit>);
 }
