@@ -76,6 +76,9 @@ enum : UINT {
     // And component lparam (0-3) of parameter wparam of the page's tool once its result leaf
     // exists, in trillionths; INT64_MIN otherwise.
     APP_MSG_RESULT_VALUE = WM_APP + 26,
+    // And the colour (COLORREF) view wparam shows at client pixel lparam (x, y from the top,
+    // MAKELPARAM); -1 outside the view.
+    APP_MSG_VIEW_COLOUR = WM_APP + 27,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
@@ -130,8 +133,10 @@ public:
     // APP_MSG_RESULT_VALUE).
     LRESULT ViewPixel(uint32_t view, LPARAM point);
     LRESULT ResultValue(int param, int component);
+    LRESULT ViewColour(uint32_t view, LPARAM pixel);
 
-    void SetModified() override { modified = 1; }
+    // A change of the document is unsaved, and a tool start that saw one records it as its undo step.
+    void SetModified() override { modified = changed = 1; }
     // The page records one undo step for the edits of its tool.
     void MarkParamEdited() override { paramPage.undoPending = true; }
     void Beep(uint32_t type) override { MessageBeep(type); }
