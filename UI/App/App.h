@@ -163,6 +163,7 @@ public:
     // --- The 3D views' share (App.cpp) ---------------------------------------------------------
     void SetActiveView(WndView3D* view) override;
     ViewSettings Settings() override;
+    HWND TooltipWindow() override;
     bool MacroPlaying() override { return macroPlaying != 0; }
     intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b) override { return paramPage.SendToTool(code, a, b); }
     int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) override
