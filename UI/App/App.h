@@ -130,12 +130,13 @@ public:
     // A fact of the tool page for the control program (WndFrameTools.cpp); -1 unknown.
     int ToolState(int fact, int toolId);
     // The control program's questions on the views and the tool's result (APP_MSG_VIEW_PIXEL,
-    // APP_MSG_RESULT_VALUE).
+    // APP_MSG_RESULT_VALUE, APP_MSG_VIEW_COLOUR).
     LRESULT ViewPixel(uint32_t view, LPARAM point);
     LRESULT ResultValue(int param, int component);
     LRESULT ViewColour(uint32_t view, LPARAM pixel);
 
-    // A change of the document is unsaved, and a tool start that saw one records it as its undo step.
+    // A change of the document is unsaved, and a tool start that saw one records it as its own
+    // undo step.
     void SetModified() override { modified = changed = 1; }
     // The page records one undo step for the edits of its tool.
     void MarkParamEdited() override { paramPage.undoPending = true; }

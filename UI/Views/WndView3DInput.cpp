@@ -322,8 +322,8 @@ void WndView3D::OnTooltipTimer()
     // The moves the tip itself causes do not start the timer again.
     ignoreMoves = 2;
     SetWindowPos(tip, nullptr, cursor.x, cursor.y + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const char16_t* text = kglGetApplication()->LoadStringCopy(kFirstButtonTip + uint32_t(toolbar.hotButton));
-    SendMessageW(tip, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    const uint32_t textId = kFirstButtonTip + uint32_t(toolbar.hotButton);
+    SendMessageW(tip, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kglGetApplication()->LoadStringCopy(textId)));
 }
 
 void WndView3D::RedrawHoverFeedback(uint32_t restore)

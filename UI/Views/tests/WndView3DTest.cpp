@@ -297,7 +297,8 @@ TEST_F(View3DTest, CollapsedColumnButtonCannotBePressedAndExpandOpensIt)
 TEST_F(View3DTest, ARestingCursorShowsTheToolbarButtonsTip)
 {
     Show(view, AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10));
-    app.tooltip = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wlTestModule(), nullptr);
+    app.tooltip =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wlTestModule(), nullptr);
     const auto tip = [&] {
         WCHAR text[32] = {};
         GetWindowTextW(app.tooltip, text, 32);

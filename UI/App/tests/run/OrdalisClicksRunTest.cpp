@@ -84,7 +84,8 @@ protected:
     LRESULT ColourBeside(int x, int y, int dx, int dy)
     {
         const LRESULT pixel = SendMessageW(frame, kViewPixel, kTopView, WorldPoint(x, y, 0));
-        return pixel == -1 ? -1 : SendMessageW(frame, kViewColour, kTopView, MAKELPARAM(LOWORD(pixel) + dx, HIWORD(pixel) + dy));
+        const LPARAM beside = MAKELPARAM(LOWORD(pixel) + dx, HIWORD(pixel) + dy);
+        return pixel == -1 ? -1 : SendMessageW(frame, kViewColour, kTopView, beside);
     }
     void ExpectRadius(double radius)
     {
