@@ -145,6 +145,8 @@ void App::SetActiveView(WndView3D* view)
     currentView = view ? &view->appView : nullptr;
 }
 
+HWND App::TooltipWindow() { return frame.tooltipEx.window; }
+
 ViewSettings App::Settings()
 {
     ViewSettings v;

@@ -90,6 +90,9 @@ enum : UINT {
     APP_MSG_WAITING_POINT = WM_APP + 40,
     // And the frames the demo rotation drew since it last started.
     APP_MSG_DEMO_FRAMES = WM_APP + 41,
+    // And the colour (COLORREF) view wparam shows at client pixel lparam (x, y from the top,
+    // MAKELPARAM); -1 outside the view.
+    APP_MSG_VIEW_COLOUR = WM_APP + 27,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
@@ -147,12 +150,15 @@ public:
     // A fact of the tool page for the control program (WndFrameTools.cpp); -1 unknown.
     int ToolState(int fact, int toolId);
     // The control program's questions on the views and the tool's result (APP_MSG_VIEW_PIXEL,
-    // APP_MSG_RESULT_VALUE).
+    // APP_MSG_RESULT_VALUE, APP_MSG_VIEW_COLOUR).
     LRESULT ViewPixel(uint32_t view, LPARAM point);
     LRESULT ResultValue(int param, int component);
     LRESULT WaitingPointValue(int component);  // WndFrameArm.cpp
+    LRESULT ViewColour(uint32_t view, LPARAM pixel);
 
-    void SetModified() override { modified = 1; }
+    // A change of the document is unsaved, and a tool start that saw one records it as its own
+    // undo step.
+    void SetModified() override { modified = changed = 1; }
     // The page records one undo step for the edits of its tool.
     void MarkParamEdited() override { paramPage.undoPending = true; }
     void Beep(uint32_t type) override { MessageBeep(type); }
@@ -179,6 +185,7 @@ public:
     // --- The 3D views' share (App.cpp) ---------------------------------------------------------
     void SetActiveView(WndView3D* view) override;
     ViewSettings Settings() override;
+    HWND TooltipWindow() override;
     bool MacroPlaying() override { return macroPlaying != 0; }
     void RefreshConsole() override { console.Refresh(); }
     intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b) override { return paramPage.SendToTool(code, a, b); }

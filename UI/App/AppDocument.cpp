@@ -164,9 +164,10 @@ int App::NewDocument(int closing)
     }
     EndActiveTool();
     files.filterIndex = 0;
+    // The selection lets go of its nodes while they still live: the reset deletes them.
+    SetCurrentNode(nullptr, 0);
     undo.Clear();
     document.Reset();
-    SetCurrentNode(nullptr, 0);
     DeleteCameras();
     render = AppNewRenderOptions();
     kglToolRegistryResetCounters();

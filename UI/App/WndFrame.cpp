@@ -554,6 +554,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return theApp->ResultValue(int(wParam), int(lParam));
     case APP_MSG_WAITING_POINT:
         return theApp->WaitingPointValue(int(wParam));
+    case APP_MSG_VIEW_COLOUR:
+        return theApp->ViewColour(uint32_t(wParam), lParam);
     default:
         if (msg == theApp->armMessage && msg && theApp->armActive) {
             OnArmUpdate();

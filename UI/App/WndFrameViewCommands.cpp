@@ -144,3 +144,19 @@ LRESULT App::ViewPixel(uint32_t view, LPARAM point)
     GetClientRect(v.window, &client);
     return MAKELRESULT(std::lround(pixel.x), client.bottom - std::lround(pixel.y));
 }
+
+LRESULT App::ViewColour(uint32_t view, LPARAM pixel)
+{
+    if (view >= views3D.GetCount())
+        return -1;
+    const HWND window = views3D[view]->window;
+    const POINT at = {short(LOWORD(pixel)), short(HIWORD(pixel))};
+    RECT client;
+    if (!GetClientRect(window, &client) || !PtInRect(&client, at))
+        return -1;
+    // Read from the window as it shows the last presented frame and its overlays.
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, at.x, at.y);
+    ReleaseDC(window, dc);
+    return colour == CLR_INVALID ? -1 : LRESULT(colour);
+}

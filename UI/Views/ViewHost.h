@@ -62,6 +62,8 @@ public:
     virtual bool ToolInputBusy() { return false; }
     // The cursor of the selection mode, shown over a view that waits for nothing.
     virtual HCURSOR SelectionCursor() { return LoadCursorW(nullptr, IDC_ARROW); }
+    // The application's tooltip window, which a view moves and gives its text; null for none.
+    virtual HWND TooltipWindow() { return nullptr; }
 
     // --- The system, as the desktop answers it ---------------------------------------------
     virtual SHORT KeyState(int key) { return GetKeyState(key); }

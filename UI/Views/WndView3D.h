@@ -229,6 +229,11 @@ private:
     void TrackTriad(wlPoint p);
     // The hover feedback over the saved picture (restored with the flags), when the option is on.
     void RedrawHoverFeedback(uint32_t restore);
+    // The tooltip: hidden while the cursor moves, its timer restarted where the cursor rests;
+    // when it fires over a hot toolbar button, the button's text shows below the cursor.
+    void HideTooltip();
+    void RestartTooltipTimer(wlPoint p);
+    void OnTooltipTimer();
     void Redispatch(uint32_t flags, wlPoint p);
     void SendRay(uint32_t code, wlPoint p);
     void StartBand(bool askTool);

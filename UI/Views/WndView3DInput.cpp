@@ -130,6 +130,7 @@ void WndView3D::OnLeftDown(uint32_t flags, wlPoint p)
     if ((flags & ViewInputRight) || !camera)
         return;
     KillTimer(window, 1);
+    HideTooltip();
     if (host.ActiveView() != this)
         Activate();
     RECT c;
@@ -283,13 +284,46 @@ void WndView3D::OnMove(uint32_t flags, wlPoint p, bool redispatched)
     if (ignoreMoves > 0) {
         --ignoreMoves;
     } else if (!(p == hoverPoint)) {
-        hoverPoint = p;
-        SetTimer(window, 1, 200, nullptr);
+        RestartTooltipTimer(p);
     }
     if (!held && CameraKind() == 6)
         TrackTriad(p);
     host.PreHighlight(this, PickBox(p), HoverFlags(flags, held), DisplayMode() != 0);
     RedrawHoverFeedback(held ? 3 : 2);
+}
+
+void WndView3D::HideTooltip()
+{
+    if (HWND tip = GetViewHost().TooltipWindow())
+        ShowWindow(tip, SW_HIDE);
+}
+
+void WndView3D::RestartTooltipTimer(wlPoint p)
+{
+    hoverPoint = p;
+    HideTooltip();
+    SetTimer(window, 1, 200, nullptr);
+}
+
+void WndView3D::OnTooltipTimer()
+{
+    constexpr uint32_t kFirstButtonTip = 3000;
+    ViewHost& host = GetViewHost();
+    KillTimer(window, 1);
+    POINT cursor, inside;
+    RECT client;
+    HWND tip = host.TooltipWindow();
+    if (!tip || toolbar.hotButton == -1 || !host.CursorPos(&cursor) || !GetClientRect(window, &client))
+        return;
+    inside = cursor;
+    ScreenToClient(window, &inside);
+    if (!PtInRect(&client, inside) || !(wlPoint{inside.x, inside.y} == hoverPoint))
+        return;
+    // The moves the tip itself causes do not start the timer again.
+    ignoreMoves = 2;
+    SetWindowPos(tip, nullptr, cursor.x, cursor.y + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const uint32_t textId = kFirstButtonTip + uint32_t(toolbar.hotButton);
+    SendMessageW(tip, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kglGetApplication()->LoadStringCopy(textId)));
 }
 
 void WndView3D::RedrawHoverFeedback(uint32_t restore)

@@ -278,7 +278,11 @@ LRESULT WndView3D::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_KEYDOWN: OnKey(wParam, (lParam & (1 << 30)) ? 1 : 3); return 0;
         case WM_KEYUP: OnKey(wParam, 2); return 0;
         case WM_TIMER:
-            if (ToolbarMouse(msg, wParam, lParam) || wParam == 1)
+            if (wParam == 1) {
+                OnTooltipTimer();
+                return 0;
+            }
+            if (ToolbarMouse(msg, wParam, lParam))
                 return 0;
             return DefWindowProcW(hwnd, msg, wParam, lParam);
         case kViewMsgRepick: OnRepick(); return 0;

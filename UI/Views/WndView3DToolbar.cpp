@@ -379,8 +379,7 @@ bool WndView3D::ToolbarMouse(UINT msg, WPARAM wParam, LPARAM lParam)
             if (ignoreMoves) {
                 ignoreMoves = 0;
             } else if (!(p == hoverPoint)) {
-                hoverPoint = p;
-                SetTimer(window, 1, 200, nullptr);
+                RestartTooltipTimer(p);
             }
         }
         return toolbarHot;

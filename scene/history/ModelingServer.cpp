@@ -175,6 +175,7 @@ void ModelingServer::AddNode(kglNode* node, int flags) {
         target = target->GetParent();
     if (!target) return;
     kglAddNewNode(target, node);
+    app.SetModified();
     if (app.commandRunning && !app.commandTool) app.commandNodes.Append(node);
     if (!(flags & MS_ADD_KEEP_CURRENT)) app.SetCurrentNode(node, kSetCurrentNewNode);
     if (!(flags & MS_ADD_PLACE_INTERACTIVELY)) return;

@@ -203,8 +203,7 @@ intptr_t MT_NurbsCurve::Attach(kglModelingServer* attachServer)
 void MT_NurbsCurve::PlaceNewLeaf()
 {
     leaf->matrix.SetIdentity();
-    kglWorld* world = server->GetWorld();
-    if (!world || !world->workPlaneOn)
+    if (!kglViewPlacementOn(server->GetWorld()))
         return;
     kglVector4 frame[3];
     server->GetViewFrame(frame, 0);

@@ -97,7 +97,7 @@ intptr_t MT_PolyOpen::Attach(kglModelingServer* attachServer, kglLeaf* given)
         server->NameNewObjectByTool(this, leaf);
         server->AddNode(leaf, server->IsControlKeyDown() == 1 ? MS_ADD_PLACE_INTERACTIVELY : 0);
         leaf->matrix.SetIdentity();
-        if (kglWorld* world = server->GetWorld(); world && world->workPlaneOn) {
+        if (kglViewPlacementOn(server->GetWorld())) {
             kglVector4 frame[3];
             server->GetViewFrame(frame, 0);
             leaf->matrix.MultiplyFrame(frame[2], frame[0], frame[1]);

@@ -253,8 +253,12 @@ void kglCurveTool::RefreshPage()
 
 bool kglCurveTool::ViewPlacementOn() const
 {
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    return world && world->workPlaneOn;
+    return server && kglViewPlacementOn(server->GetWorld());
+}
+
+bool kglViewPlacementOn(const kglWorld* world)
+{
+    return world && world->workPlaneOn && world->currentCPlane;
 }
 
 kglHandleName::kglHandleName(kglLorix& d, int param) : d(d)

@@ -50,6 +50,11 @@ struct kglCurveToolClass {
     uint32_t groupText = 8002;                 // the menu group
 };
 
+// The world's view placement: new leaves take the current view's frame only while a construction
+// plane is in use as the work plane; otherwise they stay in the world frame, where the views give
+// their points.
+bool kglViewPlacementOn(const kglWorld* world);
+
 // What a rebuild did: the recompute answers 1 for the first two and passes only a rebuilt
 // curve down the history.
 enum class kglRebuild { Rebuilt, Kept, Refused };

@@ -51,7 +51,11 @@ public:
     ViewTestApp& operator=(const ViewTestApp&) = delete;
 
     WndView3D* ActiveView() override { return ViewHost::ActiveView(); }
-    const char16_t* LoadStringCopy(uint32_t id) override { return id == 1326 ? u"No camera" : u""; }
+    const char16_t* LoadStringCopy(uint32_t id) override
+    {
+        return id == 1326 ? u"No camera" : id == 3001 ? u"Shaded" : u"";
+    }
+    HWND TooltipWindow() override { return tooltip; }
     ViewSettings Settings() override { return settings; }
     SHORT KeyState(int key) override { return keys[key] ? SHORT(0x8000) : 0; }
     SHORT AsyncKeyState(int key) override { return KeyState(key); }
@@ -157,6 +161,7 @@ public:
     ViewSettings settings;
     std::map<int, bool> keys;
     POINT cursor = {-1000, -1000};
+    HWND tooltip = nullptr;
     SIZE screen = {1600, 800};
     UINT menuChoice = 0;
     int menus = 0;

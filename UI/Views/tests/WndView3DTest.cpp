@@ -292,6 +292,48 @@ TEST_F(View3DTest, CollapsedColumnButtonCannotBePressedAndExpandOpensIt)
     EXPECT_EQ(WPARAM(kViewCmdEditCamera), app.frame.commands[0].first);
 }
 
+// The cursor resting on a toolbar button until the timer fires shows the button's text under
+// it; a cursor that moved on shows nothing, and a press hides the tip.
+TEST_F(View3DTest, ARestingCursorShowsTheToolbarButtonsTip)
+{
+    Show(view, AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10));
+    app.tooltip =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wlTestModule(), nullptr);
+    const auto tip = [&] {
+        WCHAR text[32] = {};
+        GetWindowTextW(app.tooltip, text, 32);
+        return wlTestNarrow(text);
+    };
+    const wlPoint shaded = Centre(view->toolbar.buttonRect[1]);
+    PointAt(view, shaded.x, shaded.y);
+    SendMessageW(view->window, WM_MOUSEMOVE, 0, At(shaded.x, shaded.y));
+    ASSERT_EQ(view->toolbar.hotButton, 1);
+    SendMessageW(view->window, WM_TIMER, 1, 0);
+    EXPECT_EQ(tip(), "Shaded");
+    RECT at;
+    GetWindowRect(app.tooltip, &at);
+    EXPECT_EQ(at.left, app.cursor.x);
+    EXPECT_EQ(at.top, app.cursor.y + 20);
+    EXPECT_EQ(view->ignoreMoves, 2);
+
+    SetWindowTextW(app.tooltip, L"");
+    PointAt(view, shaded.x + 1, shaded.y);
+    SendMessageW(view->window, WM_TIMER, 1, 0);
+    EXPECT_EQ(tip(), "");
+
+    // The two moves the tip causes are dropped; the third leaves the toolbar.
+    PointAt(view, 100, 300);
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(view->window, WM_MOUSEMOVE, 0, At(100, 300));
+    EXPECT_EQ(view->toolbar.hotButton, -1);
+    ShowWindow(app.tooltip, SW_SHOWNA);
+    SendMessageW(view->window, WM_LBUTTONDOWN, MK_LBUTTON, At(100, 300));
+    SendMessageW(view->window, WM_LBUTTONUP, 0, At(100, 300));
+    EXPECT_FALSE(IsWindowVisible(app.tooltip));
+    DestroyWindow(app.tooltip);
+    app.tooltip = nullptr;
+}
+
 TEST_F(View3DTest, ToolbarButtonsSwitchTheDisplayModeAndOpenMenus)
 {
     kglLeaf* camera = AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10);

@@ -45,6 +45,7 @@ public:
     kglLorix* GetLorix() override { return display; }
     int IsShiftKeyDown() override { return shiftDown; }
     void RepaintMainWindow() override { repaints++; }
+    void SetModified() override { modified++; }
 
     kglWorld document;
     kglModelingServer* server = nullptr;
@@ -56,6 +57,7 @@ public:
     int titles = 0;
     int shiftDown = 0;
     int repaints = 0;
+    int modified = 0;
     kglLorix* display = nullptr;
 };
 
@@ -253,6 +255,7 @@ TEST_F(ModelingServerTest, ViewFrameFollowsTheCamera) {
     }
 }
 
+// Each new object leaves the document with unsaved changes.
 TEST_F(ModelingServerTest, AddNodeGoesToTheRootOnRequestAndLeavesTheSelectionOnRequest) {
     kglGroup* group = AddGroup(app.document.GetRootGroup());
     app.SetCurrentNode(group, 0);
@@ -275,6 +278,7 @@ TEST_F(ModelingServerTest, AddNodeGoesToTheRootOnRequestAndLeavesTheSelectionOnR
     server.AddNode(placed, MS_ADD_PLACE_INTERACTIVELY);
     EXPECT_EQ(app.pendingObject, placed);
     EXPECT_EQ(app.prompts.size(), 1u);
+    EXPECT_EQ(app.modified, 3);
 }
 
 TEST_F(ModelingServerTest, StepUndoLevelClosesTheGroupAtZero) {

@@ -11,6 +11,8 @@
 #include "scene/testing/kglTestLeafKinds.h"
 #include "scene/testing/kglTestTool.h"
 #include "tools/curves/MT_Circle.h"
+#include "tools/curves/MT_NurbsCurve.h"
+#include "tools/curves/MT_PolyOpen.h"
 #include "tools/curves/tests/kglCurveToolTestWorld.h"
 
 namespace {
@@ -175,6 +177,39 @@ TEST_F(CurveToolTest, PrivateDataReadsBackOnlyWhenWholeAndFinite)
         kglStreamClose(in);
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(values[i], c.answer ? c.stored[i] : 9.0);
+    }
+}
+
+// A new leaf of the tools that follow the view placement stays in the world frame, where the
+// views give its points, unless a construction plane is in use: then it takes the view's frame.
+TEST_F(CurveToolTest, NewLeavesTakeTheViewFrameOnlyWhileAConstructionPlaneIsInUse)
+{
+    // The frame of a side view: x along world y, y along world z.
+    server.viewFrame[0] = {0, 1, 0, 1};
+    server.viewFrame[1] = {0, 0, 1, 1};
+    kglMatrix44 side;
+    side.MultiplyFrame(server.viewFrame[2], server.viewFrame[0], server.viewFrame[1]);
+    kglLeaf* plane = Segment({0, 0, 0, 1}, {1, 0, 0, 1});
+    const struct {
+        kglLeaf* plane;
+        int32_t workPlaneOn;
+        bool placed;
+    } states[] = {{nullptr, 1, false}, {plane, 1, true}, {plane, 0, false}};
+    for (uint32_t toolId : {MT_Circle3p::kToolId, MT_PolyOpen::kToolId, MT_NurbsCurve::kToolId}) {
+        for (const auto& state : states) {
+            SCOPED_TRACE(testing::Message() << "tool " << toolId << " plane " << (state.plane != nullptr)
+                                            << " work plane on " << state.workPlaneOn);
+            world.currentCPlane = state.plane;
+            world.workPlaneOn = state.workPlaneOn;
+            server.SetCurrentNode(nullptr);  // no curve for the control-point tool to edit
+            kglModelingTool* tool = kglToolRegistryNewById(toolId);
+            ASSERT_NE(tool, nullptr);
+            ASSERT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+            world.history.Append(tool);
+            const kglFastMesh<kglNode*>& added = world.GetRootGroup()->children;
+            ASSERT_NE(added[added.GetCount() - 1], plane);
+            EXPECT_EQ(added[added.GetCount() - 1]->matrix, state.placed ? side : kglMatrix44());
+        }
     }
 }
 

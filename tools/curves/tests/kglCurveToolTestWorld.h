@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -47,6 +48,7 @@ public:
     MTHotSpot* GetHotSpot() override { return &hotSpot; }
     int IsControlKeyDown() override { return control; }
     int IsShiftKeyDown() override { return shift; }
+    void GetViewFrame(kglVector4* out, int) override { std::copy(viewFrame, viewFrame + 3, out); }
 
     int inputParam = -1;  // the parameter the input loop asks for, -1 no loop
     int refreshes = 0;
@@ -60,6 +62,7 @@ public:
     MTHotSpot hotSpot{};                  // the handle the page's last pick names
     int control = 0;
     int shift = 0;
+    kglVector4 viewFrame[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}};  // x axis, y axis, origin
 };
 
 inline const char16_t* kglCurveTestTexts(uint32_t id)

@@ -2,6 +2,8 @@
 // parallel view, snapped to the grid.
 #include "UI/testing/wine_gtest.h"
 
+#include <cmath>  // before the system header, whose min and max macros it cannot take
+
 #include <windows.h>
 
 #include <cstdint>
@@ -12,7 +14,7 @@ namespace {
 
 // The control program's questions.
 constexpr UINT kSelectionState = WM_APP + 6, kToolState = WM_APP + 7, kViewWindow = WM_APP + 24,
-               kViewPixel = WM_APP + 25, kResultValue = WM_APP + 26;
+               kViewPixel = WM_APP + 25, kResultValue = WM_APP + 26, kViewColour = WM_APP + 27;
 enum { SEL_COUNT = 0, SEL_SNAP_FLAGS = 4, SEL_GRID_PLANE = 5 };
 enum { TOOL_INDEX_OF, TOOL_ACTIVE_ID, TOOL_IN_LOOP, TOOL_ASKED };
 constexpr int kTopView = 2;
@@ -77,6 +79,25 @@ protected:
     {
         return double(SendMessageW(frame, kResultValue, param, component)) * 1e-12;
     }
+    // The colour the top view shows beside where it shows the world point, dx and dy pixels
+    // away; -1 for none.
+    LRESULT ColourBeside(int x, int y, int dx, int dy)
+    {
+        const LRESULT pixel = SendMessageW(frame, kViewPixel, kTopView, WorldPoint(x, y, 0));
+        const LPARAM beside = MAKELPARAM(LOWORD(pixel) + dx, HIWORD(pixel) + dy);
+        return pixel == -1 ? -1 : SendMessageW(frame, kViewColour, kTopView, beside);
+    }
+    void ExpectRadius(double radius)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return std::fabs(ResultValue(CIRCLE_RADIUS, 0) - radius) < 1e-6; }))
+            << ResultValue(CIRCLE_RADIUS, 0);
+    }
+    // A click on the circle where it crosses the y axis below the centre brings its tool back.
+    void SelectCircle()
+    {
+        ClickAt(0, -1);
+        ASSERT_TRUE(WaitUntil([&] { return Selected() == 1 && Tool(TOOL_ACTIVE_ID) == kCircle3pTool; }));
+    }
 
     OrdalisProcess run{u""};
     HWND frame = nullptr;
@@ -100,6 +121,131 @@ TEST_F(OrdalisClicks, AClickOnACurveSelectsIt)
     ASSERT_TRUE(WaitUntil([&] { return Selected() == 0; }));
     ClickAt(0, -1);
     EXPECT_TRUE(WaitUntil([&] { return Selected() == 1; }));
+}
+
+// The window of the class among the program's windows that lies highest on the screen, or null.
+struct ClassSearch {
+    DWORD process;
+    const WCHAR* name;
+    HWND found;
+};
+
+BOOL CALLBACK HighestChild(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<ClassSearch*>(data);
+    WCHAR name[32] = {};
+    GetClassNameW(window, name, 32);
+    RECT at, best;
+    if (!lstrcmpW(name, search->name) && IsWindowVisible(window) && GetWindowRect(window, &at) &&
+        (!search->found || (GetWindowRect(search->found, &best) && at.top < best.top)))
+        search->found = window;
+    return TRUE;
+}
+
+BOOL CALLBACK SearchTopLevel(HWND window, LPARAM data)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == reinterpret_cast<ClassSearch*>(data)->process)
+        EnumChildWindows(window, HighestChild, data);
+    return TRUE;
+}
+
+HWND HighestWindowOfClass(const OrdalisProcess& run, const WCHAR* name)
+{
+    ClassSearch search{run.process.dwProcessId, name, nullptr};
+    EnumWindows(SearchTopLevel, LPARAM(&search));
+    return search.found;
+}
+
+// The command the frame's accelerators give for the key with Control, or 0.
+WORD ControlKeyCommand(WORD key)
+{
+    constexpr int kFrameAccelerators = 621;
+    HMODULE resources = LoadLibraryW(W(DosPath("ORDALIS_RESOURCES")));
+    HACCEL table = resources ? LoadAcceleratorsW(resources, MAKEINTRESOURCEW(kFrameAccelerators)) : nullptr;
+    ACCEL entries[64];
+    const int n = table ? CopyAcceleratorTableW(table, entries, 64) : 0;
+    WORD command = 0;
+    for (int i = 0; i < n; ++i)
+        if (entries[i].key == key && entries[i].fVirt == (FVIRTKEY | FCONTROL))
+            command = entries[i].cmd;
+    if (table)
+        DestroyAcceleratorTable(table);
+    if (resources)
+        FreeLibrary(resources);
+    return command;
+}
+
+// A document's file through the program's own file dialog (Save As or Open).
+void FileThroughDialog(const OrdalisProcess& run, HWND frame, UINT command, const std::u16string& path)
+{
+    constexpr int kFileNameBox = 0x47c;
+    PostMessageW(frame, WM_COMMAND, command, 0);
+    HWND dialog = WaitForDialog(run);
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextW(dialog, kFileNameBox, W(path));
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+constexpr UINT kDocumentState = WM_APP + 5;
+enum { DOC_ROOT_CHILDREN, DOC_MODIFIED };
+constexpr UINT kSaveAs = 40019, kNew = 40020, kOpen = 40001;
+
+// The circle drawn as a ring; a coordinate typed in its first point's field moves it, the undo
+// key takes that back, and the model saved, renewed and opened again keeps the circle's tool.
+TEST_F(OrdalisClicks, TheCircleIsDrawnEditedUndoneSavedAndOpenedAgain)
+{
+    // The world's axes run through the rim's lowest point and the centre: the ring, horizontal
+    // there, is read a few pixels beside the y axis, the inside off both axes.
+    const int rim[4] = {0, -1, -3, 0}, inside[4] = {0, 0, 3, 3};
+    const auto colour = [&](const int (&at)[4]) { return ColourBeside(at[0], at[1], at[2], at[3]); };
+    const LRESULT rimBefore = colour(rim), insideBefore = colour(inside);
+    ASSERT_NE(rimBefore, -1);
+    MakeCircle();
+    EXPECT_TRUE(WaitUntil([&] { return colour(rim) != rimBefore && colour(inside) == insideBefore; }))
+        << std::hex << colour(rim) << " " << colour(inside);
+
+    // The first point's x field, typed into as the user does: a click, the text, Return.
+    ASSERT_EQ(Tool(TOOL_ACTIVE_ID), kCircle3pTool);
+    HWND point = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (point = HighestWindowOfClass(run, L"ParamPoint")) != nullptr; }));
+    constexpr int kFieldX = 100;
+    constexpr UINT kInnerEdit = WM_APP + 2;  // a label edit's answer: the edit inside it
+    HWND field = GetDlgItem(point, kFieldX);
+    ASSERT_NE(field, nullptr);
+    HWND edit = HWND(SendMessageW(field, kInnerEdit, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    PostMessageW(edit, EM_SETSEL, 0, -1);
+    PostMessageW(edit, WM_CHAR, '2', 1);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    ExpectRadius(1.5811388);
+    EXPECT_NEAR(ResultValue(CIRCLE_CENTRE, 0), 0.5, 1e-9);
+    EXPECT_NEAR(ResultValue(CIRCLE_CENTRE, 1), -0.5, 1e-9);
+    EXPECT_NEAR(ResultValue(CIRCLE_CENTRE, 2), 0, 1e-9);
+
+    // Undo ends the tool: the circle's tool, brought back, has the first point as clicked.
+    const WORD undo = ControlKeyCommand('Z');
+    ASSERT_NE(undo, 0);
+    PostMessageW(frame, WM_COMMAND, MAKEWPARAM(undo, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) != kCircle3pTool; }));
+    SelectCircle();
+    ExpectRadius(1);
+
+    const std::u16string saved = TempPath(u"ordalis-circle.ord");
+    DeleteFileW(W(saved));
+    FileThroughDialog(run, frame, kSaveAs, saved);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0) == 0; }));
+    EXPECT_EQ(FileStart(saved, 24), "Varnoxilander model file");
+    PostMessageW(frame, WM_COMMAND, kNew, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0) == 0; }));
+    FileThroughDialog(run, frame, kOpen, saved);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0) == 1; }));
+    SelectCircle();
+    ExpectRadius(1);
 }
 
 }  // namespace
