@@ -10,10 +10,13 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <BndLib_AddSurface.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Poly_Triangulation.hxx>
 #include <ShapeFix_Face.hxx>
@@ -102,6 +105,12 @@ double EvaluateGrid(const Surface* surface, int side, int order) {
         }
     }
     return sum;
+}
+
+void OptimalBox(const Surface* surface, double tolerance, double box[6]) {
+    Bnd_Box bounds;
+    BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(surface->s), tolerance, bounds);
+    bounds.Get(box[0], box[1], box[2], box[3], box[4], box[5]);
 }
 
 double CurvatureGrid(const Surface* surface, int side) {

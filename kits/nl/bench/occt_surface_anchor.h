@@ -40,6 +40,10 @@ double FarthestDistance(const Surface* surface, const double* xyz, int count);
 // After Mesh: FarthestDistance of the centroids of the face's triangles.
 double CentroidDeviation(const Surface* surface, const Face* face);
 
+// The engine's optimal box of the surface (BndLib_AddSurface::AddOptimal) at the tolerance:
+// x, y, z of the lower corner, then of the upper one.
+void OptimalBox(const Surface* surface, double tolerance, double box[6]);
+
 // The engine's approximation of a grid of nu x nv points (x, y, z, u index fastest) at the
 // degree, within tol; null when it fails. Its control-point counts go to poles (u, v).
 Surface* FitGrid(const double* xyz, int nu, int nv, int degree, double tol, int poles[2]);
