@@ -55,6 +55,13 @@ HWND ClickTarget(WndParam* control, unsigned item)
         return param->isArray ? nullptr : text->edit;
     if (auto* button = dynamic_cast<WndParam_Button*>(control))
         return button->button;
+    // A list of points or objects starts its input at its pick box, a single object at its own.
+    if (auto* points = dynamic_cast<WndParam_PointMesh*>(control))
+        return points->pickBox;
+    if (auto* objects = dynamic_cast<WndParam_ObjectMesh*>(control))
+        return objects->pickBox;
+    if (auto* object = dynamic_cast<WndParam_Object*>(control))
+        return object->pickBox;
     return nullptr;
 }
 
@@ -300,7 +307,8 @@ WndParam* AppMacroPlayer::ClickParameter(int toolId, int index, unsigned item)
         found = control;
         target = ClickTarget(control, item);
         if (target)
-            ScrollIntoView(app.paramPage, target, dynamic_cast<WndParamItems*>(control) != nullptr);
+            ScrollIntoView(app.paramPage, target,
+                           dynamic_cast<WndParamItems*>(control) || dynamic_cast<WndParam_PointMesh*>(control));
     });
     if (!target)
         return found;
