@@ -1,59 +1,66 @@
 // Catmull-Clark subdivision of the polygon mesh with weighted creases: each pass places a point
-// per face, per edge and per vertex, then builds the quads round every face point into a scratch
-// mesh that replaces this one; and the subdivision of the selected faces alone, stitched back.
+// per face, per edge and per vertex and makes the quads round every face point; the passes run
+// on flat levels and the records are built once, from the last pass's quads. And the
+// subdivision of the selected faces alone, stitched back.
+#include <utility>
+
 #include "mesh/kglLKLD_PolyMesh.h"
+#include "mesh/kglSubdivLevel.h"
 
 namespace {
 
-constexpr uint32_t kNoPoint = 0;  // record tags hold point index + 1
-
-kglVector4 Pos(const kglLKLD_PM_WVert* v)
-{
-    return {v->vPos[0], v->vPos[1], v->vPos[2], 1};
-}
+constexpr uint32_t kNoPoint = 0;  // tags hold point index + 1
 
 kglVector4 Lerp(double w, const kglVector4& a, const kglVector4& b)
 {
     return {w * a.x + (1 - w) * b.x, w * a.y + (1 - w) * b.y, w * a.z + (1 - w) * b.z, 1};
 }
 
-// One pass over the input mesh: the new points (face points, then edge points, then vertex
-// points, as they are placed) and the quads on them, by point index.
+// One pass over a level: the new points (face points, then edge points, then vertex points, as
+// they are placed) and the quads on them, by point index.
 class SubdivisionPass {
 public:
-    SubdivisionPass(kglLKLD_PolyMesh& m, bool borders, bool fixBorder)
-        : mesh(m), borders(borders), fixBorder(fixBorder)
+    SubdivisionPass(const kglSubdivLevel& l, bool borders, bool fixBorder)
+        : level(l), borders(borders), fixBorder(fixBorder)
     {
     }
 
     // False when a vertex's walk round its faces breaks or memory runs out.
     bool Place();
     bool MakeQuads();
-    // Builds the scratch mesh on the quads and gives the edges from vertex points to edge points
-    // the weight of the edge they halve. The builder joins each edge by the two quads that walk
-    // it in opposite directions, so the quads' sides already agree as orienting would make them.
+    // Builds the records on the quads and gives the edges from vertex points to edge points the
+    // weight of the edge they halve. The builder joins each edge by the two quads that walk it
+    // in opposite directions, so the quads' sides already agree as orienting would make them.
     bool Build(kglLKLD_PolyMesh& out);
+    // The same on the flat level the builder would make; false when it would not make it
+    // plainly, and the records must be built.
+    bool Build(kglSubdivLevel& out);
+
+    kglFastMesh<kglVector4> points;
+    kglFastMesh<unsigned int> indices;  // four per quad
 
 private:
-    bool AddPoint(const kglVector4& p, uintptr_t& tag);
-    kglVector4 Point(uintptr_t tag) const { return points[uint32_t(tag - 1)]; }
+    bool AddPoint(const kglVector4& p, uint32_t& tag);
+    kglVector4 Point(uint32_t tag) const { return points[tag - 1]; }
     bool PlaceFacePoints();
     bool PlaceEdgePoints();
     bool PlaceVertexPoints();
-    bool BorderVertexPoint(kglLKLD_PM_WVert* v, kglVector4& out);
-    bool InteriorVertexPoint(kglLKLD_PM_WVert* v, kglVector4& out);
+    kglVector4 BorderVertexPoint(uint32_t v) const;
+    bool InteriorVertexPoint(uint32_t v, kglVector4& out) const;
     // Drops the points no quad uses, keeping the order of the others, so that the builder's
     // vertex ring matches the point list.
     bool DropUnusedPoints();
+    // Calls fn(end, middle, weight) with the new point indices of each half of a creased edge.
+    template <class Fn>
+    void ForEachHalfCrease(Fn fn) const;
 
-    kglLKLD_PolyMesh& mesh;
+    const kglSubdivLevel& level;
     const bool borders, fixBorder;
-    kglFastMesh<kglVector4> points;
-    kglFastMesh<unsigned int> indices, sizes;
-    kglFastMesh<uint32_t> renumber;  // old point index → new one
+    kglFastMesh<uint32_t> faceTag, edgeTag, vertTag;
+    kglFastMesh<uint32_t> renumber;  // old point index → new one + 1, 0 for dropped
 };
 
-bool SubdivisionPass::AddPoint(const kglVector4& p, uintptr_t& tag)
+bool SubdivisionPass::AddPoint(const kglVector4& p, uint32_t& tag)
 {
     if (!points.Append(p))
         return false;
@@ -63,128 +70,115 @@ bool SubdivisionPass::AddPoint(const kglVector4& p, uintptr_t& tag)
 
 bool SubdivisionPass::Place()
 {
-    return PlaceFacePoints() && PlaceEdgePoints() && PlaceVertexPoints();
+    return faceTag.SetCount(level.FaceCount(), 0) && edgeTag.SetCount(level.EdgeCount(), 0) &&
+           vertTag.SetCount(level.VertCount(), 0) &&
+           points.Reserve(level.FaceCount() + level.EdgeCount() + level.VertCount(), 0) && PlaceFacePoints() &&
+           PlaceEdgePoints() && PlaceVertexPoints();
 }
 
 bool SubdivisionPass::PlaceFacePoints()
 {
     bool ok = true;
-    kglRingForEach(mesh.pFaces, [&](kglLKLD_PM_WFace* f) {
-        f->uTag = kNoPoint;
-        uint32_t interior = 0;
-        kglLKLD_PM_WLink* l = f->pLinks;
-        for (uint32_t i = 0; l && i < f->nLinks; ++i, l = l->pNext)
-            if (!(l->pEdge->nFlags & PM_EDGE_BORDER))
-                ++interior;
-        if (ok && (borders || interior >= 2)) {
-            kglVector4 c;
-            ok = AddPoint(*f->GetCenter(&c), f->uTag);
-        }
-    });
+    for (uint32_t f = 0; f < level.FaceCount(); ++f) {
+        faceTag[f] = kNoPoint;
+        if (ok && (borders || level.interior[f] >= 2))
+            ok = AddPoint(level.center[f], faceTag[f]);
+    }
     return ok;
 }
 
 bool SubdivisionPass::PlaceEdgePoints()
 {
     bool ok = true;
-    kglRingForEach(mesh.pEdges, [&](kglLKLD_PM_WEdge* e) {
-        e->uTag = kNoPoint;
-        if (!ok)
-            return;
-        const kglVector4 h = Pos(e->pHeadVert), t = Pos(e->pTailVert);
+    for (uint32_t e = 0; ok && e < level.EdgeCount(); ++e) {
+        edgeTag[e] = kNoPoint;
+        const kglVector4 h = level.pos[level.head[e]], t = level.pos[level.tail[e]];
         const kglVector4 mid = (h + t) * 0.5;
-        if (e->HasBothFaces() && e->pLeftFace->uTag && e->pRightFace->uTag) {
-            kglVector4 p = (h + t + Point(e->pLeftFace->uTag) + Point(e->pRightFace->uTag)) * 0.25;
-            if (e->dWeight != 0)
-                p = Lerp(e->dWeight, mid, p);
-            ok = AddPoint(p, e->uTag);
+        if (level.BothFaces(e) && faceTag[level.left[e]] && faceTag[level.right[e]]) {
+            kglVector4 p = (h + t + Point(faceTag[level.left[e]]) + Point(faceTag[level.right[e]])) * 0.25;
+            if (level.weight[e] != 0)
+                p = Lerp(level.weight[e], mid, p);
+            ok = AddPoint(p, edgeTag[e]);
         } else if (borders) {
-            ok = AddPoint(mid, e->uTag);
+            ok = AddPoint(mid, edgeTag[e]);
         }
-    });
+    }
     return ok;
 }
 
 bool SubdivisionPass::PlaceVertexPoints()
 {
     bool ok = true;
-    kglRingForEach(mesh.pVerts, [&](kglLKLD_PM_WVert* v) {
-        v->uTag = kNoPoint;
-        if (!ok)
-            return;
+    for (uint32_t v = 0; ok && v < level.VertCount(); ++v) {
+        vertTag[v] = kNoPoint;
         kglVector4 p;
-        if (v->nFlags & PM_VERT_BORDER) {
-            if (borders && BorderVertexPoint(v, p))
-                ok = AddPoint(p, v->uTag);
+        if (level.vertBorder[v]) {
+            if (borders)
+                ok = AddPoint(BorderVertexPoint(v), vertTag[v]);
         } else {
-            ok = InteriorVertexPoint(v, p) && AddPoint(p, v->uTag);
+            ok = InteriorVertexPoint(v, p) && AddPoint(p, vertTag[v]);
         }
-    });
+    }
     return ok;
 }
 
 // The border curve rule between exactly two border edges, pulled back by their mean weight;
 // a corner of the border, or any border vertex with fixBorder, stays where it is.
-bool SubdivisionPass::BorderVertexPoint(kglLKLD_PM_WVert* v, kglVector4& out)
+kglVector4 SubdivisionPass::BorderVertexPoint(uint32_t v) const
 {
-    const kglVector4 pos = Pos(v);
-    out = pos;
+    const kglVector4 pos = level.pos[v];
     if (fixBorder)
-        return true;
-    kglLKLD_PM_WEdge* border[2] = {};
+        return pos;
+    uint32_t border[2] = {};
     uint32_t count = 0;
-    kglLKLD_PM_WLink* l = v->pLinks;
-    for (uint32_t i = 0; l && i < v->nLinks; ++i, l = l->pNext)
-        if (l->pEdge->nFlags & PM_EDGE_BORDER) {
+    for (uint32_t i = level.linkStart[v]; i < level.linkStart[v + 1]; ++i)
+        if (level.edgeBorder[level.links[i]]) {
             if (count < 2)
-                border[count] = l->pEdge;
+                border[count] = level.links[i];
             ++count;
         }
     if (count != 2)
-        return true;
-    out = (pos * 6 + Pos(border[0]->OtherVert(v)) + Pos(border[1]->OtherVert(v))) * 0.125;
-    const double s = 0.5 * (border[0]->dWeight + border[1]->dWeight);
+        return pos;
+    kglVector4 out =
+        (pos * 6 + level.pos[level.OtherVert(border[0], v)] + level.pos[level.OtherVert(border[1], v)]) * 0.125;
+    const double s = 0.5 * (level.weight[border[0]] + level.weight[border[1]]);
     if (s != 0)
         out = Lerp(s, pos, out);
-    return true;
+    return out;
 }
 
-bool SubdivisionPass::InteriorVertexPoint(kglLKLD_PM_WVert* v, kglVector4& out)
+bool SubdivisionPass::InteriorVertexPoint(uint32_t v, kglVector4& out) const
 {
-    const uint32_t n = v->nLinks;
-    if (!n || !v->pLinks)
+    const uint32_t n = level.linkStart[v + 1] - level.linkStart[v];
+    if (!n)
         return false;
-    const kglVector4 pos = Pos(v);
+    const kglVector4 pos = level.pos[v];
 
     // The average of the other ends, and the creases among the edges.
     kglVector4 r{0, 0, 0, 1}, crease{0, 0, 0, 1};
     uint32_t creases = 0;
     double weightSum = 0;
-    kglLKLD_PM_WLink* l = v->pLinks;
-    for (uint32_t i = 0; i < n; ++i, l = l->pNext) {
-        const kglVector4 other = Pos(l->pEdge->OtherVert(v));
+    for (uint32_t i = level.linkStart[v]; i < level.linkStart[v + 1]; ++i) {
+        const uint32_t e = level.links[i];
+        const kglVector4 other = level.pos[level.OtherVert(e, v)];
         r += other;
-        if (l->pEdge->dWeight != 0) {
+        if (level.weight[e] != 0) {
             ++creases;
-            weightSum += l->pEdge->dWeight;
+            weightSum += level.weight[e];
             crease += other;
         }
     }
     r = r * (1.0 / n);
 
     // The average of the face points, walking round the vertex.
-    kglLKLD_PM_WEdge* e = v->pLinks->pEdge;
-    kglLKLD_PM_WFace* first = e->pLeftFace ? e->pLeftFace : e->pRightFace;
     kglVector4 q{0, 0, 0, 1};
     uint32_t visited = 0;
-    for (kglLKLD_PM_WFace* f = first; visited < n;) {
-        if (!f || !f->uTag)
+    for (uint32_t i = level.walkStart[v]; i < level.walkStart[v + 1]; ++i) {
+        const uint32_t f = level.walk[i];
+        if (f == kglSubdivNone || !faceTag[f])
             return false;
-        q += Point(f->uTag);
+        q += Point(faceTag[f]);
         ++visited;
-        f = v->NextFace(f, 1, &e);
-        if (f == first)
-            break;
     }
     q = q * (1.0 / visited);
 
@@ -206,24 +200,17 @@ bool SubdivisionPass::InteriorVertexPoint(kglLKLD_PM_WVert* v, kglVector4& out)
 // sense, so that the quads of neighbouring faces share their edges the opposite way round.
 bool SubdivisionPass::MakeQuads()
 {
-    bool ok = true;
-    kglRingForEach(mesh.pFaces, [&](kglLKLD_PM_WFace* f) {
-        if (!ok || !f->uTag || !f->pLinks)
-            return;
-        kglLKLD_PM_WEdge* e = f->pLinks->pEdge;
-        for (uint32_t i = 0; ok && i < f->nLinks; ++i) {
-            kglLKLD_PM_WEdge* next = f->NextEdge(e, 1);
-            if (!next)
-                break;
-            kglLKLD_PM_WVert* corner = e->CommonVert(next);
-            if (e->uTag && next->uTag && corner && corner->uTag) {
-                for (uintptr_t tag : {f->uTag, next->uTag, corner->uTag, e->uTag})
-                    ok = ok && indices.Append((unsigned int)(tag - 1));
-                ok = ok && sizes.Append(4);
-            }
-            e = next;
+    bool ok = indices.Reserve(4 * level.corners.GetCount(), 0);
+    for (uint32_t f = 0; ok && f < level.FaceCount(); ++f) {
+        if (!faceTag[f])
+            continue;
+        for (uint32_t i = level.cornerStart[f]; ok && i < level.cornerStart[f + 1]; ++i) {
+            const kglSubdivCorner& c = level.corners[i];
+            if (edgeTag[c.edge] && edgeTag[c.next] && c.vert != kglSubdivNone && vertTag[c.vert])
+                for (uint32_t tag : {faceTag[f], edgeTag[c.next], vertTag[c.vert], edgeTag[c.edge]})
+                    ok = ok && indices.Append(tag - 1);
         }
-    });
+    }
     return ok && DropUnusedPoints();
 }
 
@@ -241,7 +228,7 @@ bool SubdivisionPass::DropUnusedPoints()
         if (!renumber[i])
             continue;
         points[kept] = points[i];
-        renumber[i] = ++kept;  // again index + 1, 0 for dropped
+        renumber[i] = ++kept;
     }
     points.SetCount(kept, 0);
     for (unsigned int& i : indices)
@@ -249,26 +236,46 @@ bool SubdivisionPass::DropUnusedPoints()
     return true;
 }
 
+template <class Fn>
+void SubdivisionPass::ForEachHalfCrease(Fn fn) const
+{
+    auto newPoint = [&](uint32_t tag) { return tag ? renumber[tag - 1] : 0; };
+    for (uint32_t e = 0; e < level.EdgeCount(); ++e) {
+        if (level.weight[e] == 0 || !edgeTag[e])
+            continue;
+        const uint32_t mid = newPoint(edgeTag[e]);
+        for (uint32_t end : {level.head[e], level.tail[e]})
+            if (const uint32_t v = newPoint(vertTag[end]); v && mid)
+                fn(v - 1, mid - 1, level.weight[e]);
+    }
+}
+
 bool SubdivisionPass::Build(kglLKLD_PolyMesh& out)
 {
+    kglFastMesh<unsigned int> sizes;
+    if (!sizes.SetCount(indices.GetCount() / 4, 0))
+        return false;
+    for (unsigned int& s : sizes)
+        s = 4;
     if (!out.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr))
         return false;
     kglFastMesh<kglLKLD_PM_WVert*> verts;
     if (!out.GetAllVerts(&verts) || verts.GetCount() != points.GetCount())
         return false;
-    auto vertexOf = [&](uintptr_t tag) -> kglLKLD_PM_WVert* {
-        const uint32_t k = tag ? renumber[uint32_t(tag - 1)] : 0;
-        return k ? verts[k - 1] : nullptr;
-    };
-    kglRingForEach(mesh.pEdges, [&](kglLKLD_PM_WEdge* e) {
-        if (e->dWeight == 0 || !e->uTag)
-            return;
-        kglLKLD_PM_WVert* mid = vertexOf(e->uTag);
-        for (kglLKLD_PM_WVert* end : {e->pHeadVert, e->pTailVert}) {
-            kglLKLD_PM_WVert* v = vertexOf(end->uTag);
-            if (kglLKLD_PM_WEdge* half = v && mid ? v->FindEdgeTo(mid) : nullptr)
-                half->dWeight = e->dWeight;
-        }
+    ForEachHalfCrease([&](uint32_t end, uint32_t mid, double w) {
+        if (kglLKLD_PM_WEdge* half = verts[end]->FindEdgeTo(verts[mid]))
+            half->dWeight = w;
+    });
+    return true;
+}
+
+bool SubdivisionPass::Build(kglSubdivLevel& out)
+{
+    if (!out.FromQuads(points, indices))
+        return false;
+    ForEachHalfCrease([&](uint32_t end, uint32_t mid, double w) {
+        if (const uint32_t half = out.FindEdge(end, mid); half != kglSubdivNone)
+            out.weight[half] = w;
     });
     return true;
 }
@@ -289,14 +296,25 @@ int kglLKLD_PolyMesh::Subdivide(int levels, int borders, int fixBorder, int)
 {
     UnifyOrientation();
     MarkBorders();
-    // One scratch mesh for every pass: the build clears it, the take-over leaves it empty.
-    kglLKLD_PolyMesh scratch;
-    bool ok = true;
+    // Two levels in turn, each pass reading one and making the other; the records are built
+    // only after the last pass, or sooner where the quads need the builder's care.
+    kglSubdivLevel levelA, levelB;
+    kglSubdivLevel *level = &levelA, *next = &levelB;
+    bool ok = levels <= 0 || level->FromRecords(*this);
     for (int pass = 0; ok && pass < levels; ++pass) {
-        SubdivisionPass step(*this, borders != 0, borders && fixBorder);
-        ok = step.Place() && step.MakeQuads() && step.Build(scratch);
+        SubdivisionPass step(*level, borders != 0, borders && fixBorder);
+        ok = step.Place() && step.MakeQuads();
+        const bool last = pass + 1 == levels;
+        if (ok && !last && step.Build(*next)) {
+            std::swap(level, next);
+            continue;
+        }
+        kglLKLD_PolyMesh scratch;
+        ok = ok && step.Build(scratch);
         if (ok)
             TakeOver(scratch);
+        if (ok && !last)
+            ok = level->FromRecords(*this);
     }
     if (!ok)
         return 0;

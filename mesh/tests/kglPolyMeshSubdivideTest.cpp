@@ -1,6 +1,7 @@
 // Catmull-Clark subdivision with creases, borders and the selected faces alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -220,6 +221,75 @@ TEST(kglPolyMeshSubdivide, BrokenWalkRoundAnInteriorVertexFails)
     kglLKLD_PM_WEdge* e = kglTestEdges(mesh)[0];
     e->pHeadLeftWing = e->pHeadRightWing = e->pTailLeftWing = e->pTailRightWing = nullptr;
     EXPECT_EQ(mesh.Subdivide(1, 1, 0, 0), 0);
+}
+
+// The records of a mesh by ring place: positions, each edge's ends, faces and weight, and
+// each face's edges in link order.
+struct Layout {
+    std::vector<std::array<double, 3>> verts;
+    std::vector<std::array<int32_t, 4>> edges;
+    std::vector<double> weights;
+    std::vector<std::vector<int32_t>> faces;
+    bool operator==(const Layout&) const = default;
+};
+
+Layout LayoutOf(kglLKLD_PolyMesh& mesh)
+{
+    Layout out;
+    kglLKLD_PM_WVert* v0 = mesh.GetFirstVert();
+    kglLKLD_PM_WFace* f0 = mesh.GetFirstFace();
+    kglLKLD_PM_WEdge* e0 = mesh.GetFirstEdge();
+    for (kglLKLD_PM_WVert* v : kglTestVerts(mesh))
+        out.verts.push_back({v->vPos[0], v->vPos[1], v->vPos[2]});
+    for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh)) {
+        out.edges.push_back({kglRingIndexOf(v0, e->pHeadVert), kglRingIndexOf(v0, e->pTailVert),
+                             kglRingIndexOf(f0, e->pLeftFace), kglRingIndexOf(f0, e->pRightFace)});
+        out.weights.push_back(e->dWeight);
+    }
+    for (kglLKLD_PM_WFace* f : kglTestFaces(mesh)) {
+        out.faces.emplace_back();
+        kglRingForEach(f->pLinks, [&](kglLKLD_PM_WLink* l) { out.faces.back().push_back(kglRingIndexOf(e0, l->pEdge)); });
+    }
+    return out;
+}
+
+// Several levels at once give, record for record and ring for ring, what one level at a time
+// gives: the levels between are held apart from the records yet read as the records would be.
+TEST(kglPolyMeshSubdivide, SeveralLevelsAtOnceMatchOneLevelAtATime)
+{
+    struct Case {
+        const char* name;
+        void (*build)(kglLKLD_PolyMesh&);
+        int borders, fixBorder;
+    };
+    auto sphere = [](kglLKLD_PolyMesh& mesh) {
+        kglFastMesh<kglVector4> points;
+        kglFastMesh<unsigned int> indices, sizes;
+        kglTestUVSphere(6, 4, points, indices, sizes);
+        ASSERT_EQ(mesh.BuildFromPolygons(&points, &indices, &sizes, nullptr, nullptr), 1);
+        int i = 0;
+        for (kglLKLD_PM_WEdge* e : kglTestEdges(mesh))
+            e->dWeight = ++i % 4 == 0 ? 1.0 : i % 5 == 0 ? 0.5 : 0.0;
+    };
+    const Case cases[] = {
+        {"creased sphere of quads and triangles", sphere, 1, 0},
+        {"open grid, border curve", RaisedGrid, 1, 0},
+        {"open grid, border fixed", RaisedGrid, 1, 1},
+        {"open grid, border ring dropped", RaisedGrid, 0, 0},
+        {"strip, border curve", [](kglLKLD_PolyMesh& mesh) { kglTestQuadStrip(mesh, 3); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLKLD_PolyMesh atOnce, stepwise;
+        c.build(atOnce);
+        c.build(stepwise);
+        ASSERT_EQ(atOnce.Subdivide(3, c.borders, c.fixBorder, 0), 1);
+        for (int level = 0; level < 3; ++level)
+            ASSERT_EQ(stepwise.Subdivide(1, c.borders, c.fixBorder, 0), 1);
+        EXPECT_GT(atOnce.GetFaceCount(), 0u);
+        EXPECT_TRUE(LayoutOf(atOnce) == LayoutOf(stepwise));
+        ExpectWhole(atOnce);
+    }
 }
 
 // A concave face of ten corners (a star) becomes a fan of ten quads round its centre point; its
