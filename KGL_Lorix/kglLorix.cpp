@@ -87,9 +87,12 @@ void kglLX_Library::RestoreContext()
     egl.MakeCurrent(current ? current->context : egl.Master());
 }
 
+// Asked for on every matrix query of a frame: the engine's own open state stands for a current
+// context, as asking EGL costs a process-id check each time (an unbound thread's calls reach
+// the dispatcher's no-op table).
 void kglLX_ClearGLErrors()
 {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+    if (!lib.egl.IsOpen())
         return;
     for (int i = 0; i < 10; ++i) {
         GLenum code = glGetError();
