@@ -53,8 +53,6 @@ private:
     // The compared point of the object at index i, world coordinates.
     kglVector4 ReferenceValue(uint32_t i) const;
     void MoveBy(uint32_t i, const kglVector4& difference);
-    void Scatter(kglNode* node);
-    bool HasRandomRange() const;
     // The selected options counted from 0; a choice with none selected reads as its default.
     int32_t AxesOption() const;
     int32_t ReferenceOption() const;
