@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "leaves/kglNurbsKernel.h"
 #include "mesh/kglLKLD_PolyMesh.h"
@@ -13,12 +12,10 @@
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
-#include "scene/FF_Native.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglApplication.h"
 #include "scene/kglTextTable.h"
-#include "scene/kglWorldSave.h"
 #include "tools/transform/MT_AlignCurve.h"
 #include "tools/transform/MT_Instance.h"
 #include "tools/transform/kglTransformTools.h"
@@ -232,13 +229,8 @@ TEST_F(InstanceTest, AnInstanceIsSavedAndReadBackFollowingItsSourceAtItsOwnPlace
     MT_Instance* tool = Start();
     ASSERT_EQ(Pick(tool, source), 1);
     tool->resultLeaf->matrix.Translate({0, 0, 4, 1});
-    const std::u16string path = kglWide(folder / "instance.ord");
-    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
-    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-    ASSERT_NE(stream, nullptr);
     app.posted.clear();
-    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-    kglStreamClose(stream);
+    EXPECT_EQ(kglSaveAndReadBack(world, back, folder / "instance.ord"), 1);
 
     MT_Instance* loaded = nullptr;
     for (uint32_t i = 0; i < back.history.GetCount(); i++)

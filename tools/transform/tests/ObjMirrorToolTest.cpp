@@ -6,15 +6,12 @@
 #include <cmath>
 
 #include "KGL_Lorix/kglRecordingLorix.h"
-#include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
-#include "scene/FF_Native.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglToolRegistry.h"
-#include "scene/kglWorldSave.h"
 #include "tools/transform/MT_ObjMirror.h"
 #include "tools/transform/MT_PSMirror.h"
 #include "tools/transform/kglTransformTools.h"
@@ -256,13 +253,8 @@ TEST_F(ObjMirrorTest, AMirrorIsSavedAndReadBack)
     tool->plane.origin = {1, 0, 0, 1};
     tool->Send(MT_MSG_CHANGED, MT_ObjMirror::ORIGIN);
     ChoosePreset(tool, 2);
-    const std::u16string path = kglWide(folder / "mirror.ord");
-    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
     back.modelingServer = &backServer;
-    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-    kglStreamClose(stream);
+    ASSERT_EQ(kglSaveAndReadBack(world, back, folder / "mirror.ord"), 1);
     ASSERT_EQ(back.history.GetCount(), 1u);
     auto* read = dynamic_cast<MT_ObjMirror*>(back.history[0]);
     ASSERT_NE(read, nullptr);
