@@ -46,12 +46,6 @@ protected:
         tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
         return tool;
     }
-    static void ChoosePreset(MT_ObjMirror* tool, int option)
-    {
-        for (int i = 0; i < 4; i++)
-            tool->preset[i] = i + 1 == option;
-        tool->Send(MT_MSG_CHANGED, MT_ObjMirror::PRESET);
-    }
     static kglVector4 ResultPoint(kglModelingTool* tool, uint32_t index)
     {
         kglMatrix44 global;

@@ -117,13 +117,6 @@ protected:
     kglTestFolder folder;
 };
 
-void ChoosePreset(MT_PSMirror* tool, int option)
-{
-    for (int i = 0; i < 4; i++)
-        tool->preset[i] = i + 1 == option;
-    tool->Send(MT_MSG_CHANGED, MT_PSMirror::PRESET);
-}
-
 TEST_F(PSMirrorTest, TheMirrorOfABoxsFacesIsTheMirroredBoxAndLeavesNoBodiesBehind)
 {
     kglLeaf* box = BoxLeaf();

@@ -102,6 +102,14 @@ protected:
     {
         return *reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_GET_DESC, 0));
     }
+    // The mirror tool's preset plane of the option (1 to 4) chosen, as the page chooses it.
+    template <class Mirror>
+    static void ChoosePreset(Mirror* tool, int option)
+    {
+        for (int i = 0; i < 4; i++)
+            tool->preset[i] = i + 1 == option;
+        tool->Send(MT_MSG_CHANGED, Mirror::PRESET);
+    }
     static void SelectAllPoints(kglLeaf* leaf)
     {
         for (unsigned char& flag : Desc(leaf).mshPointFlags)
