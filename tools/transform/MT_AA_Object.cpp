@@ -22,20 +22,12 @@ intptr_t MT_AA_Object::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 {
     MessageHook(this, message, a, b);
     switch (message) {
-        case MT_MSG_KIND: return MT_KIND_NONE;
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16357));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
-        case MT_MSG_END:
-            running = 0;
-            return 1;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message);
-        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8000));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_AA_Object));
-        case MT_MSG_START_MODE: return 1;
-        case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9013));
-        case MT_MSG_CODE_21: return 0;
         case MT_MSG_TOOL_ID: return kToolId;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoAA_Object"));
         case MT_MSG_INPUT_DELETED:
@@ -45,7 +37,7 @@ intptr_t MT_AA_Object::MessageProc(uint32_t message, intptr_t a, intptr_t b)
                 Changed(MT_MSG_CHANGED);
             }
             return 0;
-        default: return DefaultProc(message, a, b);
+        default: return FrameAlignProc(message, a, b);
     }
 }
 

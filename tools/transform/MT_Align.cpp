@@ -39,24 +39,14 @@ intptr_t MT_Align::MessageProc(uint32_t message, intptr_t a, intptr_t b)
 {
     MessageHook(this, message, a, b);
     switch (message) {
-        case MT_MSG_KIND: return MT_KIND_NONE;
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16874));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
-        case MT_MSG_END:
-            objects.Clear();
-            ClearCaches();
-            running = 0;
-            return 1;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
-        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8000));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_Align));
-        case MT_MSG_START_MODE: return 3;
-        case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9015));
-        case MT_MSG_CODE_21: return 0;
         case MT_MSG_TOOL_ID: return kToolId;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoAlignToGlobalAxes"));
-        default: return DefaultProc(message, a, b);
+        default: return ObjectAlignProc(message, a, b);
     }
 }
 

@@ -6,14 +6,13 @@
 
 #include "core/kglBBox.h"
 #include "core/kglFastMesh.h"
-#include "core/kglRand15.h"
 #include "scene/history/kglMTParameter.h"
-#include "scene/history/kglModelingTool.h"
+#include "tools/transform/kglObjectAlignTool.h"
 
 class kglModelingServer;
 class kglNode;
 
-class MT_Align final : public kglModelingTool {
+class MT_Align final : public kglObjectAlignTool {
 public:
     static constexpr uint32_t kToolId = 142;
     enum Param { APPLY, AXES, REFERENCE, BOX_KIND, CORNER, RANDOM_MOVE, RANDOM_TURN, RANDOM_SCALE, PARAM_COUNT };
@@ -33,8 +32,6 @@ public:
     kglVector4 randomTurn{0, 0, 0, 1};  // degrees about X, Y and Z
     kglVector4 randomScale{0, 0, 0, 1};
 
-    // The selected leaves in selection order; the first is the reference and never moves.
-    kglFastMesh<kglNode*> objects;
     // Measured at the first apply and kept in step with the moves while no random range is set.
     kglFastMesh<kglBBox> boxes;
     kglFastMesh<kglVector4> centres;
@@ -46,15 +43,13 @@ private:
     intptr_t Changed(int index);
     void EnableBoxChoices();
     bool AcceptTyped(int index);
-    void ClearCaches();
+    void ClearCaches() override;
 
     intptr_t Apply();
     bool FillCaches();
     // The compared point of the object at index i, world coordinates.
     kglVector4 ReferenceValue(uint32_t i) const;
     void MoveBy(uint32_t i, const kglVector4& difference);
-    void Scatter(kglNode* node);
-    bool HasRandomRange() const;
     // The selected options counted from 0; a choice with none selected reads as its default.
     int32_t AxesOption() const;
     int32_t ReferenceOption() const;
@@ -63,7 +58,6 @@ private:
 
     kglModelingServer* server = nullptr;
     int32_t ownBoxRemembered = 1;  // the box kind the caches were measured with: 1 own, 0 tight
-    kglRand15 random;
     kglVector4 goodRandom[3];  // the last ranges typed that were usable
     const char16_t* axesTexts[7];
     const char16_t* referenceTexts[3];

@@ -7,6 +7,7 @@
 #include "scene/kglLeafKernel.h"
 #include "scene/kglNode.h"
 #include "tools/transform/kglLeafTightBox.h"
+#include "tools/transform/kglRandomPlacement.h"
 #include "tools/transform/kglTransformDrag.h"
 #include "tools/transform/kglTransformTool.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 // The axes of each option of the coordinates choice: bit 0 x, bit 1 y, bit 2 z.
 constexpr int kAxisMasks[7] = {2, 1, 4, 6, 5, 3, 7};
-// Below this squared length a random range counts as none.
-constexpr double kNoRange = 1e-5;
 
 kglBBox WorldBox(kglNode* node, const kglMatrix44& global, bool ownBox)
 {
@@ -26,12 +25,6 @@ kglBBox WorldBox(kglNode* node, const kglMatrix44& global, bool ownBox)
     else
         kglGetLeafTightBox(&box, &transformed, leaf, &global);
     return ownBox ? box : transformed;
-}
-
-// A draw of the generator mapped onto -1 to 1.
-double Draw(kglRand15& random)
-{
-    return random.Next() * 2.0 / kglRand15Max - 1;
 }
 
 }  // namespace
@@ -94,23 +87,6 @@ void MT_Align::MoveBy(uint32_t i, const kglVector4& difference)
     }
 }
 
-void MT_Align::Scatter(kglNode* node)
-{
-    const double r1 = Draw(random), r2 = Draw(random), r3 = Draw(random);
-    kglMatrix44& local = node->matrix;
-    local.Translate({r1 * randomMove.x, r1 * randomMove.y, r1 * randomMove.z, randomMove.w});
-    local.RotateXYZDeg({r2 * randomTurn.x, r2 * randomTurn.y, r2 * randomTurn.z, randomTurn.w});
-    local.Scale({1 + r3 * randomScale.x, 1 + r3 * randomScale.y, 1 + r3 * randomScale.z, 1});
-}
-
-bool MT_Align::HasRandomRange() const
-{
-    for (const kglVector4* range : {&randomMove, &randomTurn, &randomScale})
-        if (kglVec3LengthSq(*range) > kNoRange)
-            return true;
-    return false;
-}
-
 intptr_t MT_Align::Apply()
 {
     for (int index : {int(RANDOM_MOVE), int(RANDOM_TURN), int(RANDOM_SCALE)})
@@ -129,11 +105,11 @@ intptr_t MT_Align::Apply()
             if (mask & (1 << k))
                 (&difference.x)[k] = target.GetAt(k) - value.GetAt(k);
         MoveBy(i, difference);
-        Scatter(objects[i]);
+        kglAddRandomPlacement(objects[i]->matrix, randomMove, randomTurn, randomScale, random);
         // What the history built from a moved leaf follows it.
         kglPropagateUpdate(objects[i], MT_MSG_CHANGED);
     }
-    if (HasRandomRange())
+    if (kglRandomRangesUsed(randomMove, randomTurn, randomScale))
         ClearCaches();
     return 1;
 }

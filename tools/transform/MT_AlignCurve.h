@@ -7,10 +7,9 @@
 
 #include "core/kglFastMesh.h"
 #include "core/kglMatrix44.h"
-#include "core/kglRand15.h"
 #include "core/kglVector.h"
 #include "scene/history/kglMTParameter.h"
-#include "scene/history/kglModelingTool.h"
+#include "tools/transform/kglObjectAlignTool.h"
 
 class kglLeaf;
 class kglModelingServer;
@@ -18,7 +17,7 @@ class kglNCurve;
 class kglNode;
 struct kglPath;
 
-class MT_AlignCurve final : public kglModelingTool {
+class MT_AlignCurve final : public kglObjectAlignTool {
 public:
     static constexpr uint32_t kToolId = 143;
     enum { APPLY, PATH, REFERENCE, BOX, ORIENTATION, PLACEMENT, SPACING, SHIFT, TURN, SCATTER, PARAM_COUNT };
@@ -44,10 +43,8 @@ public:
     kglVector4 turn{0, 0, 0, 1};  // degrees about X, Y and Z
     kglVector4 scatter{0, 0, 0, 1};
 
-    kglFastMesh<kglNode*> objects;        // the selected leaves, in selection order
     kglFastMesh<kglVector4> centres;      // each object's box centre in its own coordinates
     kglFastMesh<kglMatrix44> placements;  // each object's global matrix when the caches filled
-    kglRand15 random;
 
 private:
     // Information icon with a beep.
@@ -60,7 +57,7 @@ private:
     // Answers 0 (with a message box) when the objects cannot be placed.
     intptr_t Apply();
     bool FillCaches();
-    void ClearCaches();
+    void ClearCaches() override;
     // The chosen option of a choice parameter.
     static int Chosen(const int32_t* flags, int count);
     kglMatrix44 Placed(kglPath& path, double u, uint32_t index);

@@ -4,17 +4,14 @@
 #include "core/kglMatrix44.h"
 #include "leaves/kglNurbsKernel.h"
 #include "mesh/kglLKLD_PointMesh.h"
-#include "mesh/kglLKLD_PolyMesh.h"
-
 #include "mesh/kglLKLD_TriMesh.h"
 #include "mesh/kinds/LK_PointMesh.h"
 #include "mesh/kinds/LK_PolyMesh.h"
 #include "mesh/kinds/LK_TriMesh.h"
-#include "nurbs/kglLKLD_NurbsCurve.h"
-#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "tools/transform/kglCombineLeaves.h"
+#include "tools/transform/kglLeafGeometryCopy.h"
 
 namespace {
 
@@ -27,55 +24,14 @@ Data* DataOf(kglLeaf* leaf)
     return reinterpret_cast<Data*>(leaf->SendKernel(LK_MSG_GET_DATA));
 }
 
-void Place(kglFastMesh<kglVector4>& points, const kglMatrix44& placement)
+// NURBS entities and polygon meshes through the shared copy step; a result left half-made
+// by a failed copy is emptied.
+int AppendEntities(kglLeaf* result, kglLeaf* source, const kglMatrix44& placement)
 {
-    placement.TransformPointsInPlace(points.GetItems(), points.GetCount());
-}
-
-// The copies' joins follow the source's joins that stay inside the source leaf.
-void CarryJoins(const kglLKLD_NurbsCurve& source, kglLKLD_NurbsCurve& result, uint32_t first)
-{
-    for (uint32_t j = 0; j < source.mshpCurves.GetCount(); j++)
-        for (int end = 0; end < 2; end++) {
-            const kglLKLD_NurbsCurveJoin& join = source.mshpCurves[j]->rgJoin[end];
-            const int k = join.pCurve ? source.IndexOf(join.pCurve) : -1;
-            if (k >= 0)
-                result.mshpCurves[first + j]->rgJoin[end].Set(result.mshpCurves[first + uint32_t(k)], join.nEnd,
-                                                             join.bMaster);
-        }
-}
-
-int AppendCurves(kglLeaf* result, kglLeaf* source, const kglMatrix44& placement)
-{
-    auto* from = DataOf<kglLKLD_NurbsCurve>(source);
-    auto* into = DataOf<kglLKLD_NurbsCurve>(result);
-    if (!from || !into)
-        return 0;
-    const uint32_t first = into->mshpCurves.GetCount();
-    for (kglLKLD_NurbsCurveDesc* curve : from->mshpCurves) {
-        auto* copy = reinterpret_cast<kglLKLD_NurbsCurveDesc*>(result->SendKernel(LK_MSG_NEW_DESC, curve));
-        if (!copy) {
-            result->SendKernel(LK_MSG_RESET);
-            return 0;
-        }
-        Place(copy->mshPoints, placement);
-    }
-    CarryJoins(*from, *into, first);
-    return 1;
-}
-
-int AppendSurfaces(kglLeaf* result, kglLeaf* source, const kglMatrix44& placement)
-{
-    auto* from = DataOf<kglLKLD_NurbsSurf>(source);
-    if (!from)
-        return 0;
-    for (kglLKLD_NurbsSurfDesc* surface : from->mshpSurfs) {
-        auto* copy = reinterpret_cast<kglLKLD_NurbsSurfDesc*>(result->SendKernel(LK_MSG_NEW_DESC, surface));
-        if (!copy)
-            return 0;
-        Place(copy->mshPoints, placement);
-    }
-    return 1;
+    if (kglAppendLeafEntities(*source, *result, &placement, false))
+        return 1;
+    result->SendKernel(LK_MSG_RESET);
+    return 0;
 }
 
 // Indices into the result's arrays move by the counts before this source; -1, no neighbour, stays.
@@ -117,13 +73,6 @@ int AppendTriMesh(kglLeaf* result, kglLeaf* source, const kglMatrix44& placement
     return 1;
 }
 
-int AppendPolyMesh(kglLeaf* result, kglLeaf* source, const kglMatrix44& placement)
-{
-    auto* from = DataOf<kglLKLD_PolyMesh>(source);
-    auto* into = DataOf<kglLKLD_PolyMesh>(result);
-    return from && into ? into->Merge(from, 0, 0, &placement) : 0;
-}
-
 int AppendPoints(kglLeaf* result, kglLeaf* source, const kglMatrix44& placement)
 {
     auto* from = DataOf<kglLKLD_PointMesh>(source);
@@ -150,10 +99,10 @@ int kglAppendCombined(kglLeaf* result, kglLeaf* source, const kglMatrix44& place
     if (!result || !source || result->kindId != source->kindId)
         return 0;
     switch (source->kindId) {
-        case kglNurbsCurveKind: return AppendCurves(result, source, placement);
-        case kglNurbsSurfaceKind: return AppendSurfaces(result, source, placement);
+        case kglNurbsCurveKind:
+        case kglNurbsSurfaceKind:
+        case kglPolyMeshKind: return AppendEntities(result, source, placement);
         case kglTriMeshKind: return AppendTriMesh(result, source, placement);
-        case kglPolyMeshKind: return AppendPolyMesh(result, source, placement);
         case kglPointMeshKind: return AppendPoints(result, source, placement);
         default: return 0;
     }

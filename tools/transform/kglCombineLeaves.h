@@ -11,7 +11,8 @@ bool kglIsCombinableKind(int kind);
 // Appends a copy of every entity of source to result, its control points carried through
 // placement: curves keep the end joins between entities of the same source, surfaces their
 // trims; meshes are appended with their indices moved past the result's. 0 when a copy cannot
-// be made or the kinds differ; a failed curve copy empties the result.
+// be made or the kinds differ; a failed copy of NURBS entities or a polygon mesh empties the
+// result.
 int kglAppendCombined(kglLeaf* result, kglLeaf* source, const kglMatrix44& placement);
 
 // The last step of a combine: a triangle-mesh result welds the coincident border vertices of

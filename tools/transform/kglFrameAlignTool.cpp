@@ -52,6 +52,21 @@ void AlignOne(kglNode* node, const kglAlignFrame& frame, const kglAlignWhat& wha
 
 }  // namespace
 
+intptr_t kglFrameAlignTool::FrameAlignProc(uint32_t message, intptr_t a, intptr_t b)
+{
+    switch (message) {
+        case MT_MSG_KIND: return MT_KIND_NONE;
+        case MT_MSG_END:
+            running = 0;
+            return 1;
+        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8000));
+        case MT_MSG_START_MODE: return 1;
+        case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9013));
+        case MT_MSG_CODE_21: return 0;
+        default: return DefaultProc(message, a, b);
+    }
+}
+
 intptr_t kglFrameAlignTool::AttachObjects(kglModelingServer* attachServer, int toolId)
 {
     server = attachServer;

@@ -40,6 +40,9 @@ protected:
     // Gathers the leaves to move for the selection and saves their matrices; 0 after the
     // message box of text 9501 (captioned with the tool id) when there is nothing to move.
     intptr_t AttachObjects(kglModelingServer* attachServer, int toolId);
+    // The answers every frame-alignment tool gives alike (kind, end, group and subgroup, start
+    // mode); anything else goes to the default procedure.
+    intptr_t FrameAlignProc(uint32_t message, intptr_t a, intptr_t b);
     // Puts every object back at its saved matrix.
     void Restore();
     // Moves and turns every object (already restored) onto the frame.

@@ -1,8 +1,9 @@
-// Entity by entity copies through the kinds' own "new description" messages, then the offsets
-// that point editing keeps on the source added to each copy's points.
+// Entity by entity copies through the kinds' own "new description" messages, polygon meshes
+// through their merge; offsets and placement applied to each copy's points.
 #include "tools/transform/kglLeafGeometryCopy.h"
 
 #include "core/kglFastMesh.h"
+#include "core/kglMatrix44.h"
 #include "leaves/kglNurbsKernel.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/kinds/LK_PolyMesh.h"
@@ -13,24 +14,31 @@
 
 namespace {
 
-
 template <class Data>
 Data* DataOf(kglLeaf& leaf)
 {
     return reinterpret_cast<Data*>(leaf.SendKernel(LK_MSG_GET_DATA));
 }
 
-// Each entity of the list copied into the target, offsets added; the copies in order.
+struct CopyStep {
+    kglLeaf& source;
+    kglLeaf& target;
+    const kglMatrix44* placement;
+    bool withOffsets;
+};
+
+// Each entity of the list copied into the target, offsets added and placed; the copies in order.
 template <class Desc>
-bool CopyEntities(kglLeaf& source, kglLeaf& target, kglPtrMesh<Desc*>& entities, kglFastMesh<Desc*>& copies)
+bool CopyEntities(const CopyStep& step, kglPtrMesh<Desc*>& entities, kglFastMesh<Desc*>& copies)
 {
     for (uint32_t i = 0; i < entities.GetCount(); i++) {
-        auto* copy = reinterpret_cast<Desc*>(target.SendKernel(LK_MSG_NEW_DESC, entities[i]));
-        if (!copy || !copies.Append(copy)) {
-            target.SendKernel(LK_MSG_RESET);
+        auto* copy = reinterpret_cast<Desc*>(step.target.SendKernel(LK_MSG_NEW_DESC, entities[i]));
+        if (!copy || !copies.Append(copy))
             return false;
-        }
-        source.SendKernel(LK_MSG_ADD_DESC_OFFSETS, i, &copy->mshPoints);
+        if (step.withOffsets)
+            step.source.SendKernel(LK_MSG_ADD_DESC_OFFSETS, i, &copy->mshPoints);
+        if (step.placement)
+            step.placement->TransformPointsInPlace(copy->mshPoints.GetItems(), copy->mshPoints.GetCount());
     }
     return true;
 }
@@ -48,45 +56,49 @@ void RelinkJoins(kglLKLD_NurbsCurve& source, kglFastMesh<kglLKLD_NurbsCurveDesc*
         }
 }
 
-int CopyCurves(kglLeaf& source, kglLeaf& target)
+bool CopyCurves(const CopyStep& step)
 {
-    auto* data = DataOf<kglLKLD_NurbsCurve>(source);
+    auto* data = DataOf<kglLKLD_NurbsCurve>(step.source);
     if (!data)
-        return 1;
+        return true;
     kglFastMesh<kglLKLD_NurbsCurveDesc*> copies;
-    if (!CopyEntities(source, target, data->mshpCurves, copies))
-        return 0;
+    if (!CopyEntities(step, data->mshpCurves, copies))
+        return false;
     RelinkJoins(*data, copies);
-    return 1;
+    return true;
 }
 
-int CopySurfaces(kglLeaf& source, kglLeaf& target)
+bool CopySurfaces(const CopyStep& step)
 {
-    auto* data = DataOf<kglLKLD_NurbsSurf>(source);
+    auto* data = DataOf<kglLKLD_NurbsSurf>(step.source);
     kglFastMesh<kglLKLD_NurbsSurfDesc*> copies;
-    return !data || CopyEntities(source, target, data->mshpSurfs, copies) ? 1 : 0;
+    return !data || CopyEntities(step, data->mshpSurfs, copies);
 }
 
-int CopyPolyMesh(kglLeaf& source, kglLeaf& target)
+bool CopyPolyMesh(const CopyStep& step)
 {
-    auto* from = DataOf<kglLKLD_PolyMesh>(source);
-    auto* to = DataOf<kglLKLD_PolyMesh>(target);
-    if (!from || !to)
-        return 1;
-    if (to->Merge(from, 0, 0, nullptr))
-        return 1;
-    target.SendKernel(LK_MSG_RESET);
-    return 0;
+    auto* from = DataOf<kglLKLD_PolyMesh>(step.source);
+    auto* to = DataOf<kglLKLD_PolyMesh>(step.target);
+    return !from || !to || to->Merge(from, 0, 0, step.placement);
 }
 
 }  // namespace
 
+bool kglAppendLeafEntities(kglLeaf& source, kglLeaf& target, const kglMatrix44* placement, bool withOffsets)
+{
+    const CopyStep step{source, target, placement, withOffsets};
+    switch (source.kindId) {
+        case kglNurbsCurveKind: return CopyCurves(step);
+        case kglNurbsSurfaceKind: return CopySurfaces(step);
+        case kglPolyMeshKind: return CopyPolyMesh(step);
+        default: return true;
+    }
+}
+
 int kglCopyLeafGeometry(kglLeaf& source, kglLeaf& target)
 {
-    switch (source.kindId) {
-        case kglNurbsCurveKind: return CopyCurves(source, target);
-        case kglNurbsSurfaceKind: return CopySurfaces(source, target);
-        case kglPolyMeshKind: return CopyPolyMesh(source, target);
-        default: return 1;
-    }
+    if (kglAppendLeafEntities(source, target, nullptr, true))
+        return 1;
+    target.SendKernel(LK_MSG_RESET);
+    return 0;
 }

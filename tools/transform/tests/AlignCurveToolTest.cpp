@@ -23,13 +23,6 @@ kglVector4 Axis(kglNode* node, int axis)
     return {m[0], m[1], m[2], 0};
 }
 
-template <int N>
-void Choose(int32_t (&flags)[N], int option)
-{
-    for (int i = 0; i < N; i++)
-        flags[i] = i == option;
-}
-
 }  // namespace
 
 class AlignCurveTest : public StartedToolsTest<MT_AlignCurve> {

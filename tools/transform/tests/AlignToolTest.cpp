@@ -23,10 +23,6 @@ protected:
         Select({first, second});
     }
     // Options counted from 0, as the tool's parameter tables list them.
-    static void Choose(int32_t* values, int32_t count, int32_t option)
-    {
-        kglSelectChoiceOption(values, count, option + 1);
-    }
     static kglVector4 GlobalOrigin(kglNode* node)
     {
         kglMatrix44 global;
@@ -56,10 +52,10 @@ TEST_F(AlignToolTest, LinesUpTheChosenPointAlongTheChosenAxes)
         SCOPED_TRACE(c.name);
         TwoObjects();
         MT_Align* tool = StartTool();
-        Choose(tool->axes, 7, c.axes);
-        Choose(tool->reference, 3, c.reference);
-        Choose(tool->corner, 2, c.corner);
-        Choose(tool->boxKind, 2, c.box);
+        Choose(tool->axes, c.axes);
+        Choose(tool->reference, c.reference);
+        Choose(tool->corner, c.corner);
+        Choose(tool->boxKind, c.box);
         tool->Send(MT_MSG_CHANGED, MT_Align::BOX_KIND);
         EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Align::APPLY), 1);
         ExpectNear(Origin(second), c.origin);
@@ -123,8 +119,8 @@ TEST_F(AlignToolTest, ALeafInATurnedGroupMovesAlongTheWorldAxes)
     kglLeaf* inside = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}}, {1, 1, 1, 1}, group);
     Select({reference, inside});
     MT_Align* tool = StartTool();
-    Choose(tool->axes, 7, 1);
-    Choose(tool->reference, 3, MT_Align::REFERENCE_ORIGIN);
+    Choose(tool->axes, 1);
+    Choose(tool->reference, MT_Align::REFERENCE_ORIGIN);
     const kglVector4 before = GlobalOrigin(inside);
     tool->Send(MT_MSG_CHANGED, MT_Align::APPLY);
     ExpectNear(GlobalOrigin(inside), {5, before.y, before.z, 1});
@@ -136,8 +132,8 @@ TEST_F(AlignToolTest, TheScatterIsRepeatableAndTurnsAboutTheLocalZAxis)
     for (kglMatrix44& result : results) {
         TwoObjects();
         MT_Align* tool = StartTool();
-        Choose(tool->reference, 3, MT_Align::REFERENCE_ORIGIN);
-        Choose(tool->axes, 7, 6);
+        Choose(tool->reference, MT_Align::REFERENCE_ORIGIN);
+        Choose(tool->axes, 6);
         tool->randomTurn = {0, 0, 90, 1};
         tool->Send(MT_MSG_CHANGED, MT_Align::RANDOM_TURN);
         tool->Send(MT_MSG_CHANGED, MT_Align::APPLY);
@@ -165,7 +161,7 @@ TEST_F(AlignToolTest, TheReferencePointEnablesTheBoxChoices)
     MT_Align* tool = StartTool();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reference);
-        Choose(tool->reference, 3, c.reference);
+        Choose(tool->reference, c.reference);
         tool->Send(MT_MSG_CHANGED, MT_Align::REFERENCE);
         EXPECT_EQ(server.states[MT_Align::BOX_KIND], c.boxKind);
         EXPECT_EQ(server.states[MT_Align::CORNER], c.corner);
@@ -179,16 +175,16 @@ TEST_F(AlignToolTest, TheCachesHoldOneEntryPerObjectOfTheCurrentBoxKind)
 {
     TwoObjects();
     MT_Align* tool = StartTool();
-    Choose(tool->reference, 3, MT_Align::REFERENCE_ORIGIN);
+    Choose(tool->reference, MT_Align::REFERENCE_ORIGIN);
     tool->Send(MT_MSG_CHANGED, MT_Align::APPLY);
     EXPECT_EQ(tool->globals.GetCount(), 2u);
     EXPECT_EQ(tool->boxes.GetCount(), 0u);
-    Choose(tool->reference, 3, MT_Align::REFERENCE_CENTRE);
+    Choose(tool->reference, MT_Align::REFERENCE_CENTRE);
     tool->Send(MT_MSG_CHANGED, MT_Align::APPLY);
     EXPECT_EQ(tool->globals.GetCount(), 2u);
     EXPECT_EQ(tool->boxes.GetCount(), 2u);
-    Choose(tool->reference, 3, MT_Align::REFERENCE_ORIGIN);
-    Choose(tool->boxKind, 2, MT_Align::BOX_TIGHT);
+    Choose(tool->reference, MT_Align::REFERENCE_ORIGIN);
+    Choose(tool->boxKind, MT_Align::BOX_TIGHT);
     tool->Send(MT_MSG_CHANGED, MT_Align::BOX_KIND);
     EXPECT_EQ(tool->boxes.GetCount(), 0u);
 }

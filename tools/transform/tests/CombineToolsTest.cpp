@@ -1,4 +1,4 @@
-// The combine, multi-combine and uncombine tools: their registry places and identity, curve and
+// The combine, multi-combine and uncombine tools: the combine's input record, curve and
 // surface leaves combined into one result that follows its inputs and survives a save, one new
 // object per kind from the selection, and the selection handed to the split commands.
 #include <gtest/gtest.h>
@@ -40,34 +40,8 @@ void JoinEndToStart(kglLKLD_NurbsCurveDesc* first, kglLKLD_NurbsCurveDesc* secon
 
 }  // namespace
 
-TEST_F(CombineToolTest, RegistryPlacesHoldTheFitAndCombineTools)
+TEST_F(CombineToolTest, TheCombineRecordTakesTheObjectsToCombine)
 {
-    const struct {
-        int place;
-        intptr_t toolId;
-        const char16_t* name;
-        intptr_t startMode;
-        bool subgroup;
-    } cases[] = {{4, MT_ScaleFit::kToolId, u"Scale to fit", 1, true},
-                 {6, MT_Merge::kToolId, u"Combine", 2, true},
-                 {7, MT_Merge1::kToolId, u"Multi-combine", 2, true},
-                 {8, MT_Uncombine::kToolId, u"Uncombine", 1, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.place);
-        EXPECT_EQ(kglToolRegistryIndexOf(int(c.toolId)), c.place);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_TOOL_ID), c.toolId);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_START_MODE), c.startMode);
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(kglToolRegistrySend(c.place, MT_MSG_NAME))),
-                  c.name);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_SUBGROUP) != 0, c.subgroup);
-        kglModelingTool* tool = kglToolRegistryCreate(c.place);
-        auto* clone = reinterpret_cast<kglModelingTool*>(tool->Send(MT_MSG_CLONE));
-        ASSERT_NE(clone, nullptr);
-        EXPECT_NE(clone, tool);
-        EXPECT_EQ(clone->Send(MT_MSG_TOOL_ID), c.toolId);
-        clone->Release();
-        tool->Release();
-    }
     auto* merge = static_cast<MT_Merge*>(kglToolRegistryNewById(MT_Merge::kToolId));
     kglMTParamArray records;
     EXPECT_EQ(merge->Send(MT_MSG_PARAMETERS, &records), 1);

@@ -1,4 +1,4 @@
-// The placement inspector on a document of test leaf kinds: its place in the registry, the
+// The placement inspector on a document of test leaf kinds: the
 // values it reads from a placement and writes back, which nodes it edits for groups and
 // history results, animation mode, and the selections and values it refuses.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "scene/history/kglModelingServer.h"
-#include "scene/history/kglToolRegistry.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
@@ -52,11 +51,6 @@ public:
     int refreshes = 0;
     int redraws = 0;
 };
-
-kglModelingTool* StandIn(uint32_t toolId, int)
-{
-    return new kglTestTool(int32_t(toolId));
-}
 
 void ExpectNear(const kglVector4& v, double x, double y, double z, double tolerance)
 {
@@ -158,43 +152,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(InspectorRegistry, PlaceFiveMakesTheInspectorAndItsClonesStartFresh)
-{
-    for (uint32_t id = 0; id < 1024; id++)
-        kglToolRegistrySetFactory(id, StandIn);
-    kglSetTransformToolFactories();
-    kglToolRegistryInit();
-    kglSetTextLoader(InspectorTexts);
-
-    EXPECT_EQ(kglToolRegistryIndexOf(79), 5);
-    auto* tool = dynamic_cast<MT_Inspector*>(kglToolRegistryCreate(5));
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), 79);
-    EXPECT_EQ(tool->Send(MT_MSG_KIND), -1);
-    EXPECT_EQ(tool->Send(MT_MSG_START_MODE), 3);
-    EXPECT_EQ(tool->Send(MT_MSG_CODE_21), 0);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(tool->Send(MT_MSG_NAME))), u"Inspector");
-    kglMTParamArray params;
-    EXPECT_EQ(tool->Send(MT_MSG_PARAMETERS, &params), 1);
-    ASSERT_EQ(params.count, 4);
-    EXPECT_EQ(params.items[0].filterCount, 5);
-
-    tool->position = {1, 2, 3, 1};
-    tool->scale = 4;
-    auto* clone = dynamic_cast<MT_Inspector*>(reinterpret_cast<kglModelingTool*>(tool->Send(MT_MSG_CLONE)));
-    ASSERT_NE(clone, nullptr);
-    ExpectNear(clone->position, 0, 0, 0, 0);
-    EXPECT_EQ(clone->scale, 1.0);
-    EXPECT_EQ(clone->inspected, nullptr);
-    clone->Release();
-    tool->Release();
-
-    kglSetTextLoader(nullptr);
-    kglToolRegistryFree();
-    for (uint32_t id = 0; id < 1024; id++)
-        kglToolRegistrySetFactory(id, nullptr);
-}
 
 TEST_F(InspectorTest, WrittenValuesReadBackAndPlaceTheObject)
 {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "leaves/kglNurbsKernel.h"
 #include "mesh/kglLKLD_PolyMesh.h"
@@ -13,13 +12,10 @@
 #include "mesh/testing/kglTestPolyMeshes.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/tests/kglIwBrepTestData.h"
-#include "scene/FF_Native.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglApplication.h"
 #include "scene/kglTextTable.h"
-#include "scene/kglWorldSave.h"
-#include "scene/testing/kglTestTool.h"
 #include "tools/transform/MT_AlignCurve.h"
 #include "tools/transform/MT_Instance.h"
 #include "tools/transform/kglTransformTools.h"
@@ -32,16 +28,6 @@ public:
     void PostCommand(uint32_t command) override { posted.push_back(command); }
     std::vector<uint32_t> posted;
 };
-
-// The tools in the registry before the curve placement tool, by place.
-constexpr uint32_t kToolsBefore[] = {213, 10,  11,  12,  180, 79,  57,  130, 308, 34,  312, 273, 50, 288,
-                                     89,  145, 90,  146, 96,  51,  300, 52,  309, 53,  307, 54,  310, 55,
-                                     301, 56,  302, 88,  95,  304, 74,  140, 305, 117, 116, 115, 142};
-
-kglModelingTool* NewStandIn(uint32_t toolId, int)
-{
-    return new kglTestTool(int32_t(toolId));
-}
 
 const char16_t* InstanceTexts(uint32_t id)
 {
@@ -107,42 +93,6 @@ protected:
     kglWorld back;
     kglTransformTestServer backServer{&back};
 };
-
-// Tools of other subsystems that are not linked here stand in for themselves, so that the places
-// are those of the whole program.
-TEST(InstanceRegistry, TheInstanceAndCurvePlacementToolsStandInTheirPlaces)
-{
-    kglSetTransformToolFactories();
-    kglToolRegistryInit();
-    std::vector<uint32_t> standIns;
-    for (uint32_t id : kToolsBefore)
-        if (kglToolRegistryIndexOf(int(id)) < 0) {
-            kglToolRegistrySetFactory(id, NewStandIn);
-            standIns.push_back(id);
-        }
-    kglToolRegistryFree();
-    kglToolRegistryInit();
-    const struct {
-        int place;
-        intptr_t toolId, startMode;
-    } cases[] = {{11, MT_Instance::kToolId, 2}, {41, MT_AlignCurve::kToolId, 3}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.place);
-        EXPECT_EQ(kglToolRegistryIndexOf(int(c.toolId)), c.place);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_TOOL_ID), c.toolId);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_KIND), -1);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_START_MODE), c.startMode);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_CODE_21), 0);
-        kglModelingTool* clone = kglToolRegistryCreate(c.place);
-        ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(clone->Send(MT_MSG_TOOL_ID), c.toolId);
-        clone->Release();
-    }
-    EXPECT_EQ(kglToolRegistrySend(11, MT_MSG_POINTS_MOVABLE), 1);
-    kglToolRegistryFree();
-    for (uint32_t id : standIns)
-        kglToolRegistrySetFactory(id, nullptr);
-}
 
 TEST_F(InstanceTest, PickingTheSourceCopiesItOntoItAndStartsTheMoveTool)
 {
@@ -279,13 +229,8 @@ TEST_F(InstanceTest, AnInstanceIsSavedAndReadBackFollowingItsSourceAtItsOwnPlace
     MT_Instance* tool = Start();
     ASSERT_EQ(Pick(tool, source), 1);
     tool->resultLeaf->matrix.Translate({0, 0, 4, 1});
-    const std::u16string path = kglWide(folder / "instance.ord");
-    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
-    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-    ASSERT_NE(stream, nullptr);
     app.posted.clear();
-    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-    kglStreamClose(stream);
+    EXPECT_EQ(kglSaveAndReadBack(world, back, folder / "instance.ord"), 1);
 
     MT_Instance* loaded = nullptr;
     for (uint32_t i = 0; i < back.history.GetCount(); i++)

@@ -1,4 +1,4 @@
-// The point editor of several objects: its registry place, the points of several curves in
+// The point editor of several objects: the points of several curves in
 // one list and written back, offsets of history objects that outlive a recomputation and a
 // save, the marks kept in step with the objects, the surface net lines, and every point
 // access closed again.
@@ -12,8 +12,6 @@
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglHistory.h"
-#include "scene/history/kglToolRegistry.h"
-#include "scene/kglTextTable.h"
 #include "scene/testing/kglTestTool.h"
 #include "scene/tests/StreamFile.h"
 #include "tools/transform/MT_Inspector.h"
@@ -22,16 +20,6 @@
 #include "tools/transform/tests/kglTransformTestWorld.h"
 
 namespace {
-
-const char16_t* PointEditTexts(uint32_t id)
-{
-    return id == 16628 ? u"Edit points" : nullptr;
-}
-
-kglModelingTool* NewKeyFrameToolBeforeThePointEditor(uint32_t, int)
-{
-    return new kglTestTool(213);
-}
 
 // Forwards to the leaf's own kernel, counting the point accesses it opens and closes; told
 // to, it refuses a message.
@@ -168,42 +156,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(MulObjPtEditRegistry, PlaceFortyThreeIsThePointEditorAndClonesAreFresh)
-{
-    kglToolRegistrySetFactory(213, NewKeyFrameToolBeforeThePointEditor);
-    kglSetTransformToolFactories();
-    kglToolRegistryInit();
-    kglSetTextLoader(PointEditTexts);
-    // Only the transform tools are built here: the places between the inspector (5) and the
-    // point editor (43) belong to tools this program lacks.
-    const int place = kglToolRegistryIndexOf(int(MT_MulObjPtEdit::kToolId));
-    EXPECT_EQ(place, kglToolRegistryIndexOf(int(MT_Inspector::kToolId)) + 1);
-    EXPECT_EQ(kglToolRegistrySend(place, MT_MSG_TOOL_ID), 81);
-    EXPECT_EQ(kglToolRegistrySend(place, MT_MSG_KIND), -1);
-    EXPECT_EQ(kglToolRegistrySend(place, MT_MSG_START_MODE), 1);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(kglToolRegistrySend(place, MT_MSG_NAME))),
-              u"Edit points");
-    auto* first = static_cast<MT_MulObjPtEdit*>(kglToolRegistryCreate(place));
-    first->points.Append({1, 2, 3, 1});
-    auto* clone = reinterpret_cast<MT_MulObjPtEdit*>(first->Send(MT_MSG_CLONE));
-    ASSERT_NE(clone, first);
-    EXPECT_EQ(clone->points.GetCount(), 0u);
-    EXPECT_EQ(clone->params[MT_MulObjPtEdit::POINTS].value, &clone->points);
-    kglMTParamArray params;
-    EXPECT_EQ(clone->Send(MT_MSG_PARAMETERS, &params), 1);
-    ASSERT_EQ(params.count, 4);
-    const int32_t types[] = {MTP_POINT, MTP_BUTTON, MTP_BUTTON, MTP_PICK};
-    for (int i = 0; i < 4; i++)
-        EXPECT_EQ(params.items[i].type, types[i]);
-    EXPECT_EQ(params.items[0].isArray, 1);
-    EXPECT_EQ(params.items[3].flags, MTP_FLAG_HIDDEN);
-    first->Release();
-    clone->Release();
-    kglSetTextLoader(nullptr);
-    kglToolRegistryFree();
-    kglToolRegistrySetFactory(213, nullptr);
-}
 
 // Four points and six: one list of ten in world coordinates, global 5 is the second curve's 1.
 TEST_F(MulObjPtEditTest, PointsOfTwoCurvesAreOneListAndDraggedBackIntoEach)

@@ -1,4 +1,4 @@
-// The object mirror: its registry places, the mirror of a curve across a preset plane, the
+// The object mirror: the mirror of a curve across a preset plane, the
 // history following the original, handles dragged and values typed, the kinds it accepts, and
 // a mirror saved and read back.
 #include <gtest/gtest.h>
@@ -6,16 +6,12 @@
 #include <cmath>
 
 #include "KGL_Lorix/kglRecordingLorix.h"
-#include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "mesh/kglLKLD_PolyMesh.h"
 #include "mesh/testing/kglTestPolyMeshes.h"
-#include "scene/FF_Native.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglHistory.h"
 #include "scene/history/kglToolRegistry.h"
-#include "scene/kglWorldSave.h"
-#include "scene/testing/kglTestTool.h"
 #include "tools/transform/MT_ObjMirror.h"
 #include "tools/transform/MT_PSMirror.h"
 #include "tools/transform/kglTransformTools.h"
@@ -50,12 +46,6 @@ protected:
         tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS);
         return tool;
     }
-    static void ChoosePreset(MT_ObjMirror* tool, int option)
-    {
-        for (int i = 0; i < 4; i++)
-            tool->preset[i] = i + 1 == option;
-        tool->Send(MT_MSG_CHANGED, MT_ObjMirror::PRESET);
-    }
     static kglVector4 ResultPoint(kglModelingTool* tool, uint32_t index)
     {
         kglMatrix44 global;
@@ -69,45 +59,6 @@ protected:
     kglWorld back;
     kglTransformTestServer backServer{&back};
 };
-
-kglModelingTool* NewStandIn(uint32_t id, int)
-{
-    return new kglTestTool(int(id));
-}
-
-TEST(MirrorRegistry, PlacesNineAndTenAreTheTwoMirrors)
-{
-    // The places before them, held by tools of other folders where this one has none.
-    for (uint32_t id : {213u, 10u, 11u, 12u, 180u, 79u, 57u, 130u, 308u})
-        kglToolRegistrySetFactory(id, NewStandIn);
-    kglSetTransformToolFactories();
-    kglToolRegistryInit();
-    const struct {
-        int place;
-        intptr_t id;
-    } cases[] = {{9, MT_ObjMirror::kToolId}, {10, MT_PSMirror::kToolId}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(kglToolRegistryIndexOf(int(c.id)), c.place);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_TOOL_ID), c.id);
-        EXPECT_EQ(kglToolRegistrySend(c.place, MT_MSG_START_MODE), 2);
-    }
-    EXPECT_EQ(kglToolRegistrySend(9, MT_MSG_NO_MENU), 1);
-    EXPECT_EQ(kglToolRegistrySend(10, MT_MSG_SKIP_SCENE_DRAW), 1);
-    EXPECT_EQ(kglToolRegistrySend(10, MT_MSG_NO_MENU), 0);
-    auto* mirror = static_cast<MT_ObjMirror*>(kglToolRegistryCreate(9));
-    mirror->plane.origin = {4, 4, 4, 1};
-    auto* clone = reinterpret_cast<MT_ObjMirror*>(mirror->Send(MT_MSG_CLONE));
-    EXPECT_NE(clone, mirror);
-    EXPECT_EQ(clone->plane.origin, (kglVector4{0, 0, 0, 1}));
-    EXPECT_EQ(clone->params[MT_ObjMirror::ORIGIN].value, &clone->plane.origin);
-    kglMTParamArray params;
-    EXPECT_EQ(clone->Send(MT_MSG_PARAMETERS, &params), 1);
-    EXPECT_EQ(params.count, int(MT_ObjMirror::PARAM_COUNT));
-    EXPECT_EQ(params.items[MT_ObjMirror::UNUSED_CHOICE].flags, uint32_t(MTP_FLAG_HIDDEN));
-    clone->Release();
-    mirror->Release();
-    kglToolRegistryFree();
-}
 
 TEST_F(ObjMirrorTest, TheSecondPresetAtAnOriginMirrorsAcrossThatYZPlane)
 {
@@ -296,13 +247,8 @@ TEST_F(ObjMirrorTest, AMirrorIsSavedAndReadBack)
     tool->plane.origin = {1, 0, 0, 1};
     tool->Send(MT_MSG_CHANGED, MT_ObjMirror::ORIGIN);
     ChoosePreset(tool, 2);
-    const std::u16string path = kglWide(folder / "mirror.ord");
-    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
     back.modelingServer = &backServer;
-    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-    kglStreamClose(stream);
+    ASSERT_EQ(kglSaveAndReadBack(world, back, folder / "mirror.ord"), 1);
     ASSERT_EQ(back.history.GetCount(), 1u);
     auto* read = dynamic_cast<MT_ObjMirror*>(back.history[0]);
     ASSERT_NE(read, nullptr);

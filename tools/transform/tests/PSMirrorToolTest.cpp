@@ -117,13 +117,6 @@ protected:
     kglTestFolder folder;
 };
 
-void ChoosePreset(MT_PSMirror* tool, int option)
-{
-    for (int i = 0; i < 4; i++)
-        tool->preset[i] = i + 1 == option;
-    tool->Send(MT_MSG_CHANGED, MT_PSMirror::PRESET);
-}
-
 TEST_F(PSMirrorTest, TheMirrorOfABoxsFacesIsTheMirroredBoxAndLeavesNoBodiesBehind)
 {
     kglLeaf* box = BoxLeaf();
@@ -158,15 +151,10 @@ TEST_F(PSMirrorTest, ASavedMirrorIsReadBackWithItsStoredMirror)
     EXPECT_NEAR(mirrored.vMin.x, -1, 1e-6);
     EXPECT_NEAR(mirrored.vMax.x, 0, 1e-6);
 
-    const std::u16string path = kglWide(folder / "mirror.ord");
-    ASSERT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
     kglWorld back;
     kglTransformTestServer backServer{&back};
     back.modelingServer = &backServer;
-    kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(FF_Native::Import(back.GetRootGroup(), stream), 1);
-    kglStreamClose(stream);
+    ASSERT_EQ(kglSaveAndReadBack(world, back, folder / "mirror.ord"), 1);
     ASSERT_EQ(back.history.GetCount(), 1u);
     auto* read = dynamic_cast<MT_PSMirror*>(back.history[0]);
     ASSERT_NE(read, nullptr);

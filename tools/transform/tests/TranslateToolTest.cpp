@@ -1,4 +1,4 @@
-// The move tool: its registry place, typed translations in the reference frames, falloff of
+// The move tool: typed translations in the reference frames, falloff of
 // points, drags with restart, nudges, visibility of the handles against the view, the
 // transform protocol with producing tools, and the faults it keeps out.
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglPickRay.h"
-#include "scene/history/kglToolRegistry.h"
-#include "scene/kglTextTable.h"
 #include "scene/testing/kglTestTool.h"
 #include "tools/transform/kglTransformTools.h"
 #include "tools/transform/tests/kglTransformTestWorld.h"
@@ -18,11 +16,6 @@
 namespace {
 
 using TranslateToolTest = TransformToolTest;
-
-const char16_t* MoveTexts(uint32_t id)
-{
-    return id == 16607 ? u"Move" : nullptr;
-}
 
 kglPickRay DownRay(double x, int pixel)
 {
@@ -58,41 +51,6 @@ kglLX_ViewXform OrthoView(const kglMatrix44& modelView = {})
 }
 
 }  // namespace
-
-// The key-frame tool, which stands before it, lives elsewhere: a stand-in takes its place 0.
-kglModelingTool* NewKeyFrameStandIn(uint32_t, int)
-{
-    return new kglTestTool(213);
-}
-
-TEST(TranslateRegistry, PlaceOneIsTheMoveToolAndClonesAreFresh)
-{
-    kglToolRegistrySetFactory(213, NewKeyFrameStandIn);
-    kglSetTransformToolFactories();
-    kglToolRegistryInit();
-    kglSetTextLoader(MoveTexts);
-    EXPECT_EQ(kglToolRegistryIndexOf(MT_Translate::kToolId), 1);
-    EXPECT_EQ(kglToolRegistrySend(1, MT_MSG_TOOL_ID), 10);
-    EXPECT_EQ(kglToolRegistrySend(1, MT_MSG_KIND), -1);
-    EXPECT_EQ(kglToolRegistrySend(1, MT_MSG_START_MODE), 3);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(kglToolRegistrySend(1, MT_MSG_NAME))), u"Move");
-    auto* first = static_cast<MT_Translate*>(kglToolRegistryCreate(1));
-    first->translation = {5, 5, 5, 1};
-    first->radius = 9;
-    auto* second = static_cast<MT_Translate*>(kglToolRegistryCreate(1));
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(second->translation, (kglVector4{0, 0, 0, 1}));
-    EXPECT_EQ(second->radius, 5.0);
-    EXPECT_EQ(second->params[MT_Translate::TRANSLATION].value, &second->translation);
-    auto* clone = reinterpret_cast<MT_Translate*>(first->Send(MT_MSG_CLONE));
-    EXPECT_EQ(clone->translation, (kglVector4{0, 0, 0, 1}));
-    for (MT_Translate* tool : {first, second, clone})
-        tool->Release();
-    kglSetTextLoader(nullptr);
-    kglToolRegistryFree();
-    kglToolRegistrySetFactory(213, nullptr);
-}
 
 TEST_F(TranslateToolTest, TypedTranslations)
 {

@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
 #include "mesh/kglLKLD_TriMesh.h"
 #include "mesh/kinds/kglBuiltInMeshKinds.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
-#include "scene/FF_Native.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglTextTable.h"
-#include "scene/kglWorldSave.h"
 #include "scene/testing/kglTestTool.h"
 #include "tools/transform/kglTransformTools.h"
 #include "tools/transform/tests/kglTransformTestWorld.h"
@@ -177,14 +174,7 @@ protected:
     // The document saved and read into back; the reader's answer.
     int SaveAndLoad()
     {
-        const std::u16string path = kglWide(folder / "combine.ord");
-        EXPECT_EQ(kglSaveWorldFile(&world, path.c_str(), 0), 1);
-        kglStream* stream = kglStreamOpen(path.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
-        if (!stream)
-            return 0;
-        const int read = FF_Native::Import(back.GetRootGroup(), stream);
-        kglStreamClose(stream);
-        return read;
+        return kglSaveAndReadBack(world, back, folder / "combine.ord");
     }
 
     kglCombineTestServer combineServer{&world};

@@ -1,10 +1,12 @@
 // A transform-tool document (kglTransformTestWorld.h) that starts tools of one class on its
-// selection, views down the z axis, and ends and releases them after each test.
+// selection, views down the z axis, chooses options of their choices, and ends and releases
+// them after each test.
 #pragma once
 
 #include <vector>
 
 #include "scene/history/kglPickRay.h"
+#include "tools/transform/kglTransformTool.h"
 #include "tools/transform/tests/kglTransformTestWorld.h"
 
 template <class Tool>
@@ -29,6 +31,12 @@ protected:
         else
             EXPECT_EQ(answer, 1);
         return tool;
+    }
+    // The option of the choice counted from 0 selected, every other cleared.
+    template <int N>
+    static void Choose(int32_t (&flags)[N], int option)
+    {
+        kglSelectChoiceOption(flags, N, option + 1);
     }
     // The ray through (x, y) looking down the z axis, at a pixel of its own.
     static kglPickRay RayAt(double x, double y)

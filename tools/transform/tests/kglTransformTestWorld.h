@@ -1,6 +1,6 @@
 // A document for the transform tools: the built-in leaf kinds, a headless server whose
 // selection, selection mode, axis switches and held keys a test sets, and curve leaves placed
-// where a test wants them.
+// where a test wants them, and a document saved and read back into a second world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,16 +8,35 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "core/kglStream.h"
+#include "core/tests/kglTestFolder.h"
 #include "leaves/kglBuiltInLeaves.h"
 #include "nurbs/kglLKLD_NurbsCurve.h"
+#include "scene/FF_Native.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
+#include "scene/kglWorldSave.h"
 #include "tools/transform/MT_Translate.h"
+
+// The world saved to the file at path and read into back; the reader's answer, 0 when the
+// saved file cannot be opened.
+inline int kglSaveAndReadBack(kglWorld& world, kglWorld& back, const std::string& path)
+{
+    const std::u16string wide = kglWide(path);
+    EXPECT_EQ(kglSaveWorldFile(&world, wide.c_str(), 0), 1);
+    kglStream* stream = kglStreamOpen(wide.c_str(), KGL_GENERIC_READ, KGL_OPEN_EXISTING, 0, 0);
+    if (!stream)
+        return 0;
+    const int read = FF_Native::Import(back.GetRootGroup(), stream);
+    kglStreamClose(stream);
+    return read;
+}
 
 class kglTransformTestServer : public kglHeadlessModelingServer {
 public:
@@ -82,6 +101,14 @@ protected:
     static kglLKLD_NurbsCurveDesc& Desc(kglLeaf* leaf)
     {
         return *reinterpret_cast<kglLKLD_NurbsCurveDesc*>(leaf->SendKernel(LK_MSG_GET_DESC, 0));
+    }
+    // The mirror tool's preset plane of the option (1 to 4) chosen, as the page chooses it.
+    template <class Mirror>
+    static void ChoosePreset(Mirror* tool, int option)
+    {
+        for (int i = 0; i < 4; i++)
+            tool->preset[i] = i + 1 == option;
+        tool->Send(MT_MSG_CHANGED, Mirror::PRESET);
     }
     static void SelectAllPoints(kglLeaf* leaf)
     {
