@@ -499,6 +499,31 @@ TEST_F(View3DInputTest, WaitingEntityControlTakesTheClickedEntity)
     kglSetEntityLookupProc(nullptr);
 }
 
+// With the object snap on, a dragged point lands where the object under the cursor snaps it
+// along the line of sight; the dragged object itself is never the one snapped onto.
+TEST_F(View3DInputTest, PlacedObjectSnapsOntoTheObjectUnderTheCursor)
+{
+    kglLeaf* placed = AddLeaf(0, 0);
+    Kernel(placed).snaps = true;
+    Kernel(leaves[2]).snaps = true;
+    Kernel(leaves[2]).snapPoint = {1.0, -0.1, 0.5, 1};
+    world.GetSnap()->flags |= 0x20 | SNAP_SEGMENTS;
+    app.pendingObject = placed;
+    app.selection.Append(placed);
+    app.pick.pickedPoint = {0, 0, 0, 1};
+    Press(PixelOf({0, 0, 0}));
+    MoveTo(On(2));
+    ExpectNear({1.0, -0.1, 0.5}, {placed->matrix.m[12], placed->matrix.m[13], placed->matrix.m[14]});
+    ASSERT_FALSE(Kernel(leaves[2]).snapLines.empty());
+    EXPECT_TRUE(Kernel(placed).snapLines.empty());
+    // The line runs along the view direction of the camera looking down z.
+    const kglVector4 direction = Kernel(leaves[2]).snapLines.back().second;
+    EXPECT_NEAR(0, direction.x, 1e-9);
+    EXPECT_NEAR(0, direction.y, 1e-9);
+    Release(On(2));
+    app.selection.Clear();
+}
+
 // Alt going down or up while the cursor rests picks again around the last pick, with Alt's flags.
 TEST_F(View3DInputTest, AltRedoesThePreHighlightWithoutAMove)
 {
