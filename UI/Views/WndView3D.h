@@ -10,6 +10,7 @@
 #include "UI/Views/calc/ViewPickRay.h"
 #include "UI/Views/calc/ViewPointDrag.h"
 #include "UI/Views/calc/ViewToolbarLayout.h"
+#include "UI/Views/calc/ViewTriad.h"
 #include "UI/WindowLib/wlWindow.h"
 #include "core/kglVector.h"
 #include "scene/kglApplication.h"
@@ -111,7 +112,10 @@ public:
     void DrawTriad();
     void BuildPlaneQuad(int axis, kglVector2 corners[4]);
     void DrawPlaneOutline(const kglVector2 corners[4]);
-    void DrawPlaneFill(const kglVector2 corners[4]);
+    void DrawPlaneFill(const kglVector2 corners[4], float alpha);
+    // One frame of the triad's hover feedback over the saved picture: the lock sign (-2) or the
+    // plane of an axis at the fade's alphas (0-2), or none (-1), with the toolbar.
+    void DrawTriadHover(int hot, ViewTriadFade fade);
     void DrawLockSign();
 
     // Mouse input: the pick ray of a client point, the hits of the last pick handed to their

@@ -12,6 +12,7 @@
 #include "core/kglMatrix44.h"
 #include "scene/draw/kglHitRecord.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/history/kglEntityLookup.h"
 #include "scene/history/kglHotSpot.h"
 #include "scene/history/kglMTMessage.h"
 #include "scene/history/kglMTParameter.h"
@@ -62,6 +63,46 @@ kglLeaf* LeafWithEntity(const kglHitRecord& hit)
     return hit.GetEntity() ? dynamic_cast<kglLeaf*>(hit.GetNode()) : nullptr;
 }
 
+// The object or entity control waiting for a pick, when its tool and parameter are in place.
+WndParam* WaitingPickControl()
+{
+    ToolInputHost& input = GetToolInputHost();
+    for (auto [control, type] : {std::pair{input.WaitingObjectParam, MTP_OBJECT}, {input.WaitingEntityParam, MTP_ENTITY}})
+        if (control && control->param && control->tool && control->param->type == type)
+            return control;
+    return nullptr;
+}
+
+// A single value of an object or entity control: the node itself, or the reference the value
+// points to.
+void SetSingleValue(kglMTParameter& param, kglNode* node, const kglEntityRef* ref)
+{
+    if (param.type == MTP_OBJECT)
+        param.value = node;
+    else if (auto* value = static_cast<kglEntityRef*>(param.value))
+        *value = ref ? *ref : kglEntityRef{};
+}
+
+bool HasValue(const kglMTParameter& param)
+{
+    if (param.isArray || param.type == MTP_OBJECT)
+        return param.value != nullptr;
+    return param.value && static_cast<const kglEntityRef*>(param.value)->node;
+}
+
+// Stores the value in a control's list at its value index (clamped to the last element); the
+// index stored at, or -1 for an empty list.
+template <class List, class T>
+int32_t StoreInList(kglMTParameter& param, const T& value)
+{
+    auto* list = static_cast<List*>(param.value);
+    if (!list || !list->GetCount())
+        return -1;
+    param.currentIndex = std::clamp<int32_t>(param.currentIndex, 0, int32_t(list->GetCount()) - 1);
+    (*list)[uint32_t(param.currentIndex)] = value;
+    return param.currentIndex;
+}
+
 // The records of a selection buffer, each checked against the words filled.
 std::vector<kglHitRecord> HitsOf(const uint32_t* words, uint32_t size, int count, const kglLorix& display)
 {
@@ -94,8 +135,7 @@ int WndView3D::HandleClickHits(uint32_t flags, int band)
         op = 1;
     kglModelingServer* server = app->GetModelingServer();
     kglHotSpotFromHit(server, nullptr);
-    WndParam* control = GetToolInputHost().WaitingObjectParam;
-    if (control && control->param && control->tool && control->param->type == MTP_OBJECT)
+    if (WndParam* control = WaitingPickControl())
         return FeedObjectControl(*control);
     if (band)
         return BandSelect(flags);
@@ -135,8 +175,8 @@ int WndView3D::HandleClickHits(uint32_t flags, int band)
     return host.pick.clicksAsEmpty ? ClickNothing(flags) : ClickObject(*candidate, flags);
 }
 
-// The object under the click for the object control that waits: its tool may refuse it; a
-// single value that got none is cleared.
+// The object (or the entity of a solid) under the click for the object or entity control that
+// waits: its tool may refuse it; a single value that got none is cleared.
 int WndView3D::FeedObjectControl(WndParam& control)
 {
     ViewHost& host = GetViewHost();
@@ -144,13 +184,17 @@ int WndView3D::FeedObjectControl(WndParam& control)
     kglMTParameter& param = *control.param;
     kglModelingTool& tool = *control.tool;
     const int index = control.paramIndex;
+    const bool entity = param.type == MTP_ENTITY;
     if (!param.isArray)
-        param.value = nullptr;
+        SetSingleValue(param, nullptr, nullptr);
     const int n = app->lastHits ? app->lastHitCount : 0;
     const kglHitRecord* hit = n > 0 ? app->ChooseHit(app->lastHits, n) : nullptr;
     kglNode* node = hit && hit->IsValid() && hit->HitType() == HIT_OBJECT ? hit->GetNode() : nullptr;
+    kglEntityRef ref;
+    if (entity && node)
+        kglEntityRefFromPick(node, hit->GetEntityPS(), &ref);
     kglVector4 picked{0, 0, 0, 1};
-    const bool accepted = node && tool.Send(MT_MSG_REJECT_PICK, index, node) == 0;
+    const bool accepted = node && tool.Send(MT_MSG_REJECT_PICK, index, entity ? intptr_t(&ref) : intptr_t(node)) == 0;
     if (accepted) {
         RECT c;
         GetClientRect(window, &c);
@@ -160,16 +204,15 @@ int WndView3D::FeedObjectControl(WndParam& control)
             app->SetCurrentNode(node, kCurrentFromControl);
         if (param.isArray) {
             tool.Send(MT_MSG_INSERT_ITEM, index, 0);
-            auto* list = static_cast<kglFastMesh<kglNode*>*>(param.value);
-            if (list && list->GetCount()) {
-                param.currentIndex = std::clamp<int32_t>(param.currentIndex, 0, int32_t(list->GetCount()) - 1);
-                (*list)[uint32_t(param.currentIndex)] = node;
-                kglMTPickRecord record{param.currentIndex, &picked, node};
+            const int32_t at = entity ? StoreInList<kglSafeMesh<kglEntityRef>>(param, ref)
+                                      : StoreInList<kglFastMesh<kglNode*>>(param, node);
+            if (at >= 0) {
+                kglMTPickRecord record{at, &picked, node};
                 tool.Send(MT_MSG_OBJECT_PICKED, index, &record);
                 ++param.currentIndex;
             }
         } else {
-            param.value = node;
+            SetSingleValue(param, node, &ref);
             kglMTPickRecord record{-1, &picked, node};
             tool.Send(MT_MSG_OBJECT_PICKED, index, &record);
         }
@@ -178,7 +221,7 @@ int WndView3D::FeedObjectControl(WndParam& control)
     }
     control.Refresh(0);
     tool.Send(MT_MSG_CHANGED, index, accepted ? &picked : nullptr);
-    if (!((param.flags & kParamPressEnds) && param.value))
+    if (!((param.flags & kParamPressEnds) && HasValue(param)))
         clickConsumed = 1;
     SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
     redrawLevel = 2;

@@ -6,6 +6,7 @@
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndParam.h"
 #include "UI/Views/WndView3D.h"
+#include "UI/Views/calc/ViewPickRay.h"
 #include "core/kglBBox.h"
 #include "scene/draw/kglSnap.h"
 #include "scene/history/kglMTMessage.h"
@@ -20,6 +21,10 @@
 namespace {
 
 constexpr int32_t kPointSnaps = 0x1C2;
+// The snap through the object under the cursor (the line snap is SNAP_SEGMENTS).
+constexpr int32_t kSnapOnHoverObject = 0x20;
+// The kernel message that snaps a point onto its object along a line (origin, direction).
+constexpr uint32_t kKernelSnapAlongLine = 42;
 constexpr uint32_t kParamWritesRaw = 0x400;
 constexpr uint32_t kParamPressGives = 0x40;     // the press itself gives the point
 constexpr uint32_t kParamKeepsEditTool = 0x80;  // no edit tool starts after the input
@@ -111,12 +116,31 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
     if (!pick.snapsSuspended) {
         snaps.grid = snap;
         snaps.snap3D = host.Settings().snap3D != 0;
-        if (snap->flags & kPointSnaps) {
-            world.ProjectSnapCandidates(xform);
-            snaps.objectSnap = [snap, &xform](kglVector4& point, bool&) {
+        if (snap->flags & (kPointSnaps | kSnapOnHoverObject)) {
+            if (snap->flags & kPointSnaps)
+                world.ProjectSnapCandidates(xform);
+            const double reach = world.GetBoundingBoxCache()->GetDiagonal();
+            snaps.objectSnap = [this, snap, &xform, &step, reach](kglVector4& point, bool& onObject) {
                 kglVector4 pixel = point;
                 xform.ProjectPoints(nullptr, &pixel, 1);
-                return snap->FindPointAtPixel(int32_t(pixel.x), int32_t(pixel.y), &point) != 0;
+                kglVector4 line[2];
+                const bool hasLine = ViewLineThrough(point, step.perspective, step.eye, step.target, reach, line[0], line[1]);
+                if (hasLine && (snap->flags & kSnapOnHoverObject)) {
+                    hoverNode = FindHoverNode({int(pixel.x), int(pixel.y)}, 1);
+                    auto* leaf = dynamic_cast<kglLeaf*>(hoverNode);
+                    kglVector4 on;
+                    if (leaf && leaf->SendKernel(kKernelSnapAlongLine, intptr_t(line), intptr_t(&on))) {
+                        point = {on.x, on.y, on.z, 1};
+                        return true;
+                    }
+                }
+                const kglVector2 screen{pixel.x, pixel.y};
+                if (hasLine && (snap->flags & SNAP_SEGMENTS) && snap->SnapToSegment(screen, line, &point, nullptr)) {
+                    onObject = true;
+                    return true;
+                }
+                return (snap->flags & kPointSnaps) &&
+                       snap->FindPointAtPixel(int32_t(pixel.x), int32_t(pixel.y), &point) != 0;
             };
         }
     }

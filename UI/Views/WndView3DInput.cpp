@@ -8,6 +8,7 @@
 #include "UI/Views/WndView3D.h"
 #include "UI/Views/calc/ViewTriad.h"
 #include "core/kglBBox.h"
+#include "core/kglDebug.h"
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "scene/history/kglMTMessage.h"
@@ -350,24 +351,44 @@ void WndView3D::TrackTriad(wlPoint p)
     if (hot == triadHot)
         return;
     triadHot = hot;
-    if (display.QueryExtensionsDisabled(1))
+    const bool noSavedPicture = display.QueryExtensionsDisabled(1);
+    if (noSavedPicture)
         RepaintNow(false);
     if (!display.SetCurrentView(this))
         return;
+    if (hot < 0) {
+        DrawTriadHover(hot, {});
+        return;
+    }
+    // The plane of the hovered axis fades in over the saved picture; without one, a single
+    // frame shows it at full strength.
+    const double start = kglTimerNow();
+    double elapsed = noSavedPicture ? kViewTriadFadeMs : 0;
+    display.PushAndEnableService(kglLX_Blend, 1);
+    for (;;) {
+        DrawTriadHover(hot, ViewTriadFadeAt(elapsed));
+        if (!(elapsed < kViewTriadFadeMs))
+            break;
+        elapsed = kglTimerNow() - start;
+    }
+    display.PopService(kglLX_Blend);
+}
+
+void WndView3D::DrawTriadHover(int hot, ViewTriadFade fade)
+{
     display.BeginScene();
     display.RestoreBuffer(0);
     if (hot != -1) {
         BeginTriad();
-        display.VertexColor4(1, 1, 0, 1);
         if (hot == -2) {
+            display.VertexColor4(1, 1, 0, 1);
             DrawLockSign();
         } else {
-            // The buffer's picture holds the plain triad: the highlight shows at full strength.
             kglVector2 quad[4];
             BuildPlaneQuad(hot, quad);
-            display.VertexColor4(1, 1, 0, 0.8f);
+            display.VertexColor4(1, 1, 0, fade.outline);
             DrawPlaneOutline(quad);
-            DrawPlaneFill(quad);
+            DrawPlaneFill(quad, fade.fill);
         }
         EndTriad();
     }

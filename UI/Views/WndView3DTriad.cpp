@@ -119,7 +119,7 @@ void WndView3D::DrawTriad()
             DrawLockSign();
         }
         DrawPlaneOutline(quad);
-        DrawPlaneFill(quad);
+        DrawPlaneFill(quad, 0.2f);
     }
 
     RECT c;
@@ -147,9 +147,9 @@ void WndView3D::DrawPlaneOutline(const kglVector2 corners[4])
     display.PopService(kglLX_Blend);
 }
 
-void WndView3D::DrawPlaneFill(const kglVector2 corners[4])
+void WndView3D::DrawPlaneFill(const kglVector2 corners[4], float alpha)
 {
-    display.VertexColor4(0.5f, 0.5f, 0, 0.2f);
+    display.VertexColor4(0.5f, 0.5f, 0, alpha);
     display.PushAndEnableService(kglLX_Blend, 1);
     display.BeginPrimitive(kglLX_TriangleFan, 4);
     for (int i = 0; i < 4; ++i)

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The kernel messages of snapping a point onto an object along a line.
+constexpr uint32_t kSnapAlongLine = 42, kSnapsAlongLines = 43;
+
 struct BuiltIn {
     int32_t kind;
     int32_t leafClass;
@@ -119,6 +122,13 @@ intptr_t kglTestKernel::Proc(uint32_t message, intptr_t a, intptr_t b)
                 {box.vMin.x, box.vMax.y, 0}, {box.vMin.x, box.vMin.y, 0}};
             return info->DrawPolyline4(info->canvas, 5, outline);
         }
+        case kSnapsAlongLines: return snaps;
+        case kSnapAlongLine:
+            if (!snaps)
+                return 0;
+            snapLines.push_back({reinterpret_cast<const kglVector4*>(a)[0], reinterpret_cast<const kglVector4*>(a)[1]});
+            *reinterpret_cast<kglVector4*>(b) = snapPoint;
+            return 1;
         default: return DefaultProc(message, a, b);
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/kglBBox.h"
@@ -57,6 +58,11 @@ public:
     // answers LK_MSG_LOAD with 0.
     bool failClone = false;
     bool failLoad = false;
+    // Geometry told to snap answers that it snaps along lines (kernel message 43) and snaps a
+    // point along any line (42) onto snapPoint, keeping the lines it was given.
+    bool snaps = false;
+    kglVector4 snapPoint;
+    std::vector<std::pair<kglVector4, kglVector4>> snapLines;
 
 private:
     intptr_t Save(kglStream* stream) const;

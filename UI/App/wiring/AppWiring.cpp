@@ -1,6 +1,7 @@
 // The program's start of the libraries below the shell.
 #include "UI/App/wiring/AppWiring.h"
 
+#include "kgl_ps/factory/kglpsEntityLookup.h"
 #include "kgl_ps/factory/kglpsMainFactories.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "leaves/kglBuiltInLeaves.h"
@@ -78,6 +79,7 @@ int AppStartLibraries(const AppServices& services)
     // The bridge is linked into the program: it gets the host services as a loaded bridge
     // would, and the object factory's constructor then starts its session.
     kglPluginHostLoad(kglpsPluginProc, 1, nullptr, nullptr);
+    kglpsSetEntityLookup();
     kglMain* main = kglGetMain();
     return main->psImport && main->psExport && main->partition != 0;
 }

@@ -70,3 +70,10 @@ int ViewTriadAxisUnder(const wlPoint pixels[4], wlPoint cursor)
     }
     return best;
 }
+
+ViewTriadFade ViewTriadFadeAt(double elapsedMs)
+{
+    // Written so that NaN gives no highlight rather than passing through the clamp.
+    const double k = elapsedMs >= kViewTriadFadeMs ? 1.0 : elapsedMs > 0 ? elapsedMs / kViewTriadFadeMs : 0.0;
+    return {float(0.8 * k), float(0.3 * k)};
+}

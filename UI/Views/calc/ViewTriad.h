@@ -44,3 +44,14 @@ wlPoint ViewTriadPixel(const kglVector2& p, const wlRect& client);
 // The corners of the quad spanned by the two axes other than the given one: u + v, u - v,
 // -u - v, -u + v.
 void ViewBuildPlaneQuad(const kglVector2 end2D[3], int axis, kglVector2 corners[4]);
+
+// The highlight of a hovered triad plane fades in over this many milliseconds.
+inline constexpr double kViewTriadFadeMs = 200;
+
+struct ViewTriadFade {
+    float outline, fill;  // alphas of the plane's outline and fill
+};
+
+// The alphas of the highlight the given milliseconds after it started fading in: rising in
+// proportion up to full strength (outline 0.8, fill 0.3) and held there; before the start, none.
+ViewTriadFade ViewTriadFadeAt(double elapsedMs);

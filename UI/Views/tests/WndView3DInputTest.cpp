@@ -12,6 +12,7 @@
 #include "core/kglString.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglSnap.h"
+#include "scene/history/kglEntityLookup.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
 #include "UI/Views/WndParam.h"
@@ -447,6 +448,80 @@ TEST_F(View3DInputTest, WaitingObjectControlTakesTheClickedObject)
     EXPECT_EQ(nullptr, object.value);
     EXPECT_EQ(1, tool.Count(MT_MSG_OBJECT_PICKED));
     app.WaitingObjectParam = nullptr;
+}
+
+// A kernel stand-in for the entity lookup: tag 5 is a face, 6 an edge, with ids {tag, 1}.
+int32_t KernelKinds(uint32_t tag, kglFastMesh<uint32_t>* ids)
+{
+    ids->Append(tag);
+    ids->Append(1);
+    return tag == 5 ? 1 : tag == 6 ? 2 : 0;
+}
+
+// An entity control that waits takes the face or edge under the click, with its ids, or the
+// whole object where the pick names no kernel face or edge; a refused pick leaves no node.
+TEST_F(View3DInputTest, WaitingEntityControlTakesTheClickedEntity)
+{
+    kglSetEntityLookupProc(KernelKinds);
+    kglEntityRef value;
+    kglMTParameter entity;
+    kglSetObjectParam(entity, 0, 0, nullptr);
+    entity.type = MTP_ENTITY;
+    entity.value = &value;
+    WndParam control;
+    control.tool = &tool;
+    control.param = &entity;
+    control.paramIndex = 1;
+    app.WaitingEntityParam = &control;
+    struct Case {
+        int leaf;
+        int32_t payload, kind;
+        uint32_t idCount;
+    };
+    for (const Case& c : {Case{1, 5, 1, 2}, Case{2, 6, 2, 2}, Case{0, 0, 0, 0}, Case{2, 9, 0, 0}}) {
+        Kernel(leaves[size_t(c.leaf)]).payload = c.payload;
+        Click(On(c.leaf));
+        EXPECT_EQ(leaves[size_t(c.leaf)], value.node) << c.payload;
+        EXPECT_EQ(c.kind, value.entity) << c.payload;
+        ASSERT_EQ(c.idCount, value.ids.GetCount()) << c.payload;
+        if (c.idCount) {
+            EXPECT_EQ(uint32_t(c.payload), value.ids[0]);
+        }
+    }
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(4, tool.Count(MT_MSG_OBJECT_PICKED));
+
+    tool.answers[MT_MSG_REJECT_PICK] = 1;
+    Click(On(1));
+    EXPECT_EQ(nullptr, value.node);
+    EXPECT_EQ(4, tool.Count(MT_MSG_OBJECT_PICKED));
+    app.WaitingEntityParam = nullptr;
+    kglSetEntityLookupProc(nullptr);
+}
+
+// With the object snap on, a dragged point lands where the object under the cursor snaps it
+// along the line of sight; the dragged object itself is never the one snapped onto.
+TEST_F(View3DInputTest, PlacedObjectSnapsOntoTheObjectUnderTheCursor)
+{
+    kglLeaf* placed = AddLeaf(0, 0);
+    Kernel(placed).snaps = true;
+    Kernel(leaves[2]).snaps = true;
+    Kernel(leaves[2]).snapPoint = {1.0, -0.1, 0.5, 1};
+    world.GetSnap()->flags |= 0x20 | SNAP_SEGMENTS;
+    app.pendingObject = placed;
+    app.selection.Append(placed);
+    app.pick.pickedPoint = {0, 0, 0, 1};
+    Press(PixelOf({0, 0, 0}));
+    MoveTo(On(2));
+    ExpectNear({1.0, -0.1, 0.5}, {placed->matrix.m[12], placed->matrix.m[13], placed->matrix.m[14]});
+    ASSERT_FALSE(Kernel(leaves[2]).snapLines.empty());
+    EXPECT_TRUE(Kernel(placed).snapLines.empty());
+    // The line runs along the view direction of the camera looking down z.
+    const kglVector4 direction = Kernel(leaves[2]).snapLines.back().second;
+    EXPECT_NEAR(0, direction.x, 1e-9);
+    EXPECT_NEAR(0, direction.y, 1e-9);
+    Release(On(2));
+    app.selection.Clear();
 }
 
 // Alt going down or up while the cursor rests picks again around the last pick, with Alt's flags.

@@ -1,4 +1,6 @@
 // Arithmetic of the axis triad.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "UI/Views/calc/ViewTriad.h"
@@ -68,3 +70,16 @@ TEST(ViewTriadAxisUnder, NearestAxisAheadOfTheOriginWithinFourPixels)
 }
 
 }  // namespace
+
+TEST(ViewTriadFade, RisesInProportionToFullStrengthAndHolds)
+{
+    struct Case {
+        double ms, outline, fill;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{50, 0.2, 0.075}, Case{100, 0.4, 0.15}, Case{200, 0.8, 0.3},
+                          Case{1000, 0.8, 0.3}, Case{-5, 0, 0}, Case{std::nan(""), 0, 0}}) {
+        const ViewTriadFade fade = ViewTriadFadeAt(c.ms);
+        EXPECT_NEAR(fade.outline, c.outline, 1e-6) << c.ms;
+        EXPECT_NEAR(fade.fill, c.fill, 1e-6) << c.ms;
+    }
+}
