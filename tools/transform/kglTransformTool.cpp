@@ -167,6 +167,11 @@ int32_t kglTransformTool::AxisMask(int32_t startMask) const
 {
     if (dragging && dragMode != kglHandleNone && dragMode != kglHandleCentre)
         return 7;
+    return HeldAxis(startMask);
+}
+
+int32_t kglTransformTool::HeldAxis(int32_t startMask) const
+{
     for (int axis = 0; axis < 3 && server; axis++)
         if ((startMask & (1 << axis)) && server->IsKeyDown(kAxisKeys[axis]))
             return 1 << axis;

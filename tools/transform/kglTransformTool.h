@@ -119,6 +119,8 @@ public:
     // is dragged; else the start mask, restricted to the first of the held keys X, Y, Z whose
     // axis it has.
     int32_t AxisMask(int32_t startMask) const;
+    // The start mask restricted to the first of the held keys X, Y, Z whose axis it has.
+    int32_t HeldAxis(int32_t startMask) const;
     // The manipulator size cached for the display's current view, 0 when none.
     double CachedSize() const;
 
@@ -164,6 +166,14 @@ protected:
     void RestoreGeometry(MatrixInfo& record);
     // Holds the geometry in place under a change of the node's matrix.
     void HoldGeometry(MatrixInfo& record, const kglMatrix44& change);
+    // A directly edited leaf's points are their start values under change (leaf coordinates);
+    // the kernel told that all its points moved; then, for WriteLeafPoints, the tools using it.
+    void MoveLeafPoints(MatrixInfo& record, const kglMatrix44& change);
+    void WriteLeafPoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message);
+    // Before writing records[i]: asks the processor early for the memory a later record's write
+    // touches (its start values, points and leaf), so scattered leaves arrive while earlier ones
+    // are written.
+    static void PrefetchRecords(const kglSafeMesh<MatrixInfo>& records, uint32_t i);
     // The points of the record are their start values under change (leaf coordinates).
     void WritePoints(PointInfo& record, const kglMatrix44& change, uint32_t message);
     // One point of the record gets a new value (leaf coordinates).

@@ -10,9 +10,13 @@
 
 namespace {
 
-// The start values under the matrix, written through the addresses.
+// The start values under the matrix, written as one block or through the addresses.
 void SetTransformed(MatrixInfo& record, const kglMatrix44& m)
 {
+    if (record.pPointBlock && record.mshpPoints.GetCount() == record.mshPoints.GetCount()) {
+        m.TransformPoints(record.mshPoints.ItemPtr(0), record.pPointBlock, record.mshPoints.GetCount());
+        return;
+    }
     for (uint32_t i = 0; i < record.mshpPoints.GetCount() && i < record.mshPoints.GetCount(); i++) {
         kglVector4 p = record.mshPoints[i];
         m.TransformPointsInPlace(&p, 1);
@@ -35,16 +39,59 @@ void SetChildren(MatrixInfo& record, const kglMatrix44* m)
     }
 }
 
+// How many records ahead the points and the leaf's kernel are asked for; the leaf twice and
+// the record three times as far, each stage reading addresses the one before brought in.
+constexpr uint32_t kPrefetchAhead = 4;
+
+template <class T>
+void PrefetchObject(const T* object)
+{
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t line = 0; line < sizeof(T); line += 64)
+        __builtin_prefetch(bytes + line, 1);
+}
+
 }  // namespace
+
+void kglTransformTool::PrefetchRecords(const kglSafeMesh<MatrixInfo>& records, uint32_t i)
+{
+    const uint32_t n = records.GetCount();
+    if (i + 3 * kPrefetchAhead < n)
+        PrefetchObject(&records[i + 3 * kPrefetchAhead]);
+    if (i + 2 * kPrefetchAhead < n && records[i + 2 * kPrefetchAhead].pleaf)
+        PrefetchObject(records[i + 2 * kPrefetchAhead].pleaf);
+    if (i + kPrefetchAhead >= n)
+        return;
+    const MatrixInfo& near = records[i + kPrefetchAhead];
+    if (near.pleaf && near.pleaf->kernel)
+        __builtin_prefetch(near.pleaf->kernel);
+    if (near.pPointBlock)
+        for (uint32_t p = 0; p < near.mshPoints.GetCount(); p += 2) {
+            __builtin_prefetch(near.mshPoints.ItemPtr(p));
+            __builtin_prefetch(near.pPointBlock + p, 1);
+        }
+}
+
+void kglTransformTool::MoveLeafPoints(MatrixInfo& record, const kglMatrix44& change)
+{
+    SetTransformed(record, change);
+    record.pleaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
+}
+
+void kglTransformTool::WriteLeafPoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message)
+{
+    MoveLeafPoints(record, change);
+    kglLeaf* leaf = record.pleaf;
+    for (uint32_t i = 0; i < leaf->consumers.GetCount(); i++)
+        leaf->consumers[i]->Send(message, -1);
+}
 
 void kglTransformTool::RestoreGeometry(MatrixInfo& record)
 {
-    if (record.pgroup) {
+    if (record.pgroup)
         SetChildren(record, nullptr);
-    } else if (record.pleaf && !record.pleaf->producer) {
-        SetTransformed(record, kglMatrix44());
-        record.pleaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
-    }
+    else if (record.pleaf && !record.pleaf->producer)
+        MoveLeafPoints(record, kglMatrix44());
 }
 
 void kglTransformTool::HoldGeometry(MatrixInfo& record, const kglMatrix44& change)
@@ -55,8 +102,7 @@ void kglTransformTool::HoldGeometry(MatrixInfo& record, const kglMatrix44& chang
     if (record.pgroup) {
         SetChildren(record, &inverse);
     } else if (record.pleaf && !record.pleaf->producer) {
-        SetTransformed(record, inverse);
-        record.pleaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
+        MoveLeafPoints(record, inverse);
     }
 }
 
