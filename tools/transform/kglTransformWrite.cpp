@@ -108,8 +108,10 @@ void kglTransformTool::HoldGeometry(MatrixInfo& record, const kglMatrix44& chang
 
 void kglTransformTool::WriteObject(MatrixInfo& record, const kglMatrix44& change, uint32_t message)
 {
-    *record.pmtxTarget = record.mtxLocal;
-    record.pmtxTarget->PreMultiply(change);
+    // Made in a local and stored once: the target is a node's cold memory.
+    kglMatrix44 placed = record.mtxLocal;
+    placed.PreMultiply(change);
+    *record.pmtxTarget = placed;
     if (kglChoiceOption(settings.axesOnly, 2) == AXES_ONLY)
         HoldGeometry(record, change);
     if (message == MT_MSG_CHANGED) {
