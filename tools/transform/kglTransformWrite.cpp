@@ -43,12 +43,11 @@ void SetChildren(MatrixInfo& record, const kglMatrix44* m)
 // the record three times as far, each stage reading addresses the one before brought in.
 constexpr uint32_t kPrefetchAhead = 4;
 
-template <class T>
-void PrefetchObject(const T* object)
+// The cache lines holding the given fields, for writing.
+template <class... Fields>
+void PrefetchFields(const Fields*... fields)
 {
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t line = 0; line < sizeof(T); line += 64)
-        __builtin_prefetch(bytes + line, 1);
+    (__builtin_prefetch(fields, 1), ...);
 }
 
 }  // namespace
@@ -56,10 +55,14 @@ void PrefetchObject(const T* object)
 void kglTransformTool::PrefetchRecords(const kglSafeMesh<MatrixInfo>& records, uint32_t i)
 {
     const uint32_t n = records.GetCount();
-    if (i + 3 * kPrefetchAhead < n)
-        PrefetchObject(&records[i + 3 * kPrefetchAhead]);
-    if (i + 2 * kPrefetchAhead < n && records[i + 2 * kPrefetchAhead].pleaf)
-        PrefetchObject(records[i + 2 * kPrefetchAhead].pleaf);
+    if (i + 3 * kPrefetchAhead < n) {
+        const MatrixInfo& far = records[i + 3 * kPrefetchAhead];
+        PrefetchFields(&far.mtxGlobal, &far.mtxGlobal.m[8], &far.pleaf, &far.pPointBlock);
+    }
+    if (i + 2 * kPrefetchAhead < n)
+        if (const kglLeaf* leaf = records[i + 2 * kPrefetchAhead].pleaf)
+            PrefetchFields(&leaf->kernel, &leaf->instanceSource, &leaf->leafFlags, &leaf->consumers, &leaf->cached,
+                           &leaf->world);
     if (i + kPrefetchAhead >= n)
         return;
     const MatrixInfo& near = records[i + kPrefetchAhead];
