@@ -57,7 +57,6 @@ private:
     intptr_t Changed(uint32_t message, int index);
     bool AcceptTyped(int index);
     void WorkPlane(kglMatrix44* out);
-    intptr_t HandlePoint(const void* hit, kglVector4* out) const;
 
     // The scale of the records by the factor (MT_MSG_CHANGING or MT_MSG_CHANGED).
     void Apply(uint32_t message);

@@ -157,6 +157,8 @@ protected:
     kglVector4 ToFrame(const kglVector4& worldPoint);
     kglVector4* PivotValue() const;
     kglNode* ReferenceObject() const;
+    // The value of the point parameter (of count) a hit record of this tool names; 0 otherwise.
+    intptr_t HandlePoint(const void* hit, kglVector4* out, int32_t count) const;
 
     // --- Write-back --------------------------------------------------------------------------
     // The node's new matrix is change (node coordinates) applied before its start matrix; the
