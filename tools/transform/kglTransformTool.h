@@ -186,6 +186,9 @@ protected:
     void NotifyTransform(const kglMatrix44& worldTransform);
 
     // --- Drawing ------------------------------------------------------------------------------
+    // The display to draw the manipulator in; null without one, without a world, or while the
+    // tool is not running interactively.
+    kglLorix* ManipulatorDisplay();
     // Opens the common frame at the world centre: alphas, matrix, reference frame, services,
     // size and screen axes (cached by view), and the three pick names unless dimmed. False
     // when nothing may be drawn.
