@@ -85,7 +85,7 @@ intptr_t LK_NurbsCurve::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_PICK_TANGENT:
             return PickTangent(reinterpret_cast<const kglVector4*>(a), reinterpret_cast<kglVector4*>(b));
         case LK_MSG_GET_ALL_POINTS: return GetAllPoints(reinterpret_cast<kglFastMesh<kglVector4*>*>(a));
-        case LK_MSG_ALL_POINTS_MOVED: Invalidate(nullptr, 0); return 0;
+        case LK_MSG_ALL_POINTS_MOVED: return InvalidateMsg(nullptr, 0);
         case LK_MSG_SET_POINT_FLAG: return SetPointFlag(a, static_cast<unsigned char>(b));
         case LK_MSG_GET_POINT_FLAG: return GetPointFlag(a);
         case LK_MSG_SET_ALL_POINT_FLAGS: return SetAllPointFlags(static_cast<unsigned char>(a));
@@ -255,7 +255,9 @@ intptr_t LK_NurbsCurve::InvalidateMsg(kglLKLD_NurbsCurveDesc* curve, intptr_t fl
     }
     if (pLeaf) {
         kglLeafDisplayChanged(pLeaf);
-        pLeaf->Send(NODE_MSG_CLEAR_CACHED);
+        // Most leaves hold nothing cached: no message to empty an empty list.
+        if (pLeaf->cached.GetCount())
+            pLeaf->Send(NODE_MSG_CLEAR_CACHED);
     }
     return 0;
 }

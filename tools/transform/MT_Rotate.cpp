@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglPickRay.h"
 #include "scene/kglNode.h"
@@ -65,7 +64,7 @@ intptr_t MT_Rotate::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9017));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_Rotate));
         case MT_MSG_START_MODE: return 3;
-        case MT_MSG_GET_POINT: return HandlePoint(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b));
+        case MT_MSG_GET_POINT: return HandlePoint(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b), PARAM_COUNT);
         case MT_MSG_CODE_21: return 0;
         case MT_MSG_INPUT_DELETED:
             if (referenceDeleted)
@@ -86,18 +85,6 @@ intptr_t MT_Rotate::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoTransfRotate"));
     }
     return DefaultProc(message, a, b);
-}
-
-intptr_t MT_Rotate::HandlePoint(const void* hit, kglVector4* out) const
-{
-    const auto* record = static_cast<const kglHitRecord*>(hit);
-    if (!record || !out || record->GetTool() != this)
-        return 0;
-    const int32_t index = record->GetParam();
-    if (index < 0 || index >= PARAM_COUNT || params[index].type != MTP_POINT || !params[index].value)
-        return 0;
-    *out = *static_cast<const kglVector4*>(params[index].value);
-    return 1;
 }
 
 void MT_Rotate::ResetChoices()

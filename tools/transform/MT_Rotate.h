@@ -75,7 +75,6 @@ private:
     void ButtonDown(const kglPickRay& ray);
     void MouseMove(const kglPickRay& ray);
     void ButtonUp();
-    intptr_t HandlePoint(const void* hit, kglVector4* out) const;
 
     void Draw(intptr_t useCache, intptr_t b);
     void DrawRings(kglLorix& display, const kglManipulatorView& view, double s);

@@ -74,11 +74,11 @@ void MT_Rotate::DrawRings(kglLorix& d, const kglManipulatorView& view, double s)
 
 void MT_Rotate::Draw(intptr_t useCache, intptr_t b)
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !running || !server->IsToolInteractive(this))
+    kglLorix* display = ManipulatorDisplay();
+    if (!display)
         return;
     kglLorix& d = *display;
+    kglWorld* world = server->GetWorld();
     kglManipulatorView view;
     BeginManipulator(d, useCache, ToWorld(pivot), view);
     const double s = view.size;

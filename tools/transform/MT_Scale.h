@@ -57,13 +57,10 @@ private:
     intptr_t Changed(uint32_t message, int index);
     bool AcceptTyped(int index);
     void WorkPlane(kglMatrix44* out);
-    intptr_t HandlePoint(const void* hit, kglVector4* out) const;
 
     // The scale of the records by the factor (MT_MSG_CHANGING or MT_MSG_CHANGED).
     void Apply(uint32_t message);
     void SnapFactor();
-    // A leaf edited through its control points: its start points under the change.
-    void ScalePoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message);
 
     void Pick(intptr_t code);
     void ButtonDown(const kglPickRay& ray);

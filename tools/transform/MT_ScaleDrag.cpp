@@ -14,8 +14,6 @@
 
 namespace {
 
-// The virtual keys that restrict the axis switches while held, tested in this order.
-constexpr int kScaleAxisKeys[3] = {88, 89, 90};
 // A factor this close to 1 on every axis is no change to tell the producing tools of.
 constexpr double kNoChange = 1e-7;
 
@@ -55,10 +53,7 @@ int32_t MT_Scale::Mask() const
     for (int axis = 0; axis < 3; axis++)
         if (axisSwitches[axis])
             switches |= 1 << axis;
-    for (int axis = 0; axis < 3 && server; axis++)
-        if ((switches & (1 << axis)) && server->IsKeyDown(kScaleAxisKeys[axis]))
-            return 1 << axis;
-    return switches;
+    return HeldAxis(switches);
 }
 
 double MT_Scale::DragFactor() const
@@ -75,19 +70,6 @@ void MT_Scale::SnapFactor()
     factor = std::max(factor, kLeastFactor);
     goodFactor = factor;
     server->RefreshParams(0, 0);
-}
-
-void MT_Scale::ScalePoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message)
-{
-    for (uint32_t i = 0; i < record.mshpPoints.GetCount() && i < record.mshPoints.GetCount(); i++) {
-        kglVector4 p = record.mshPoints[i];
-        change.TransformPointsInPlace(&p, 1);
-        *record.mshpPoints[i] = p;
-    }
-    kglLeaf* leaf = record.pleaf;
-    leaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
-    for (uint32_t i = 0; i < leaf->consumers.GetCount(); i++)
-        leaf->consumers[i]->Send(message, -1);
 }
 
 void MT_Scale::Apply(uint32_t message)
@@ -113,9 +95,11 @@ void MT_Scale::Apply(uint32_t message)
     kglNodeSpaces axesLocal(axesWorld), uniformLocal(uniformWorld);
     for (PointInfo& record : mshPointInfo)
         WritePoints(record, axesLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
-    for (MatrixInfo& record : mshMoved) {
+    for (uint32_t i = 0; i < mshMoved.GetCount(); i++) {
+        PrefetchRecords(mshMoved, i);
+        MatrixInfo& record = mshMoved[i];
         if (record.mshpPoints.GetCount() && !animation)
-            ScalePoints(record, axesLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
+            WriteLeafPoints(record, axesLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
         else
             WriteObject(record, uniformLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
     }

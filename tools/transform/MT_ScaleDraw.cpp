@@ -28,11 +28,11 @@ constexpr ScalePlane kScalePlanes[3] = {
 
 void MT_Scale::Draw(intptr_t useCache, intptr_t b)
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !running || !server->IsToolInteractive(this))
+    kglLorix* display = ManipulatorDisplay();
+    if (!display)
         return;
     kglLorix& d = *display;
+    kglWorld* world = server->GetWorld();
     kglManipulatorView view;
     BeginManipulator(d, useCache, ToWorld(pivot), view);
     const double s = view.size;

@@ -25,12 +25,6 @@ kglMatrix44 Translation(const kglVector4& v)
     return m;
 }
 
-kglVector4 Mapped(const kglMatrix44& m, kglVector4 p)
-{
-    m.TransformPointsInPlace(&p, 1);
-    return p;
-}
-
 kglVector4 Centroid(const kglFastMesh<kglVector4>& points)
 {
     kglVector4 sum{0, 0, 0, 1};

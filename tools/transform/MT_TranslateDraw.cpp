@@ -27,11 +27,11 @@ constexpr PlaneHandle kPlanes[3] = {
 
 void MT_Translate::Draw(intptr_t useCache, intptr_t b)
 {
-    kglLorix* display = kglGetLorix();
-    kglWorld* world = server ? server->GetWorld() : nullptr;
-    if (!display || !world || !running || !server->IsToolInteractive(this))
+    kglLorix* display = ManipulatorDisplay();
+    if (!display)
         return;
     kglLorix& d = *display;
+    kglWorld* world = server->GetWorld();
     if (attachArgument) {
         DrawMovedPoints(d, useCache, b);
         return;

@@ -28,6 +28,17 @@ bool CopyValues(const kglFastMesh<kglVector4*>& addresses, kglFastMesh<kglVector
     return true;
 }
 
+// The first address when the addresses are one block of consecutive points, else null.
+kglVector4* PointBlock(const kglFastMesh<kglVector4*>& addresses)
+{
+    if (!addresses.GetCount())
+        return nullptr;
+    for (uint32_t i = 1; i < addresses.GetCount(); i++)
+        if (addresses[i] != addresses[0] + i)
+            return nullptr;
+    return addresses[0];
+}
+
 // Closes the access a point record holds.
 void ClosePoints(PointInfo& record, int32_t multiEdit)
 {
@@ -130,8 +141,10 @@ bool kglTransformTool::FillRecord(MatrixInfo& record, kglNode* node)
         return true;
     }
     leaf->SendKernel(LK_MSG_GET_ALL_POINTS, &record.mshpPoints);
-    if (CopyValues(record.mshpPoints, record.mshPoints))
+    if (CopyValues(record.mshpPoints, record.mshPoints)) {
+        record.pPointBlock = PointBlock(record.mshpPoints);
         return true;
+    }
     leaf->SendKernel(LK_MSG_RELEASE_ALL_POINTS);
     record.mshpPoints.Clear();
     record.pleaf = nullptr;  // nothing left open for End

@@ -2,6 +2,7 @@
 // screen axes of each view, the pick names of the handles, visibility against the view
 // direction, and the moved points of point mode.
 #include "KGL_Lorix/kglLorix.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglMarkers.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
@@ -120,4 +121,13 @@ void kglTransformTool::DrawMovedPoints(kglLorix& display, intptr_t a, intptr_t b
         if (record.pleaf->producer)
             record.pleaf->producer->Send(MT_MSG_DRAW, a, b);
     server->SetInteractiveOverride(0);
+}
+
+kglLorix* kglTransformTool::ManipulatorDisplay()
+{
+    kglLorix* display = kglGetLorix();
+    kglWorld* world = server ? server->GetWorld() : nullptr;
+    if (!display || !world || !running || !server->IsToolInteractive(this))
+        return nullptr;
+    return display;
 }

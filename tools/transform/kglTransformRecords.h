@@ -25,6 +25,9 @@ struct MatrixInfo {
     // Control points of a leaf edited directly, and their values at start, one per address.
     kglFastMesh<kglVector4*> mshpPoints;
     kglFastMesh<kglVector4> mshPoints;
+    // The first address when every address follows the one before: the points are then written
+    // as one block.
+    kglVector4* pPointBlock = nullptr;
     kglSafeMesh<kglMatrix44> mshChildMatrices;  // a group's children's local matrices at start
     kglMatrix44 mtxSpare;
     kglSafeMesh<kglMatrix44> mshSpareMatrices;

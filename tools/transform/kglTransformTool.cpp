@@ -5,6 +5,7 @@
 #include "KGL_Lorix/kglLorix.h"
 #include "core/kglBBox.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglLeaf.h"
@@ -167,6 +168,11 @@ int32_t kglTransformTool::AxisMask(int32_t startMask) const
 {
     if (dragging && dragMode != kglHandleNone && dragMode != kglHandleCentre)
         return 7;
+    return HeldAxis(startMask);
+}
+
+int32_t kglTransformTool::HeldAxis(int32_t startMask) const
+{
     for (int axis = 0; axis < 3 && server; axis++)
         if ((startMask & (1 << axis)) && server->IsKeyDown(kAxisKeys[axis]))
             return 1 << axis;
@@ -246,4 +252,17 @@ intptr_t kglTransformTool::CommonMessage(uint32_t message, intptr_t a, intptr_t,
     }
     handled = false;
     return 0;
+}
+
+intptr_t kglTransformTool::HandlePoint(const void* hit, kglVector4* out, int32_t count) const
+{
+    const auto* record = static_cast<const kglHitRecord*>(hit);
+    if (!record || !out || record->GetTool() != this)
+        return 0;
+    const int32_t index = record->GetParam();
+    const kglMTParameter* params = settings.params;
+    if (index < 0 || index >= count || params[index].type != MTP_POINT || !params[index].value)
+        return 0;
+    *out = *static_cast<const kglVector4*>(params[index].value);
+    return 1;
 }

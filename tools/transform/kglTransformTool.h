@@ -119,6 +119,8 @@ public:
     // is dragged; else the start mask, restricted to the first of the held keys X, Y, Z whose
     // axis it has.
     int32_t AxisMask(int32_t startMask) const;
+    // The start mask restricted to the first of the held keys X, Y, Z whose axis it has.
+    int32_t HeldAxis(int32_t startMask) const;
     // The manipulator size cached for the display's current view, 0 when none.
     double CachedSize() const;
 
@@ -155,6 +157,8 @@ protected:
     kglVector4 ToFrame(const kglVector4& worldPoint);
     kglVector4* PivotValue() const;
     kglNode* ReferenceObject() const;
+    // The value of the point parameter (of count) a hit record of this tool names; 0 otherwise.
+    intptr_t HandlePoint(const void* hit, kglVector4* out, int32_t count) const;
 
     // --- Write-back --------------------------------------------------------------------------
     // The node's new matrix is change (node coordinates) applied before its start matrix; the
@@ -164,6 +168,14 @@ protected:
     void RestoreGeometry(MatrixInfo& record);
     // Holds the geometry in place under a change of the node's matrix.
     void HoldGeometry(MatrixInfo& record, const kglMatrix44& change);
+    // A directly edited leaf's points are their start values under change (leaf coordinates);
+    // the kernel told that all its points moved; then, for WriteLeafPoints, the tools using it.
+    void MoveLeafPoints(MatrixInfo& record, const kglMatrix44& change);
+    void WriteLeafPoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message);
+    // Before writing records[i]: asks the processor early for the memory a later record's write
+    // touches (its start values, points and leaf), so scattered leaves arrive while earlier ones
+    // are written.
+    static void PrefetchRecords(const kglSafeMesh<MatrixInfo>& records, uint32_t i);
     // The points of the record are their start values under change (leaf coordinates).
     void WritePoints(PointInfo& record, const kglMatrix44& change, uint32_t message);
     // One point of the record gets a new value (leaf coordinates).
@@ -174,6 +186,9 @@ protected:
     void NotifyTransform(const kglMatrix44& worldTransform);
 
     // --- Drawing ------------------------------------------------------------------------------
+    // The display to draw the manipulator in; null without one, without a world, or while the
+    // tool is not running interactively.
+    kglLorix* ManipulatorDisplay();
     // Opens the common frame at the world centre: alphas, matrix, reference frame, services,
     // size and screen axes (cached by view), and the three pick names unless dimmed. False
     // when nothing may be drawn.

@@ -10,9 +10,13 @@
 
 namespace {
 
-// The start values under the matrix, written through the addresses.
+// The start values under the matrix, written as one block or through the addresses.
 void SetTransformed(MatrixInfo& record, const kglMatrix44& m)
 {
+    if (record.pPointBlock && record.mshpPoints.GetCount() == record.mshPoints.GetCount()) {
+        m.TransformPoints(record.mshPoints.ItemPtr(0), record.pPointBlock, record.mshPoints.GetCount());
+        return;
+    }
     for (uint32_t i = 0; i < record.mshpPoints.GetCount() && i < record.mshPoints.GetCount(); i++) {
         kglVector4 p = record.mshPoints[i];
         m.TransformPointsInPlace(&p, 1);
@@ -35,16 +39,62 @@ void SetChildren(MatrixInfo& record, const kglMatrix44* m)
     }
 }
 
+// How many records ahead the points and the leaf's kernel are asked for; the leaf twice and
+// the record three times as far, each stage reading addresses the one before brought in.
+constexpr uint32_t kPrefetchAhead = 4;
+
+// The cache lines holding the given fields, for writing.
+template <class... Fields>
+void PrefetchFields(const Fields*... fields)
+{
+    (__builtin_prefetch(fields, 1), ...);
+}
+
 }  // namespace
+
+void kglTransformTool::PrefetchRecords(const kglSafeMesh<MatrixInfo>& records, uint32_t i)
+{
+    const uint32_t n = records.GetCount();
+    if (i + 3 * kPrefetchAhead < n) {
+        const MatrixInfo& far = records[i + 3 * kPrefetchAhead];
+        PrefetchFields(&far.mtxGlobal, &far.mtxGlobal.m[8], &far.pleaf, &far.pPointBlock);
+    }
+    if (i + 2 * kPrefetchAhead < n)
+        if (const kglLeaf* leaf = records[i + 2 * kPrefetchAhead].pleaf)
+            PrefetchFields(&leaf->kernel, &leaf->instanceSource, &leaf->leafFlags, &leaf->consumers, &leaf->cached,
+                           &leaf->world);
+    if (i + kPrefetchAhead >= n)
+        return;
+    const MatrixInfo& near = records[i + kPrefetchAhead];
+    if (near.pleaf && near.pleaf->kernel)
+        __builtin_prefetch(near.pleaf->kernel);
+    if (near.pPointBlock)
+        for (uint32_t p = 0; p < near.mshPoints.GetCount(); p += 2) {
+            __builtin_prefetch(near.mshPoints.ItemPtr(p));
+            __builtin_prefetch(near.pPointBlock + p, 1);
+        }
+}
+
+void kglTransformTool::MoveLeafPoints(MatrixInfo& record, const kglMatrix44& change)
+{
+    SetTransformed(record, change);
+    record.pleaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
+}
+
+void kglTransformTool::WriteLeafPoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message)
+{
+    MoveLeafPoints(record, change);
+    kglLeaf* leaf = record.pleaf;
+    for (uint32_t i = 0; i < leaf->consumers.GetCount(); i++)
+        leaf->consumers[i]->Send(message, -1);
+}
 
 void kglTransformTool::RestoreGeometry(MatrixInfo& record)
 {
-    if (record.pgroup) {
+    if (record.pgroup)
         SetChildren(record, nullptr);
-    } else if (record.pleaf && !record.pleaf->producer) {
-        SetTransformed(record, kglMatrix44());
-        record.pleaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
-    }
+    else if (record.pleaf && !record.pleaf->producer)
+        MoveLeafPoints(record, kglMatrix44());
 }
 
 void kglTransformTool::HoldGeometry(MatrixInfo& record, const kglMatrix44& change)
@@ -55,15 +105,16 @@ void kglTransformTool::HoldGeometry(MatrixInfo& record, const kglMatrix44& chang
     if (record.pgroup) {
         SetChildren(record, &inverse);
     } else if (record.pleaf && !record.pleaf->producer) {
-        SetTransformed(record, inverse);
-        record.pleaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
+        MoveLeafPoints(record, inverse);
     }
 }
 
 void kglTransformTool::WriteObject(MatrixInfo& record, const kglMatrix44& change, uint32_t message)
 {
-    *record.pmtxTarget = record.mtxLocal;
-    record.pmtxTarget->PreMultiply(change);
+    // Made in a local and stored once: the target is a node's cold memory.
+    kglMatrix44 placed = record.mtxLocal;
+    placed.PreMultiply(change);
+    *record.pmtxTarget = placed;
     if (kglChoiceOption(settings.axesOnly, 2) == AXES_ONLY)
         HoldGeometry(record, change);
     if (message == MT_MSG_CHANGED) {
