@@ -129,7 +129,8 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         } catch (const std::bad_alloc&) {
             return 0;
         }
-        if (item.window) SetParent(item.window, hwnd);
+        // Re-parenting a window to the parent it already has still costs server calls under Wine.
+        if (item.window && GetParent(item.window) != hwnd) SetParent(item.window, hwnd);
         LayOut(hwnd, rec);
         return 1;
     }
