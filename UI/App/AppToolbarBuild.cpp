@@ -68,6 +68,8 @@ public:
     }
     ~PictureMaker()
     {
+        if (picture)
+            DeleteObject(picture);
         DeleteDC(from);
         DeleteDC(target);
         ReleaseDC(nullptr, screen);
@@ -79,7 +81,14 @@ public:
     // added to the list: one image, or several for a strip as wide as several images.
     void Add(HIMAGELIST list, HBITMAP source, int width, int height, COLORREF transparent)
     {
-        HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+        // The list copies each picture, so one bitmap of the size serves every image.
+        if (!picture || width != pictureWidth || height != pictureHeight) {
+            if (picture)
+                DeleteObject(picture);
+            picture = CreateCompatibleBitmap(screen, width, height);
+            pictureWidth = width;
+            pictureHeight = height;
+        }
         HGDIOBJ oldTarget = SelectObject(target, picture);
         PatBlt(target, 0, 0, width, height, WHITENESS);
         BITMAP info = {};
@@ -90,11 +99,12 @@ public:
         }
         SelectObject(target, oldTarget);
         ImageList_AddMasked(list, picture, transparent);
-        DeleteObject(picture);
     }
 
 private:
     HDC screen, target, from;
+    HBITMAP picture = nullptr;
+    int pictureWidth = 0, pictureHeight = 0;
 };
 
 // A tool's own 24-bit picture as a bitmap; null when its size is none a picture can have.
@@ -250,6 +260,9 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
     kglToolbarPlan plan = kglPlanToolbar();
     ReplaceBar(bar, context, L"WL_XToolbar", WS_CHILD | WS_VISIBLE, plan.entries.size());
     SetUpToolBarWindow(bar.window, context, options);
+    // Not drawn while it fills: each button's creation, picture and placement would otherwise
+    // invalidate and expose it on its own; the whole bar is drawn once at the end.
+    SendMessageW(bar.window, WM_SETREDRAW, FALSE, 0);
     bar.plan = std::move(plan);
     DeleteMenu(options.frameMenu, kToolsMenuPosition, MF_BYPOSITION);
     HMENU toolsMenu = CreatePopupMenu();
@@ -302,9 +315,11 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
         SetWindowLongW(section.bar, GWL_STYLE, GetWindowLongW(section.bar, GWL_STYLE) | wlTbOpen);
     if (context.notify)
         DrawMenuBar(context.notify);
+    SendMessageW(bar.window, WM_SETREDRAW, TRUE, 0);
     RECT client = {};
     GetClientRect(bar.window, &client);
     SendMessageW(bar.window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    RedrawWindow(bar.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void AppBuildModeBar(AppCommandBar& bar, const AppBarContext& context)

@@ -129,7 +129,12 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         } catch (const std::bad_alloc&) {
             return 0;
         }
-        if (item.window) SetParent(item.window, hwnd);
+        // A button made on the bar is only raised, as re-parenting would: the re-parenting itself
+        // costs server calls under Wine.
+        if (item.window && GetParent(item.window) == hwnd)
+            SetWindowPos(item.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        else if (item.window)
+            SetParent(item.window, hwnd);
         LayOut(hwnd, rec);
         return 1;
     }
