@@ -51,6 +51,7 @@ intptr_t MT_AA_3Points::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_END:
             running = 0;
             return 1;
+        case MT_MSG_INPUT_DELETED: ForgetObject(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));

@@ -72,6 +72,7 @@ intptr_t MT_AlignCurve::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             ClearCaches();
             running = 0;
             return 1;
+        case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
         case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8000));
@@ -136,6 +137,18 @@ int MT_AlignCurve::Chosen(const int32_t* flags, int count)
         if (flags[i])
             return i;
     return 0;
+}
+
+void MT_AlignCurve::InputDeleted(kglNode* node)
+{
+    if (node && node == static_cast<kglNode*>(params[PATH].value)) {
+        params[PATH].value = nullptr;
+        if (server)
+            server->RefreshParams(0, 0);
+    }
+    // The caches run parallel to the objects: they fill again at the next apply.
+    if (objects.RemoveEvery(node, 0))
+        ClearCaches();
 }
 
 kglLeaf* MT_AlignCurve::PathLeaf() const
