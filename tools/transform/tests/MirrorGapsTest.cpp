@@ -1,0 +1,131 @@
+// The two mirrors side by side: a curve mirrored by the solid mirror has the geometry the object
+// mirror gives it, and the solid mirror's live move answers and recomputes only when it should.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kgl_ps/kglpsExporter.h"
+#include "kgl_ps/kglpsImporter.h"
+#include "kgl_ps/kglpsPlugin.h"
+#include "kgl_ps/kglpsUtils.h"
+#include "nurbs/testing/kglTestKernelSession.h"
+#include "scene/kglHostService.h"
+#include "scene/kglMain.h"
+#include "tools/transform/MT_ObjMirror.h"
+#include "tools/transform/MT_PSMirror.h"
+#include "tools/transform/tests/kglTransformTestWorld.h"
+
+namespace {
+
+// The solid mirror carries its inputs through kernel bodies: the kernel and its translators run.
+class MirrorGapsTest : public TransformToolTest {
+protected:
+    void SetUp() override
+    {
+        TransformToolTest::SetUp();
+        kglpsUtils::ForgetSessionTags();
+        kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
+        kglpsExportOptions exports;
+        exports.UseLocalCoords = 1;
+        exports.ExportHiddenEntities = 1;
+        exporter = std::make_unique<kglpsExport>(exports);
+        importer = std::make_unique<kglpsImport>(kglpsImportOptions());
+        kglGetMain()->psExport = exporter.get();
+        kglGetMain()->psImport = importer.get();
+    }
+    void TearDown() override
+    {
+        for (kglModelingTool* tool : started) {
+            tool->Send(MT_MSG_END);
+            tool->Release();
+        }
+        world.Reset();
+        kglpsPluginProc(-2, 0, 0);
+        kglGetMain()->psExport = nullptr;
+        kglGetMain()->psImport = nullptr;
+        kglpsUtils::ForgetSessionTags();
+        TransformToolTest::TearDown();
+    }
+    static void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostService(service)); }
+    // A mirror of the leaves across the plane x = 1 of the first leaf's frame, started as the
+    // page starts it.
+    template <class Tool>
+    Tool* AcrossXIsOne(std::initializer_list<kglLeaf*> leaves)
+    {
+        auto* tool = new Tool;
+        started.push_back(tool);
+        EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
+        for (kglLeaf* leaf : leaves)
+            tool->list.Append(leaf);
+        tool->Send(MT_MSG_CHANGED, Tool::OBJECTS);
+        tool->plane.origin = {1, 0, 0, 1};
+        tool->Send(MT_MSG_CHANGED, Tool::ORIGIN);
+        for (int i = 0; i < 4; i++)
+            tool->preset[i] = i == 1;
+        tool->Send(MT_MSG_CHANGED, Tool::PRESET);
+        return tool;
+    }
+    static kglVector4 WorldPointOf(kglLeaf* leaf, uint32_t index)
+    {
+        kglMatrix44 global;
+        leaf->GetGlobalMatrix(&global, 0);
+        kglVector4 p = Desc(leaf).mshPoints[index];
+        global.TransformPointsInPlace(&p, 1);
+        return p;
+    }
+    static kglVector4 ResultPoint(kglModelingTool* tool, uint32_t index)
+    {
+        return WorldPointOf(tool->resultLeaf, index);
+    }
+
+    kglTestKernelSession session;
+    std::unique_ptr<kglpsExport> exporter;
+    std::unique_ptr<kglpsImport> importer;
+    std::vector<kglModelingTool*> started;
+};
+
+TEST_F(MirrorGapsTest, TheSolidMirrorOfACurveEqualsTheObjectMirrorOfIt)
+{
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}, {4, -2, 5, 1}}, {0.5, 1, -1, 1});
+    curve->matrix.RotateXYZDeg({10, 20, 30, 1});
+    auto* object = AcrossXIsOne<MT_ObjMirror>({curve});
+    auto* solid = AcrossXIsOne<MT_PSMirror>({curve});
+    ASSERT_TRUE(object->resultLeaf && solid->resultLeaf);
+    ASSERT_EQ(solid->resultLeaf->kindId, object->resultLeaf->kindId);
+    ASSERT_NE(solid->resultLeaf->SendKernel(LK_MSG_GET_DESC, 0), 0);
+    ASSERT_EQ(Desc(solid->resultLeaf).mshPoints.GetCount(), 3u);
+    ASSERT_EQ(Desc(object->resultLeaf).mshPoints.GetCount(), 3u);
+    for (uint32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        ExpectNear(ResultPoint(solid, i), ResultPoint(object, i), 1e-7);
+    }
+}
+
+TEST_F(MirrorGapsTest, ALiveMoveOfTheSolidMirrorNeedsInputsAndEndsWithARecomputeOnlyWhenMoved)
+{
+    auto* empty = new MT_PSMirror;
+    started.push_back(empty);
+    ASSERT_EQ(empty->Send(MT_MSG_ATTACH, &server, 0), 1);
+    EXPECT_EQ(empty->Send(MT_MSG_TRANSFORM_BEGIN), 0);
+    EXPECT_FALSE(empty->liveActive);
+
+    kglLeaf* curve = Curve({{2, 0, 0, 1}, {3, 1, 0, 1}});
+    auto* tool = AcrossXIsOne<MT_PSMirror>({curve});
+    const kglVector4 before = ResultPoint(tool, 1);
+    // A result edited by hand shows whether the end of the move computed it again.
+    Desc(tool->resultLeaf).mshPoints[1] = {50, 50, 50, 1};
+    ASSERT_EQ(tool->Send(MT_MSG_TRANSFORM_BEGIN), 1);
+    kglMatrix44 identity;
+    tool->Send(MT_MSG_TRANSFORM_MATRIX, &identity);
+    tool->Send(MT_MSG_TRANSFORM_END);
+    EXPECT_FALSE(tool->liveMoved);
+    EXPECT_EQ(Desc(tool->resultLeaf).mshPoints[1], (kglVector4{50, 50, 50, 1}));
+    ASSERT_EQ(tool->Send(MT_MSG_TRANSFORM_BEGIN), 1);
+    kglMatrix44 shift;
+    shift.Translate({5, 0, 0, 1});
+    tool->Send(MT_MSG_TRANSFORM_MATRIX, &shift);
+    tool->Send(MT_MSG_TRANSFORM_END);
+    ExpectNear(ResultPoint(tool, 1), before, 1e-7);
+}
+
+}  // namespace
