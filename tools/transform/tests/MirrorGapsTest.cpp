@@ -4,10 +4,13 @@
 
 #include <memory>
 
+#include "core/kglBBox.h"
 #include "kgl_ps/kglpsExporter.h"
 #include "kgl_ps/kglpsImporter.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsUtils.h"
+#include "kits/pk/pk.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
 #include "nurbs/testing/kglTestKernelSession.h"
 #include "scene/kglHostService.h"
 #include "scene/kglMain.h"
@@ -73,6 +76,34 @@ protected:
         global.TransformPointsInPlace(&p, 1);
         return p;
     }
+    // A surface leaf holding the faces of a 1 x 2 x 3 block at the origin.
+    kglLeaf* BoxLeaf()
+    {
+        kglLeaf* leaf = kglNewLeafByKind(1);
+        world.GetRootGroup()->AddChild(leaf);
+        PK_VECTOR_t corner{{0, 0, 0}};
+        int32_t block = 0;
+        EXPECT_EQ(PK_BODY_create_solid_block(1, 2, 3, &corner, &block), 0);
+        EXPECT_EQ(leaf->SendKernel(LK_MSG_IMPORT_PK, &block, 1), 1);
+        PK_ENTITY_delete(1, &block);
+        return leaf;
+    }
+    static kglBBox WorldBox(kglLeaf* leaf)
+    {
+        kglBBox box;
+        kglMatrix44 global;
+        leaf->GetGlobalMatrix(&global, 0);
+        leaf->SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
+        return box;
+    }
+    static uint32_t ControlPoints(kglLeaf* leaf)
+    {
+        auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
+        uint32_t n = 0;
+        for (uint32_t i = 0; data && i < data->mshpSurfs.GetCount(); i++)
+            n += data->mshpSurfs[i]->mshPoints.GetCount();
+        return n;
+    }
     static kglVector4 ResultPoint(kglModelingTool* tool, uint32_t index)
     {
         return WorldPointOf(tool->resultLeaf, index);
@@ -99,6 +130,24 @@ TEST_F(MirrorGapsTest, TheSolidMirrorOfACurveEqualsTheObjectMirrorOfIt)
         SCOPED_TRACE(i);
         ExpectNear(ResultPoint(solid, i), ResultPoint(object, i), 1e-7);
     }
+}
+
+TEST_F(MirrorGapsTest, TheSolidMirrorOfABlocksFacesEqualsTheObjectMirrorOfThem)
+{
+    kglLeaf* block = BoxLeaf();
+    block->matrix.RotateXYZDeg({0, 0, 90, 1});
+    auto* object = AcrossXIsOne<MT_ObjMirror>({block});
+    auto* solid = AcrossXIsOne<MT_PSMirror>({block});
+    ASSERT_TRUE(object->resultLeaf && solid->resultLeaf);
+    EXPECT_EQ(solid->resultLeaf->kindId, object->resultLeaf->kindId);
+    EXPECT_EQ(ControlPoints(solid->resultLeaf), ControlPoints(object->resultLeaf));
+    EXPECT_GT(ControlPoints(solid->resultLeaf), 0u);
+    const kglBBox a = WorldBox(solid->resultLeaf), b = WorldBox(object->resultLeaf);
+    ExpectNear(a.vMin, b.vMin, 1e-7);
+    ExpectNear(a.vMax, b.vMax, 1e-7);
+    // The block turned a quarter about z spans y -1 .. 0; its mirror across its own x = 1, y -2 .. -1.
+    ExpectNear(a.vMin, {0, -2, 0, a.vMin.w}, 1e-7);
+    ExpectNear(a.vMax, {2, -1, 3, a.vMax.w}, 1e-7);
 }
 
 TEST_F(MirrorGapsTest, ALiveMoveOfTheSolidMirrorNeedsInputsAndEndsWithARecomputeOnlyWhenMoved)
