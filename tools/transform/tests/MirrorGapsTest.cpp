@@ -50,10 +50,10 @@ protected:
         TransformToolTest::TearDown();
     }
     static void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostService(service)); }
-    // A mirror of the leaves across the plane x = 1 of the first leaf's frame, started as the
-    // page starts it.
+    // A mirror of the leaves across the plane through the origin given by the preset (counted
+    // from 1), in the first leaf's frame, started as the page starts it.
     template <class Tool>
-    Tool* AcrossXIsOne(std::initializer_list<kglLeaf*> leaves)
+    Tool* Mirrored(std::initializer_list<kglLeaf*> leaves, const kglVector4& origin, int preset)
     {
         auto* tool = new Tool;
         started.push_back(tool);
@@ -61,12 +61,17 @@ protected:
         for (kglLeaf* leaf : leaves)
             tool->list.Append(leaf);
         tool->Send(MT_MSG_CHANGED, Tool::OBJECTS);
-        tool->plane.origin = {1, 0, 0, 1};
+        tool->plane.origin = origin;
         tool->Send(MT_MSG_CHANGED, Tool::ORIGIN);
         for (int i = 0; i < 4; i++)
-            tool->preset[i] = i == 1;
+            tool->preset[i] = i + 1 == preset;
         tool->Send(MT_MSG_CHANGED, Tool::PRESET);
         return tool;
+    }
+    template <class Tool>
+    Tool* AcrossXIsOne(std::initializer_list<kglLeaf*> leaves)
+    {
+        return Mirrored<Tool>(leaves, {1, 0, 0, 1}, 2);
     }
     static kglVector4 WorldPointOf(kglLeaf* leaf, uint32_t index)
     {
@@ -148,6 +153,42 @@ TEST_F(MirrorGapsTest, TheSolidMirrorOfABlocksFacesEqualsTheObjectMirrorOfThem)
     // The block turned a quarter about z spans y -1 .. 0; its mirror across its own x = 1, y -2 .. -1.
     ExpectNear(a.vMin, {0, -2, 0, a.vMin.w}, 1e-7);
     ExpectNear(a.vMax, {2, -1, 3, a.vMax.w}, 1e-7);
+}
+
+TEST_F(MirrorGapsTest, TheObjectMirrorOfAStraightCurveByPresetAndOrigin)
+{
+    const struct {
+        kglVector4 from, to, origin;
+        int preset;
+        kglVector4 mirroredFrom, mirroredTo;
+    } cases[] = {
+        {{3, 0, 0, 1}, {3, 5, 0, 1}, {1, 2, 3, 1}, 2, {-1, 0, 0, 1}, {-1, 5, 0, 1}},
+        {{1, 1, 5, 1}, {2, 1, 5, 1}, {0, 0, 2, 1}, 1, {1, 1, -1, 1}, {2, 1, -1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        kglLeaf* curve = Curve({c.from, c.to});
+        auto* tool = Mirrored<MT_ObjMirror>({curve}, c.origin, c.preset);
+        ExpectNear(ResultPoint(tool, 0), c.mirroredFrom);
+        ExpectNear(ResultPoint(tool, 1), c.mirroredTo);
+    }
+    // The handles end 0.8 of the inputs' size (5) from the origin.
+    ExpectNear(static_cast<MT_ObjMirror*>(started[0])->plane.normalPoint, {5, 2, 3, 1});
+    ExpectNear(static_cast<MT_ObjMirror*>(started[0])->plane.planePoint, {1, 6, 3, 1});
+}
+
+TEST_F(MirrorGapsTest, TheObjectMirrorWithoutAPlaneIsEmptyAndTheSameListAgainRecomputesNothing)
+{
+    kglLeaf* curve = Curve({{3, 0, 0, 1}, {3, 5, 0, 1}});
+    auto* tool = Mirrored<MT_ObjMirror>({curve}, {1, 2, 3, 1}, 2);
+    // A result edited by hand shows whether the list was taken again.
+    Desc(tool->resultLeaf).mshPoints[0] = {50, 50, 50, 1};
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_ObjMirror::OBJECTS), 1);
+    EXPECT_EQ(Desc(tool->resultLeaf).mshPoints[0], (kglVector4{50, 50, 50, 1}));
+
+    tool->plane.normalPoint = tool->plane.origin;
+    EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_ObjMirror::NORMAL_POINT), 1);
+    EXPECT_EQ(tool->resultLeaf->SendKernel(LK_MSG_GET_DESC, 0), 0);
 }
 
 TEST_F(MirrorGapsTest, ALiveMoveOfTheSolidMirrorNeedsInputsAndEndsWithARecomputeOnlyWhenMoved)
