@@ -1,5 +1,6 @@
 // Objects, paths and targets deleted while the alignment, placement and point tools run: each
-// leaves the tool's lists and caches, and the tool goes on with what remains.
+// leaves the tool's lists and caches, and the tool goes on with what remains. Also the point
+// editor's refusals and the curve placement with the path among the selection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 #include "tools/transform/tests/kglStartedTools.h"
 
 template <class Tool>
-class DeletionTest : public StartedToolsTest<Tool> {
+class PlacementGapsTest : public StartedToolsTest<Tool> {
 protected:
     // Deletes the leaf for real with the running tool among those it tells.
     void DeleteUnder(kglLeaf* leaf, Tool* tool)
@@ -36,13 +37,13 @@ protected:
     }
 };
 
-using AlignDeletionTest = DeletionTest<MT_Align>;
-using AlignCurveDeletionTest = DeletionTest<MT_AlignCurve>;
-using PointEditDeletionTest = DeletionTest<MT_MulObjPtEdit>;
-using ObjectAlignDeletionTest = DeletionTest<MT_AA_Object>;
-using ThreePointDeletionTest = DeletionTest<MT_AA_3Points>;
+using AlignGapsTest = PlacementGapsTest<MT_Align>;
+using AlignCurveGapsTest = PlacementGapsTest<MT_AlignCurve>;
+using PointEditGapsTest = PlacementGapsTest<MT_MulObjPtEdit>;
+using ObjectAlignGapsTest = PlacementGapsTest<MT_AA_Object>;
+using ThreePointGapsTest = PlacementGapsTest<MT_AA_3Points>;
 
-TEST_F(AlignDeletionTest, ADeletedObjectLeavesTheObjectsAndTheCaches)
+TEST_F(AlignGapsTest, ADeletedObjectLeavesTheObjectsAndTheCaches)
 {
     std::vector<kglLeaf*> leaves = Objects(3);
     MT_Align* tool = StartTool();
@@ -57,7 +58,7 @@ TEST_F(AlignDeletionTest, ADeletedObjectLeavesTheObjectsAndTheCaches)
     EXPECT_EQ(tool->globals.GetCount(), 2u);
 }
 
-TEST_F(AlignCurveDeletionTest, ADeletedObjectLeavesTheListsAndADeletedPathTheParameter)
+TEST_F(AlignCurveGapsTest, ADeletedObjectLeavesTheListsAndADeletedPathTheParameter)
 {
     kglLeaf* line = Curve({{0, 0, 0, 1}, {30, 0, 0, 1}});
     std::vector<kglLeaf*> leaves = Objects(3);
@@ -83,7 +84,7 @@ TEST_F(AlignCurveDeletionTest, ADeletedObjectLeavesTheListsAndADeletedPathThePar
     ExpectNear(Origin(leaves[2]), {30, 0, 0, 1}, 1e-6);
 }
 
-TEST_F(PointEditDeletionTest, ADeletedObjectTakesItsPointsMarksAndOffsetsAlong)
+TEST_F(PointEditGapsTest, ADeletedObjectTakesItsPointsMarksAndOffsetsAlong)
 {
     kglLeaf* first = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
     kglLeaf* second = Curve({{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}}, {0, 5, 0, 1});
@@ -112,7 +113,7 @@ TEST_F(PointEditDeletionTest, ADeletedObjectTakesItsPointsMarksAndOffsetsAlong)
     EXPECT_FALSE(tool->Owner(0, object, local));
 }
 
-TEST_F(ObjectAlignDeletionTest, ADeletedObjectLeavesTheObjectsWithItsSavedMatrix)
+TEST_F(ObjectAlignGapsTest, ADeletedObjectLeavesTheObjectsWithItsSavedMatrix)
 {
     std::vector<kglLeaf*> leaves = Objects(2);
     MT_AA_Object* tool = StartTool();
@@ -127,7 +128,7 @@ TEST_F(ObjectAlignDeletionTest, ADeletedObjectLeavesTheObjectsWithItsSavedMatrix
     ExpectNear(Origin(leaves[1]), {0, 0, 0, 1});
 }
 
-TEST_F(ThreePointDeletionTest, ADeletedObjectLeavesTheObjectsWithItsSavedMatrix)
+TEST_F(ThreePointGapsTest, ADeletedObjectLeavesTheObjectsWithItsSavedMatrix)
 {
     std::vector<kglLeaf*> leaves = Objects(2);
     MT_AA_3Points* tool = StartTool();
@@ -150,7 +151,7 @@ public:
 
 // A net-line pick with too few names, or naming an entity, line or first point the lists do not
 // hold, changes no mark; a point query without a hit is not answered.
-TEST_F(PointEditDeletionTest, NetLinePicksAndPointQueriesOutOfRangeChangeNothing)
+TEST_F(PointEditGapsTest, NetLinePicksAndPointQueriesOutOfRangeChangeNothing)
 {
     HotSpotServer hotServer(&world);
     auto* usual = world.modelingServer;
@@ -197,4 +198,36 @@ TEST_F(PointEditDeletionTest, NetLinePicksAndPointQueriesOutOfRangeChangeNothing
     tool->Send(MT_MSG_END);
     tool->Release();
     world.modelingServer = usual;
+}
+
+TEST_F(PointEditGapsTest, ALightInTheSelectionRefusesTheAttach)
+{
+    kglLeaf* curve = Curve({{0, 0, 0, 1}, {1, 0, 0, 1}});
+    kglLeaf* light = kglNewLeafByKind(2);
+    ASSERT_NE(light, nullptr);
+    world.GetRootGroup()->AddChild(light);
+    Select({curve, light});
+    intptr_t attached = -1;
+    MT_MulObjPtEdit* tool = StartTool(&attached);
+    EXPECT_EQ(attached, 0);
+    EXPECT_EQ(tool->objects.GetCount(), 0u);
+    EXPECT_EQ(tool->points.GetCount(), 0u);
+}
+
+// Three objects and the selected path share the path in four: the path stays where it is.
+TEST_F(AlignCurveGapsTest, ThePathAlsoSelectedCountsInTheEvenSpacing)
+{
+    kglLeaf* line = Curve({{0, 0, 0, 1}, {30, 0, 0, 1}});
+    std::vector<kglLeaf*> leaves = Objects(3);
+    server.chosen.Append(line);
+    MT_AlignCurve* tool = StartTool();
+    tool->params[MT_AlignCurve::PATH].value = line;
+    kglSelectChoiceOption(tool->reference, 2, 1);
+    kglSelectChoiceOption(tool->placement, 3, 2);
+    kglSelectChoiceOption(tool->orientation, 4, 1);
+    ASSERT_EQ(tool->Send(MT_MSG_CHANGED, MT_AlignCurve::APPLY), 1);
+    EXPECT_NEAR(tool->spacing, 10, 1e-6);
+    for (int i = 0; i < 3; i++)
+        ExpectNear(Origin(leaves[i]), {10.0 * i, 0, 0, 1}, 1e-6);
+    ExpectNear(Origin(line), {0, 0, 0, 1});
 }
