@@ -38,11 +38,12 @@ protected:
     }
     void TearDown() override
     {
+        // The leaves go first: each tells its maker and users, all still alive.
+        world.Reset();
         for (kglModelingTool* tool : started) {
             tool->Send(MT_MSG_END);
             tool->Release();
         }
-        world.Reset();
         kglpsPluginProc(-2, 0, 0);
         kglGetMain()->psExport = nullptr;
         kglGetMain()->psImport = nullptr;
