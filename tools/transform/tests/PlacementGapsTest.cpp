@@ -231,3 +231,32 @@ TEST_F(AlignCurveGapsTest, ThePathAlsoSelectedCountsInTheEvenSpacing)
         ExpectNear(Origin(leaves[i]), {10.0 * i, 0, 0, 1}, 1e-6);
     ExpectNear(Origin(line), {0, 0, 0, 1});
 }
+
+// A segment (0,0,5)-(2,0,5) first, B (10,10,0)-(12,10,2): where B's ends go.
+TEST_F(AlignGapsTest, TheSecondSegmentsEndsByAxesAndReference)
+{
+    const struct {
+        const char* name;
+        int32_t axes, reference;
+        kglVector4 firstAt, from, to;
+    } cases[] = {
+        {"box centres on z", 2, MT_Align::REFERENCE_CENTRE, {0, 0, 0, 1}, {10, 10, 4, 1}, {12, 10, 6, 1}},
+        {"minimum corners on x", 1, MT_Align::REFERENCE_CORNER, {0, 0, 0, 1}, {0, 10, 0, 1}, {2, 10, 2, 1}},
+        {"origins on x, y and z", 6, MT_Align::REFERENCE_ORIGIN, {1, 1, 1, 1}, {11, 11, 1, 1}, {13, 11, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kglLeaf* a = Curve({{0, 0, 5, 1}, {2, 0, 5, 1}}, c.firstAt);
+        kglLeaf* b = Curve({{10, 10, 0, 1}, {12, 10, 2, 1}});
+        Select({a, b});
+        MT_Align* tool = StartTool();
+        kglSelectChoiceOption(tool->axes, 7, c.axes + 1);
+        kglSelectChoiceOption(tool->reference, 3, c.reference + 1);
+        kglSelectChoiceOption(tool->corner, 2, 1);
+        for (int apply = 0; apply < 2; apply++) {
+            EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Align::APPLY), 1);
+            ExpectNear(WorldPoint(b, 0), c.from);
+            ExpectNear(WorldPoint(b, 1), c.to);
+        }
+    }
+}
