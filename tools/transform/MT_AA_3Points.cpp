@@ -47,6 +47,7 @@ intptr_t MT_AA_3Points::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     switch (message) {
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16351));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
+        case MT_MSG_INPUT_DELETED: ForgetObject(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));

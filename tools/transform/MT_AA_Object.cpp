@@ -31,6 +31,7 @@ intptr_t MT_AA_Object::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_TOOL_ID: return kToolId;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoAA_Object"));
         case MT_MSG_INPUT_DELETED:
+            ForgetObject(reinterpret_cast<kglNode*>(a));
             // A deleted target leaves the objects on the world frame rather than on a dangling one.
             if (a && reinterpret_cast<kglNode*>(a) == Target()) {
                 params[TARGET].value = nullptr;

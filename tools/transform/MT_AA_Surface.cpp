@@ -76,6 +76,7 @@ intptr_t MT_AA_Surface::MessageProc(uint32_t message, intptr_t a, intptr_t b)
         case MT_MSG_TOOL_ID: return kToolId;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoAA_Surface"));
         case MT_MSG_INPUT_DELETED:
+            ForgetObject(reinterpret_cast<kglNode*>(a));
             // A deleted surface puts the objects back rather than leaving them on a dangling one.
             if (a && reinterpret_cast<kglNode*>(a) == Picked()) {
                 params[SURFACE].value = nullptr;

@@ -41,6 +41,11 @@ intptr_t MT_Align::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     switch (message) {
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16874));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
+        case MT_MSG_INPUT_DELETED:
+            // The caches run parallel to the objects: they fill again at the next apply.
+            if (objects.RemoveEvery(reinterpret_cast<kglNode*>(a), 0))
+                ClearCaches();
+            return 0;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_Align));

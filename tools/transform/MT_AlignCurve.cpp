@@ -66,6 +66,7 @@ intptr_t MT_AlignCurve::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     switch (message) {
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(kAlignCurveNameText));
         case MT_MSG_ATTACH: return Attach(reinterpret_cast<kglModelingServer*>(a));
+        case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGED: return Changed(int(a));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new (std::nothrow) MT_AlignCurve));
@@ -126,6 +127,18 @@ int MT_AlignCurve::Chosen(const int32_t* flags, int count)
         if (flags[i])
             return i;
     return 0;
+}
+
+void MT_AlignCurve::InputDeleted(kglNode* node)
+{
+    if (node && node == static_cast<kglNode*>(params[PATH].value)) {
+        params[PATH].value = nullptr;
+        if (server)
+            server->RefreshParams(0, 0);
+    }
+    // The caches run parallel to the objects: they fill again at the next apply.
+    if (objects.RemoveEvery(node, 0))
+        ClearCaches();
 }
 
 kglLeaf* MT_AlignCurve::PathLeaf() const

@@ -65,6 +65,8 @@ private:
     bool RefuseNonNumbers();
     void Draw();
 
+    // A deleted object leaves the lists, a deleted path the parameter.
+    void InputDeleted(kglNode* node);
     kglLeaf* PathLeaf() const;
 
     kglModelingServer* server = nullptr;

@@ -101,6 +101,7 @@ intptr_t MT_MulObjPtEdit::MessageProc(uint32_t message, intptr_t a, intptr_t b)
             Clear();
             running = 0;
             return 1;
+        case MT_MSG_INPUT_DELETED: InputDeleted(reinterpret_cast<kglNode*>(a)); return 0;
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED:
@@ -158,6 +159,25 @@ void MT_MulObjPtEdit::Clear()
     points.Clear();
     marks.Clear();
     pointData.Clear();
+}
+
+void MT_MulObjPtEdit::InputDeleted(kglNode* node)
+{
+    for (uint32_t j = 0; j < objects.GetCount(); j++) {
+        if (static_cast<kglNode*>(objects[j]) != node)
+            continue;
+        const uint32_t first = j ? ends[j - 1] : 0, count = ends[j] - first;
+        points.Remove(first, count);
+        marks.Remove(first, count);
+        pointData.Remove(j, 1);
+        objects.Remove(j, 1);
+        ends.Remove(j, 1);
+        for (uint32_t k = j; k < ends.GetCount(); k++)
+            ends[k] -= count;
+        if (server)
+            server->RefreshParams(0, 0);
+        return;
+    }
 }
 
 intptr_t MT_MulObjPtEdit::Gather()

@@ -16,6 +16,7 @@
 class kglLeaf;
 class kglLorix;
 class kglModelingServer;
+class kglNode;
 
 class MT_MulObjPtEdit final : public kglModelingTool {
 public:
@@ -49,6 +50,8 @@ private:
     intptr_t Gather();
     bool GatherLeaf(kglLeaf* leaf);
     void Clear();
+    // A deleted object leaves the object list with its points, marks and offsets.
+    void InputDeleted(kglNode* node);
     // The page wrote a new world position at the current index of the point list.
     intptr_t WriteBack(uint32_t message);
     // Button 1 zeroes the offsets of the selected points, button 2 every offset.

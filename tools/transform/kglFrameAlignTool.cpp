@@ -94,6 +94,14 @@ intptr_t kglFrameAlignTool::AttachObjects(kglModelingServer* attachServer, int t
     return 1;
 }
 
+void kglFrameAlignTool::ForgetObject(kglNode* node)
+{
+    for (int at; (at = objects.IndexOf(node, 0)) >= 0;) {
+        objects.Remove(uint32_t(at), 1);
+        saved.Remove(uint32_t(at), 1);
+    }
+}
+
 void kglFrameAlignTool::Restore()
 {
     for (uint32_t i = 0; i < objects.GetCount(); i++)

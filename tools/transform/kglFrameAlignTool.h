@@ -34,6 +34,9 @@ public:
     kglFastMesh<kglNode*> objects;
     kglSafeMesh<kglMatrix44> saved;  // each object's local matrix at attach
 
+    // A deleted object leaves the objects with its saved matrix.
+    void ForgetObject(kglNode* node);
+
 protected:
     ~kglFrameAlignTool() = default;
 

@@ -95,6 +95,11 @@ void AppSelection::ForgetSubtree(kglNode* node)
         for (kglNode* child : static_cast<kglGroup*>(node)->children)
             ForgetSubtree(child);
     }
+    // The running tool may hold the node without being one of its users (the move, align and
+    // point-editing tools gather the selection): it lets the node go before the node is gone.
+    kglModelingTool* running = page.GetTool();
+    if (running && !(AsLeaf(node) && AsLeaf(node)->consumers.IndexOf(running, 0) >= 0))
+        running->Send(MT_MSG_INPUT_DELETED, node);
     node->flags &= ~NODE_FLAG_SELECTED;
     app.selection.RemoveEvery(node, 0);
     app.commandNodes.RemoveEvery(node, 0);

@@ -265,6 +265,28 @@ TEST_F(AppSelectionTest, NothingKeepsADeletedNodeOrTool)
     EXPECT_EQ(page.tool, nullptr);
 }
 
+TEST_F(AppSelectionTest, TheRunningToolLetsGoOfWhatIsDeleted)
+{
+    kglGroup* group = NewGroup();
+    NewLeaf(group);
+    kglLeaf* used = NewLeaf();
+    kglTestTool running(10);
+    page.tool = &running;
+    used->consumers.Append(&running);
+    kglFastMesh<kglNode*> nodes;
+    nodes.Append(group);
+    selection.DeleteNodes(nodes, 0);
+    // Told of the group and of what it held, before either was freed.
+    EXPECT_GE(running.Count(MT_MSG_INPUT_DELETED), 2);
+    const int before = running.Count(MT_MSG_INPUT_DELETED);
+    nodes.Clear();
+    nodes.Append(used);
+    selection.DeleteNodes(nodes, 0);
+    // A tool among the leaf's users hears it from the leaf itself, once.
+    EXPECT_EQ(running.Count(MT_MSG_INPUT_DELETED), before + 1);
+    page.tool = nullptr;
+}
+
 TEST_F(AppSelectionTest, ANodeLeavingTheTreeLeavesTheSelection)
 {
     kglGroup* group = NewGroup();
