@@ -53,35 +53,19 @@ intptr_t MT_Rotate::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     if (handled)
         return answer;
     switch (message) {
-        case MT_MSG_KIND: return MT_KIND_NONE;
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16618));
         case MT_MSG_ATTACH: return AttachRotate(reinterpret_cast<kglModelingServer*>(a), b);
         case MT_MSG_END: return End();
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));
-        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8000));
-        case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9017));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_Rotate));
-        case MT_MSG_START_MODE: return 3;
         case MT_MSG_GET_POINT: return HandlePoint(reinterpret_cast<const void*>(a), reinterpret_cast<kglVector4*>(b), PARAM_COUNT);
-        case MT_MSG_CODE_21: return 0;
         case MT_MSG_INPUT_DELETED:
             if (referenceDeleted)
                 MessageProc(MT_MSG_CHANGED, REFERENCE, 0);
             return 0;
         case MT_MSG_TOOL_ID: return kToolId;
-        case MT_MSG_DRAW: Draw(a, b); return 0;
-        case MT_MSG_HANDLE_PICKED: Pick(a); return 0;
-        case MT_MSG_MOUSE_DOWN:
-            if (a)
-                ButtonDown(*reinterpret_cast<const kglPickRay*>(a));
-            return 0;
-        case MT_MSG_MOUSE_MOVE:
-            if (a)
-                MouseMove(*reinterpret_cast<const kglPickRay*>(a));
-            return 0;
-        case MT_MSG_MOUSE_UP: ButtonUp(); return 0;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoTransfRotate"));
     }
     return DefaultProc(message, a, b);

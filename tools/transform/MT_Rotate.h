@@ -71,12 +71,12 @@ private:
     void Apply(uint32_t message, bool snap);
     kglMatrix44 WorldRotation();
 
-    void Pick(intptr_t code);
-    void ButtonDown(const kglPickRay& ray);
-    void MouseMove(const kglPickRay& ray);
-    void ButtonUp();
+    void Pick(intptr_t code) override;
+    void ButtonDown(const kglPickRay& ray) override;
+    void MouseMove(const kglPickRay& ray) override;
+    void ButtonUp() override;
 
-    void Draw(intptr_t useCache, intptr_t b);
+    void Draw(intptr_t useCache, intptr_t b) override;
     void DrawRings(kglLorix& display, const kglManipulatorView& view, double s);
 
     int32_t axesApplied = AXES_MOVE_OBJECTS;  // the axes-only option applied last

@@ -62,13 +62,13 @@ private:
     void Apply(uint32_t message);
     void SnapFactor();
 
-    void Pick(intptr_t code);
-    void ButtonDown(const kglPickRay& ray);
-    void MouseMove(const kglPickRay& ray);
-    void ButtonUp();
+    void Pick(intptr_t code) override;
+    void ButtonDown(const kglPickRay& ray) override;
+    void MouseMove(const kglPickRay& ray) override;
+    void ButtonUp() override;
     bool PointUnderMouse(const kglPickRay& ray, kglVector4& point);
 
-    void Draw(intptr_t useCache, intptr_t b);
+    void Draw(intptr_t useCache, intptr_t b) override;
 
     double goodFactor = 1.0;
     kglVector4 goodPivot{0, 0, 0, 1};

@@ -77,41 +77,23 @@ intptr_t MT_Translate::MessageProc(uint32_t message, intptr_t a, intptr_t b)
     intptr_t answer = CommonMessage(message, a, b, handled);
     if (handled)
         return answer;
-    // Changes and input reach only a running tool: before Attach there is nothing to move.
-    const bool input = message == MT_MSG_CHANGING || message == MT_MSG_CHANGED || message == MT_MSG_HANDLE_PICKED ||
-                       message == MT_MSG_MOUSE_DOWN || message == MT_MSG_MOUSE_MOVE || message == MT_MSG_MOUSE_UP ||
-                       message == MT_MSG_KEY;
+    // Changes and keys reach only a running tool: before Attach there is nothing to move.
+    const bool input = message == MT_MSG_CHANGING || message == MT_MSG_CHANGED || message == MT_MSG_KEY;
     if (input && !running)
         return 0;
     switch (message) {
-        case MT_MSG_KIND: return MT_KIND_NONE;
         case MT_MSG_NAME: return kglMsgArg(kglLoadString(16607));
         case MT_MSG_ATTACH: return AttachTranslate(reinterpret_cast<kglModelingServer*>(a), b);
         case MT_MSG_END: return End();
         case MT_MSG_PARAMETERS: return kglAnswerParameters(a, params, PARAM_COUNT);
         case MT_MSG_CHANGING:
         case MT_MSG_CHANGED: return Changed(message, int(a));
-        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8000));
-        case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9017));
         case MT_MSG_CLONE: return kglMsgArg(static_cast<kglModelingTool*>(new MT_Translate));
-        case MT_MSG_START_MODE: return 3;
-        case MT_MSG_CODE_21: return 0;
         case MT_MSG_INPUT_DELETED:
             if (referenceDeleted)
                 MessageProc(MT_MSG_CHANGED, REFERENCE, 0);
             return 0;
         case MT_MSG_TOOL_ID: return kToolId;
-        case MT_MSG_DRAW: Draw(a, b); return 0;
-        case MT_MSG_HANDLE_PICKED: Pick(a); return 0;
-        case MT_MSG_MOUSE_DOWN:
-            if (a)
-                ButtonDown(*reinterpret_cast<const kglPickRay*>(a));
-            return 0;
-        case MT_MSG_MOUSE_MOVE:
-            if (a)
-                MouseMove(*reinterpret_cast<const kglPickRay*>(a));
-            return 0;
-        case MT_MSG_MOUSE_UP: ButtonUp(); return 0;
         case MT_MSG_ICON: return intptr_t(kglLoadToolBitmap("icoTransfTranslate"));
         case MT_MSG_KEY: Nudge(a, b); return 0;
     }

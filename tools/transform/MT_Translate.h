@@ -90,10 +90,10 @@ private:
     void MovePoints(PointInfo& record, const kglVector4& move, uint32_t message);
     void Recentre(uint32_t message);
 
-    void Pick(intptr_t code);
-    void ButtonDown(const kglPickRay& ray);
-    void MouseMove(const kglPickRay& ray);
-    void ButtonUp();
+    void Pick(intptr_t code) override;
+    void ButtonDown(const kglPickRay& ray) override;
+    void MouseMove(const kglPickRay& ray) override;
+    void ButtonUp() override;
     void Nudge(intptr_t key, intptr_t state);
     // The point of the drag line or plane under the ray, frame coordinates; false when the ray
     // runs parallel to the plane.
@@ -101,7 +101,7 @@ private:
     kglVector4 Snap(const kglVector4& r, const kglPickRay& ray);
     void NotifyTranslation();
 
-    void Draw(intptr_t useCache, intptr_t b);
+    void Draw(intptr_t useCache, intptr_t b) override;
 
     // Accepted values, put back when a typed one is refused.
     kglVector4 goodTranslation{0, 0, 0, 1}, goodPivot{0, 0, 0, 1};

@@ -8,8 +8,10 @@
 #include "scene/draw/kglHitRecord.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingServer.h"
+#include "scene/history/kglPickRay.h"
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
+#include "scene/kglTextTable.h"
 #include "scene/kglWorld.h"
 
 int32_t kglTransformTool::reattaching = 0;
@@ -212,12 +214,35 @@ void kglTransformTool::NotifyTransform(const kglMatrix44& worldTransform)
             leaf->producer->Send(MT_MSG_TRANSFORM_MATRIX, &worldTransform);
 }
 
-intptr_t kglTransformTool::CommonMessage(uint32_t message, intptr_t a, intptr_t, bool& handled)
+intptr_t kglTransformTool::CommonMessage(uint32_t message, intptr_t a, intptr_t b, bool& handled)
 {
     handled = true;
     switch (message) {
         case MT_MSG_SKIP_SCENE_DRAW:
         case MT_MSG_RIGHT_CLICK_DONE: return 1;
+        case MT_MSG_KIND: return MT_KIND_NONE;
+        case MT_MSG_GROUP: return kglMsgArg(kglLoadString(8000));
+        case MT_MSG_SUBGROUP: return kglMsgArg(kglLoadString(9017));
+        case MT_MSG_START_MODE: return 3;
+        case MT_MSG_CODE_21: return 0;
+        case MT_MSG_DRAW: Draw(a, b); return 0;
+        // Picks and drags reach only a running tool: before Attach there is nothing to move.
+        case MT_MSG_HANDLE_PICKED:
+            if (running)
+                Pick(a);
+            return 0;
+        case MT_MSG_MOUSE_DOWN:
+            if (running && a)
+                ButtonDown(*reinterpret_cast<const kglPickRay*>(a));
+            return 0;
+        case MT_MSG_MOUSE_MOVE:
+            if (running && a)
+                MouseMove(*reinterpret_cast<const kglPickRay*>(a));
+            return 0;
+        case MT_MSG_MOUSE_UP:
+            if (running)
+                ButtonUp();
+            return 0;
         case MT_MSG_WORK_PLANE:
             if (a)
                 ReferenceFrame(*reinterpret_cast<kglMatrix44*>(a));

@@ -15,6 +15,7 @@
 
 class kglLorix;
 struct kglLX_Font;
+struct kglPickRay;
 class kglMTParameter;
 class kglModelingServer;
 class kglWorld;
@@ -128,9 +129,17 @@ protected:
     explicit kglTransformTool(const kglTransformSettings& settings) : settings(settings) {}
     virtual ~kglTransformTool() = default;
 
-    // The messages every transform tool answers alike: 67 and 85 (1), 68, 69, INPUT_DELETED.
-    // Sets handled to false for the others.
+    // The messages every transform tool answers alike: 67 and 85 (1), 68, 69, INPUT_DELETED,
+    // the identity the three share, and the views' drawing, pick and drag messages, which go to
+    // the tool's own steps below. Sets handled to false for the others.
     intptr_t CommonMessage(uint32_t message, intptr_t a, intptr_t b, bool& handled);
+
+    // --- The tool's own manipulator ---------------------------------------------------------
+    virtual void Draw(intptr_t useCache, intptr_t b) = 0;
+    virtual void Pick(intptr_t code) = 0;
+    virtual void ButtonDown(const kglPickRay& ray) = 0;
+    virtual void MouseMove(const kglPickRay& ray) = 0;
+    virtual void ButtonUp() = 0;
 
     // --- Attach and End ------------------------------------------------------------------
     // The shared Attach: 1, or 0 with nothing left open.

@@ -10,6 +10,8 @@
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/history/kglPickRay.h"
 #include "scene/testing/kglTestTool.h"
+#include "tools/transform/MT_Rotate.h"
+#include "tools/transform/MT_Scale.h"
 #include "tools/transform/kglTransformTools.h"
 #include "tools/transform/tests/kglTransformTestWorld.h"
 
@@ -406,13 +408,20 @@ TEST_F(TranslateToolTest, InputBeforeAttachMovesNothing)
     auto* tool = new MT_Translate;
     const kglPickRay ray = DownRay(0, 1);
     EXPECT_EQ(tool->Send(MT_MSG_CHANGED, MT_Translate::TRANSLATION), 0);
-    tool->Send(MT_MSG_HANDLE_PICKED, MT_Translate::HANDLE_X);
-    tool->Send(MT_MSG_MOUSE_DOWN, &ray);
-    tool->Send(MT_MSG_MOUSE_UP, &ray);
     tool->Send(MT_MSG_KEY, 39, 3);
-    tool->Send(MT_MSG_DRAW, 0);
-    EXPECT_EQ(tool->Send(MT_MSG_END), 1);
     tool->Release();
+    // Picks and drags of any of the three manipulators wait for Attach.
+    for (kglModelingTool* unattached : {static_cast<kglModelingTool*>(new MT_Translate),
+                                        static_cast<kglModelingTool*>(new MT_Rotate),
+                                        static_cast<kglModelingTool*>(new MT_Scale)}) {
+        unattached->Send(MT_MSG_HANDLE_PICKED, 13);
+        unattached->Send(MT_MSG_MOUSE_DOWN, &ray);
+        unattached->Send(MT_MSG_MOUSE_MOVE, &ray);
+        unattached->Send(MT_MSG_MOUSE_UP, &ray);
+        unattached->Send(MT_MSG_DRAW, 0);
+        EXPECT_EQ(unattached->Send(MT_MSG_END), 1);
+        unattached->Release();
+    }
 }
 
 // Under multi-object point editing the points of a history object move by stored offsets,
