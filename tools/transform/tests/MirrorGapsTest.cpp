@@ -2,55 +2,15 @@
 // mirror gives it, and the solid mirror's live move answers and recomputes only when it should.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "core/kglBBox.h"
-#include "kgl_ps/kglpsExporter.h"
-#include "kgl_ps/kglpsImporter.h"
-#include "kgl_ps/kglpsPlugin.h"
-#include "kgl_ps/kglpsUtils.h"
-#include "kits/pk/pk.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
-#include "nurbs/testing/kglTestKernelSession.h"
-#include "scene/kglHostService.h"
-#include "scene/kglMain.h"
 #include "tools/transform/MT_ObjMirror.h"
 #include "tools/transform/MT_PSMirror.h"
-#include "tools/transform/tests/kglTransformTestWorld.h"
+#include "tools/transform/tests/kglSolidMirrorTestWorld.h"
 
 namespace {
 
-// The solid mirror carries its inputs through kernel bodies: the kernel and its translators run.
-class MirrorGapsTest : public TransformToolTest {
+class MirrorGapsTest : public SolidMirrorTest {
 protected:
-    void SetUp() override
-    {
-        TransformToolTest::SetUp();
-        kglpsUtils::ForgetSessionTags();
-        kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
-        kglpsExportOptions exports;
-        exports.UseLocalCoords = 1;
-        exports.ExportHiddenEntities = 1;
-        exporter = std::make_unique<kglpsExport>(exports);
-        importer = std::make_unique<kglpsImport>(kglpsImportOptions());
-        kglGetMain()->psExport = exporter.get();
-        kglGetMain()->psImport = importer.get();
-    }
-    void TearDown() override
-    {
-        // The leaves go first: each tells its maker and users, all still alive.
-        world.Reset();
-        for (kglModelingTool* tool : started) {
-            tool->Send(MT_MSG_END);
-            tool->Release();
-        }
-        kglpsPluginProc(-2, 0, 0);
-        kglGetMain()->psExport = nullptr;
-        kglGetMain()->psImport = nullptr;
-        kglpsUtils::ForgetSessionTags();
-        TransformToolTest::TearDown();
-    }
-    static void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostService(service)); }
     // A mirror of the leaves across the plane through the origin given by the preset (counted
     // from 1), in the first leaf's frame, started as the page starts it.
     template <class Tool>
@@ -82,26 +42,6 @@ protected:
         global.TransformPointsInPlace(&p, 1);
         return p;
     }
-    // A surface leaf holding the faces of a 1 x 2 x 3 block at the origin.
-    kglLeaf* BoxLeaf()
-    {
-        kglLeaf* leaf = kglNewLeafByKind(1);
-        world.GetRootGroup()->AddChild(leaf);
-        PK_VECTOR_t corner{{0, 0, 0}};
-        int32_t block = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(1, 2, 3, &corner, &block), 0);
-        EXPECT_EQ(leaf->SendKernel(LK_MSG_IMPORT_PK, &block, 1), 1);
-        PK_ENTITY_delete(1, &block);
-        return leaf;
-    }
-    static kglBBox WorldBox(kglLeaf* leaf)
-    {
-        kglBBox box;
-        kglMatrix44 global;
-        leaf->GetGlobalMatrix(&global, 0);
-        leaf->SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
-        return box;
-    }
     static uint32_t ControlPoints(kglLeaf* leaf)
     {
         auto* data = reinterpret_cast<kglLKLD_NurbsSurf*>(leaf->SendKernel(LK_MSG_GET_DATA));
@@ -114,11 +54,6 @@ protected:
     {
         return WorldPointOf(tool->resultLeaf, index);
     }
-
-    kglTestKernelSession session;
-    std::unique_ptr<kglpsExport> exporter;
-    std::unique_ptr<kglpsImport> importer;
-    std::vector<kglModelingTool*> started;
 };
 
 TEST_F(MirrorGapsTest, TheSolidMirrorOfACurveEqualsTheObjectMirrorOfIt)

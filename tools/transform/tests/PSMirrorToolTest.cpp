@@ -8,83 +8,28 @@
 
 #include "core/kglStream.h"
 #include "core/tests/kglTestFolder.h"
+#include "kits/pk/pk.h"
 #include "scene/FF_Native.h"
 #include "scene/history/kglToolRegistry.h"
 #include "scene/kglWorldSave.h"
-#include "tools/transform/kglTransformTools.h"
-#include "kgl_ps/kglpsImporter.h"
-#include "kgl_ps/kglpsExporter.h"
-#include "kgl_ps/kglpsPlugin.h"
-#include "kgl_ps/kglpsUtils.h"
-#include "kits/pk/pk.h"
-#include "nurbs/testing/kglTestKernelSession.h"
-#include "scene/kglHostService.h"
-#include "scene/kglMain.h"
 #include "tools/transform/MT_PSMirror.h"
 #include "tools/transform/kglMirrorRecords.h"
-#include "tools/transform/tests/kglTransformTestWorld.h"
+#include "tools/transform/kglTransformTools.h"
+#include "tools/transform/tests/kglSolidMirrorTestWorld.h"
 
 namespace {
 
-class PSMirrorTest : public TransformToolTest {
+class PSMirrorTest : public SolidMirrorTest {
 protected:
-    void SetUp() override
-    {
-        TransformToolTest::SetUp();
-        kglpsUtils::ForgetSessionTags();
-        kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
-        kglpsExportOptions exports;
-        exports.UseLocalCoords = 1;
-        exports.ExportHiddenEntities = 1;
-        exporter = std::make_unique<kglpsExport>(exports);
-        importer = std::make_unique<kglpsImport>(kglpsImportOptions());
-        kglGetMain()->psExport = exporter.get();
-        kglGetMain()->psImport = importer.get();
-    }
-    void TearDown() override
-    {
-        for (MT_PSMirror* tool : mirrors) {
-            tool->Send(MT_MSG_END);
-            tool->Release();
-        }
-        world.Reset();
-        kglpsPluginProc(-2, 0, 0);
-        kglGetMain()->psExport = nullptr;
-        kglGetMain()->psImport = nullptr;
-        kglpsUtils::ForgetSessionTags();
-        TransformToolTest::TearDown();
-    }
-    static void* Resolver(int service, int, int) { return reinterpret_cast<void*>(kglHostService(service)); }
-
     MT_PSMirror* Mirror(std::initializer_list<kglLeaf*> leaves)
     {
         auto* tool = new MT_PSMirror;
-        mirrors.push_back(tool);
+        started.push_back(tool);
         EXPECT_EQ(tool->Send(MT_MSG_ATTACH, &server, 0), 1);
         for (kglLeaf* leaf : leaves)
             tool->list.Append(leaf);
         tool->Send(MT_MSG_CHANGED, MT_PSMirror::OBJECTS);
         return tool;
-    }
-    // A surface leaf holding the faces of a 1 x 2 x 3 block at the origin.
-    kglLeaf* BoxLeaf()
-    {
-        kglLeaf* leaf = kglNewLeafByKind(1);
-        world.GetRootGroup()->AddChild(leaf);
-        PK_VECTOR_t corner{{0, 0, 0}};
-        int32_t block = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(1, 2, 3, &corner, &block), 0);
-        EXPECT_EQ(leaf->SendKernel(LK_MSG_IMPORT_PK, &block, 1), 1);
-        PK_ENTITY_delete(1, &block);
-        return leaf;
-    }
-    static kglBBox WorldBox(kglLeaf* leaf)
-    {
-        kglBBox box;
-        kglMatrix44 global;
-        leaf->GetGlobalMatrix(&global, 0);
-        leaf->SendKernel(LK_MSG_BOUNDING_BOX, &box, &global);
-        return box;
     }
     static int BodiesIn(int partition)
     {
@@ -110,10 +55,6 @@ protected:
         return read;
     }
 
-    kglTestKernelSession session;
-    std::unique_ptr<kglpsExport> exporter;
-    std::unique_ptr<kglpsImport> importer;
-    std::vector<MT_PSMirror*> mirrors;
     kglTestFolder folder;
 };
 
