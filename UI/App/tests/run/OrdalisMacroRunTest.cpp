@@ -44,8 +44,9 @@ void SaveAs(const OrdalisProcess& run, HWND frame, const std::u16string& path)
     DeleteFileW(W(path));
     PostMessageW(frame, WM_COMMAND, kSaveAs, 0);
     AnswerFileDialog(run, path);
+    // A played macro leaves the document unmodified already: the file itself says the save is done.
+    EXPECT_TRUE(WaitUntil([&] { return FileStart(path, 24) == "Varnoxilander model file"; }));
     EXPECT_TRUE(WaitUntil([&] { return SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0) == 0; }));
-    EXPECT_EQ(FileStart(path, 24), "Varnoxilander model file");
 }
 
 // The tree and layer facts the test compares.
