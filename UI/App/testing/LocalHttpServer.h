@@ -4,6 +4,10 @@
 // that includes the C library before Windows Sockets cannot use select.
 #pragma once
 
+// The system headers' min and max macros would break the standard library's.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #include <winsock.h>
 
