@@ -196,7 +196,10 @@ int WndFrame::OnToolCommand(WPARAM wParam, LPARAM lParam)
 void WndFrame::FinishToolInput()
 {
     MacroRecorder::WriteCode(frame_tools::kMacroFinish);
-    theApp->server.RunFinishCommand();
+    if (theApp->server.RunFinishCommand()) {
+        theApp->ForgetToolFromHistory();
+        theApp->StartEditTool();
+    }
     // A mouse move where the pointer is lets the views show what the finished input left.
     POINT cursor;
     if (GetCursorPos(&cursor))

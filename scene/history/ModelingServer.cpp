@@ -421,8 +421,13 @@ void ModelingServer::RunPickModeCommand(int mode) {
     app.RedrawViews(0, 2, 0);
 }
 
-void ModelingServer::RunFinishCommand() {
-    if (app.pendingObject || (page && page->FinishInput())) return;
+int ModelingServer::RunFinishCommand() {
+    if (app.pendingObject || (page && page->FinishInput())) return 0;
+    if (activeTool && activeTool->Send(MT_MSG_RIGHT_CLICK_DONE)) {
+        ToolDone();
+        return 1;
+    }
     const int mode = GetPickMode();
     RunPickModeCommand(mode == 1 || mode == 2 ? 0 : activeToolId == kMultiObjectPointEdit ? 2 : 1);
+    return 0;
 }

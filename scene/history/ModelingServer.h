@@ -88,9 +88,11 @@ public:
     // an active tool, control points (2) a selection. The active tool hears of the new mode.
     void RunPickModeCommand(int mode);
     // The main frame's finish-tool command: the page ends the waiting control's input; without
-    // one (and while no new object waits for its place) it leaves the point modes for objects and
-    // goes from objects to points (to control points for the multi-object point editor).
-    void RunFinishCommand();
+    // one (and while no new object waits for its place) an active tool that takes the finish as
+    // the end of its input is done, else it leaves the point modes for objects and goes from
+    // objects to points (to control points for the multi-object point editor). 1 when the tool
+    // was done: the caller then starts the editing tool afresh.
+    int RunFinishCommand();
 
     int32_t messageBoxOpen = 0;
     MTHotSpot hotSpot{};

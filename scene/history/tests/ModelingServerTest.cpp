@@ -73,11 +73,13 @@ public:
         finished += waiting >= 0;
         return waiting >= 0;
     }
+    void EndTool() override { ended++; }
 
     int running = 0;
     int busy = 0;
     int waiting = -1;
     int finished = 0;
+    int ended = 0;
     std::vector<std::pair<int, uint32_t>> sent;
 };
 
@@ -393,6 +395,33 @@ TEST_F(ModelingServerTest, FinishEndsTheWaitingInputElseStepsThePickMode) {
         EXPECT_EQ(page.finished, c.finished) << c.waiting << " " << c.before;
     }
     app.pendingObject = nullptr;
+    server.page = nullptr;
+}
+
+// An active tool that takes the finish as the end of its input is done, and the pick mode
+// stays; a waiting control's input comes first, and a tool that declines leaves the mode step.
+TEST_F(ModelingServerTest, FinishEndsAToolThatTakesItAsTheEndOfItsInput) {
+    FakePage page;
+    server.page = &page;
+    kglTestTool tool;
+    server.activeTool = &tool;
+    const struct {
+        int waiting;
+        intptr_t answer;  // the tool's answer to the finish
+        int done, asked, ended, after;
+    } cases[] = {{-1, 1, 1, 1, 1, 0}, {-1, 0, 0, 1, 0, 1}, {0, 1, 0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        page.waiting = c.waiting;
+        page.ended = 0;
+        tool.log.clear();
+        tool.answers[MT_MSG_RIGHT_CLICK_DONE] = c.answer;
+        app.pickMode = 0;
+        EXPECT_EQ(server.RunFinishCommand(), c.done) << c.waiting << " " << c.answer;
+        EXPECT_EQ(tool.Count(MT_MSG_RIGHT_CLICK_DONE), c.asked) << c.waiting << " " << c.answer;
+        EXPECT_EQ(page.ended, c.ended) << c.waiting << " " << c.answer;
+        EXPECT_EQ(app.pickMode, c.after) << c.waiting << " " << c.answer;
+    }
+    server.activeTool = nullptr;
     server.page = nullptr;
 }
 
