@@ -145,6 +145,9 @@ public:
     void SetNodeHighlight(kglNode* node, int on) override { selectionState.SetNodeHighlight(node, on); }
     // The hit chooser over the main window (AppPick.cpp).
     kglHitRecord* ChooseHit(kglHitRecord* hits, int count) override;
+    // The chooser's row under the pointer: its hit alone drawn highlighted in every view at
+    // once (null clears it).
+    void ShowHighlightedHit(const kglHitRecord* hit);
     // A fact of the selection for the control program (WndFrameEditCommands.cpp); -1 unknown.
     int SelectionState(int fact);
     // A fact of the tool page for the control program (WndFrameTools.cpp); -1 unknown.
@@ -243,6 +246,8 @@ public:
     void SyncPanelButtons();
     // Presses or releases the mode bar's button of the command, when it has one.
     void PressModeButton(UINT command, bool pressed);
+    // A new or merged document starts with every leaf drawn and nothing isolated.
+    void ClearDisplayToggles();
     // The libraries below the shell and the services the shell lends them; 1 when the
     // object factory holds the bridge.
     int StartLibraries();
@@ -411,6 +416,9 @@ public:
     kglFastMesh<kglModelingTool*> standingTools;
     // The hits the last pick kept, their names beside them; the views read them as lastHits.
     AppHitBuffer hitBuffer;
+    // While the hit chooser is open, the hit of its row under the pointer; the views draw it
+    // in place of the pick's hits.
+    const kglHitRecord* highlightedHit = nullptr;
 };
 
 // Red, green and blue of the colour divided by 255, alpha 1.

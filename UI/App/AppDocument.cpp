@@ -68,7 +68,10 @@ int App::LoadFile(const char16_t* path, int position, int mode)
 
 intptr_t App::MergeFile(const char16_t* path, int position)
 {
+    // The material editor stays as it was while the merged nodes come and go.
+    selectionState.merging = SEL_NO_MATERIAL;
     const intptr_t merged = files.Merge(AppNativePath(path).GetBuffer(), position);
+    selectionState.merging = 0;
     lastError = files.lastError;
     return merged;
 }
@@ -163,6 +166,7 @@ int App::NewDocument(int closing)
             SendMessageW(frame.window, WM_COMMAND, kCommandSave, 0);
     }
     EndActiveTool();
+    ClearDisplayToggles();
     files.filterIndex = 0;
     // The selection lets go of its nodes while they still live: the reset deletes them.
     SetCurrentNode(nullptr, 0);

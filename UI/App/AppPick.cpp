@@ -24,10 +24,34 @@ kglHitRecord* App::ChooseHit(kglHitRecord* hits, int count)
         chooser.activeView = activeView->window;
     }
     chooser.font = uiFont;
+    chooser.highlight = [this, hits, count](const uint32_t* hit) {
+        const kglHitRecord* record = nullptr;
+        for (int i = 0; hit && i < count && !record; i++)
+            record = hits[i].Words() == hit ? &hits[i] : nullptr;
+        ShowHighlightedHit(record);
+    };
     const uint32_t* chosen = chooser.Choose(frame.window, frame.window);
     for (int i = 0; i < count; i++) {
         if (hits[i].Words() == chosen)
             return &hits[i];
     }
     return nullptr;
+}
+
+void App::ShowHighlightedHit(const kglHitRecord* hit)
+{
+    highlightedHit = hit;
+    if (!hit)
+        return;
+    // Each view shows its saved frame again with the one hit over it, and its own bar on top.
+    for (WndView3D* view : views3D) {
+        if (!display.SetCurrentView(view))
+            continue;
+        display.BeginScene();
+        display.RestoreBuffer(0);
+        DrawOverlays(view);
+        view->DrawToolbar();
+        display.EndScene();
+        display.SwapBuffers();
+    }
 }

@@ -7,6 +7,7 @@
 #include "UI/App/App.h"
 #include "UI/Views/WndParam.h"
 #include "UI/Views/WndView3D.h"
+#include "scene/draw/kglDisplayState.h"
 #include "scene/history/kglMTMessage.h"
 #include "scene/history/kglMTParameter.h"
 #include "scene/history/kglModelingTool.h"
@@ -97,11 +98,18 @@ void App::PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded)
     int n;
     {
         HeldKeyFilter keys(pickFilter, keysHeld);
+        // The pick finds what the views show: with the surfaces-only switch, unselected curves
+        // and the like are left out.
+        uint32_t& drawFlags = *document.GetDisplayFlags();
+        const uint32_t keptFlags = drawFlags;
+        if (surfacesOnly)
+            drawFlags |= DRAW_SURFACES_ONLY;
         paintingView = view;
         kglModelingTool* tool = (flags & kPickTool) ? server.activeTool : nullptr;
         n = document.Pick(view->camera, nullptr, pickCentre[0], client.bottom - pickCentre[1], x1 - x0, y1 - y0,
                           pickBuffer.data(), uint32_t(pickBuffer.size()), 0, tool, &pickXform);
         paintingView = nullptr;
+        drawFlags = keptFlags;
     }
     if (n <= 0)
         return;
@@ -116,7 +124,9 @@ void App::PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded)
 void App::DrawOverlays(WndView3D* view)
 {
     paintingView = view;
-    for (int i = 0; lastHits && i < lastHitCount; i++)
+    if (highlightedHit)
+        document.DrawHitHighlight(view->viewXform, *highlightedHit);
+    for (int i = 0; !highlightedHit && lastHits && i < lastHitCount; i++)
         document.DrawHitHighlight(view->viewXform, lastHits[i]);
     paintingView = nullptr;
 }

@@ -82,6 +82,15 @@ void App::SyncPanelButtons()
         PressModeButton(kLibraryBrowserCommands[i], IsWindow(libraryBrowsers[i]) != 0);
 }
 
+void App::ClearDisplayToggles()
+{
+    constexpr UINT kSurfacesOnlyCommand = 40305, kIsolateCommand = 40306;
+    surfacesOnly = 0;
+    isolating = 0;
+    PressModeButton(kSurfacesOnlyCommand, false);
+    PressModeButton(kIsolateCommand, false);
+}
+
 uintptr_t App::ToolButton(int32_t toolId)
 {
     const int32_t index = kglToolRegistryIndexOf(toolId);

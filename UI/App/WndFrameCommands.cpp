@@ -172,6 +172,7 @@ void Open(HWND frame, bool plain)
 void Merge(HWND frame)
 {
     App& app = *theApp;
+    app.ClearDisplayToggles();
     const std::u16string filters = ImportFilters(app);
     FileDialog dialog(frame, filters, app.mergeFilterIndex);
     dialog.ForOpen();

@@ -12,6 +12,7 @@
 namespace frame_edit {
 
 constexpr uint32_t kLeafMessage61 = 61;
+constexpr uint32_t kTextSplitKeptHistory = 1504, kTextSplitOnePiece = 1679;
 constexpr uint32_t kTextPointsOnly = 1670, kTextDeleteHistory = 1424, kTextUndoFailed = 1338, kTextInputsUsed = 147, kTextFlagsProtected = 1680, kTextNewLayer = 1439;
 
 enum : UINT {
@@ -23,6 +24,7 @@ enum : UINT {
     EDIT_TOGGLE_INPUT_MARK = 40300, EDIT_DELETE_HISTORY = 40093, EDIT_DELETE_POINTS = 40008, EDIT_DELETE_KEY = 40028,
     EDIT_SEND_61 = 40196, EDIT_ISOLATE = 40306, EDIT_REFERENCE_LEAVES = 40285,
 };
+enum : UINT { EDIT_SPLIT_SOLIDS = 40195, EDIT_SPLIT_ENTITIES = 40199 };
 
 // The leaf flag bits each flag command toggles; 40149 leaves protected leaves alone.
 struct FlagCommand {
@@ -131,6 +133,22 @@ void SendToSelectedLeaves(App& app)
             static_cast<kglLeaf*>(node)->SendKernel(kLeafMessage61);
     }
     app.PushUndo();
+}
+
+// Solids by their disjoint lumps, else NURBS leaves by their curves or surfaces; the user hears
+// once of the leaves left whole.
+void Split(App& app, bool solids)
+{
+    const AppSplitNotes notes = app.selectionState.SplitSelection(solids);
+    if (!notes.done)
+        return;
+    app.PushUndo();
+    app.InvalidateBrowser();
+    app.RedrawViews(0, 0, 0);
+    if (notes.keptHistory)
+        Tell(kTextSplitKeptHistory, MB_ICONINFORMATION);
+    if (notes.onePiece)
+        Tell(kTextSplitOnePiece, MB_ICONINFORMATION);
 }
 
 void NewGroup(App& app)
@@ -260,9 +278,14 @@ int Run(App& app, UINT id)
     case EDIT_ISOLATE:
         if (selection.IsolateSelection(!app.isolating)) {
             app.isolating = !app.isolating;
+            app.PressModeButton(EDIT_ISOLATE, app.isolating != 0);
             app.RedrawViews(0, 0, 0);
             app.InvalidateBrowser();
         }
+        return 1;
+    case EDIT_SPLIT_SOLIDS:
+    case EDIT_SPLIT_ENTITIES:
+        Split(app, id == EDIT_SPLIT_SOLIDS);
         return 1;
     case EDIT_REFERENCE_LEAVES:
         if (selection.NewReferenceLeaves())

@@ -13,6 +13,7 @@ namespace {
 constexpr int kPickFilterKinds[4] = {0, 1, 8, 9};
 constexpr UINT kPickFilterFirst = 40272, kPickFilterNone = 40280;
 constexpr UINT kSnap3D = 40174, kSecondSnap = 40175, kViewObjectSwitch = 40143;
+constexpr UINT kSurfacesOnlySwitch = 40305;
 
 void Enable(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
@@ -115,6 +116,11 @@ int WndFrame::ToggleSwitch(UINT id)
             for (WndView3D* view : app.views3D)
                 if (view->appView.viewObject == app.activeView->appView.viewObject)
                     InvalidateRect(view->window, nullptr, FALSE);
+        return 1;
+    case kSurfacesOnlySwitch:
+        app.surfacesOnly = !app.surfacesOnly;
+        app.PressModeButton(id, app.surfacesOnly != 0);
+        app.RedrawViews(0, 0, 0);
         return 1;
     }
     return 0;

@@ -74,6 +74,7 @@ void AppSelection::MarkSelectedLayers(int on)
 
 int AppSelection::SetCurrentNode(kglNode* node, uint32_t flags)
 {
+    flags |= merging;
     MarkSelectedLayers(0);
     if (!(flags & SEL_NO_MATERIAL))
         windows.MaterialSelectionChanging();

@@ -37,6 +37,14 @@ enum AppSelectFlag : uint32_t {
     SEL_SUBTREE = 0x8000,
 };
 
+// What a split did: the number of leaves split, and what the user is told of those left whole.
+struct AppSplitNotes {
+    bool done = false;         // there was a selection to split
+    int split = 0;
+    bool keptHistory = false;  // leaves in a construction history stay whole
+    bool onePiece = false;     // solid leaves of one piece stay whole
+};
+
 // PickFromHits' flags.
 enum AppPickFlag : uint32_t { PICK_HANDLES = 0x1, PICK_NODES = 0x2 };
 
@@ -134,10 +142,15 @@ public:
     // A reference leaf ("Reference", no kernel of its own) of each selected leaf that has a
     // kernel or shows another's, in the current group (a leaf's parent); how many were made.
     int NewReferenceLeaves();
+    // Splits the selected leaves (and those below selected groups): with solids each leaf whose
+    // bodies make several disjoint lumps becomes one leaf per lump, else each leaf holding
+    // several curves or surfaces one leaf per entity (AppSplit.cpp).
+    AppSplitNotes SplitSelection(bool solids);
 
     kglModelingTool* toolFromHistory = nullptr;
     kglFastMesh<const uint32_t*> hits;  // the handle hits of the last PickFromHits
     int32_t regrouping = 0;             // nodes taken out of the tree come back at once
+    uint32_t merging = 0;               // SEL_NO_MATERIAL while a merge runs, else 0
 
 private:
     static kglLeaf* AsLeaf(kglNode* node);
@@ -156,6 +169,11 @@ private:
     // A deleted leaf gives its kind's default-name number back.
     void LowerNameCounter(int32_t kind);
     void RemoveEntities(kglLeaf* leaf);
+    // A new leaf of the leaf's kind, transform and materials, inserted into its parent right
+    // after the given node, which it then becomes; how many leaves each split made.
+    static kglLeaf* NewSplitPiece(kglLeaf* leaf, kglLeaf*& after);
+    static int SplitSolids(kglLeaf* leaf, AppSplitNotes& notes);
+    static int SplitEntities(kglLeaf* leaf, AppSplitNotes& notes);
 
     kglApplication& app;
     kglWorld* watched = nullptr;

@@ -660,3 +660,35 @@ TEST_F(AppSelectionTest, ThePointEditorStartsForTwoToNineFreeLeavesOrInPointEdit
     }
     app.pickMode = 0;
 }
+
+// The material editor hears of each change of the selection, but not of those a merge makes.
+TEST(AppSelectionMergeTest, AMergeLeavesTheMaterialEditorAlone)
+{
+    class MaterialWindows final : public AppSelectionWindows {
+    public:
+        void MaterialSelectionChanging() override { told++; }
+        int told = 0;
+    };
+    TestApp app;
+    kglWorld world;
+    TestPage page;
+    MaterialWindows windows;
+    app.world = &world;
+    AppSelection selection(app, page, windows);
+    selection.Watch(&world);
+    auto* leaf = new kglLeaf;
+    static_cast<kglGroup*>(world.root)->AddChild(leaf);
+    const struct {
+        uint32_t merging;
+        int told;
+    } cases[] = {{0, 1}, {SEL_NO_MATERIAL, 0}};
+    for (const auto& c : cases) {
+        windows.told = 0;
+        selection.merging = c.merging;
+        selection.SetCurrentNode(leaf, SEL_NO_REDRAW);
+        EXPECT_EQ(windows.told, c.told) << c.merging;
+        EXPECT_EQ(app.currentNode, leaf);
+        selection.SetCurrentNode(nullptr, SEL_NO_REDRAW | SEL_NO_MATERIAL);
+    }
+    world.Reset();
+}

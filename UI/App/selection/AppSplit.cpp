@@ -1,0 +1,143 @@
+// Splitting the selected leaves: a solid leaf into one leaf per disjoint lump of its bodies, a
+// NURBS leaf holding several curves or surfaces into one leaf per entity. Each new leaf is of
+// the same kind, keeps the leaf's place, transform and materials, and the leaf itself goes.
+#include "UI/App/selection/AppSelection.h"
+
+#include "kits/pk/pk.h"
+#include "leaves/kglNurbsKernel.h"
+#include "nurbs/kglLKLD_NurbsSurf.h"
+#include "scene/kglApplication.h"
+#include "scene/kglGroup.h"
+#include "scene/kglLeaf.h"
+#include "scene/kglLeafKernel.h"
+
+namespace {
+
+// The kernel's answers: copies of the leaf's bodies ({count, tags}), its entities, and the
+// new leaf's body or entity.
+constexpr uint32_t kMsgBodies = LK_MSG_GET_PK_BODIES, kMsgSetBodies = LK_MSG_IMPORT_PK;
+constexpr uint32_t kMsgEntityCount = LK_MSG_DESC_COUNT, kMsgEntity = LK_MSG_GET_DESC, kMsgOwnsEntity = LK_MSG_OWNS_DESC,
+                   kMsgAddEntity = LK_MSG_NEW_DESC;
+constexpr intptr_t kTopLevelOnly = 1, kWithSubEntities = 0;
+
+bool InHistory(const kglLeaf* leaf)
+{
+    return leaf->producer || leaf->consumers.GetCount();
+}
+
+// The lumps of one body, deleted and freed with it whichever way the split goes.
+class Lumps {
+public:
+    explicit Lumps(PK_BODY_t body)
+    {
+        if (PK_BODY_disjoin(body, &count, &tags) != PK_ERROR_no_errors) {
+            count = 0;
+            tags = nullptr;
+        }
+    }
+    ~Lumps()
+    {
+        if (count)
+            PK_ENTITY_delete(count, tags);
+        PK_MEMORY_free(tags);
+    }
+    Lumps(const Lumps&) = delete;
+    Lumps& operator=(const Lumps&) = delete;
+
+    int count = 0;
+    PK_BODY_t* tags = nullptr;
+};
+
+// The body list of message 86, its bodies deleted with it.
+struct BodyList {
+    ~BodyList() { kglFreePKEntities(block); }
+    int32_t* block;
+};
+
+}  // namespace
+
+kglLeaf* AppSelection::NewSplitPiece(kglLeaf* leaf, kglLeaf*& after)
+{
+    auto* parent = static_cast<kglGroup*>(leaf->GetParent());
+    kglLeaf* piece = parent ? kglNewLeafByKind(leaf->kindId) : nullptr;
+    if (!piece)
+        return nullptr;
+    piece->matrix = leaf->matrix;
+    piece->rendererData.Assign(leaf->rendererData);
+    // The pieces follow the leaf in their order; the kinds take bodies only inside a world.
+    const int index = parent->children.Find(after, 0);
+    parent->InsertChild(uint32_t(index + 1), piece);
+    after = piece;
+    return piece;
+}
+
+int AppSelection::SplitSolids(kglLeaf* leaf, AppSplitNotes& notes)
+{
+    const BodyList bodies{reinterpret_cast<int32_t*>(leaf->SendKernel(kMsgBodies, nullptr))};
+    if (!bodies.block)
+        return 0;
+    const int count = bodies.block[0];
+    int made = 0;
+    kglLeaf* after = leaf;
+    for (int b = 0; b < count; b++) {
+        const Lumps lumps(bodies.block[b + 1]);
+        if (lumps.count == 0 || (count == 1 && lumps.count == 1)) {
+            notes.onePiece = true;
+            break;
+        }
+        if (InHistory(leaf)) {
+            notes.keptHistory = true;
+            break;
+        }
+        for (int i = 0; i < lumps.count; i++) {
+            if (kglLeaf* piece = NewSplitPiece(leaf, after)) {
+                piece->SendKernel(kMsgSetBodies, &lumps.tags[i], 1);
+                made++;
+            }
+        }
+    }
+    return made;
+}
+
+int AppSelection::SplitEntities(kglLeaf* leaf, AppSplitNotes& notes)
+{
+    if (leaf->SendKernel(kMsgEntityCount, kTopLevelOnly) <= 1)
+        return 0;
+    if (InHistory(leaf)) {
+        notes.keptHistory = true;
+        return 0;
+    }
+    // The running index passes the sub-entities too; only the leaf's own entities move.
+    const intptr_t count = leaf->SendKernel(kMsgEntityCount, kWithSubEntities);
+    int made = 0;
+    kglLeaf* after = leaf;
+    for (intptr_t k = 0; k < count; k++) {
+        const intptr_t entity = leaf->SendKernel(kMsgEntity, k);
+        if (!entity || !leaf->SendKernel(kMsgOwnsEntity, entity))
+            continue;
+        if (kglLeaf* piece = NewSplitPiece(leaf, after)) {
+            piece->SendKernel(kMsgAddEntity, entity);
+            made++;
+        }
+    }
+    return made;
+}
+
+AppSplitNotes AppSelection::SplitSelection(bool solids)
+{
+    AppSplitNotes notes;
+    if (!app.selection.GetCount())
+        return notes;
+    const kglFastMesh<kglNode*> nodes = CollectSelection();
+    SetCurrentNode(nullptr, 0);
+    kglFastMesh<kglNode*> split;
+    for (kglNode* node : nodes) {
+        kglLeaf* leaf = AsLeaf(node);
+        if (leaf && (solids ? SplitSolids(leaf, notes) : SplitEntities(leaf, notes)))
+            split.Append(leaf);
+    }
+    notes.split = int(split.GetCount());
+    DeleteNodes(split, 1);
+    notes.done = true;
+    return notes;
+}
