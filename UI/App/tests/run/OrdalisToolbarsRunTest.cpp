@@ -149,3 +149,25 @@ TEST(OrdalisToolbars, ModeAndSnapButtonsShowTheProgramsState)
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.ExitCode(), 0);
 }
+
+TEST(OrdalisToolbars, TheDisplayTogglesPressTheirButtonsAndANewDocumentReleasesThem)
+{
+    constexpr UINT kSurfacesOnly = 40305, kNew = 40020;
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    std::map<int, HWND> buttons = Buttons(run);
+    ASSERT_EQ(buttons.count(kSurfacesOnly), 1u);
+    EXPECT_FALSE(Pressed(buttons[kSurfacesOnly]));
+    PostMessageW(frame, WM_COMMAND, kSurfacesOnly, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Pressed(buttons[kSurfacesOnly]); }));
+    PostMessageW(frame, WM_COMMAND, kSurfacesOnly, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !Pressed(buttons[kSurfacesOnly]); }));
+    PostMessageW(frame, WM_COMMAND, kSurfacesOnly, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Pressed(buttons[kSurfacesOnly]); }));
+    PostMessageW(frame, WM_COMMAND, kNew, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !Pressed(buttons[kSurfacesOnly]); }));
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.ExitCode(), 0);
+}
