@@ -1,8 +1,11 @@
 // The hit chooser under Wine: no window for fewer than two candidates, the window following the
-// pointer below its last row, Escape putting the pointer back, and a quit ending the choice.
+// pointer below its last row, Escape putting the pointer back, a quit ending the choice, and the
+// highlight following the row under the pointer.
 #include "UI/testing/wine_gtest.h"
 
 #include "UI/App/WndFindHit.h"
+
+#include <vector>
 
 namespace {
 
@@ -97,6 +100,26 @@ TEST_F(WndFindHitTest, AQuitEndsTheChoiceAndIsPostedAgain)
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(WndFindHitTest, TheRowUnderThePointerIsHighlightedUntilTheWindowGoes)
+{
+    Offer(3);
+    std::vector<const uint32_t*> shown;
+    chooser.highlight = [&shown](const uint32_t* hit) { shown.push_back(hit); };
+    static int rowHeight;
+    const uint32_t* chosen = ChooseWhileOpen([](HWND popup) {
+        RECT client;
+        GetClientRect(popup, &client);
+        rowHeight = client.bottom / 3;
+        SendMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM(5, 1));
+        SendMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM(6, 2));
+        SendMessageW(popup, WM_MOUSEMOVE, 0, MAKELPARAM(5, rowHeight + 1));
+        SendMessageW(popup, WM_LBUTTONDOWN, 0, 0);
+    });
+    EXPECT_EQ(chosen, kHits[1]);
+    // A move within the row draws nothing again; the window going clears the highlight.
+    EXPECT_EQ(shown, (std::vector<const uint32_t*>{kHits[0], kHits[1], nullptr}));
 }
 
 }  // namespace
