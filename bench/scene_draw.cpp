@@ -1,7 +1,8 @@
 // A frame of 10,000 leaves, each drawing a display list of 100 triangles, drawn by
-// kglWorld::DrawScene beside executing the same lists in a loop; and kglWorld::Pick over the
-// same scene beside a bare selection pass that names and executes each list. Each world
-// benchmark reports its time as a multiple of its anchor's.
+// kglWorld::DrawScene beside executing the same lists in a loop; kglWorld::Pick over the
+// same scene beside a bare selection pass that names and executes each list; and the views'
+// pre-highlight pick beside kglWorld::Pick. Each world benchmark reports its time as a
+// multiple of its anchor's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "KGL_Lorix/kglGL.h"
+#include "UI/App/selection/AppHitBuffer.h"
 #include "bench/kglLorixBenchView.h"
 #include "scene/draw/kglDrawHooks.h"
 #include "scene/kglGroup.h"
@@ -23,7 +25,8 @@ constexpr unsigned Leaves = Side * Side;
 constexpr unsigned TrianglesPerLeaf = 100;
 constexpr double Cell = 1.0;  // each leaf's square in the world
 
-// Geometry whose drawing is its display list of 100 triangles inside its unit square.
+// Geometry whose drawing is its display list of 100 triangles inside its unit square, named as
+// one entity.
 class ListKernel final : public kglLeafKernel
 {
 public:
@@ -40,7 +43,17 @@ public:
                 reinterpret_cast<kglBBox*>(a)->AddPointArray(corners, 2, reinterpret_cast<const kglMatrix44*>(b));
                 return 1;
             }
-            case LK_MSG_DRAW: return kglGetLorix()->ExecuteDisplayList(list);
+            case LK_MSG_DRAW: {
+                // Its one entity named as the kinds name theirs, so that its hits are whole.
+                kglLorix& d = *kglGetLorix();
+                const bool named = !(a & DRAW_NO_NAMES);
+                if (named)
+                    d.PushName(0);
+                const intptr_t drawn = d.ExecuteDisplayList(list);
+                if (named)
+                    d.PopName();
+                return drawn;
+            }
             default: return DefaultProc(message, a, b);
         }
     }
@@ -130,6 +143,7 @@ struct Scene : kglLorixBenchView {
     std::vector<kglMatrix44> matrices;
     double executeSeconds = 0;   // per iteration of the anchors
     double selectionSeconds = 0;
+    double pickSeconds = 0;
 };
 
 Scene& TheScene()
@@ -235,7 +249,32 @@ void Pick(benchmark::State& state)
     });
     state.counters["hits"] = hits;
     Ratio(state, seconds, s.selectionSeconds);
+    s.pickSeconds = seconds;
 }
 BENCHMARK(Pick)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hover pick of the views with the same box: into the application's pick buffer of
+// 4,194,304 words, allocated once, then the hits kept with their names, the best first.
+void PreHighlight(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    if (!s.ready)
+        return state.SkipWithError("no OpenGL");
+    static std::vector<uint32_t> buffer(4194304);
+    AppHitBuffer hits;
+    const AppHitFilter filter;
+    const double seconds = Timed(state, [&] {
+        hits.Clear();
+        const int32_t n = s.world->Pick(s.camera, nullptr, PickX, PickY, PickSize, PickSize, buffer.data(),
+                                        uint32_t(buffer.size()), 0, nullptr, nullptr);
+        if (n > 0) {
+            hits.Keep(buffer.data(), uint32_t(buffer.size()), n, s.lorix, filter);
+            hits.Order(false);
+        }
+    });
+    state.counters["hits"] = hits.Count();
+    Ratio(state, seconds, s.pickSeconds);
+}
+BENCHMARK(PreHighlight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -48,9 +48,15 @@ public:
     PK_BODY_t* tags = nullptr;
 };
 
-// The body list of message 86, its bodies deleted with it.
+// The body list of message 86, its bodies deleted with it; an empty list is freed too.
 struct BodyList {
-    ~BodyList() { kglFreePKEntities(block); }
+    ~BodyList()
+    {
+        if (block && block[0] <= 0)
+            delete[] block;
+        else
+            kglFreePKEntities(block);
+    }
     int32_t* block;
 };
 
