@@ -4,6 +4,7 @@
 #include "UI/App/WndFrame.h"
 
 #include "UI/App/App.h"
+#include "UI/Views/WndView3D.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
@@ -57,6 +58,9 @@ int Tell(uint32_t text, uint32_t type)
 
 void AfterUndoStep(App& app)
 {
+    // The views' frames name their cameras, which the step may have changed.
+    for (WndView3D* view : app.views3D)
+        SendMessageW(view->window, WM_NCPAINT, 1, 0);
     app.InvalidateBrowser();
     app.RedrawViews(0, 0, 0);
 }
@@ -69,6 +73,7 @@ void Undo(App& app)
     if (!app.undo.Undo())
         Tell(kTextUndoFailed, MB_ICONSTOP);
     AfterUndoStep(app);
+    app.paramPage.RefreshControls(-1, 0);
 }
 
 void Redo(App& app)
