@@ -123,6 +123,28 @@ TEST_F(OrdalisClicks, AClickOnACurveSelectsIt)
     EXPECT_TRUE(WaitUntil([&] { return Selected() == 1; }));
 }
 
+// With the surfaces-only switch on the views neither show nor pick curves: a click on the circle
+// selects nothing until the switch is off again.
+TEST_F(OrdalisClicks, TheSurfacesOnlySwitchLeavesCurvesUnpicked)
+{
+    constexpr UINT kSurfacesOnly = 40305, kSnap3D = 40174, kMenuState = WM_APP + 3;
+    const auto snap3D = [&] { return (SendMessageW(frame, kMenuState, kSnap3D, 0) & MF_CHECKED) != 0; };
+    MakeCircle();
+    ClickAt(7, 7);
+    ASSERT_TRUE(WaitUntil([&] { return Selected() == 0; }));
+    PostMessageW(frame, WM_COMMAND, kSurfacesOnly, 0);
+    ClickAt(0, -1);
+    PostMessageW(frame, WM_COMMAND, kSurfacesOnly, 0);
+    // A switch posted after the click shows, once it turned, that the click was handled.
+    const bool before = snap3D();
+    PostMessageW(frame, WM_COMMAND, kSnap3D, 0);
+    ASSERT_TRUE(WaitUntil([&] { return snap3D() != before; }));
+    PostMessageW(frame, WM_COMMAND, kSnap3D, 0);
+    EXPECT_EQ(Selected(), 0);
+    ClickAt(0, -1);
+    EXPECT_TRUE(WaitUntil([&] { return Selected() == 1; }));
+}
+
 // The window of the class among the program's windows that lies highest on the screen, or null.
 struct ClassSearch {
     DWORD process;
