@@ -71,10 +71,21 @@ kglFastMesh<kglNode*> AppSelection::CollectSelection()
     return nodes;
 }
 
+void AppSelection::SelectLastSiblingInBrowser(kglNode* current, const kglFastMesh<kglNode*>& nodes)
+{
+    auto* parent = current ? static_cast<kglGroup*>(current->GetParent()) : nullptr;
+    if (!parent || !parent->children.GetCount() || parent->children[parent->children.GetCount() - 1] != current)
+        return;
+    for (kglNode* sibling : parent->children)
+        if (!Listed(nodes, sibling))
+            windows.SelectBrowserItem(sibling);
+}
+
 int AppSelection::DeleteSelection(bool restoreInputs, const std::function<bool()>& confirm)
 {
     kglFastMesh<kglNode*> nodes = CollectSelection();
     kglNode* root = app.world ? app.world->root : nullptr;
+    kglNode* current = app.currentNode != root ? app.currentNode : nullptr;
     nodes.RemoveEvery(root, 0);
     if (!nodes.GetCount())
         return 0;
@@ -83,6 +94,7 @@ int AppSelection::DeleteSelection(bool restoreInputs, const std::function<bool()
         SetCurrentNode(nullptr, 0);
         return 0;
     }
+    SelectLastSiblingInBrowser(current, nodes);
     SetCurrentNode(nullptr, SEL_NO_REDRAW);
     std::vector<int32_t> kinds;  // of the leaves about to go; those that stay come off below
     for (kglNode* node : nodes)

@@ -169,6 +169,9 @@ private:
     // A deleted leaf gives its kind's default-name number back.
     void LowerNameCounter(int32_t kind);
     void RemoveEntities(kglLeaf* leaf);
+    // When the current node is the last of its parent's children, the browser's caret goes over
+    // the siblings that stay, so that the last of them ends selected there.
+    void SelectLastSiblingInBrowser(kglNode* current, const kglFastMesh<kglNode*>& nodes);
     // A new leaf of the leaf's kind, transform and materials, inserted into its parent right
     // after the given node, which it then becomes; how many leaves each split made.
     static kglLeaf* NewSplitPiece(kglLeaf* leaf, kglLeaf*& after);

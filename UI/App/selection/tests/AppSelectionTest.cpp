@@ -692,3 +692,39 @@ TEST(AppSelectionMergeTest, AMergeLeavesTheMaterialEditorAlone)
     }
     world.Reset();
 }
+
+// Deleting the last child of a group takes the browser's caret over the siblings that stay;
+// deleting another child leaves the browser's tree alone.
+TEST(AppSelectionDeleteTest, DeletingTheLastChildSelectsTheLastSiblingLeftInTheBrowser)
+{
+    class BrowserWindows final : public AppSelectionWindows {
+    public:
+        void SelectBrowserItem(kglNode* node) override
+        {
+            if (node)
+                caret.push_back(node);
+        }
+        std::vector<kglNode*> caret;
+    };
+    TestApp app;
+    kglWorld world;
+    TestPage page;
+    BrowserWindows windows;
+    app.world = &world;
+    AppSelection selection(app, page, windows);
+    selection.Watch(&world);
+    std::vector<kglLeaf*> leaves;
+    for (int i = 0; i < 4; i++) {
+        leaves.push_back(new kglLeaf);
+        static_cast<kglGroup*>(world.root)->AddChild(leaves.back());
+    }
+    const auto confirm = [] { return true; };
+    selection.SetCurrentNode(leaves[1], SEL_NO_REDRAW);
+    selection.DeleteSelection(false, confirm);
+    EXPECT_TRUE(windows.caret.empty());
+    selection.SetCurrentNode(leaves[2], SEL_NO_REDRAW);
+    selection.SetCurrentNode(leaves[3], SEL_NO_REDRAW | SEL_ADD | SEL_TOGGLE);
+    selection.DeleteSelection(false, confirm);
+    EXPECT_EQ(windows.caret, std::vector<kglNode*>{leaves[0]});
+    world.Reset();
+}
