@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/kglFastMesh.h"
 #include "core/kglString.h"
@@ -172,11 +173,12 @@ private:
     // When the current node is the last of its parent's children, the browser's caret goes over
     // the siblings that stay, so that the last of them ends selected there.
     void SelectLastSiblingInBrowser(kglNode* current, const kglFastMesh<kglNode*>& nodes);
-    // A new leaf of the leaf's kind, transform and materials, inserted into its parent right
-    // after the given node, which it then becomes; how many leaves each split made.
-    static kglLeaf* NewSplitPiece(kglLeaf* leaf, kglLeaf*& after);
-    static int SplitSolids(kglLeaf* leaf, AppSplitNotes& notes);
-    static int SplitEntities(kglLeaf* leaf, AppSplitNotes& notes);
+    // A new leaf of the leaf's kind, transform and materials, inserted into its parent after
+    // the leaf and the pieces made before it, and added to them. The splits answer false when a
+    // piece could not take its part of the leaf.
+    static kglLeaf* NewSplitPiece(kglLeaf* leaf, std::vector<kglLeaf*>& pieces);
+    static bool SplitSolids(kglLeaf* leaf, AppSplitNotes& notes, std::vector<kglLeaf*>& pieces);
+    static bool SplitEntities(kglLeaf* leaf, AppSplitNotes& notes, std::vector<kglLeaf*>& pieces);
 
     kglApplication& app;
     kglWorld* watched = nullptr;

@@ -3,6 +3,8 @@
 // the same kind, keeps the leaf's place, transform and materials, and the leaf itself goes.
 #include "UI/App/selection/AppSelection.h"
 
+#include <vector>
+
 #include "kits/pk/pk.h"
 #include "leaves/kglNurbsKernel.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
@@ -62,7 +64,7 @@ struct BodyList {
 
 }  // namespace
 
-kglLeaf* AppSelection::NewSplitPiece(kglLeaf* leaf, kglLeaf*& after)
+kglLeaf* AppSelection::NewSplitPiece(kglLeaf* leaf, std::vector<kglLeaf*>& pieces)
 {
     auto* parent = static_cast<kglGroup*>(leaf->GetParent());
     kglLeaf* piece = parent ? kglNewLeafByKind(leaf->kindId) : nullptr;
@@ -71,62 +73,54 @@ kglLeaf* AppSelection::NewSplitPiece(kglLeaf* leaf, kglLeaf*& after)
     piece->matrix = leaf->matrix;
     piece->rendererData.Assign(leaf->rendererData);
     // The pieces follow the leaf in their order; the kinds take bodies only inside a world.
-    const int index = parent->children.Find(after, 0);
+    const int index = parent->children.Find(pieces.empty() ? leaf : pieces.back(), 0);
     parent->InsertChild(uint32_t(index + 1), piece);
-    after = piece;
+    pieces.push_back(piece);
     return piece;
 }
 
-int AppSelection::SplitSolids(kglLeaf* leaf, AppSplitNotes& notes)
+bool AppSelection::SplitSolids(kglLeaf* leaf, AppSplitNotes& notes, std::vector<kglLeaf*>& pieces)
 {
     const BodyList bodies{reinterpret_cast<int32_t*>(leaf->SendKernel(kMsgBodies, nullptr))};
-    if (!bodies.block)
-        return 0;
-    const int count = bodies.block[0];
-    int made = 0;
-    kglLeaf* after = leaf;
+    const int count = bodies.block ? bodies.block[0] : 0;
     for (int b = 0; b < count; b++) {
         const Lumps lumps(bodies.block[b + 1]);
         if (lumps.count == 0 || (count == 1 && lumps.count == 1)) {
             notes.onePiece = true;
-            break;
+            return true;
         }
         if (InHistory(leaf)) {
             notes.keptHistory = true;
-            break;
+            return true;
         }
         for (int i = 0; i < lumps.count; i++) {
-            if (kglLeaf* piece = NewSplitPiece(leaf, after)) {
-                piece->SendKernel(kMsgSetBodies, &lumps.tags[i], 1);
-                made++;
-            }
+            kglLeaf* piece = NewSplitPiece(leaf, pieces);
+            if (!piece || !piece->SendKernel(kMsgSetBodies, &lumps.tags[i], 1))
+                return false;
         }
     }
-    return made;
+    return true;
 }
 
-int AppSelection::SplitEntities(kglLeaf* leaf, AppSplitNotes& notes)
+bool AppSelection::SplitEntities(kglLeaf* leaf, AppSplitNotes& notes, std::vector<kglLeaf*>& pieces)
 {
     if (leaf->SendKernel(kMsgEntityCount, kTopLevelOnly) <= 1)
-        return 0;
+        return true;
     if (InHistory(leaf)) {
         notes.keptHistory = true;
-        return 0;
+        return true;
     }
     // The running index passes the sub-entities too; only the leaf's own entities move.
     const intptr_t count = leaf->SendKernel(kMsgEntityCount, kWithSubEntities);
-    int made = 0;
-    kglLeaf* after = leaf;
     for (intptr_t k = 0; k < count; k++) {
         const intptr_t entity = leaf->SendKernel(kMsgEntity, k);
         if (!entity || !leaf->SendKernel(kMsgOwnsEntity, entity))
             continue;
-        if (kglLeaf* piece = NewSplitPiece(leaf, after)) {
-            piece->SendKernel(kMsgAddEntity, entity);
-            made++;
-        }
+        kglLeaf* piece = NewSplitPiece(leaf, pieces);
+        if (!piece || !piece->SendKernel(kMsgAddEntity, entity))
+            return false;
     }
-    return made;
+    return true;
 }
 
 AppSplitNotes AppSelection::SplitSelection(bool solids)
@@ -139,8 +133,17 @@ AppSplitNotes AppSelection::SplitSelection(bool solids)
     kglFastMesh<kglNode*> split;
     for (kglNode* node : nodes) {
         kglLeaf* leaf = AsLeaf(node);
-        if (leaf && (solids ? SplitSolids(leaf, notes) : SplitEntities(leaf, notes)))
+        if (!leaf)
+            continue;
+        std::vector<kglLeaf*> pieces;
+        const bool whole = solids ? SplitSolids(leaf, notes, pieces) : SplitEntities(leaf, notes, pieces);
+        if (whole && !pieces.empty()) {
             split.Append(leaf);
+            continue;
+        }
+        // A piece that did not take its part: the leaf stays as it was, without the pieces.
+        for (kglLeaf* piece : pieces)
+            piece->Delete();
     }
     notes.split = int(split.GetCount());
     DeleteNodes(split, 1);

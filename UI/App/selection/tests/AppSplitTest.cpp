@@ -47,6 +47,8 @@ public:
         case LK_MSG_DEFAULT_NAME: return kglMsgArg(u"Piece");
         case LK_MSG_GET_PK_BODIES: return kglMsgArg(CopyBodies());
         case LK_MSG_IMPORT_PK: {
+            if (refuses)
+                return 0;
             DropBodies();
             const auto* tags = reinterpret_cast<const int32_t*>(a);
             for (intptr_t i = 0; i < b; i++) {
@@ -70,6 +72,8 @@ public:
             return 0;
         }
         case LK_MSG_NEW_DESC:
+            if (refuses)
+                return 0;
             entities.push_back(std::make_unique<Entity>(*reinterpret_cast<const Entity*>(a)));
             return kglMsgArg(entities.back().get());
         default: return DefaultProc(message, a, b);
@@ -78,6 +82,8 @@ public:
 
     std::vector<PK_BODY_t> bodies;
     std::vector<std::unique_ptr<Entity>> entities;
+    // Every kernel refuses the bodies and entities it is given, as a failed import does.
+    static inline bool refuses = false;
 
 private:
     int32_t* CopyBodies() const
@@ -170,13 +176,14 @@ TEST_F(AppSplitTest, SolidsSplitIntoOneLeafPerLump)
         std::vector<int> blocks;  // disjoint blocks per body
         bool history;
         size_t leaves;  // in the leaf's place afterwards
-        bool keptHistory, onePiece;
+        bool keptHistory, onePiece, refused;
     } cases[] = {
-        {"three disjoint blocks", {3}, false, 3, false, false},
-        {"two bodies of one block", {1, 1}, false, 2, false, false},
-        {"one block", {1}, false, 1, false, true},
-        {"in a construction history", {3}, true, 1, true, false},
-        {"no bodies", {}, false, 1, false, false},
+        {"three disjoint blocks", {3}, false, 3, false, false, false},
+        {"two bodies of one block", {1, 1}, false, 2, false, false, false},
+        {"one block", {1}, false, 1, false, true, false},
+        {"in a construction history", {3}, true, 1, true, false, false},
+        {"no bodies", {}, false, 1, false, false, false},
+        {"pieces refusing their lumps", {3}, false, 1, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +197,9 @@ TEST_F(AppSplitTest, SolidsSplitIntoOneLeafPerLump)
         kglTestTool tool;
         if (c.history)
             tool.SetInputs({leaf});
+        PiecesKernel::refuses = c.refused;
         const AppSplitNotes notes = Split(leaf, true);
+        PiecesKernel::refuses = false;
         EXPECT_TRUE(notes.done);
         EXPECT_EQ(notes.keptHistory, c.keptHistory);
         EXPECT_EQ(notes.onePiece, c.onePiece);
@@ -204,8 +213,8 @@ TEST_F(AppSplitTest, SolidsSplitIntoOneLeafPerLump)
             EXPECT_EQ(piece->matrix.m[12], 5);
             ASSERT_EQ(piece->rendererData.GetCount(), 1u);
             EXPECT_EQ(piece->rendererData[0].rendererId, 7);
+            ASSERT_EQ(Kernel(piece).bodies.size(), split ? 1u : c.blocks.size());
             if (split) {
-                ASSERT_EQ(Kernel(piece).bodies.size(), 1u);
                 int faces = 0;
                 PK_BODY_ask_faces(Kernel(piece).bodies[0], &faces, nullptr);
                 EXPECT_EQ(faces, 6);
@@ -225,12 +234,13 @@ TEST_F(AppSplitTest, LeavesOfSeveralEntitiesSplitIntoOneLeafPerEntity)
         std::vector<Entity> entities;
         bool history;
         std::vector<int> pieces;  // the entity of each leaf in the place, 0 for the leaf kept
-        bool keptHistory;
+        bool keptHistory, refused;
     } cases[] = {
-        {"three entities", {{1, false}, {2, false}, {3, false}}, false, {1, 2, 3}, false},
-        {"entities with sub-entities", {{1, false}, {9, true}, {2, false}}, false, {1, 2}, false},
-        {"one entity with sub-entities", {{1, false}, {9, true}, {8, true}}, false, {0}, false},
-        {"in a construction history", {{1, false}, {2, false}}, true, {0}, true},
+        {"three entities", {{1, false}, {2, false}, {3, false}}, false, {1, 2, 3}, false, false},
+        {"entities with sub-entities", {{1, false}, {9, true}, {2, false}}, false, {1, 2}, false, false},
+        {"one entity with sub-entities", {{1, false}, {9, true}, {8, true}}, false, {0}, false, false},
+        {"in a construction history", {{1, false}, {2, false}}, true, {0}, true, false},
+        {"pieces refusing their entities", {{1, false}, {2, false}}, false, {0}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +250,9 @@ TEST_F(AppSplitTest, LeavesOfSeveralEntitiesSplitIntoOneLeafPerEntity)
         kglTestTool tool;
         if (c.history)
             tool.SetResult(leaf);
+        PiecesKernel::refuses = c.refused;
         const AppSplitNotes notes = Split(leaf, false);
+        PiecesKernel::refuses = false;
         EXPECT_EQ(notes.keptHistory, c.keptHistory);
         EXPECT_FALSE(notes.onePiece);
         std::vector<int> pieces;
