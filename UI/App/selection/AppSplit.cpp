@@ -85,6 +85,9 @@ bool AppSelection::SplitSolids(kglLeaf* leaf, AppSplitNotes& notes, std::vector<
     const int count = bodies.block ? bodies.block[0] : 0;
     for (int b = 0; b < count; b++) {
         const Lumps lumps(bodies.block[b + 1]);
+        // A later body that does not separate would be lost with the leaf.
+        if (lumps.count == 0 && !pieces.empty())
+            return false;
         if (lumps.count == 0 || (count == 1 && lumps.count == 1)) {
             notes.onePiece = true;
             return true;

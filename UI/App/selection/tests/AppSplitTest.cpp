@@ -144,6 +144,14 @@ protected:
         static_cast<kglGroup*>(world.root)->AddChild(new kglLeaf);
         return leaf;
     }
+    // A free line: no body, so it does not separate.
+    static PK_ENTITY_t Line()
+    {
+        const PK_LINE_sf_t sf{{{0, 0, 0}}, {{1, 0, 0}}};
+        PK_LINE_t line = 0;
+        PK_LINE_create(&sf, &line);
+        return line;
+    }
     static PiecesKernel& Kernel(kglLeaf* leaf) { return *static_cast<PiecesKernel*>(leaf->kernel); }
     // The leaves that took the place of the middle one.
     std::vector<kglLeaf*> Middle() const
@@ -173,7 +181,7 @@ TEST_F(AppSplitTest, SolidsSplitIntoOneLeafPerLump)
 {
     const struct {
         const char* what;
-        std::vector<int> blocks;  // disjoint blocks per body
+        std::vector<int> blocks;  // disjoint blocks per body, 0 for a line in place of a body
         bool history;
         size_t leaves;  // in the leaf's place afterwards
         bool keptHistory, onePiece, refused;
@@ -184,13 +192,14 @@ TEST_F(AppSplitTest, SolidsSplitIntoOneLeafPerLump)
         {"in a construction history", {3}, true, 1, true, false, false},
         {"no bodies", {}, false, 1, false, false, false},
         {"pieces refusing their lumps", {3}, false, 1, false, false, true},
+        {"a second body that does not separate", {2, 0}, false, 1, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         kglLeaf* leaf = NewPiecesLeaf();
         std::vector<PK_BODY_t> bodies;
         for (int n : c.blocks)
-            bodies.push_back(pk_testing::DisjointBlocks(n));
+            bodies.push_back(n ? pk_testing::DisjointBlocks(n) : Line());
         leaf->SendKernel(LK_MSG_IMPORT_PK, bodies.data(), intptr_t(bodies.size()));
         if (!bodies.empty())
             PK_ENTITY_delete(int(bodies.size()), bodies.data());
