@@ -29,6 +29,7 @@
 #include "UI/App/document/AppModelFile.h"
 #include "UI/App/document/AppRecentFiles.h"
 #include "UI/App/selection/AppHitBuffer.h"
+#include "UI/App/selection/AppLayers.h"
 #include "UI/App/selection/AppSelection.h"
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
@@ -330,6 +331,7 @@ public:
     WndConsole console{paramPage};  // the frame creates its window after the views
     std::unique_ptr<WndHotKeys> hotKeysWindow;  // the keyboard shortcut list while it was opened
     AppSelection selectionState{*this, paramPage, *this};
+    AppLayerWatch layerWatch;
     kglPtrMesh<WndView3D*> views3D;  // the four 3D views, owned
     WndView3D* activeView = nullptr;
     // Saves the world to an output of a batch run through the export filter it names; 1 when
