@@ -101,6 +101,7 @@ enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CA
 // The selection mode, the world's snap flags and its grid plane go with the selection's facts.
 enum AppSelectionFact : int {
     APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER, APP_SEL_MODE, APP_SEL_SNAP_FLAGS, APP_SEL_GRID_PLANE,
+    APP_SEL_LAYER_STATE = 100,  // + i: the state of layer i
 };
 
 // The registry index of the tool id, the page's tool id (-1 none), whether its input loop runs,
