@@ -201,6 +201,7 @@ public:
     // The pick of a hover, click or band and the highlight of its hits (AppPreHighlight.cpp).
     void PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded) override;
     void DrawOverlays(WndView3D* view) override;
+    bool ParallelViewsLinked() override { return viewObjectSwitch != 0; }
     // What the waiting input takes of a pick with the flags.
     AppHitFilter PickFilterFor(int flags);
     wlApp* MessagePump() override { return this; }
@@ -368,7 +369,8 @@ public:
     int32_t snapsSuspended = 0;
     int32_t suspendedSnapFlags = 0;
     // The switches beside the 3D snapping one of the settings: the second snap switch and the
-    // view-object switch, which the frame's commands toggle.
+    // view-object switch, which the frame's commands toggle; the view-object switch links the
+    // parallel views (ParallelViewsLinked).
     int32_t secondSnap = 0;
     int32_t viewObjectSwitch = 0;
     int32_t isolating = 0;  // the selection is isolated for a while
