@@ -44,8 +44,12 @@ bool DeleteMarkedLayers(App& app)
         return false;
     const int deleted = AppDeleteLayers(app.selectionState, app, marked);
     app.InvalidateBrowser();
-    if (!deleted)
+    // Layers gone without objects still leave the document changed, to be saved.
+    if (!deleted) {
+        if (marked.GetCount())
+            app.SetModified();
         return false;
+    }
     app.PushUndo();
     app.RedrawViews(0, 0, 0);
     return true;
