@@ -64,6 +64,7 @@ App::App()
     undoStore = &undo;
     undo.world = &document;
     selectionState.Watch(&document);
+    layerWatch.Watch(&document);
 }
 
 App::~App()

@@ -29,6 +29,7 @@
 #include "UI/App/document/AppModelFile.h"
 #include "UI/App/document/AppRecentFiles.h"
 #include "UI/App/selection/AppHitBuffer.h"
+#include "UI/App/selection/AppLayers.h"
 #include "UI/App/selection/AppSelection.h"
 #include "UI/Views/ToolInputHost.h"
 #include "UI/Views/ViewHost.h"
@@ -100,6 +101,7 @@ enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CA
 // The selection mode, the world's snap flags and its grid plane go with the selection's facts.
 enum AppSelectionFact : int {
     APP_SEL_COUNT, APP_SEL_LAYERS, APP_SEL_CURRENT_LAYER, APP_SEL_MODE, APP_SEL_SNAP_FLAGS, APP_SEL_GRID_PLANE,
+    APP_SEL_LAYER_STATE = 100,  // + i: the state of layer i
 };
 
 // The registry index of the tool id, the page's tool id (-1 none), whether its input loop runs,
@@ -202,6 +204,7 @@ public:
     // The pick of a hover, click or band and the highlight of its hits (AppPreHighlight.cpp).
     void PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded) override;
     void DrawOverlays(WndView3D* view) override;
+    bool ParallelViewsLinked() override { return viewObjectSwitch != 0; }
     // What the waiting input takes of a pick with the flags.
     AppHitFilter PickFilterFor(int flags);
     wlApp* MessagePump() override { return this; }
@@ -335,6 +338,7 @@ public:
     WndConsole console{paramPage};  // the frame creates its window after the views
     std::unique_ptr<WndHotKeys> hotKeysWindow;  // the keyboard shortcut list while it was opened
     AppSelection selectionState{*this, paramPage, *this};
+    AppLayerWatch layerWatch;
     kglPtrMesh<WndView3D*> views3D;  // the four 3D views, owned
     WndView3D* activeView = nullptr;
     // Saves the world to an output of a batch run through the export filter it names; 1 when
@@ -370,7 +374,8 @@ public:
     int32_t snapsSuspended = 0;
     int32_t suspendedSnapFlags = 0;
     // The switches beside the 3D snapping one of the settings: the second snap switch and the
-    // view-object switch, which the frame's commands toggle.
+    // view-object switch, which the frame's commands toggle; the view-object switch links the
+    // parallel views (ParallelViewsLinked).
     int32_t secondSnap = 0;
     int32_t viewObjectSwitch = 0;
     int32_t isolating = 0;  // the selection is isolated for a while

@@ -433,6 +433,8 @@ LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (OnEditCommand(id))
         return 0;
+    if (OnLayerCommand(id))
+        return 0;
     return wlWndFrame::OnCommand(wParam, lParam);
 }
 

@@ -44,6 +44,8 @@ private:
     int OnDocumentCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
     // The editing and selection commands (WndFrameEditCommands.cpp); 1 when the id was one.
     int OnEditCommand(UINT id);
+    // The layer commands (WndFrameLayerCommands.cpp); 1 when the id was one.
+    int OnLayerCommand(UINT id);
     // The tool commands (WndFrameTools.cpp); 1 when the id was one. A command that must wait
     // for a running input ends the input and is posted again (true: this call is over); one
     // that may interrupt the running tool does so when the tool's result allows it.

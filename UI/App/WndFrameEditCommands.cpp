@@ -318,6 +318,9 @@ int App::SelectionState(int fact)
     case APP_SEL_MODE: return pickMode;
     case APP_SEL_SNAP_FLAGS: return document.snap.flags;
     case APP_SEL_GRID_PLANE: return document.snap.currentLevel;
-    default: return -1;
+    default:
+        if (fact >= APP_SEL_LAYER_STATE && fact - APP_SEL_LAYER_STATE < document.GetLayerCount())
+            return document.layers[uint32_t(fact - APP_SEL_LAYER_STATE)]->hidden;
+        return -1;
     }
 }

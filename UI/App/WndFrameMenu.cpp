@@ -111,11 +111,9 @@ int WndFrame::ToggleSwitch(UINT id)
         return 1;
     case kViewObjectSwitch:
         app.viewObjectSwitch = !app.viewObjectSwitch;
-        // The views that share the active view's object show the switch's effect at once.
+        // Linked, the parallel views follow the active view at once.
         if (app.viewObjectSwitch && app.activeView)
-            for (WndView3D* view : app.views3D)
-                if (view->appView.viewObject == app.activeView->appView.viewObject)
-                    InvalidateRect(view->window, nullptr, FALSE);
+            app.InvalidateViewsOf(app.activeView->camera, nullptr);
         return 1;
     case kSurfacesOnlySwitch:
         app.surfacesOnly = !app.surfacesOnly;

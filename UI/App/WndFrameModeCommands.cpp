@@ -159,6 +159,8 @@ int WndFrame::OnModeCommand(UINT id)
 void App::ResetViews()
 {
     for (WndView3D* view : views3D) {
+        if (!view->camera)
+            continue;
         view->redrawLevel = 0;
         InvalidateRect(view->window, nullptr, TRUE);
     }

@@ -114,9 +114,18 @@ public:
     virtual void StartNextDefaultTool() {}
 
     ViewPickState pick;
+    // The parallel views follow one another's zoom and target (the frame's link switch).
+    virtual bool ParallelViewsLinked() { return false; }
 
-    // Invalidates the other views that show the camera.
+    // --- The views' refresh (ViewRefresh.cpp) ----------------------------------------------
+    // Redraws the views other than except that show the camera; while the parallel views are
+    // linked, a parallel camera's change goes to all of them.
     void InvalidateViewsOf(kglLeaf* camera, HWND except);
+    // Every parallel view other than except takes the changed parallel camera's zoom and its
+    // target along the view plane's axes, and is redrawn.
+    void SyncParallelViews(kglLeaf* changed, HWND except);
+    // The perspective cameras' zoom from their lens anew, after the render size changed.
+    void UpdateCameraViews();
 
 protected:
     ~ViewHost() = default;

@@ -37,14 +37,6 @@ ViewHost& GetViewHost()
 
 HWND ViewHost::FrameWindow() { return HWND(kglGetApplication()->GetMainWindow()); }
 
-void ViewHost::InvalidateViewsOf(kglLeaf* camera, HWND except)
-{
-    const kglFastMesh<kglAppView*>& views = kglGetApplication()->views;
-    for (uint32_t i = 0; i < views.GetCount(); ++i)
-        if (views[i]->viewObject == camera && HWND(views[i]->window) != except)
-            InvalidateRect(HWND(views[i]->window), nullptr, FALSE);
-}
-
 View3DToolbar::View3DToolbar(WndView3D* owner) : owner(owner) {}
 
 WndView3D::WndView3D(kglLorix& display, kglWorld& world) : display(display), world(world) {}

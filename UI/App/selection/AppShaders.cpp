@@ -48,6 +48,8 @@ void Fill(kglLeaf_RendererData& record, const Application& a, const ShaderClass&
         record.shaders.Clear();
     for (const kglShaderInfo* shader : shaders)
         record.shaders.Add(*shader);
+    // A record naming a library material takes that material's shaders, as a read one does.
+    record.ResolveShader();
 }
 
 // 0 when a leaf's record could not be made; the update stops there.

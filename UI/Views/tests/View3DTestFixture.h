@@ -118,6 +118,7 @@ public:
     void StartNextDefaultTool() override { ++defaultTools; }
     void RefreshConsole() override { ++consoleRefreshes; }
     kglHitRecord* ChooseHit(kglHitRecord* hits, int count) override { return count > 0 ? hits : nullptr; }
+    bool ParallelViewsLinked() override { return linked; }
     // A real pick of the world in the box while one is given; the hits stay until the next.
     void PreHighlight(WndView3D* view, const RECT& box, int flags, int) override
     {
@@ -172,6 +173,7 @@ public:
     kglModelingTool* activeTool = nullptr;
     std::vector<int> records;
     int modified = 0;
+    bool linked = false;  // the parallel views follow one another
 };
 
 class View3DTest : public ::testing::Test {

@@ -112,6 +112,36 @@ TEST_F(AppShadersTest, AppendingKeepsTheLeafsShadersAndReplacingDoesNot)
     }
 }
 
+// The library "Lib" holds the material "Glass": one shader of id 99.
+int LoadGlass(const kglString& library, const kglString& material, kglShaderList& out)
+{
+    if (library.ToUtf8() != "Lib" || material.ToUtf8() != "Glass")
+        return 0;
+    kglShaderInfo shader;
+    shader.id = 99;
+    out.Add(shader);
+    return 1;
+}
+
+TEST_F(AppShadersTest, ARecordNamingALibraryMaterialTakesItsShaders)
+{
+    kglSetMaterialLoader(LoadGlass);
+    const struct { const char16_t* material; int32_t shader; } cases[] = {{u"Glass", 99}, {u"Stone", 10}};
+    for (const auto& c : cases) {
+        leaf->rendererData.SetCount(0, 0);
+        world.rndi.SetCount(0, 0);
+        kglShaderList shaders;
+        Offer(shaders, 10);
+        Offer(shaders, 20);
+        EXPECT_EQ(AppApplyShaders(app, shaders, c.material, u"Lib", 0, leaf), 1);
+        ASSERT_EQ(LeafShaders(kRenderer), 1u);
+        EXPECT_EQ(leaf->rendererData[0].shaders.infos[0]->id, c.shader);
+        ASSERT_EQ(WorldShaders(world.rndi, kRenderer), 1u);
+        EXPECT_EQ(world.rndi[0].shaders.infos[0]->id, c.shader == 99 ? 99 : 20);
+    }
+    kglSetMaterialLoader(nullptr);
+}
+
 TEST_F(AppShadersTest, WithoutARendererEveryShaderGoesToTheLeaves)
 {
     app.currentRenderer = nullptr;
