@@ -40,12 +40,12 @@ void SetChildren(MatrixInfo& record, const kglMatrix44* m)
     }
 }
 
-// How many records ahead the points and the leaf's kernel are asked for; the leaf twice and
-// the record three times as far, each stage reading addresses the one before brought in.
-constexpr uint32_t kPrefetchAhead = 4;
+// How many leaves ahead the points and the leaf's kernel are asked for; the leaf itself twice
+// as far, so that its kernel's address has arrived.
+constexpr uint32_t kPrefetchAhead = 6;
 
 // How many leaves written one after another have their kernels marked together.
-constexpr uint32_t kMarkBlock = 32;
+constexpr uint32_t kMarkBlock = 128;
 
 // The cache lines holding the given fields, for writing.
 template <class... Fields>
