@@ -121,6 +121,13 @@ void kglLeaf::UnlinkReferences()
     }
 }
 
+kglLeafKernel* kglLeaf::ShownKernel() const
+{
+    if (instanceSource && instanceSource->kernel)
+        return instanceSource->kernel;
+    return kernel;
+}
+
 intptr_t kglLeaf::KernelProc(uint32_t message, intptr_t a, intptr_t b)
 {
     kglLeafKernel* k = ShownKernel();

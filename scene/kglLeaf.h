@@ -58,10 +58,7 @@ public:
     // Consumed (0x200) while the last tool using the leaf takes it as a consuming input.
     virtual void UpdateInputFlag();
     // The kernel the leaf's kernel messages go to: the instance source's when there is one.
-    kglLeafKernel* ShownKernel() const
-    {
-        return instanceSource && instanceSource->kernel ? instanceSource->kernel : kernel;
-    }
+    kglLeafKernel* ShownKernel() const;
 
     template <class A = intptr_t, class B = intptr_t>
     intptr_t SendKernel(uint32_t message, A a = 0, B b = 0)
