@@ -184,7 +184,8 @@ protected:
     // leaf's points take leafWorld (a world transform) and the leaf's kernel and users are
     // told; every other node takes objectWorld through WriteObject. The kernels of leaves
     // written one after another are marked together, before their users are told.
-    void WriteMoved(const kglMatrix44& leafWorld, const kglMatrix44& objectWorld, bool leafPoints, uint32_t message);
+    void WriteMoved(const kglMatrix44& leafWorld, const kglMatrix44& objectWorld, bool leafPoints,
+                    uint32_t message);
     // The points of the record are their start values under change (leaf coordinates).
     void WritePoints(PointInfo& record, const kglMatrix44& change, uint32_t message);
     // One point of the record gets a new value (leaf coordinates).
