@@ -1,7 +1,7 @@
 // Speed of the scale tool applying a factor of 2 to 10,000 directly edited curve leaves of 16
 // points each, beside transforming the same raw points by one matrix. The counters give the
-// time per point and the ratio from the thread's processor time, with the wall-clock ratio
-// beside it.
+// time per point and the ratio from the thread's processor time, the ratio summed over every
+// iteration so one disturbed iteration does not decide it, with the wall-clock ratio beside it.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -48,6 +48,7 @@ void BM_ScaleCurveLeaves(benchmark::State& state) {
     kglMatrix44 scale;
     scale.Scale({2, 2, 2, 1});
     std::vector<kglVector4> out(raw.size());
+    kglBenchTime oursSum, matrixSum;
     for (auto _ : state) {
         tool->factor = 2;
         const kglBenchTime ours = Timed([&] { benchmark::DoNotOptimize(tool->Send(MT_MSG_CHANGED, MT_Scale::FACTOR)); });
@@ -57,7 +58,9 @@ void BM_ScaleCurveLeaves(benchmark::State& state) {
         });
         state.counters["scale_ns_per_point"] = ours.cpu * 1e9 / double(raw.size());
         state.counters["matrix_ns_per_point"] = matrix.cpu * 1e9 / double(raw.size());
-        kglBenchRatio(state, "scale_over_matrix", ours, matrix);
+        oursSum += ours;
+        matrixSum += matrix;
+        kglBenchRatio(state, "scale_over_matrix", oursSum, matrixSum);
     }
     tool->Send(MT_MSG_END);
     tool->Release();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <typeinfo>
 
 #include "core/kglBBox.h"
 #include "core/kglMatrix44.h"
@@ -85,7 +86,11 @@ intptr_t LK_NurbsCurve::Proc(uint32_t message, intptr_t a, intptr_t b)
         case LK_MSG_PICK_TANGENT:
             return PickTangent(reinterpret_cast<const kglVector4*>(a), reinterpret_cast<kglVector4*>(b));
         case LK_MSG_GET_ALL_POINTS: return GetAllPoints(reinterpret_cast<kglFastMesh<kglVector4*>*>(a));
-        case LK_MSG_ALL_POINTS_MOVED: return InvalidateMsg(nullptr, 0);
+        case LK_MSG_ALL_POINTS_MOVED: {
+            kglLeafKernel* self = this;
+            MarkAllPointsMoved(&self, 1);
+            return 0;
+        }
         case LK_MSG_SET_POINT_FLAG: return SetPointFlag(a, static_cast<unsigned char>(b));
         case LK_MSG_GET_POINT_FLAG: return GetPointFlag(a);
         case LK_MSG_SET_ALL_POINT_FLAGS: return SetAllPointFlags(static_cast<unsigned char>(a));
@@ -260,6 +265,48 @@ intptr_t LK_NurbsCurve::InvalidateMsg(kglLKLD_NurbsCurveDesc* curve, intptr_t fl
             pLeaf->Send(NODE_MSG_CLEAR_CACHED);
     }
     return 0;
+}
+
+void LK_NurbsCurve::PrefetchInvalidateFields() const
+{
+    __builtin_prefetch(&lkldData.mshEdgeMids, 1);
+    __builtin_prefetch(&lkldData.nCacheFlags, 1);
+    __builtin_prefetch(&lkldData.smshOffsets);
+    __builtin_prefetch(&lkldData.pPKBodies, 1);
+    __builtin_prefetch(&pLeaf);
+    __builtin_prefetch(lkldData.mshpCurves.GetItems());
+}
+
+void LK_NurbsCurve::PrefetchInvalidateTargets() const
+{
+    for (const kglLKLD_NurbsCurveDesc* c : lkldData.mshpCurves) {
+        __builtin_prefetch(&c->nDrawState, 1);
+        __builtin_prefetch(&c->nTessState, 1);
+    }
+    if (pLeaf) {
+        __builtin_prefetch(&pLeaf->leafFlags, 1);
+        __builtin_prefetch(&pLeaf->cached);
+        __builtin_prefetch(&pLeaf->world);
+    }
+}
+
+uint32_t LK_NurbsCurve::MarkAllPointsMoved(kglLeafKernel* const* kernels, uint32_t count)
+{
+    // How many kernels ahead the curves and the leaf are asked for; the kernel's own fields
+    // twice as far.
+    constexpr uint32_t ahead = 4;
+    uint32_t n = 0;
+    while (n < count && kernels[n] && typeid(*kernels[n]) == typeid(LK_NurbsCurve))
+        n++;
+    auto curve = [kernels](uint32_t i) { return static_cast<LK_NurbsCurve*>(kernels[i]); };
+    for (uint32_t i = 0; i < n; i++) {
+        if (i + 2 * ahead < n)
+            curve(i + 2 * ahead)->PrefetchInvalidateFields();
+        if (i + ahead < n)
+            curve(i + ahead)->PrefetchInvalidateTargets();
+        curve(i)->InvalidateMsg(nullptr, 0);
+    }
+    return n;
 }
 
 intptr_t LK_NurbsCurve::CountSelectedDescs() const

@@ -21,6 +21,10 @@ struct kglStream;
 class LK_NurbsCurve final : public kglLeafKernel {
 public:
     intptr_t Proc(uint32_t message, intptr_t a, intptr_t b) override;
+    // The leading curve kernels, each marked as LK_MSG_ALL_POINTS_MOVED marks it (the message
+    // itself comes here with this kernel alone); the memory of later kernels is asked for while
+    // earlier ones are marked.
+    uint32_t MarkAllPointsMoved(kglLeafKernel* const* kernels, uint32_t count) override;
 
     // Empties the data and the handed-out points.
     void Reset();
@@ -55,6 +59,10 @@ private:
     intptr_t RemoveDesc(kglLKLD_NurbsCurveDesc* curve);
     intptr_t CreateDesc(intptr_t what) const;
     intptr_t InvalidateMsg(kglLKLD_NurbsCurveDesc* curve, intptr_t flags);
+    // The memory invalidating all curves touches, asked for in two steps: first the kernel's
+    // fields and curve list, then (once those arrived) the curves and the leaf.
+    void PrefetchInvalidateFields() const;
+    void PrefetchInvalidateTargets() const;
     intptr_t CountSelectedDescs() const;
     intptr_t GetSelectedDescs(kglFastMesh<kglLKLD_NurbsCurveDesc*>* out) const;
     intptr_t SelectDesc(kglLKLD_NurbsCurveDesc* curve, int32_t value);

@@ -676,6 +676,6 @@ int kglLeaf::LoadMaterial(kglStream* stream)
 void kglLeafDisplayChanged(kglLeaf* leaf)
 {
     leaf->leafFlags |= LEAF_FLAG_CHANGED;
-    if (kglWorld* world = leaf->GetWorld())
+    if (kglWorld* world = leaf->world)
         world->BroadcastToolEvent(WORLD_BROADCAST_LEAF_CHANGED, leaf);
 }

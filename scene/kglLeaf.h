@@ -57,6 +57,8 @@ public:
     virtual int IsVisible(int checkLayer);
     // Consumed (0x200) while the last tool using the leaf takes it as a consuming input.
     virtual void UpdateInputFlag();
+    // The kernel the leaf's kernel messages go to: the instance source's when there is one.
+    kglLeafKernel* ShownKernel() const;
 
     template <class A = intptr_t, class B = intptr_t>
     intptr_t SendKernel(uint32_t message, A a = 0, B b = 0)
@@ -101,7 +103,6 @@ public:
 
 private:
     intptr_t LeafProc(uint32_t message, kglNodeArgs& args);
-    kglLeafKernel* ShownKernel() const;
     intptr_t SetWorldMsg(kglWorld* newWorld);
     kglNode* CloneMsg();
     intptr_t ResetMsg();

@@ -39,6 +39,11 @@ intptr_t kglLeafKernel::DefaultProc(uint32_t message, intptr_t a, intptr_t b)
     return 0;
 }
 
+uint32_t kglLeafKernel::MarkAllPointsMoved(kglLeafKernel* const* kernels, uint32_t count)
+{
+    return 0;
+}
+
 void kglInitLeafKernels(kglLeafKernel* const (&builtIns)[kglBuiltInLeafKinds])
 {
     for (int i = 0; i < kglMaxLeafKinds; i++)

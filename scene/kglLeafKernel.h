@@ -100,6 +100,12 @@ public:
     // The last step of every kind's procedure: answers 0 and changes nothing.
     static intptr_t DefaultProc(uint32_t message, intptr_t a, intptr_t b);
 
+    // Many kernels told at once that all their control points moved, kernels[0] being this
+    // one: a kind marks the leading kernels of its own kind exactly as the message each would
+    // get marks it, and answers how many it took. The base takes none: the caller then sends
+    // each kernel the message.
+    virtual uint32_t MarkAllPointsMoved(kglLeafKernel* const* kernels, uint32_t count);
+
 protected:
     // A kernel ends by deleting itself on LK_MSG_RELEASE, never through this base.
     ~kglLeafKernel() = default;

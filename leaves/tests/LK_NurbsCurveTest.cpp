@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "core/kglBBox.h"
 #include "core/kglMatrix44.h"
@@ -181,6 +182,55 @@ TEST_F(NurbsCurveKindTest, InvalidatingALeafTellsTheWorldsHandlers)
         const kglTestWorldLog::Broadcast changed{WORLD_BROADCAST_LEAF_CHANGED, leaf};
         EXPECT_EQ(log.broadcasts, std::vector<kglTestWorldLog::Broadcast>{changed}) << kind;
     }
+}
+
+// Many kernels marked in one call end up as the message marks each one; the run stops at the
+// first kernel of another kind, whose own batch form takes none.
+TEST_F(NurbsCurveKindTest, MarkingManyCurvesAtOnceMarksEachAsTheMessageDoes)
+{
+    auto stale = [](kglLeaf* leaf) {
+        leaf->leafFlags &= ~uint32_t(LEAF_FLAG_CHANGED);
+        Data(leaf).nCacheFlags = 0;
+        for (kglLKLD_NurbsCurveDesc* c : Data(leaf).mshpCurves)
+            c->nDrawState = c->nTessState = 0;
+    };
+    std::vector<kglLeaf*> told, batched;
+    for (int i = 0; i < 3; i++) {
+        told.push_back(LeafOfLines(2));
+        batched.push_back(LeafOfLines(2));
+    }
+    kglLeaf* surface = AddLeaf(kSurfKind);
+    for (kglLeaf* leaf : told)
+        stale(leaf);
+    for (kglLeaf* leaf : batched)
+        stale(leaf);
+
+    std::vector<kglTestWorldLog::Broadcast> toldBroadcasts;
+    {
+        kglTestWorldLog toldLog(&world);
+        for (kglLeaf* leaf : told)
+            leaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
+        toldBroadcasts = toldLog.broadcasts;
+    }
+    kglTestWorldLog batchLog(&world);
+    kglLeafKernel* kernels[] = {batched[0]->kernel, batched[1]->kernel, batched[2]->kernel, surface->kernel};
+    EXPECT_EQ(kernels[0]->MarkAllPointsMoved(kernels, 4), 3u);
+    EXPECT_EQ(kernels[3]->MarkAllPointsMoved(kernels + 3, 1), 0u);
+
+    for (size_t i = 0; i < told.size(); i++) {
+        EXPECT_EQ(batched[i]->leafFlags, told[i]->leafFlags) << i;
+        EXPECT_EQ(Data(batched[i]).nCacheFlags, Data(told[i]).nCacheFlags) << i;
+        EXPECT_EQ(Data(batched[i]).pPKBodies, nullptr) << i;
+        for (int c = 0; c < 2; c++) {
+            EXPECT_EQ(Desc(batched[i], c)->nDrawState, Desc(told[i], c)->nDrawState) << i;
+            EXPECT_EQ(Desc(batched[i], c)->nTessState, Desc(told[i], c)->nTessState) << i;
+        }
+        EXPECT_EQ(batchLog.broadcasts[i].node, batched[i]) << i;
+        EXPECT_EQ(batchLog.broadcasts[i].code, toldBroadcasts[i].code) << i;
+    }
+    EXPECT_EQ(batchLog.broadcasts.size(), toldBroadcasts.size());
+    EXPECT_TRUE(told[0]->leafFlags & LEAF_FLAG_CHANGED);
+    EXPECT_EQ(Desc(told[0], 0)->nTessState, -1);
 }
 
 TEST_F(NurbsCurveKindTest, HandedOutPointsOfARemovedCurveDragNothing)

@@ -92,17 +92,10 @@ void MT_Scale::Apply(uint32_t message)
     kglMatrix44 axesWorld = frame;
     axesWorld.PreMultiply(ScaleAbout(pivot, scale));
     axesWorld.PreMultiply(inverse);
-    kglNodeSpaces axesLocal(axesWorld), uniformLocal(uniformWorld);
+    kglNodeSpaces axesLocal(axesWorld);
     for (PointInfo& record : mshPointInfo)
         WritePoints(record, axesLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
-    for (uint32_t i = 0; i < mshMoved.GetCount(); i++) {
-        PrefetchRecords(mshMoved, i);
-        MatrixInfo& record = mshMoved[i];
-        if (record.mshpPoints.GetCount() && !animation)
-            WriteLeafPoints(record, axesLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
-        else
-            WriteObject(record, uniformLocal.In(record.mtxGlobal, record.mtxGlobalInv), message);
-    }
+    WriteMoved(axesWorld, uniformWorld, !animation, message);
 }
 
 void MT_Scale::Pick(intptr_t code)

@@ -257,6 +257,7 @@ void kglTransformTool::ReleaseRecords()
         for (MatrixInfo& record : mshSelected)
             CloseObject(record);
     mshMoved.Clear();
+    mshMovedWrites.Clear();
     mshSelected.Clear();
 }
 

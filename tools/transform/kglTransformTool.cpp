@@ -263,6 +263,7 @@ intptr_t kglTransformTool::CommonMessage(uint32_t message, intptr_t a, intptr_t 
             for (uint32_t i = mshPointInfo.GetCount(); i-- > 0;)
                 if (mshPointInfo[i].pleaf == node)
                     mshPointInfo.Remove(i, 1);
+            mshMovedWrites.Clear();
             for (auto* records : {&mshSelected, &mshMoved})
                 for (uint32_t i = records->GetCount(); i-- > 0;)
                     if ((*records)[i].pnode == node)

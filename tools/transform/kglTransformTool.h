@@ -178,13 +178,14 @@ protected:
     // Holds the geometry in place under a change of the node's matrix.
     void HoldGeometry(MatrixInfo& record, const kglMatrix44& change);
     // A directly edited leaf's points are their start values under change (leaf coordinates);
-    // the kernel told that all its points moved; then, for WriteLeafPoints, the tools using it.
+    // the kernel told that all its points moved.
     void MoveLeafPoints(MatrixInfo& record, const kglMatrix44& change);
-    void WriteLeafPoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message);
-    // Before writing records[i]: asks the processor early for the memory a later record's write
-    // touches (its start values, points and leaf), so scattered leaves arrive while earlier ones
-    // are written.
-    static void PrefetchRecords(const kglSafeMesh<MatrixInfo>& records, uint32_t i);
+    // Every record of mshMoved written with the message: with leafPoints, a directly edited
+    // leaf's points take leafWorld (a world transform) and the leaf's kernel and users are
+    // told; every other node takes objectWorld through WriteObject. The kernels of leaves
+    // written one after another are marked together, before their users are told.
+    void WriteMoved(const kglMatrix44& leafWorld, const kglMatrix44& objectWorld, bool leafPoints,
+                    uint32_t message);
     // The points of the record are their start values under change (leaf coordinates).
     void WritePoints(PointInfo& record, const kglMatrix44& change, uint32_t message);
     // One point of the record gets a new value (leaf coordinates).
@@ -218,6 +219,21 @@ protected:
     kglTransformSettings settings;
 
 private:
+    // A record of mshMoved as the write loop reads it: for a directly edited leaf whose points
+    // are one block, where its start values and points are, so that writing it touches no
+    // record; start is null for every other record.
+    struct MovedWrite {
+        const kglVector4* start = nullptr;
+        kglVector4* points = nullptr;
+        kglLeaf* leaf = nullptr;
+        uint32_t count = 0;
+        // The leaf's start global matrix differs from that of the edited leaf before it.
+        uint32_t newSpace = 0;
+    };
+    // One per record of mshMoved, made by the first write after the records changed.
+    kglFastMesh<MovedWrite> mshMovedWrites;
+    bool MakeMovedWrites();
+
     bool AttachPoints(const kglFastMesh<kglNode*>& selection);
     bool AttachObjects(const kglFastMesh<kglNode*>& selection);
     // Fills the record for the node (start matrices, a free leaf's points, a group's children);

@@ -5,6 +5,7 @@
 #include "scene/kglLeaf.h"
 #include "scene/kglLeafKernel.h"
 #include "scene/kglWorld.h"
+#include "tools/transform/kglTransformDrag.h"
 #include "tools/transform/kglTransformNodes.h"
 #include "tools/transform/kglTransformTool.h"
 
@@ -39,9 +40,12 @@ void SetChildren(MatrixInfo& record, const kglMatrix44* m)
     }
 }
 
-// How many records ahead the points and the leaf's kernel are asked for; the leaf twice and
-// the record three times as far, each stage reading addresses the one before brought in.
-constexpr uint32_t kPrefetchAhead = 4;
+// How many leaves ahead the points and the leaf's kernel are asked for; the leaf itself twice
+// as far, so that its kernel's address has arrived.
+constexpr uint32_t kPrefetchAhead = 6;
+
+// How many leaves written one after another have their kernels marked together.
+constexpr uint32_t kMarkBlock = 128;
 
 // The cache lines holding the given fields, for writing.
 template <class... Fields>
@@ -50,30 +54,48 @@ void PrefetchFields(const Fields*... fields)
     (__builtin_prefetch(fields, 1), ...);
 }
 
-}  // namespace
-
-void kglTransformTool::PrefetchRecords(const kglSafeMesh<MatrixInfo>& records, uint32_t i)
+// Before writing entry i: asks the processor early for the memory a later leaf's write
+// touches (its start values, points, leaf and kernel), so scattered leaves arrive while
+// earlier ones are written.
+template <class Write>
+void PrefetchWrites(const kglFastMesh<Write>& writes, uint32_t i)
 {
-    const uint32_t n = records.GetCount();
-    if (i + 3 * kPrefetchAhead < n) {
-        const MatrixInfo& far = records[i + 3 * kPrefetchAhead];
-        PrefetchFields(&far.mtxGlobal, &far.mtxGlobal.m[8], &far.pleaf, &far.pPointBlock);
-    }
+    const uint32_t n = writes.GetCount();
     if (i + 2 * kPrefetchAhead < n)
-        if (const kglLeaf* leaf = records[i + 2 * kPrefetchAhead].pleaf)
-            PrefetchFields(&leaf->kernel, &leaf->instanceSource, &leaf->leafFlags, &leaf->consumers, &leaf->cached,
-                           &leaf->world);
+        if (const kglLeaf* leaf = writes[i + 2 * kPrefetchAhead].leaf)
+            PrefetchFields(&leaf->kernel, &leaf->instanceSource, &leaf->consumers);
     if (i + kPrefetchAhead >= n)
         return;
-    const MatrixInfo& near = records[i + kPrefetchAhead];
-    if (near.pleaf && near.pleaf->kernel)
-        __builtin_prefetch(near.pleaf->kernel);
-    if (near.pPointBlock)
-        for (uint32_t p = 0; p < near.mshPoints.GetCount(); p += 2) {
-            __builtin_prefetch(near.mshPoints.ItemPtr(p));
-            __builtin_prefetch(near.pPointBlock + p, 1);
-        }
+    const Write& near = writes[i + kPrefetchAhead];
+    if (!near.start)
+        return;
+    if (const kglLeafKernel* kernel = near.leaf->ShownKernel())
+        __builtin_prefetch(kernel);
+    for (uint32_t p = 0; p < near.count; p += 2) {
+        __builtin_prefetch(near.start + p);
+        __builtin_prefetch(near.points + p, 1);
+    }
 }
+
+// The kernels of leaves whose points were all written are told so, in runs their kind marks
+// at once and by the message otherwise; then the tools using each leaf get the message.
+void FinishLeaves(kglLeaf* const* leaves, uint32_t count, uint32_t message)
+{
+    kglLeafKernel* kernels[kMarkBlock];
+    for (uint32_t i = 0; i < count; i++)
+        kernels[i] = leaves[i]->ShownKernel();
+    for (uint32_t i = 0; i < count;) {
+        const uint32_t marked = kernels[i] ? kernels[i]->MarkAllPointsMoved(kernels + i, count - i) : 0;
+        if (!marked)
+            leaves[i]->SendKernel(LK_MSG_ALL_POINTS_MOVED);
+        i += marked ? marked : 1;
+    }
+    for (uint32_t i = 0; i < count; i++)
+        for (kglModelingTool* tool : leaves[i]->consumers)
+            tool->Send(message, -1);
+}
+
+}  // namespace
 
 void kglTransformTool::MoveLeafPoints(MatrixInfo& record, const kglMatrix44& change)
 {
@@ -81,12 +103,63 @@ void kglTransformTool::MoveLeafPoints(MatrixInfo& record, const kglMatrix44& cha
     record.pleaf->SendKernel(LK_MSG_ALL_POINTS_MOVED);
 }
 
-void kglTransformTool::WriteLeafPoints(MatrixInfo& record, const kglMatrix44& change, uint32_t message)
+bool kglTransformTool::MakeMovedWrites()
 {
-    MoveLeafPoints(record, change);
-    kglLeaf* leaf = record.pleaf;
-    for (uint32_t i = 0; i < leaf->consumers.GetCount(); i++)
-        leaf->consumers[i]->Send(message, -1);
+    if (!mshMovedWrites.SetCount(mshMoved.GetCount(), 1))
+        return false;
+    const kglMatrix44* lastGlobal = nullptr;
+    for (uint32_t i = 0; i < mshMoved.GetCount(); i++) {
+        const MatrixInfo& record = mshMoved[i];
+        if (!record.mshpPoints.GetCount())
+            continue;
+        MovedWrite& write = mshMovedWrites[i];
+        write.newSpace = !lastGlobal || !(*lastGlobal == record.mtxGlobal);
+        lastGlobal = &record.mtxGlobal;
+        if (!record.pPointBlock || record.mshpPoints.GetCount() != record.mshPoints.GetCount())
+            continue;
+        write.start = record.mshPoints.ItemPtr(0);
+        write.points = record.pPointBlock;
+        write.leaf = record.pleaf;
+        write.count = record.mshPoints.GetCount();
+    }
+    return true;
+}
+
+void kglTransformTool::WriteMoved(const kglMatrix44& leafWorld, const kglMatrix44& objectWorld, bool leafPoints,
+                                  uint32_t message)
+{
+    if (mshMovedWrites.GetCount() != mshMoved.GetCount() && !MakeMovedWrites())
+        mshMovedWrites.Clear();
+    const bool planned = mshMovedWrites.GetCount() == mshMoved.GetCount();
+    kglNodeSpaces leafSpaces(leafWorld), objectSpaces(objectWorld);
+    const kglMatrix44* leafChange = nullptr;
+    kglLeaf* written[kMarkBlock];
+    uint32_t pending = 0;
+    for (uint32_t i = 0; i < mshMoved.GetCount(); i++) {
+        const MovedWrite* write = planned ? mshMovedWrites.ItemPtr(i) : nullptr;
+        if (write && leafPoints && write->start) {
+            PrefetchWrites(mshMovedWrites, i);
+            if (write->newSpace)
+                leafChange = &leafSpaces.In(mshMoved[i].mtxGlobal, mshMoved[i].mtxGlobalInv);
+            leafChange->TransformPoints(write->start, write->points, write->count);
+            written[pending++] = write->leaf;
+        } else if (MatrixInfo& record = mshMoved[i]; leafPoints && record.mshpPoints.GetCount()) {
+            leafChange = &leafSpaces.In(record.mtxGlobal, record.mtxGlobalInv);
+            SetTransformed(record, *leafChange);
+            written[pending++] = record.pleaf;
+        } else {
+            // What a node's write sets off downstream sees every leaf before it finished.
+            FinishLeaves(written, pending, message);
+            pending = 0;
+            WriteObject(record, objectSpaces.In(record.mtxGlobal, record.mtxGlobalInv), message);
+            continue;
+        }
+        if (pending == kMarkBlock) {
+            FinishLeaves(written, pending, message);
+            pending = 0;
+        }
+    }
+    FinishLeaves(written, pending, message);
 }
 
 void kglTransformTool::RestoreGeometry(MatrixInfo& record)

@@ -106,6 +106,35 @@ TEST_F(ScaleToolTest, ArrowScalesPointsAlongItsAxisAndGroupsUniformly)
     ExpectNear(Desc(held).mshPoints[0], {1, 1, 1, 1});
 }
 
+// Free curves placed alike and apart each scale in their own space, a group among them in its
+// placement; a curve the tool is told was deleted is no longer written.
+TEST_F(ScaleToolTest, TypedFactorsScaleEveryFreeCurveInItsOwnSpaceUntilOneIsDeleted)
+{
+    kglLeaf* first = Curve({{1, 1, 1, 1}, {2, 0, 0, 1}});
+    kglLeaf* second = Curve({{1, 1, 1, 1}, {2, 0, 0, 1}});
+    auto* group = new kglGroup;
+    world.GetRootGroup()->AddChild(group);
+    kglLeaf* held = Curve({{1, 1, 1, 1}, {2, 0, 0, 1}}, {0, 0, 0, 1}, group);
+    kglLeaf* placed = Curve({{1, 1, 1, 1}, {2, 0, 0, 1}}, {5, 0, 0, 1});
+    Select({first, group, second, placed});
+    MT_Scale* tool = StartAtOrigin();
+    tool->factor = 2;
+    tool->Send(MT_MSG_CHANGED, MT_Scale::FACTOR);
+    for (kglLeaf* leaf : {first, second, held})
+        ExpectNear(WorldPoint(leaf, 0), {2, 2, 2, 1});
+    ExpectNear(WorldPoint(placed, 0), {12, 2, 2, 1});
+    ExpectNear(WorldPoint(placed, 1), {14, 0, 0, 1});
+
+    tool->Send(MT_MSG_INPUT_DELETED, static_cast<kglNode*>(second));
+    tool->factor = 3;
+    tool->Send(MT_MSG_CHANGED, MT_Scale::FACTOR);
+    ExpectNear(WorldPoint(first, 0), {3, 3, 3, 1});
+    ExpectNear(WorldPoint(second, 0), {2, 2, 2, 1});
+    ExpectNear(WorldPoint(held, 0), {3, 3, 3, 1});
+    ExpectNear(WorldPoint(placed, 0), {18, 3, 3, 1});
+    tool->Send(MT_MSG_END);
+}
+
 TEST_F(ScaleToolTest, AxisSwitchesAreHiddenWhenOnlyUniformScalingIsPossible)
 {
     const uint32_t hiddenAndDisabled = MTP_FLAG_HIDDEN | MTP_FLAG_DISABLED;
