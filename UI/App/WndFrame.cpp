@@ -24,7 +24,7 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr int kMenuMacro = 709;
-constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandArm = 40052;
+constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandArm = 40052, kCommandToggleAnimation = 50012;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
 constexpr uint32_t kTextCannotOpen = 1481;
 constexpr int kMacroCommand = 10;
@@ -281,43 +281,6 @@ LRESULT WndFrame::MenuTitle(UINT position)
     return GlobalAddAtomW(title);
 }
 
-// A model named by another instance, the entry or a batch run: a new document, then the file
-// read into it. A failed load leaves the new document and sets loadFailed, so that a batch run
-// never saves an empty document over an output.
-void WndFrame::OnLoadFile(ATOM atom, LPARAM)
-{
-    App& app = *theApp;
-    kglString name = AtomName(atom);
-    GlobalDeleteAtom(atom);
-    if (name.CompareNoCase(kglString(u":LOADMRU")) == 0) {
-        if (!app.recentFiles.GetCount())
-            return;
-        name = app.recentFiles.paths.GetAt(0);
-    }
-    if (AppPathExtension(name.GetBuffer()).CompareNoCase(kglString(u"qmMac")) == 0) {
-        if (GetKeyState(VK_SHIFT) >= 0)
-            app.PlayMacro(name.GetBuffer());
-        return;
-    }
-    app.loadFailed = 1;
-    if (SendMessageW(window, WM_COMMAND, kAppCommandNew, 1))
-        return;
-    app.document.Reset();
-    app.undo.Clear();
-    if (!app.LoadFile(name.GetBuffer(), 0, 0)) {
-        kglDebugPrintf("cannot load %s\n", name.ToUtf8().c_str());
-        SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
-        return;
-    }
-    app.loadFailed = 0;
-    app.currentPath = name;
-    app.shortName.Set(name.View().substr(size_t(name.ReverseFindChar(u'\\') + 1)));
-    app.PushUndo();
-    app.modified = app.changed = 0;
-    app.AddRecentFile(name.GetBuffer(), AppFilterId(app.files.filterIndex));
-    app.UpdateTitle();
-}
-
 void WndFrame::AnswerJob(HWND client, const char16_t* error)
 {
     ATOM atom = error ? GlobalAddAtomW(reinterpret_cast<const WCHAR*>(error)) : 0;
@@ -384,16 +347,39 @@ int WndFrame::OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
-void WndFrame::OnClose()
+// Closing asks the New command's save question first; a tool asking its inputs in a loop ends
+// before the frame goes, and the close comes again after it.
+void WndFrame::OnClose(WPARAM wParam, LPARAM lParam)
 {
     App& app = *theApp;
-    if (app.runMode != APP_RUN_RENDER_SERVER)
+    const LRESULT cancelled = SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
+    if (app.paramPage.IsBusy() && !app.paramPage.CancelInput()) {
+        PostMessageW(window, WM_CLOSE, wParam, lParam);
+        return;
+    }
+    app.paramPage.EndTool();
+    if (cancelled)
+        return;
+    if (app.runMode != APP_RUN_RENDER_SERVER) {
+        if (app.document.GetAnimationMode())
+            SendMessageW(window, WM_COMMAND, kCommandToggleAnimation, 0);
         app.SaveSettings();
+    }
     // A tool may be asking its inputs: it ends before the document releases it.
     app.paramPage.EndTool();
     app.document.Reset();
     app.arm.Disconnect();
     DestroyWindow(window);
+}
+
+void WndFrame::OnSysCommand(WPARAM command)
+{
+    const UINT kind = UINT(command & 0xFFF0);
+    if (kind != SC_MINIMIZE && kind != SC_RESTORE)
+        return;
+    for (HWND browser : theApp->libraryBrowsers)
+        if (IsWindow(browser))
+            ShowWindow(browser, kind == SC_MINIMIZE ? SW_HIDE : SW_SHOWNA);
 }
 
 LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -448,7 +434,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (theApp->demoRunning)
             return 0;
         theApp->EndDemoThread();
-        OnClose();
+        OnClose(wParam, lParam);
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, autosaveTimer);
@@ -475,6 +461,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_KEYMENU)
             return 0;
+        OnSysCommand(wParam);
         break;
     case WM_TIMER:
         if (wParam == autosaveTimer) {

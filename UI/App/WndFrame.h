@@ -72,9 +72,12 @@ private:
     int OnCreate();
     void CreateDockingViews(wlWndInnerFrame* inner);
     void Create3DViews(HWND client);
-    void OnClose();
+    void OnClose(WPARAM wParam, LPARAM lParam);
     void CreateAnimationPanel();
     void OnLoadFile(ATOM atom, LPARAM collapsed);
+    void LoadNamedFile(const kglString& name, bool plain, double start);  // WndFrameLoad.cpp
+    // The library browsers follow the frame when it is minimised and restored.
+    void OnSysCommand(WPARAM command);
     void OnRenderJob(ATOM atom, HWND client);
     // The error of a render job to its client, as an atom it deletes.
     void AnswerJob(HWND client, const char16_t* error);
