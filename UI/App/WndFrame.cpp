@@ -17,6 +17,7 @@
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/kglVersion.h"
+#include "scene/kglRenderer.h"
 #include "scene/kglUndoStore.h"
 
 namespace {
@@ -328,7 +329,15 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
         return AnswerJob(client, u"No cameras in file.");
     if (uint32_t(job.camera) >= app.cameras.GetCount())
         return AnswerJob(client, u"Camera not found.");
-    // Rendering waits for a registered renderer; without one the job ends as a new document.
+    kglRenderer* renderer = kglFindRenderer(app.rendererId);
+    if (!renderer) {
+        SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
+        return;
+    }
+    if (const char16_t* error = RenderClientJob(*renderer, job))
+        return AnswerJob(client, error);
+    AnswerJob(client, nullptr);
+    app.renderJobInput.Empty();
     SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
 }
 
@@ -347,16 +356,21 @@ int WndFrame::OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
-// Closing asks the New command's save question first; a tool asking its inputs in a loop ends
-// before the frame goes, and the close comes again after it.
+// Closing asks the New command's save question; a tool asking its inputs in a loop ends first,
+// and the close comes again after it. A close arriving while the question is open is dropped:
+// the user is being asked already.
 void WndFrame::OnClose(WPARAM wParam, LPARAM lParam)
 {
     App& app = *theApp;
-    const LRESULT cancelled = SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
+    if (asking)
+        return;
     if (app.paramPage.IsBusy() && !app.paramPage.CancelInput()) {
         PostMessageW(window, WM_CLOSE, wParam, lParam);
         return;
     }
+    asking = true;
+    const LRESULT cancelled = SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
+    asking = false;
     app.paramPage.EndTool();
     if (cancelled)
         return;
