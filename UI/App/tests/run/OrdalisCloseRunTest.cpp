@@ -1,5 +1,6 @@
-// The real program closing over a modified model, and loading files named by another instance
-// that cannot be read: each time the user is asked or told, and the program goes on.
+// The real program closing over a modified model, loading files named by another instance that
+// cannot be read, and the recording menu's commands: each time the user is asked or told, and
+// the program goes on.
 #include "UI/testing/wine_gtest.h"
 
 #include <windows.h>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr UINT kDocumentState = WM_APP + 5, kLoadFile = 1025, kVersion = 1130, kNewObject = 10005;
+constexpr UINT kRecordMacro = 600, kStopRecording = 40191, kAddMessage = 40192;
+constexpr int kMessageField = 1101;
 enum { DOC_ROOT_CHILDREN, DOC_MODIFIED, DOC_CAMERAS };
 
 TEST(OrdalisClose, AModifiedModelAsksFirstAndCancelKeepsIt)
@@ -72,6 +75,43 @@ TEST(OrdalisLoad, AFileThatCannotBeReadIsToldAndLeavesANewModel)
     EXPECT_TRUE(WaitUntil([&] { return SendMessageW(frame, kDocumentState, DOC_CAMERAS, 0) == 7; }));
     EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0), 0);
     EXPECT_EQ(SendMessageW(frame, kDocumentState, DOC_MODIFIED, 0), 0);
+    Close(run, frame);
+}
+
+// The recording menu's commands as its items give them: a tutorial message written through its
+// dialog, then the recording stopped.
+TEST(OrdalisMacroMenu, AMessageTypedInItsDialogIsRecordedAndStopEndsTheRecording)
+{
+    const std::u16string macro = TempPath(u"ordalis-message.qmMac");
+    DeleteFileW(W(macro));
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(frame, WM_COMMAND, kRecordMacro, 0);
+    HWND save = WaitForDialog(run);
+    ASSERT_NE(save, nullptr);
+    SetDlgItemTextW(save, 0x47c, W(macro));  // the file name box
+    SendMessageW(save, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(W(macro)) != INVALID_FILE_ATTRIBUTES; }));
+
+    PostMessageW(frame, WM_COMMAND, kAddMessage, 0);
+    HWND dialog = WaitForDialog(run);
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextW(dialog, kMessageField, L"Now pick a curve");
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    PostMessageW(frame, WM_COMMAND, kStopRecording, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        WCHAR title[64] = {};
+        GetWindowTextW(frame, title, 64);
+        return lstrcmpW(title, L"Recording a macro...") != 0;
+    }));
+    // The file is UTF-16: the message line and the end mark, byte by byte.
+    std::string expected;
+    for (char c : std::string("6 Now pick a curve"))
+        expected += std::string{c, '\0'};
+    const std::string text = FileStart(macro, 4096);
+    EXPECT_NE(text.find(expected), std::string::npos);
+    EXPECT_NE(text.find(std::string("#\0", 2)), std::string::npos);
     Close(run, frame);
 }
 
