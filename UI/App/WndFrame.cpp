@@ -304,7 +304,8 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     if (!AppReadRenderJob(AppNativePath(jobFile).GetBuffer(), job))
         return AnswerJob(client, u"INI file non found.");
     app.renderJobInput = job.input;
-    if (app.paramPage.IsBusy())
+    // A waiting input is ended; a running input loop cannot be left for the job.
+    if (app.paramPage.IsBusy() && !app.paramPage.CancelInput())
         return AnswerJob(client, u"Cannot enter Server mode.");
     if (!Readable(job.input)) {
         std::u16string text = kglFormatWide(app.LoadStringCopy(kTextCannotOpen), AppShortJobName(job.input).GetBuffer());
