@@ -8,6 +8,7 @@
 
 #include "UI/App/App.h"
 #include "UI/App/WndEssentials.h"
+#include "UI/App/cmdline/AppFileNames.h"
 #include "UI/App/cmdline/AppRenderJob.h"
 #include "UI/App/document/AppFileFilters.h"
 #include "UI/App/shell/MacroRecorder.h"
@@ -316,7 +317,11 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     if (SendMessageW(window, WM_COMMAND, kAppCommandNew, 1))
         return AnswerJob(client, u"Internal error.");
     app.document.Reset();
+    app.currentPath = job.input;
+    app.shortName = AppDocumentShortName(job.input);
     if (!app.LoadFile(job.input.GetBuffer(), 1, 2)) {
+        app.currentPath.Empty();
+        app.shortName.Empty();
         app.modified = app.changed = 0;
         SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
         const char16_t* error = app.lastError == reinterpret_cast<const char16_t*>(-1) ? u"Error reading file."
@@ -326,6 +331,7 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     }
     app.undo.Clear();
     app.modified = app.changed = 0;
+    app.UpdateTitle();
     if (!app.cameras.GetCount())
         return AnswerJob(client, u"No cameras in file.");
     if (uint32_t(job.camera) >= app.cameras.GetCount())

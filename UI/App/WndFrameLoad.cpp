@@ -4,6 +4,7 @@
 
 #include "UI/App/App.h"
 #include "UI/App/cmdline/AppCommandLine.h"
+#include "UI/App/cmdline/AppFileNames.h"
 #include "UI/App/document/AppFileFilters.h"
 #include "UI/App/document/AppRecentFiles.h"
 #include "core/kglDebug.h"
@@ -12,7 +13,6 @@
 namespace frame_load {
 
 constexpr uint32_t kTextCannotOpen = 1481;
-constexpr int kShortNameLength = 79;
 
 kglString AtomText(ATOM atom)
 {
@@ -29,17 +29,6 @@ bool CanRead(const kglString& path)
     if (file)
         fclose(file);
     return file != nullptr;
-}
-
-// The part after the last backslash, else after a colon, else the whole path.
-kglString ShortName(const kglString& path)
-{
-    int cut = path.ReverseFindChar(u'\\');
-    if (cut < 0)
-        cut = path.ReverseFindChar(u':');
-    kglString name;
-    name.Set(path.View().substr(size_t(cut + 1)).substr(0, kShortNameLength));
-    return name;
 }
 
 double SecondsSince(double start)
@@ -100,7 +89,7 @@ void WndFrame::LoadNamedFile(const kglString& name, bool plain, double start)
     app.document.Reset();
     app.undo.Clear();
     app.currentPath = file.name;
-    app.shortName = ShortName(file.name);
+    app.shortName = AppDocumentShortName(file.name);
     const int filter = AppFindFileFilter(extension.GetBuffer(), file.filterId);
     AppBuildFileFilterString(APP_FILTERS_IMPORT, false, app.files.filterPositions);
     const int position = filter < 0 ? -1 : app.files.filterPositions.IndexOf(filter, 0);
