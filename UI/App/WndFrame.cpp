@@ -8,6 +8,7 @@
 
 #include "UI/App/App.h"
 #include "UI/App/WndEssentials.h"
+#include "UI/App/cmdline/AppFileNames.h"
 #include "UI/App/cmdline/AppRenderJob.h"
 #include "UI/App/document/AppFileFilters.h"
 #include "UI/App/shell/MacroRecorder.h"
@@ -17,6 +18,7 @@
 #include "core/kglFolders.h"
 #include "core/kglSettings.h"
 #include "core/kglVersion.h"
+#include "scene/kglRenderer.h"
 #include "scene/kglUndoStore.h"
 
 namespace {
@@ -24,7 +26,7 @@ namespace {
 constexpr int kMenuModel = 601;
 constexpr int kMenuDrawing = 710;
 constexpr int kMenuMacro = 709;
-constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandArm = 40052;
+constexpr UINT kCommandExit = 40002, kCommandEssentials = 281, kCommandArm = 40052, kCommandToggleAnimation = 50012;
 constexpr UINT kCommandPickKind0 = 40272, kCommandPickKind1 = 40273, kCommandPickNone = 40280;
 constexpr uint32_t kTextCannotOpen = 1481;
 constexpr int kMacroCommand = 10;
@@ -281,43 +283,6 @@ LRESULT WndFrame::MenuTitle(UINT position)
     return GlobalAddAtomW(title);
 }
 
-// A model named by another instance, the entry or a batch run: a new document, then the file
-// read into it. A failed load leaves the new document and sets loadFailed, so that a batch run
-// never saves an empty document over an output.
-void WndFrame::OnLoadFile(ATOM atom, LPARAM)
-{
-    App& app = *theApp;
-    kglString name = AtomName(atom);
-    GlobalDeleteAtom(atom);
-    if (name.CompareNoCase(kglString(u":LOADMRU")) == 0) {
-        if (!app.recentFiles.GetCount())
-            return;
-        name = app.recentFiles.paths.GetAt(0);
-    }
-    if (AppPathExtension(name.GetBuffer()).CompareNoCase(kglString(u"qmMac")) == 0) {
-        if (GetKeyState(VK_SHIFT) >= 0)
-            app.PlayMacro(name.GetBuffer());
-        return;
-    }
-    app.loadFailed = 1;
-    if (SendMessageW(window, WM_COMMAND, kAppCommandNew, 1))
-        return;
-    app.document.Reset();
-    app.undo.Clear();
-    if (!app.LoadFile(name.GetBuffer(), 0, 0)) {
-        kglDebugPrintf("cannot load %s\n", name.ToUtf8().c_str());
-        SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
-        return;
-    }
-    app.loadFailed = 0;
-    app.currentPath = name;
-    app.shortName.Set(name.View().substr(size_t(name.ReverseFindChar(u'\\') + 1)));
-    app.PushUndo();
-    app.modified = app.changed = 0;
-    app.AddRecentFile(name.GetBuffer(), AppFilterId(app.files.filterIndex));
-    app.UpdateTitle();
-}
-
 void WndFrame::AnswerJob(HWND client, const char16_t* error)
 {
     ATOM atom = error ? GlobalAddAtomW(reinterpret_cast<const WCHAR*>(error)) : 0;
@@ -340,7 +305,8 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     if (!AppReadRenderJob(AppNativePath(jobFile).GetBuffer(), job))
         return AnswerJob(client, u"INI file non found.");
     app.renderJobInput = job.input;
-    if (app.paramPage.IsBusy())
+    // A waiting input is ended; a running input loop cannot be left for the job.
+    if (app.paramPage.IsBusy() && !app.paramPage.CancelInput())
         return AnswerJob(client, u"Cannot enter Server mode.");
     if (!Readable(job.input)) {
         std::u16string text = kglFormatWide(app.LoadStringCopy(kTextCannotOpen), AppShortJobName(job.input).GetBuffer());
@@ -351,7 +317,11 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     if (SendMessageW(window, WM_COMMAND, kAppCommandNew, 1))
         return AnswerJob(client, u"Internal error.");
     app.document.Reset();
+    app.currentPath = job.input;
+    app.shortName = AppDocumentShortName(job.input);
     if (!app.LoadFile(job.input.GetBuffer(), 1, 2)) {
+        app.currentPath.Empty();
+        app.shortName.Empty();
         app.modified = app.changed = 0;
         SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
         const char16_t* error = app.lastError == reinterpret_cast<const char16_t*>(-1) ? u"Error reading file."
@@ -361,11 +331,20 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     }
     app.undo.Clear();
     app.modified = app.changed = 0;
+    app.UpdateTitle();
     if (!app.cameras.GetCount())
         return AnswerJob(client, u"No cameras in file.");
     if (uint32_t(job.camera) >= app.cameras.GetCount())
         return AnswerJob(client, u"Camera not found.");
-    // Rendering waits for a registered renderer; without one the job ends as a new document.
+    kglRenderer* renderer = kglFindRenderer(app.rendererId);
+    if (!renderer) {
+        SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
+        return;
+    }
+    if (const char16_t* error = RenderClientJob(*renderer, job))
+        return AnswerJob(client, error);
+    AnswerJob(client, nullptr);
+    app.renderJobInput.Empty();
     SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
 }
 
@@ -384,16 +363,44 @@ int WndFrame::OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
-void WndFrame::OnClose()
+// Closing asks the New command's save question; a tool asking its inputs in a loop ends first,
+// and the close comes again after it. A close arriving while the question is open is dropped:
+// the user is being asked already.
+void WndFrame::OnClose(WPARAM wParam, LPARAM lParam)
 {
     App& app = *theApp;
-    if (app.runMode != APP_RUN_RENDER_SERVER)
+    if (asking)
+        return;
+    if (app.paramPage.IsBusy() && !app.paramPage.CancelInput()) {
+        PostMessageW(window, WM_CLOSE, wParam, lParam);
+        return;
+    }
+    asking = true;
+    const LRESULT cancelled = SendMessageW(window, WM_COMMAND, kAppCommandNew, 1);
+    asking = false;
+    app.paramPage.EndTool();
+    if (cancelled)
+        return;
+    if (app.runMode != APP_RUN_RENDER_SERVER) {
+        if (app.document.GetAnimationMode())
+            SendMessageW(window, WM_COMMAND, kCommandToggleAnimation, 0);
         app.SaveSettings();
+    }
     // A tool may be asking its inputs: it ends before the document releases it.
     app.paramPage.EndTool();
     app.document.Reset();
     app.arm.Disconnect();
     DestroyWindow(window);
+}
+
+void WndFrame::OnSysCommand(WPARAM command)
+{
+    const UINT kind = UINT(command & 0xFFF0);
+    if (kind != SC_MINIMIZE && kind != SC_RESTORE)
+        return;
+    for (HWND browser : theApp->libraryBrowsers)
+        if (IsWindow(browser))
+            ShowWindow(browser, kind == SC_MINIMIZE ? SW_HIDE : SW_SHOWNA);
 }
 
 LRESULT WndFrame::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -450,7 +457,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (theApp->demoRunning)
             return 0;
         theApp->EndDemoThread();
-        OnClose();
+        OnClose(wParam, lParam);
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, autosaveTimer);
@@ -477,6 +484,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_KEYMENU)
             return 0;
+        OnSysCommand(wParam);
         break;
     case WM_TIMER:
         if (wParam == autosaveTimer) {

@@ -5,6 +5,10 @@
 
 #include "UI/App/WndFrameWindows.h"
 
+class kglRenderer;
+class kglString;
+struct AppRenderJob;
+
 // HTML Help's call; a test run replaces it.
 using AppHelpCall = HWND(WINAPI*)(HWND owner, const WCHAR* file, UINT command, DWORD_PTR data);
 extern AppHelpCall AppHelp;
@@ -34,6 +38,7 @@ public:
     static constexpr UINT_PTR autosaveTimer = 1;
     WndDockingView* dockingViews[VIEW_COUNT] = {};
     uintptr_t mouseConnection = 0;  // the 3D mouse's, 0 none
+    bool asking = false;            // the close's save question is open
     HWND tooltip = nullptr;           // the common tooltip control
     WndTooltipEx tooltipEx;
     HWND animationPanel = nullptr;
@@ -74,10 +79,16 @@ private:
     int OnCreate();
     void CreateDockingViews(wlWndInnerFrame* inner);
     void Create3DViews(HWND client);
-    void OnClose();
+    void OnClose(WPARAM wParam, LPARAM lParam);
     void CreateAnimationPanel();
     void OnLoadFile(ATOM atom, LPARAM collapsed);
+    void LoadNamedFile(const kglString& name, bool plain, double start);  // WndFrameLoad.cpp
+    // The library browsers follow the frame when it is minimised and restored.
+    void OnSysCommand(WPARAM command);
     void OnRenderJob(ATOM atom, HWND client);
+    // The job sent to the renderer (WndFrameRenderCommands.cpp); the error text for the client,
+    // null when it was rendered.
+    const char16_t* RenderClientJob(kglRenderer& renderer, const AppRenderJob& request);
     // The error of a render job to its client, as an atom it deletes.
     void AnswerJob(HWND client, const char16_t* error);
     int OnMouseEvent(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "UI/App/App.h"
+#include "UI/App/cmdline/AppRenderJob.h"
 #include "UI/App/shell/kglRenderOutput.h"
 #include "UI/Views/WndView3D.h"
 #include "core/kglFileHelpers.h"
@@ -24,7 +25,7 @@ enum : UINT {
     RENDER_ANIMATION = 276, RENDER = 40116, RENDER_MODE_6 = 40267, RENDER_7 = 40288, RENDER_MODE_6_7 = 40289,
     RENDER_MODE_7 = 40290, RENDER_MODE_7_7 = 40291,
 };
-constexpr int32_t kModeSix = -6, kModeSeven = -7, kOutputFollows = -2;
+constexpr int32_t kModeSix = -6, kModeSeven = -7, kOutputFollows = -2, kClientJobFlags = 11;
 
 bool IsRenderCommand(UINT id)
 {
@@ -55,7 +56,7 @@ kglShaderList* RecordData(kglSafeMesh<kglLeaf_RendererData>& list, uint32_t inde
     return index < list.GetCount() ? &list.ItemPtr(index)->shaders : nullptr;
 }
 
-void FillJob(App& app, UINT id, kglRend_JobInfo& job)
+void FillJob(App& app, UINT id, int key, kglRend_JobInfo& job)
 {
     job.flags = JobFlags(id);
     job.scene = app.document.GetRootGroup();
@@ -67,7 +68,6 @@ void FillJob(App& app, UINT id, kglRend_JobInfo& job)
     job.mode = JobMode(id, app.render.preset);
     job.world = &app.document;
     kglWorld& world = app.document;
-    const int key = app.rendererId;
     job.rendererData[0] = RecordData(world.rndi, world.FindRndi(key));
     job.rendererData[1] = RecordData(world.rndp, world.FindRndp(key));
     job.rendererData[2] = RecordData(world.rndo, world.FindRndo(key));
@@ -100,7 +100,7 @@ void Render(App& app, UINT id)
     app.TrimImageFolder(std::max(app.settings.maxRenderings - 1, 0));
 
     kglRend_JobInfo job;
-    FillJob(app, id, job);
+    FillJob(app, id, app.rendererId, job);
     if (!FitsRenderer(*renderer, job)) {
         app.MessageBox(app.LoadStringCopy(kTextTooLarge), app.LoadStringCopy(kFrameTextCaption), MB_ICONINFORMATION);
         return;
@@ -121,6 +121,30 @@ void Render(App& app, UINT id)
 }
 
 }  // namespace frame_render
+
+const char16_t* WndFrame::RenderClientJob(kglRenderer& renderer, const AppRenderJob& request)
+{
+    using namespace frame_render;
+    App& app = *theApp;
+    kglRend_JobInfo job;
+    // A client's job reads the renderer data stored under key 0.
+    FillJob(app, RENDER, 0, job);
+    job.flags = kClientJobFlags;
+    job.camera = app.cameras[uint32_t(request.camera)];
+    if (!FitsRenderer(renderer, job))
+        return app.LoadStringCopy(kTextTooLarge);
+    // An animation's frames are taken by the render window, which this program does not make:
+    // the client is told rather than answered a success.
+    if (request.anim)
+        return u"Internal error.";
+    const kglString output = AppRenderJobOutput(request, [](const kglString& base) {
+        return kglFileExistsAnyExtension(AppNativePath(base).GetBuffer());
+    });
+    job.outputFile = output.GetBuffer();
+    job.word2 = kOutputFollows;
+    renderer.MessageProc(kRendererRender, reinterpret_cast<intptr_t>(&job), 0);
+    return nullptr;
+}
 
 int WndFrame::OnRenderCommand(WPARAM wParam, LPARAM)
 {

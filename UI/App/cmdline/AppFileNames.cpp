@@ -22,3 +22,14 @@ kglString AppNameForFilter(const kglString& name, const kglString& extension, co
     }
     return base + u"." + extension;
 }
+
+kglString AppDocumentShortName(const kglString& path)
+{
+    constexpr size_t kLongest = 79;
+    int cut = path.ReverseFindChar(u'\\');
+    if (cut < 0)
+        cut = path.ReverseFindChar(u':');
+    kglString name;
+    name.Set(path.View().substr(size_t(cut + 1)).substr(0, kLongest));
+    return name;
+}

@@ -1,4 +1,4 @@
-// A file name made to follow the file type chosen in a save dialog.
+// A file name made to follow the file type chosen in a save dialog, and a document's short name.
 #pragma once
 
 #include <vector>
@@ -11,3 +11,7 @@
 // name and the new extension follows it.
 kglString AppNameForFilter(const kglString& name, const kglString& extension, const std::vector<kglString>& known,
                            bool keepUnknown);
+
+// The name a document shows for its path: the part after the last backslash, else after a
+// colon, else the whole path; at most 79 characters.
+kglString AppDocumentShortName(const kglString& path);

@@ -52,3 +52,21 @@ kglString AppShortJobName(const kglString& name)
         return name;
     return kglString(u"...") + name.Mid(int(name.GetLength()) - 29, 29);
 }
+
+kglString AppRenderJobOutput(const AppRenderJob& job, const std::function<bool(const kglString& base)>& exists)
+{
+    if (job.anim)
+        return job.output;
+    int dot = job.output.ReverseFindChar(u'.');
+    if (dot < 0)
+        dot = int(job.output.GetLength());
+    const kglString base = job.output.Mid(0, dot);
+    const kglString extension = job.output.Mid(dot, int(job.output.GetLength()) - dot);
+    kglString tried = base;
+    for (int counter = 1; counter <= 999 && exists(tried); ++counter) {
+        char digits[8];
+        snprintf(digits, sizeof(digits), "_%03d", counter);
+        tried = base + kglString(kglUtf8ToUtf16(digits).c_str());
+    }
+    return tried + extension;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/kglString.h"
 
@@ -24,3 +25,9 @@ bool AppIsModelFileName(const kglString& name);
 
 // A name of more than 32 characters as "..." and its last 29.
 kglString AppShortJobName(const kglString& name);
+
+// Where the job's image goes: an animation's "Output" as it stands; otherwise "Output" (base and
+// extension split at its last dot) while exists answers false for the base, else base_001 to
+// base_999 with the extension, the last name tried when every one is taken. exists gets a name
+// without its extension and answers whether a file of it exists with or without one.
+kglString AppRenderJobOutput(const AppRenderJob& job, const std::function<bool(const kglString& base)>& exists);

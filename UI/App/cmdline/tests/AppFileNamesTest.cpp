@@ -1,5 +1,7 @@
-// Names following the file type of a save dialog.
+// Names following the file type of a save dialog, and the short names of documents.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "UI/App/cmdline/AppFileNames.h"
 
@@ -29,5 +31,21 @@ INSTANTIATE_TEST_SUITE_P(Names, NameCases,
                                            NameCase{u"part.", true, "part.x_t"},
                                            NameCase{u"C:\\v1.2\\part", true, "C:\\v1.2\\part.x_t"},
                                            NameCase{u"", true, ".x_t"}));
+
+TEST(DocumentShortName, TheNameAfterTheLastBackslashElseTheColonAtMost79Characters)
+{
+    const struct {
+        std::u16string path;
+        std::string expected;
+    } cases[] = {
+        {u"C:\\models\\car.ord", "car.ord"},
+        {u"C:car.ord", "car.ord"},
+        {u"car.ord", "car.ord"},
+        {u"C:\\models\\", ""},
+        {u"C:\\" + std::u16string(100, u'a'), std::string(79, 'a')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppDocumentShortName(kglString(c.path.c_str())).ToUtf8(), c.expected) << c.expected;
+}
 
 }  // namespace

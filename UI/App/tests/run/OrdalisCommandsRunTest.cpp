@@ -289,3 +289,54 @@ TEST(OrdalisCommands, ARenderWiderThanTheRendererTakesIsRefusedWithABox)
     EXPECT_TRUE(RenderLog().empty());
     Close(run, frame);
 }
+
+// What a render client is answered for the job file: "done", or the error's text.
+std::string JobAnswer(HWND frame, HWND client, const std::string& job)
+{
+    const std::u16string file = WriteTempFile(u"ordalis-job.ini", "[RENDER]\n" + job);
+    // The frame runs the job inside the call and posts its answer before it returns.
+    SendMessageW(frame, 1124, GlobalAddAtomW(W(file)), LPARAM(client));
+    MSG msg;
+    if (!PeekMessageW(&msg, client, 1126, 1126, PM_REMOVE))
+        return "no answer";
+    if (!msg.wParam)
+        return "done";
+    WCHAR text[256] = {};
+    GlobalGetAtomNameW(ATOM(msg.wParam), text, 256);
+    GlobalDeleteAtom(ATOM(msg.wParam));
+    return Narrow(U(text));
+}
+
+TEST(OrdalisCommands, RenderJobsOfAClientRenderUnderNamesThatKeepEarlierImages)
+{
+    const std::u16string model = ModelWithRenderWidth(640, u"ordalis-job.ord");
+    const std::u16string wide = ModelWithRenderWidth(3000, u"ordalis-job-wide.ord");
+    const std::u16string image = TempPath(u"ordalis-image.png"), numbered = TempPath(u"ordalis-image_001.png");
+    DeleteFileW(W(image));
+    DeleteFileW(W(numbered));
+    remove(getenv("ORDALIS_TEST_RENDER_LOG"));
+    TestRendererChosen chosen;
+    OrdalisProcess run(u"");
+    HWND frame = run.WaitForFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND client = CreateWindowW(L"static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const std::string job = "Input=" + Narrow(model) + "\nOutput=" + Narrow(image) + "\nCamera=6\n";
+
+    EXPECT_EQ(JobAnswer(frame, client, job), "done");
+    WriteTempFile(u"ordalis-image.png", "taken");
+    EXPECT_EQ(JobAnswer(frame, client, job), "done");
+    const std::vector<std::string> log = RenderLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("10 flags=11 ", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find(" size=640x480 name=" + Narrow(image)), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find(" name=" + Narrow(numbered)), std::string::npos) << log[1];
+
+    // An animation has no render window to take its frames; a size the renderer cannot take
+    // is refused with its text. Neither reaches the renderer.
+    EXPECT_EQ(JobAnswer(frame, client, job + "Anim=1\n"), "Internal error.");
+    EXPECT_EQ(JobAnswer(frame, client, "Input=" + Narrow(wide) + "\nOutput=" + Narrow(image) + "\n"), ResourceText(1408));
+    EXPECT_EQ(RenderLog().size(), 2u);
+    DestroyWindow(client);
+    DeleteFileW(W(image));
+    Close(run, frame);
+}

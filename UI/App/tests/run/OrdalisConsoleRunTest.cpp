@@ -89,6 +89,18 @@ TEST_F(OrdalisConsole, LiesOverTheRightHalfOfTheMenuBar)
     EXPECT_FALSE(IsWindowVisible(edit));  // no prompt yet
 }
 
+TEST_F(OrdalisConsole, FollowsTheFrameWhenItIsMovedAndSized)
+{
+    SetWindowPos(frame, nullptr, 40, 30, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto placed = [&] {
+        RECT c;
+        GetWindowRect(console, &c);
+        return c.left == 40 + 450 && c.top == 30 + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) &&
+               c.right - c.left == 450 - GetSystemMetrics(SM_CXFRAME);
+    };
+    EXPECT_TRUE(WaitUntil(placed));
+}
+
 TEST_F(OrdalisConsole, TypedPointsMakeTheCircleThroughThem)
 {
     const LRESULT circle = SendMessageW(frame, kToolState, TOOL_INDEX_OF, kCircle3pTool);

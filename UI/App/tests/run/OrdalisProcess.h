@@ -108,9 +108,14 @@ bool WaitUntil(Done done)
     return done();
 }
 
+// Answers the program's save question, asked when a modified document is closed; false when
+// the program ended or showed another window instead.
+inline bool AnswerSaveQuestion(OrdalisProcess& run, int answer);
+
 inline void Close(OrdalisProcess& run, HWND frame)
 {
     PostMessageW(frame, WM_CLOSE, 0, 0);
+    AnswerSaveQuestion(run, IDNO);
     EXPECT_EQ(run.ExitCode(), 0);
 }
 
@@ -201,4 +206,21 @@ inline std::string Narrow(const std::u16string& text)
     char buffer[MAX_PATH * 3] = {};
     WideCharToMultiByte(CP_UTF8, 0, W(text), -1, buffer, sizeof(buffer), nullptr, nullptr);
     return buffer;
+}
+
+inline bool AnswerSaveQuestion(OrdalisProcess& run, int answer)
+{
+    for (DWORD waited = 0; waited < kStartMs; waited += 100) {
+        if (WaitForSingleObject(run.process.hProcess, 100) == WAIT_OBJECT_0)
+            return false;
+        DialogSearch search{run.process.dwProcessId, nullptr};
+        EnumWindows(FindDialog, LPARAM(&search));
+        if (!search.found)
+            continue;
+        if (Narrow(BoxText(search.found)) != ResourceText(1352))
+            return false;
+        SendMessageW(search.found, WM_COMMAND, answer, 0);
+        return true;
+    }
+    return false;
 }

@@ -109,8 +109,7 @@ TEST(OrdalisToolbars, EveryToolOfTheMenusHasAButtonAndAHiddenToolStillStartsByIt
     PostMessageW(frame, WM_COMMAND, 11000 + hidden, 0);
     EXPECT_TRUE(WaitUntil([&] { return SendMessageW(frame, kToolState, TOOL_ACTIVE_ID, 0) == kHiddenCurveTool; }));
 
-    PostMessageW(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.ExitCode(), 0);
+    Close(run, frame);
 }
 
 TEST(OrdalisToolbars, ModeAndSnapButtonsShowTheProgramsState)
