@@ -435,11 +435,12 @@ int kglLorix::RestoreBuffer(uint32_t flags)
     return Error(kglLX_OK);
 }
 
+// A view's commands run in order in its own offscreen frame, and the swap waits for all of them
+// before it reads the pixels back: a wait here would only cut the frame's rasterising in pieces.
 int kglLorix::FlushDrawing()
 {
     if (!CheckView())
         return 0;
-    glFinish();
     return Error(kglLX_OK);
 }
 

@@ -148,6 +148,13 @@ void App::SetActiveView(WndView3D* view)
 
 HWND App::TooltipWindow() { return frame.tooltipEx.window; }
 
+void App::RefreshCameraTool()
+{
+    kglModelingTool* tool = paramPage.GetTool();
+    if (tool && tool->Send(MT_MSG_KIND, 0, 0) == MT_KIND_CAMERA)
+        paramPage.RefreshControls(-1, 0);
+}
+
 ViewSettings App::Settings()
 {
     ViewSettings v;

@@ -200,6 +200,8 @@ public:
     }
     int StartTool(kglModelingTool* tool) override { return paramPage.StartTool(tool, 0); }
     void EndTool() override { paramPage.EndTool(); }
+    // A running camera tool's controls follow the camera a view moved.
+    void RefreshCameraTool() override;
     kglModelingTool* ActiveTool() override { return server.activeTool; }
     // The pick of a hover, click or band and the highlight of its hits (AppPreHighlight.cpp).
     void PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded) override;

@@ -12,7 +12,9 @@
 #include "UI/Views/calc/ViewTitle.h"
 #include "UI/WindowLib/wlPaint.h"
 #include "core/kglDebug.h"
+#include "scene/draw/kglDrawHooks.h"
 #include "scene/draw/kglInteractiveDraw.h"
+#include "scene/draw/kglSnap.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/kglCameraData.h"
 #include "scene/kglLeaf.h"
@@ -148,6 +150,8 @@ void WndView3D::PaintScene(const RECT& client)
     world.DrawScene(camera, host.ActiveTool(), nullptr, 1, uintptr_t(hdc), &viewXform);
     flags = savedFlags;
     SetCursor(keptCursor);
+    if ((GetToolInputHost().WaitingPointParam || app->pendingObject) && (world.snap.flags & SNAP_OBJECT_POINTS))
+        DrawSnapPoints();
     if (app->pendingObject)
         DrawPlacementReference();
     if (dragMarksOn)
@@ -165,7 +169,9 @@ void WndView3D::PaintScene(const RECT& client)
         host.DrawOverlays(this);
     DrawToolbar();
     display.EndScene();
+    const uint32_t swapStart = kglTickCount();
     display.SwapBuffers();
+    world.drawState.reserve = kglTickCount() - swapStart;
 
     const double elapsed = kglTimerNow() - start;
     if (settings.perfLog && mode != lastLoggedMode)
@@ -179,6 +185,19 @@ void WndView3D::PaintScene(const RECT& client)
         display.EndScene();
         display.SwapBuffers();
     }
+}
+
+// While a point is awaited: the candidates it may snap to, in the world's snap colour.
+void WndView3D::DrawSnapPoints()
+{
+    const kglFastMesh<kglVector4>& points = world.snap.points;
+    world.BeginHighlight(0);
+    display.VertexColor(world.colors.color20);
+    display.BeginPrimitive(kglLX_Points, points.GetCount());
+    for (const kglVector4& p : points)
+        display.AddVertex3v(&p.x);
+    display.EndPrimitive();
+    world.EndHighlight();
 }
 
 // While a new object is being placed: its offset from the input reference as three lines along

@@ -194,6 +194,7 @@ private:
     // Paint steps.
     void PaintEmpty(const RECT& client);
     void PaintScene(const RECT& client);
+    void DrawSnapPoints();
     void DrawPlacementReference();
     // The path of a work-plane point from the origin along the work plane's axes.
     void DrawAxisPath(const kglVector4& d);
@@ -210,6 +211,9 @@ private:
     void StartNavigation(int mode, bool rightPress);
     void NavigateMove(wlPoint p, WPARAM flags);
     void EndNavigation();
+    // At a release: the world's drag flag goes; true when the display mode drawn during the
+    // drag was not the one it started with, which is put back.
+    bool EndWorldNavigation();
     void OnRightDown(WPARAM wParam, LPARAM lParam);
     void OnWheel(WPARAM wParam, LPARAM lParam);
     void ZoomBoxMove(wlPoint p);

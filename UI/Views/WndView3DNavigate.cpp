@@ -56,6 +56,10 @@ void WndView3D::StartNavigation(int mode, bool rightPress)
     nav = ViewNavCopyOf(*cameraData);
     dragMoved = !rightPress;
     host.navigatingView = window;
+    kglDisplayState& state = world.drawState;
+    state.navigating = 1;
+    state.navigationDisplayMode = state.savedDisplayMode = DisplayMode();
+    state.reserve = 0;
 }
 
 void WndView3D::OnRightDown(WPARAM flags, LPARAM lParam)
@@ -149,6 +153,16 @@ void WndView3D::EndNavigation()
     host.InvalidateViewsOf(camera, window);
     host.SetModified();
     host.OnCameraMoved();
+}
+
+bool WndView3D::EndWorldNavigation()
+{
+    kglDisplayState& state = world.drawState;
+    state.navigating = 0;
+    if (state.navigationDisplayMode == state.savedDisplayMode)
+        return false;
+    state.navigationDisplayMode = state.savedDisplayMode;
+    return true;
 }
 
 void WndView3D::OnWheel(WPARAM wParam, LPARAM lParam)

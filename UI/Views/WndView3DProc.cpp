@@ -179,7 +179,7 @@ bool WndView3D::OnMouse(UINT msg, WPARAM wParam, LPARAM lParam)
                 ncCapture = false;
                 return true;
             }
-            if (tracking) {
+            if (EndWorldNavigation() || tracking) {
                 tracking = 0;
                 redrawLevel = 0;
                 RepaintNow(false);

@@ -74,7 +74,14 @@ struct kglDisplayState {
     uint32_t frameStart = 0;
     uint32_t frameDeadline = UINT32_MAX;
     uint32_t frameBudget = UINT32_MAX;  // the deadline's distance from the start
-    uint32_t reserve = 0;  // milliseconds the budget keeps back for the work after the tree
+    // Milliseconds the budget keeps back for the work after the tree: the views store what
+    // their last buffer swap took, and 0 when a camera drag starts.
+    uint32_t reserve = 0;
+    // A view's camera drag: the flag, the display mode drawn while it runs and the one taken
+    // at its start, which its end puts back.
+    int32_t navigating = 0;
+    int32_t navigationDisplayMode = 0;
+    int32_t savedDisplayMode = 0;
     int32_t drawnLeaves = 0;  // the frame statistics: leaves reported by the last frame
 
     // Starts the frame's clock: a deadline of 1000 / rate - reserve when adaptive with a rate.

@@ -87,10 +87,11 @@ kglAsyncDraw* kglDrawBatches::Add(kglBatchList list)
     return record;
 }
 
+// The lists keep their blocks: the next frame collects about as many records again.
 void kglDrawBatches::Clear()
 {
-    for (auto& list : lists) list.Clear();
-    transparent.Clear();
+    for (auto& list : lists) list.nCount = 0;
+    transparent.nCount = 0;
 }
 
 void kglDrawBatches::Release()

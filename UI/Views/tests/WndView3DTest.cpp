@@ -11,6 +11,7 @@
 
 #include "KGL_Lorix/kglLorix.h"
 #include "UI/Views/ToolInputHost.h"
+#include "UI/Views/WndParam.h"
 #include "UI/Views/ViewHost.h"
 #include "UI/Views/WndView3D.h"
 #include "UI/Views/tests/View3DTestFixture.h"
@@ -19,6 +20,7 @@
 #include "core/kglFolders.h"
 #include "kits/img/kglImage.h"
 #include "scene/draw/kglDrawHooks.h"
+#include "scene/draw/kglSnap.h"
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglCameraData.h"
 #include "scene/kglGroup.h"
@@ -253,6 +255,63 @@ TEST_F(View3DTest, PlacedObjectShowsItsOffsetFromTheReference)
         green += Pixel(view, x, 180) == RGB(0, 255, 0);
     EXPECT_GT(green, 0);
     app.pendingObject = nullptr;
+}
+
+// The candidates a waiting point input may snap to, drawn in the world's snap colour while a
+// point control waits or an object is being placed, and only with point snapping on.
+TEST_F(View3DTest, AwaitedPointShowsTheSnapCandidates)
+{
+    kglLeaf* camera = AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10);
+    world.drawState.backgroundColor = {0, 0, 0, 1};
+    world.snap.points.Append({-1, 1, 0, 1});  // pixel (160, 120) of the stand-in camera's [-2, 2]
+    const COLORREF snapColour = RGB(0x26, 0x2D, 0x5D);
+    WndParam waiting;
+    struct Case {
+        const char* name;
+        WndParam* point;
+        kglNode* placing;
+        int32_t snapFlags;
+        bool shown;
+    } cases[] = {
+        {"point awaited", &waiting, nullptr, SNAP_OBJECT_POINTS, true},
+        {"object placed", nullptr, camera, SNAP_OBJECT_POINTS | SNAP_GRID, true},
+        {"point snapping off", &waiting, nullptr, SNAP_GRID, false},
+        {"nothing awaited", nullptr, nullptr, SNAP_OBJECT_POINTS, false},
+    };
+    for (const Case& c : cases) {
+        app.WaitingPointParam = c.point;
+        app.pendingObject = c.placing;
+        world.snap.flags = c.snapFlags;
+        Show(view, camera);
+        EXPECT_EQ(c.shown, Pixel(view, 160, 120) == snapColour) << c.name;
+        EXPECT_EQ(RGB(0, 0, 0), Pixel(view, 170, 120)) << c.name;
+    }
+    app.WaitingPointParam = nullptr;
+    app.pendingObject = nullptr;
+}
+
+// A camera drag marks the world: its flag, the display mode taken at the start as the mode in
+// use and the saved one, and no swap time kept back; the release puts the saved mode back.
+TEST_F(View3DTest, ACameraDragMarksTheWorldUntilItsRelease)
+{
+    app.settings.mouseNoLimit = 0;
+    kglLeaf* camera = AddCamera(kParallelCamera, {0, 0, 10}, {0, 1, 0}, 10);
+    Kernel(camera).renderMode = 1;
+    Show(view, camera);
+    kglDisplayState& state = world.drawState;
+    state.reserve = 99;
+    app.keys[VK_RBUTTON] = true;
+    PointAt(view, 100, 100);
+    SendMessageW(view->window, WM_RBUTTONDOWN, MK_RBUTTON, At(100, 100));
+    EXPECT_EQ(1, state.navigating);
+    EXPECT_EQ(1, state.navigationDisplayMode);
+    EXPECT_EQ(1, state.savedDisplayMode);
+    EXPECT_EQ(0u, state.reserve);
+    state.navigationDisplayMode = 0;  // lowered while the camera moves
+    app.keys[VK_RBUTTON] = false;
+    SendMessageW(view->window, WM_RBUTTONUP, 0, At(100, 100));
+    EXPECT_EQ(0, state.navigating);
+    EXPECT_EQ(1, state.navigationDisplayMode);
 }
 
 TEST_F(View3DTest, DemoRotationShowsTheFrameRateInTheCorner)

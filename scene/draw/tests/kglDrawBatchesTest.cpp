@@ -308,6 +308,23 @@ TEST_F(kglDrawBatchesTest, KindDrawnRecordsAreReleasedOnce)
     EXPECT_EQ(kernel.released.size(), 1u);
 }
 
+// Every frame collects about as many records again: emptied lists keep their blocks, and the
+// next frame's records land where the last frame's were.
+TEST_F(kglDrawBatchesTest, EmptiedListsKeepTheirBlocksForTheNextFrame)
+{
+    for (kglBatchList list : {BATCH_LINES, BATCH_SHADED, BATCH_POINTS}) {
+        for (int i = 0; i < 100; ++i) ASSERT_NE(batches.Add(list), nullptr);
+        const kglAsyncDraw* first = &batches.List(list)[0];
+        const uint32_t capacity = batches.List(list).nCapacity;
+        batches.Release();
+        EXPECT_EQ(batches.List(list).GetCount(), 0u);
+        EXPECT_EQ(batches.List(list).nCapacity, capacity);
+        EXPECT_EQ(batches.Add(list), first);
+        EXPECT_EQ(batches.List(list)[0].leaf, nullptr);  // a fresh record all the same
+        batches.Clear();
+    }
+}
+
 // A record grown but never filled by its kind has no leaf: the passes leave it out.
 TEST_F(kglDrawBatchesTest, UnfilledRecordsAreLeftOut)
 {

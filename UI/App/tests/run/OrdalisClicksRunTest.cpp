@@ -270,4 +270,19 @@ TEST_F(OrdalisClicks, TheCircleIsDrawnEditedUndoneSavedAndOpenedAgain)
     ExpectRadius(1);
 }
 
+// While the tool waits for its point, point snapping shows the candidates in the snap colour:
+// the origin of every object, the document root's among them; without it they go.
+TEST_F(OrdalisClicks, AWaitingPointShowsTheSnapCandidatesWhilePointSnappingIsOn)
+{
+    constexpr UINT kPointSnap = 40135;
+    const LRESULT snapColour = RGB(0x26, 0x2D, 0x5D);
+    const auto pointSnap = [&] { return (SendMessageW(frame, kSelectionState, SEL_SNAP_FLAGS, 0) & 0x2) != 0; };
+    const auto shown = [&] { return ColourBeside(0, 0, 1, 1) == snapColour; };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(WaitUntil([&] { return shown() == pointSnap(); })) << round << " " << ColourBeside(0, 0, 1, 1);
+        SendMessageW(frame, WM_COMMAND, kPointSnap, 0);
+    }
+    EXPECT_EQ(Tool(TOOL_IN_LOOP), 1);  // the snap command leaves the waiting point alone
+}
+
 }  // namespace
