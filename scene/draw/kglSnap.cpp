@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -115,6 +116,14 @@ int32_t kglSnap::SnapToSegment(const kglVector2& screen, const kglVector4* pickL
     point->Set(nearest.x, nearest.y, nearest.z);
     if (start) *start = segments[found];
     return 1;
+}
+
+int32_t kglSnapPixel(double v)
+{
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (std::isnan(v))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(std::clamp(std::trunc(v), lo, hi));
 }
 
 bool kglSnapOntoObject(kglLeaf* leaf, const kglVector4 line[2], kglVector4& point)

@@ -79,6 +79,10 @@ public:
                                   kglVector4* start);
 };
 
+// A projected coordinate as a window pixel, truncated to int32; points far off the window (or
+// behind the eye) stay far off instead of wrapping round into it.
+int32_t kglSnapPixel(double v);
+
 // The point where the line (point, direction) meets the leaf's object, by its kernel's snap
 // along a line, with w 1; false, with the point untouched, when the leaf does not snap there.
 bool kglSnapOntoObject(kglLeaf* leaf, const kglVector4 line[2], kglVector4& point);

@@ -110,7 +110,7 @@ bool MT_Translate::SnapOnObject(kglWorld& world, const kglVector4& spot, const k
     kglSnap& snap = *world.GetSnap();
     if (snap.SnapToSegment({pixel.x, pixel.y}, line, &found, nullptr))
         return true;
-    lastSnapped = server->PickObjectAt(int32_t(pixel.x), int32_t(pixel.y), lastSnapped);
+    lastSnapped = server->PickObjectAt(kglSnapPixel(pixel.x), kglSnapPixel(pixel.y), lastSnapped);
     return (snap.flags & SNAP_ON_OBJECT) && !Moves(lastSnapped) && kglSnapOntoObject(lastSnapped, line, found);
 }
 
@@ -128,7 +128,7 @@ kglVector4 MT_Translate::Snap(const kglVector4& r, const kglPickRay& ray)
         world->ProjectSnapCandidates(ray.xform);
     kglVector4 found;
     const bool onObject = SnapOnObject(*world, spot, pixel, ray, found);
-    if (!onObject && !snap.FindPointAtPixel(int32_t(pixel.x), int32_t(pixel.y), &found)) {
+    if (!onObject && !snap.FindPointAtPixel(kglSnapPixel(pixel.x), kglSnapPixel(pixel.y), &found)) {
         found = spot;
         snap.SnapToGrid(&found.x, &found.y, &found.z);
     }
