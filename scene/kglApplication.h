@@ -109,6 +109,11 @@ public:
     virtual int IsControlKeyDown() { return 0; }
     virtual int IsShiftKeyDown() { return 0; }
     virtual int IsKeyDown(int virtualKey) { return 0; }
+    // The snap switches of the frame's commands and the object under the active view's spot, as
+    // the modelling server's operations of the same names answer them.
+    virtual int IsSnapSuppressed() { return 0; }
+    virtual int CanSnapLeavePlane() { return 1; }
+    virtual kglLeaf* PickObjectAt(int32_t x, int32_t y, kglNode* previous) { return nullptr; }
     virtual void RepaintMainWindow() {}
     virtual void RebuildBrowser() {}
     virtual void SetNodeHighlight(kglNode* node, int on) {}

@@ -137,6 +137,11 @@ public:
     }
     int IsShiftKeyDown() override { return GetKeyState(VK_SHIFT) < 0; }
     int IsKeyDown(int virtualKey) override { return GetKeyState(virtualKey) < 0; }
+    // The snap switches of the frame's commands 40175 and 40174, and the object under the active
+    // view's spot (AppPick.cpp), for the tools that snap what they drag.
+    int IsSnapSuppressed() override { return secondSnap; }
+    int CanSnapLeavePlane() override { return settings.snap3D ? 1 : 0; }
+    kglLeaf* PickObjectAt(int32_t x, int32_t y, kglNode* previous) override;
     void RepaintMainWindow() override { RedrawWindow(frame.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
     // The modelling server's frame commands (tool finished, pick modes) reach the main frame.
     void OnCommand(uint32_t command) override;

@@ -1,10 +1,12 @@
 // The choice among a pick's candidates: the hit chooser over the main window, each candidate
-// named as the hover tip names it.
+// named as the hover tip names it; and the object under the active view's spot that a tool
+// snaps a dragged point onto.
 #include "UI/App/App.h"
 #include "UI/App/WndFindHit.h"
 #include "UI/App/selection/AppHitNames.h"
 #include "UI/Views/WndView3D.h"
 #include "scene/draw/kglHitRecord.h"
+#include "scene/kglLeaf.h"
 #include "scene/kglNode.h"
 
 kglHitRecord* App::ChooseHit(kglHitRecord* hits, int count)
@@ -54,4 +56,13 @@ void App::ShowHighlightedHit(const kglHitRecord* hit)
         display.EndScene();
         display.SwapBuffers();
     }
+}
+
+kglLeaf* App::PickObjectAt(int32_t x, int32_t y, kglNode* previous)
+{
+    if (!activeView)
+        return nullptr;
+    activeView->hoverNode = previous;
+    activeView->hoverNode = activeView->FindHoverNode({x, y}, 1);
+    return dynamic_cast<kglLeaf*>(activeView->hoverNode);
 }

@@ -21,10 +21,6 @@
 namespace {
 
 constexpr int32_t kPointSnaps = 0x1C2;
-// The snap through the object under the cursor (the line snap is SNAP_SEGMENTS).
-constexpr int32_t kSnapOnHoverObject = 0x20;
-// The kernel message that snaps a point onto its object along a line (origin, direction).
-constexpr uint32_t kKernelSnapAlongLine = 42;
 constexpr uint32_t kParamWritesRaw = 0x400;
 constexpr uint32_t kParamPressGives = 0x40;     // the press itself gives the point
 constexpr uint32_t kParamKeepsEditTool = 0x80;  // no edit tool starts after the input
@@ -116,7 +112,7 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
     if (!pick.snapsSuspended) {
         snaps.grid = snap;
         snaps.snap3D = host.Settings().snap3D != 0;
-        if (snap->flags & (kPointSnaps | kSnapOnHoverObject)) {
+        if (snap->flags & (kPointSnaps | SNAP_ON_OBJECT)) {
             if (snap->flags & kPointSnaps)
                 world.ProjectSnapCandidates(xform);
             const double reach = world.GetBoundingBoxCache()->GetDiagonal();
@@ -124,15 +120,11 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
                 kglVector4 pixel = point;
                 xform.ProjectPoints(nullptr, &pixel, 1);
                 kglVector4 line[2];
-                const bool hasLine = ViewLineThrough(point, step.perspective, step.eye, step.target, reach, line[0], line[1]);
-                if (hasLine && (snap->flags & kSnapOnHoverObject)) {
+                const bool hasLine = kglLineThrough(point, step.perspective, step.eye, step.target, reach, line[0], line[1]);
+                if (hasLine && (snap->flags & SNAP_ON_OBJECT)) {
                     hoverNode = FindHoverNode({int(pixel.x), int(pixel.y)}, 1);
-                    auto* leaf = dynamic_cast<kglLeaf*>(hoverNode);
-                    kglVector4 on;
-                    if (leaf && leaf->SendKernel(kKernelSnapAlongLine, intptr_t(line), intptr_t(&on))) {
-                        point = {on.x, on.y, on.z, 1};
+                    if (kglSnapOntoObject(dynamic_cast<kglLeaf*>(hoverNode), line, point))
                         return true;
-                    }
                 }
                 const kglVector2 screen{pixel.x, pixel.y};
                 if (hasLine && (snap->flags & SNAP_SEGMENTS) && snap->SnapToSegment(screen, line, &point, nullptr)) {
@@ -169,7 +161,7 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
                 pick.lastDragPoint = *target;
         }
         const double diagonal = world.GetBoundingBoxCache()->GetDiagonal();
-        ViewLineThrough(result.point, step.perspective, step.eye, step.target, diagonal, dragVector, dragDir);
+        kglLineThrough(result.point, step.perspective, step.eye, step.target, diagonal, dragVector, dragDir);
         dragInfo.dragVector = &dragVector;
         dragInfo.start = result.raw;
         dragInfo.viewXform = xform;

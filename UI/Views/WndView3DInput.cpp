@@ -89,7 +89,9 @@ void WndView3D::BuildPickRay(kglPickRay& ray, HWND hwnd, int x, int y, kglLeaf* 
     ray.y = c.bottom - y;
     if (!cameraLeaf || cameraLeaf != camera)
         return;
-    const kglVector4 farPoint = Unproject(CameraXform(), x, c.bottom - y, 1.0);
+    ray.cameraKind = CameraKind();
+    ray.xform = CameraXform();
+    const kglVector4 farPoint = Unproject(ray.xform, x, c.bottom - y, 1.0);
     MakeActiveViewCurrent();
     kglVector4 eye, target;
     CameraLine(eye, target);

@@ -1,11 +1,20 @@
-// The snapping engine's defaults and its snapping operations.
+// The snapping engine's defaults and its snapping operations, and the object snap of a leaf.
 #include "scene/draw/kglSnap.h"
 
 #include "core/kglLinePlane.h"
+#include "scene/kglLeaf.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The kernel message that snaps a point onto the leaf's object along a line.
+constexpr uint32_t kKernelSnapAlongLine = 42;
+
+}  // namespace
 
 void kglSnap::Init()
 {
@@ -107,4 +116,21 @@ int32_t kglSnap::SnapToSegment(const kglVector2& screen, const kglVector4* pickL
     point->Set(nearest.x, nearest.y, nearest.z);
     if (start) *start = segments[found];
     return 1;
+}
+
+int32_t kglSnapPixel(double v)
+{
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (std::isnan(v))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(std::clamp(std::trunc(v), lo, hi));
+}
+
+bool kglSnapOntoObject(kglLeaf* leaf, const kglVector4 line[2], kglVector4& point)
+{
+    kglVector4 on;
+    if (!leaf || !leaf->SendKernel(kKernelSnapAlongLine, intptr_t(line), intptr_t(&on)))
+        return false;
+    point = {on.x, on.y, on.z, 1};
+    return true;
 }

@@ -1,12 +1,15 @@
 // The snapping engine's state that every world embeds: the four construction grid levels the
 // views draw, the step values, and the candidate points and segments the world collects from
-// its scene, with their screen positions for the view last projected.
+// its scene, with their screen positions for the view last projected; and the snap onto a leaf's
+// object along a line, which the views and the tools that drag share.
 #pragma once
 
 #include "core/kglFastMesh.h"
 #include "core/kglVector.h"
 
 #include <cstdint>
+
+class kglLeaf;
 
 struct kglPointInt
 {
@@ -20,6 +23,7 @@ enum kglSnapFlag : int32_t
     SNAP_STEP_A = 0x4,
     SNAP_STEP_B = 0x8,
     SNAP_STEP_C = 0x10,
+    SNAP_ON_OBJECT = 0x20,  // onto the object under the cursor, along the line of sight
     SNAP_SEGMENTS = 0x40,
     SNAP_FURTHER_POINTS = 0x20 | 0x40 | 0x80,  // collected only while 0x2 is clear
     SNAP_SPECIAL_POINTS = 0x100,
@@ -74,6 +78,14 @@ public:
     virtual int32_t SnapToSegment(const kglVector2& screen, const kglVector4* pickLine, kglVector4* point,
                                   kglVector4* start);
 };
+
+// A projected coordinate as a window pixel, truncated to int32; points far off the window (or
+// behind the eye) stay far off instead of wrapping round into it.
+int32_t kglSnapPixel(double v);
+
+// The point where the line (point, direction) meets the leaf's object, by its kernel's snap
+// along a line, with w 1; false, with the point untouched, when the leaf does not snap there.
+bool kglSnapOntoObject(kglLeaf* leaf, const kglVector4 line[2], kglVector4& point);
 
 // v moved to the nearest multiple of the step counted from the origin; a value half a step
 // away moves away from the origin. Steps below 0.001 in magnitude leave it alone.

@@ -8,22 +8,10 @@
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglNode.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <memory>
 #include <new>
 
 namespace {
-
-// Truncated to int32; points far off the window (or behind the eye) stay far off instead of
-// wrapping round into it.
-int32_t ToPixel(double v)
-{
-    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    if (std::isnan(v)) return std::numeric_limits<int32_t>::min();
-    return int32_t(std::clamp(std::trunc(v), lo, hi));
-}
 
 // Projects the world points through the view, all at once when a scratch array can be had,
 // else one by one; each result goes to store(index, window point).
@@ -110,7 +98,7 @@ int32_t kglWorld::ProjectSnapCandidates(const kglLX_ViewXform& xform)
     int32_t result = 1;
     if (snap.screenPoints.SetCount(snap.points.GetCount(), 0)) {
         ProjectCandidates(xform, snap.points, [&](uint32_t i, const kglVector4& p) {
-            snap.screenPoints[i] = {ToPixel(p.x), ToPixel(p.y)};
+            snap.screenPoints[i] = {kglSnapPixel(p.x), kglSnapPixel(p.y)};
         });
     } else {
         snap.screenPoints.Clear();

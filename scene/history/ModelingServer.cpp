@@ -397,6 +397,14 @@ int ModelingServer::IsShiftKeyDown() { return app.IsShiftKeyDown() ? 1 : 0; }
 
 int ModelingServer::IsKeyDown(int virtualKey) { return app.IsKeyDown(virtualKey) ? 1 : 0; }
 
+int ModelingServer::IsSnapSuppressed() { return app.IsSnapSuppressed() ? 1 : 0; }
+
+int ModelingServer::CanSnapLeavePlane() { return app.CanSnapLeavePlane() ? 1 : 0; }
+
+kglLeaf* ModelingServer::PickObjectAt(int32_t x, int32_t y, kglNode* previous) {
+    return app.PickObjectAt(x, y, previous);
+}
+
 void ModelingServer::RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) {
     if (!leaf || tool != activeTool || !IsInputLoopRunning()) return;
     if (app.hiddenOriginals.Find(leaf, 0) < 0) app.hiddenOriginals.Append(leaf);

@@ -75,6 +75,9 @@ public:
     void RegisterHiddenOriginal(kglModelingTool* tool, kglLeaf* leaf) override;
     void SetSnapOffset(const kglVector4& offset) override { snapOffset = offset; }
     int IsKeyDown(int virtualKey) override;
+    int IsSnapSuppressed() override;
+    int CanSnapLeavePlane() override;
+    kglLeaf* PickObjectAt(int32_t x, int32_t y, kglNode* previous) override;
     // When the user cancels the tool: every leaf it hid is shown again (flag bits 0x1, 0x2 and
     // 0x200 cleared) and the list is emptied.
     void ShowHiddenOriginals();

@@ -139,6 +139,15 @@ public:
     virtual void SetSnapOffset(const kglVector4& offset) {}
     // Whether the virtual key (X 88, Y 89, Z 90 and the like) is held; never without a user.
     virtual int IsKeyDown(int virtualKey) { return 0; }
+    // The frame's switch that keeps dragged handles from snapping; off without a user.
+    virtual int IsSnapSuppressed() { return 0; }
+    // The frame's switch ("3D" snapping) that lets an object snap move a dragged point off the
+    // plane it is dragged in; on without a user, as the setting's default.
+    virtual int CanSnapLeavePlane() { return 1; }
+    // The leaf under a 32 x 32 pixel spot of the active view (y counted from the bottom), trying
+    // previous first and never a selected object; null when there is none, while snapping is
+    // suspended, when the world's snap flags ask for no object snap, and without views.
+    virtual kglLeaf* PickObjectAt(int32_t x, int32_t y, kglNode* previous) { return nullptr; }
 
 protected:
     // Servers are never deleted through the interface.

@@ -9,6 +9,7 @@
 
 struct kglPickRay;
 class kglSnap;
+class kglWorld;
 
 class MT_Translate final : public kglTransformTool {
 public:
@@ -64,6 +65,7 @@ public:
     kglVector4 startPosition{0, 0, 0, 1};
     int32_t startReset = 1;
     int32_t axesApplied = AXES_MOVE_OBJECTS;  // the axes-only option applied last
+    kglLeaf* lastSnapped = nullptr;  // the object under the spot at the last snap of a drag
 
 private:
     ~MT_Translate() override = default;
@@ -98,7 +100,18 @@ private:
     // The point of the drag line or plane under the ray, frame coordinates; false when the ray
     // runs parallel to the plane.
     bool PointUnderMouse(const kglPickRay& ray, kglVector4& point);
+    // The dragged pivot r (frame coordinates) snapped, unless the frame's switch suppresses it:
+    // onto an object along the line of sight through its spot on the screen, else onto a
+    // candidate point near the spot or the grid; the handle keeps the unsnapped coordinates it
+    // does not move along.
     kglVector4 Snap(const kglVector4& r, const kglPickRay& ray);
+    // In a parallel or perspective view: the engine's snap onto a segment along the line of
+    // sight through the spot (world), else the kernel's object snap of the object under the
+    // spot's pixel, which becomes the last snapped object. Never onto what the tool moves.
+    bool SnapOnObject(kglWorld& world, const kglVector4& spot, const kglVector4& pixel, const kglPickRay& ray,
+                      kglVector4& found);
+    // The node is, or lies under, a node or point leaf the tool moves.
+    bool Moves(const kglNode* node) const;
     void NotifyTranslation();
 
     void Draw(intptr_t useCache, intptr_t b) override;

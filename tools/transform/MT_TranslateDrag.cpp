@@ -1,8 +1,11 @@
 // The move tool's interaction: a picked handle sets the drag line or plane, the mouse drags the
-// pivot along it with snapping, button-up restarts the tool from the new placement, and the
-// arrow keys nudge the selection across the screen.
+// pivot along it, snapped onto objects under it, candidate points or the grid, button-up
+// restarts the tool from the new placement, and the arrow keys nudge the selection across the
+// screen.
 #include "nurbs/kglGeomUtil.h"
 #include "core/kglLinePlane.h"
+#include "leaves/kglCameraKernel.h"
+#include "scene/draw/kglSnap.h"
 #include "scene/history/kglModelingServer.h"
 #include "scene/history/kglPickRay.h"
 #include "scene/kglWorld.h"
@@ -13,6 +16,8 @@ namespace {
 enum ArrowKey { KEY_LEFT = 37, KEY_UP, KEY_RIGHT, KEY_DOWN };
 // The share of the manipulator's size one nudge moves: one pixel of its 100.
 constexpr double kPixelShare = 0.01;
+// The snap flags of the engine's candidates, whose window positions the snap needs.
+constexpr int32_t kPointSnaps = 0x1C2;
 
 bool IsDragHandle(int32_t mode)
 {
@@ -80,20 +85,56 @@ void MT_Translate::ButtonDown(const kglPickRay& ray)
     dragPivot = worldPivot;
 }
 
+bool MT_Translate::Moves(const kglNode* node) const
+{
+    for (; node; node = node->parent) {
+        for (const kglSafeMesh<MatrixInfo>* records : {&mshMoved, &mshSelected})
+            for (uint32_t i = 0; i < records->GetCount(); i++)
+                if ((*records)[i].pnode == node)
+                    return true;
+        for (uint32_t i = 0; i < mshPointInfo.GetCount(); i++)
+            if (mshPointInfo[i].pleaf == node)
+                return true;
+    }
+    return false;
+}
+
+bool MT_Translate::SnapOnObject(kglWorld& world, const kglVector4& spot, const kglVector4& pixel,
+                                const kglPickRay& ray, kglVector4& found)
+{
+    if (ray.cameraKind != kglParaCameraKind && ray.cameraKind != kglPerspCameraKind)
+        return false;
+    kglVector4 line[2];
+    if (!ray.LineThrough(spot, world.GetBoundingBoxCache()->GetDiagonal(), line))
+        return false;
+    kglSnap& snap = *world.GetSnap();
+    if (snap.SnapToSegment({pixel.x, pixel.y}, line, &found, nullptr))
+        return true;
+    lastSnapped = server->PickObjectAt(kglSnapPixel(pixel.x), kglSnapPixel(pixel.y), lastSnapped);
+    return (snap.flags & SNAP_ON_OBJECT) && !Moves(lastSnapped) && kglSnapOntoObject(lastSnapped, line, found);
+}
+
 kglVector4 MT_Translate::Snap(const kglVector4& r, const kglPickRay& ray)
 {
     kglWorld* world = server->GetWorld();
-    if (!world)
+    if (!world || server->IsSnapSuppressed())
         return r;
     kglSnap& snap = *world->GetSnap();
+    // The spot is where the dragged pivot shows: the cursor's point plus the grab offset.
+    const kglVector4 spot = ToWorld(r);
+    kglVector4 pixel = spot;
+    ray.xform.ProjectPoints(nullptr, &pixel, 1);
+    if (snap.flags & kPointSnaps)
+        world->ProjectSnapCandidates(ray.xform);
     kglVector4 found;
-    if (snap.FindPointAtPixel(ray.x, ray.y, &found)) {
-        found = ToFrame(found);
-    } else {
-        found = ToWorld(r);
+    const bool onObject = SnapOnObject(*world, spot, pixel, ray, found);
+    if (!onObject && !snap.FindPointAtPixel(kglSnapPixel(pixel.x), kglSnapPixel(pixel.y), &found)) {
+        found = spot;
         snap.SnapToGrid(&found.x, &found.y, &found.z);
-        found = ToFrame(found);
     }
+    found = ToFrame(found);
+    if (onObject && !lineDrag && server->CanSnapLeavePlane())
+        return found;
     // The handle keeps the coordinates it moves along; the others stay unsnapped.
     kglVector4 result = r;
     const double* from = &found.x;
@@ -143,6 +184,7 @@ void MT_Translate::ButtonUp()
     }
     dragging = 0;
     dragMode = kglHandleNone;
+    lastSnapped = nullptr;
 }
 
 void MT_Translate::Nudge(intptr_t key, intptr_t state)

@@ -125,7 +125,7 @@ bool ViewDragPerspectivePoint(const ViewDragStep& step, bool free, kglVector4& o
             DragCoord(hit, a) = DragCoord(onNormal, a);
     }
     out = DragTransformed(step.workPlane, hit);
-    return ViewFinitePoint(out);
+    return kglFinitePoint(out);
 }
 
 bool ViewDragPoint(const ViewDragStep& step, ViewDragDepth& depth, const ViewDragSnaps& snaps, ViewDragResult& result)
@@ -141,7 +141,7 @@ bool ViewDragPoint(const ViewDragStep& step, ViewDragDepth& depth, const ViewDra
         if (!ViewDragPerspectivePoint(step, axes.free, q))
             return false;
     }
-    if (!ViewFinitePoint(q))
+    if (!kglFinitePoint(q))
         return false;
     result.free = axes.free;
     kglVector4 p = q + step.grabOffset;
@@ -163,7 +163,7 @@ bool ViewDragPoint(const ViewDragStep& step, ViewDragDepth& depth, const ViewDra
     p.w = raw.w = 1;
     result.raw = raw;
     result.point = p;
-    return ViewFinitePoint(p);
+    return kglFinitePoint(p);
 }
 
 const uint8_t kViewMarkerBits[4] = {0xF0, 0x90, 0x90, 0xF0};

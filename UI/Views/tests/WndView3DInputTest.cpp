@@ -295,6 +295,12 @@ TEST_F(View3DInputTest, PickRayOfParallelView)
     ExpectNear({0, 0, 1}, ray.direction);
     EXPECT_NEAR(0.3, ray.origin.x, 0.01);
     EXPECT_NEAR(0.7, ray.origin.y, 0.01);
+    // The record names its view, whose transform takes the point back to the pixel.
+    EXPECT_EQ(5, ray.cameraKind);
+    kglVector4 pixel{0.3, 0.7, 0, 1};
+    ray.xform.ProjectPoints(nullptr, &pixel, 1);
+    EXPECT_NEAR(ray.x, pixel.x, 1);
+    EXPECT_NEAR(ray.y, pixel.y, 1);
 }
 
 TEST_F(View3DInputTest, HoverNodeSkipsTheSelection)

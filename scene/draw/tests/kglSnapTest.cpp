@@ -149,7 +149,10 @@ TEST(kglSnapTest, WorldProjectsCandidatesThroughTheView)
 
 namespace {
 
-// A kind that answers each snapping list with one point whose x tells the message apart.
+constexpr uint32_t kSnapAlongLine = 42;
+
+// A kind that answers each snapping list with one point whose x tells the message apart, and
+// snaps along any line.
 class SnapKernel final : public kglLeafKernel
 {
 public:
@@ -169,6 +172,14 @@ public:
             list->Append({0, 0, 0, 1});
             list->Append({1, 0, 0, 1});
             return 2;
+        case kSnapAlongLine: {
+            // Snaps one unit along the line, answering a weight the caller must not keep.
+            const auto* line = reinterpret_cast<const kglVector4*>(a);
+            kglVector4 on = line[0] + line[1];
+            on.w = 0;
+            *reinterpret_cast<kglVector4*>(b) = on;
+            return 1;
+        }
         }
         return DefaultProc(message, a, b);
     }
@@ -229,3 +240,19 @@ TEST_F(kglSnapCandidatesTest, LeavesOnHiddenLayersOfferNothing)
 }
 
 }  // namespace
+
+// The object snap is the kernel's answer with weight 1; no leaf, or a leaf that does not snap,
+// leaves the point alone.
+TEST_F(kglSnapCandidatesTest, ObjectSnapTakesTheKernelsPointAlongTheLine)
+{
+    const kglVector4 line[2] = {{1, 2, 3, 1}, {0, 0, -1, 0}};
+    kglVector4 point{9, 9, 9, 1};
+    ASSERT_TRUE(kglSnapOntoObject(AddLeaf(0), line, point));
+    EXPECT_EQ(point, (kglVector4{1, 2, 2, 1}));
+    kglVector4 kept{9, 9, 9, 1};
+    EXPECT_FALSE(kglSnapOntoObject(nullptr, line, kept));
+    auto* plain = new kglLeaf;
+    world.GetRootGroup()->AddChild(plain);
+    EXPECT_FALSE(kglSnapOntoObject(plain, line, kept));
+    EXPECT_EQ(kept, (kglVector4{9, 9, 9, 1}));
+}

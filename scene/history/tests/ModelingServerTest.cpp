@@ -44,6 +44,12 @@ public:
     void SetPrompt(const char16_t* text) override { prompts.push_back(text ? text : u""); }
     kglLorix* GetLorix() override { return display; }
     int IsShiftKeyDown() override { return shiftDown; }
+    int IsSnapSuppressed() override { return snapSuppressed; }
+    int CanSnapLeavePlane() override { return leavePlane; }
+    kglLeaf* PickObjectAt(int32_t x, int32_t y, kglNode* previous) override {
+        picks.push_back({x, y, previous});
+        return underSpot;
+    }
     void RepaintMainWindow() override { repaints++; }
     void SetModified() override { modified++; }
 
@@ -56,6 +62,15 @@ public:
     std::vector<std::u16string> prompts;
     int titles = 0;
     int shiftDown = 0;
+    int snapSuppressed = 0;
+    int leavePlane = 0;
+    kglLeaf* underSpot = nullptr;
+    struct Pick {
+        int32_t x, y;
+        kglNode* previous;
+        bool operator==(const Pick&) const = default;
+    };
+    std::vector<Pick> picks;
     int repaints = 0;
     int modified = 0;
     kglLorix* display = nullptr;
@@ -312,6 +327,31 @@ TEST_F(ModelingServerTest, ShiftIsTheApplicationsAndUpWithoutWindows) {
     kglHeadlessModelingServer headless(&app.document);
     EXPECT_EQ(headless.IsShiftKeyDown(), 0);
     EXPECT_EQ(MyFakeModelingServer().IsShiftKeyDown(), 0);
+}
+
+// The snap switches and the object under a snapping spot are the application's; without
+// windows nothing suppresses snapping, an object snap may leave its plane and no object is
+// found.
+TEST_F(ModelingServerTest, SnapSwitchesAndTheObjectUnderTheSpotAreTheApplications) {
+    kglLeaf* leaf = AddLeaf(app.document.GetRootGroup());
+    app.snapSuppressed = 1;
+    app.underSpot = leaf;
+    EXPECT_EQ(server.IsSnapSuppressed(), 1);
+    EXPECT_EQ(server.CanSnapLeavePlane(), 0);
+    EXPECT_EQ(server.PickObjectAt(12, 34, camera), leaf);
+    EXPECT_EQ(app.picks, (std::vector<FakeApplication::Pick>{{12, 34, camera}}));
+    app.snapSuppressed = 0;
+    app.leavePlane = 1;
+    EXPECT_EQ(server.IsSnapSuppressed(), 0);
+    EXPECT_EQ(server.CanSnapLeavePlane(), 1);
+    kglHeadlessModelingServer headless(&app.document);
+    MyFakeModelingServer fake;
+    for (kglModelingServer* windowless :
+         {static_cast<kglModelingServer*>(&headless), static_cast<kglModelingServer*>(&fake)}) {
+        EXPECT_EQ(windowless->IsSnapSuppressed(), 0);
+        EXPECT_EQ(windowless->CanSnapLeavePlane(), 1);
+        EXPECT_EQ(windowless->PickObjectAt(12, 34, leaf), nullptr);
+    }
 }
 
 TEST_F(ModelingServerTest, LeavesHiddenByTheRunningToolAreShownAgainOnCancel) {

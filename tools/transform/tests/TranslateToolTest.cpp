@@ -189,6 +189,96 @@ TEST_F(TranslateToolTest, NudgeMovesByTheStepAcrossTheScreen)
     ExpectNear(Origin(leaf), {0.5, 0, 0, 1});
 }
 
+// The ray through a point of the x axis in a view whose camera is of the kind: a perspective
+// camera with its eye at (0, 0, 10), a parallel one looking down the diagonal of the XZ plane,
+// or no view (looking down z); the pixel tells the points apart.
+kglPickRay ViewRay(int32_t kind, const kglVector4& at)
+{
+    kglPickRay ray = DownRay(at.x, int(at.x * 10));
+    ray.cameraKind = kind;
+    if (kind == 6) {
+        ray.origin = {0, 0, 10, 1};
+        ray.direction = kglUnitVector(at - ray.origin);
+    } else if (kind == 5) {
+        ray.direction = kglUnitVector(kglVector4{1, 0, 1, 0});
+        ray.origin = at - ray.direction * 10;
+    }
+    return ray;
+}
+
+// Dragging the centre from the origin to x = 2 in a view snaps it onto the object under it along
+// the line of sight: a perspective view's line from the eye meets a line at (1, y, 5), a parallel
+// view's line along its direction meets one at (3, y, 1). The arrow keeps x only; a square keeps
+// its plane unless the object snap may leave it.
+TEST_F(TranslateToolTest, DraggedCentreSnapsOntoTheObjectUnderIt)
+{
+    world.snap.flags = SNAP_ON_OBJECT;
+    kglLeaf* seenFromEye = Curve({{1, -5, 5, 1}, {1, 5, 5, 1}});
+    kglLeaf* seenAlong = Curve({{3, -5, 1, 1}, {3, 5, 1, 1}});
+    enum Target { EYE_LINE, DIAGONAL_LINE, DRAGGED };
+    const struct {
+        const char* what;
+        int32_t kind;
+        uint32_t handle;
+        Target under;
+        int32_t flags, suppressed, leavePlane;
+        kglVector4 moved;
+    } cases[] = {
+        {"perspective", 6, MT_Translate::HANDLE_X, EYE_LINE, SNAP_ON_OBJECT, 0, 1, {1, 0, 0, 1}},
+        {"parallel", 5, MT_Translate::HANDLE_X, DIAGONAL_LINE, SNAP_ON_OBJECT, 0, 1, {3, 0, 0, 1}},
+        {"suppressed", 6, MT_Translate::HANDLE_X, EYE_LINE, SNAP_ON_OBJECT, 1, 1, {2, 0, 0, 1}},
+        {"no view", 0, MT_Translate::HANDLE_X, EYE_LINE, SNAP_ON_OBJECT, 0, 1, {2, 0, 0, 1}},
+        {"object snap off", 6, MT_Translate::HANDLE_X, EYE_LINE, 0, 0, 1, {2, 0, 0, 1}},
+        {"over the dragged object", 6, MT_Translate::HANDLE_X, DRAGGED, SNAP_ON_OBJECT, 0, 1, {2, 0, 0, 1}},
+        {"square, leaving its plane", 6, MT_Translate::HANDLE_XY, EYE_LINE, SNAP_ON_OBJECT, 0, 1, {1, 0, 5, 1}},
+        {"square, kept in its plane", 6, MT_Translate::HANDLE_XY, EYE_LINE, SNAP_ON_OBJECT, 0, 0, {1, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Centred on the origin, it crosses the perspective view's line at (1, 0, 5) too.
+        kglLeaf* leaf = Curve({{-2, 0, -10, 1}, {2, 0, 10, 1}});
+        Select({leaf});
+        MT_Translate* tool = Start();
+        world.snap.flags = c.flags;
+        server.snapSuppressed = c.suppressed;
+        server.leavePlane = c.leavePlane;
+        server.underSpot = c.under == EYE_LINE ? seenFromEye : c.under == DIAGONAL_LINE ? seenAlong : leaf;
+        server.previousPicks.clear();
+        const kglPickRay down = ViewRay(c.kind, {0, 0, 0, 1}), move = ViewRay(c.kind, {2, 0, 0, 1});
+        tool->Send(MT_MSG_HANDLE_PICKED, c.handle);
+        tool->Send(MT_MSG_MOUSE_DOWN, &down);
+        tool->Send(MT_MSG_MOUSE_MOVE, &move);
+        ExpectNear(Origin(leaf), c.moved);
+        tool->Send(MT_MSG_MOUSE_UP, &move);
+        ExpectNear(Origin(leaf), c.moved);
+        ExpectNear(Origin(seenFromEye), {0, 0, 0, 1});
+        ExpectNear(Origin(seenAlong), {0, 0, 0, 1});
+        tool->Send(MT_MSG_END);
+    }
+}
+
+// The object found under the spot is the first one tried at the next step of the drag, and is
+// forgotten when the button goes up.
+TEST_F(TranslateToolTest, TheLastSnappedObjectIsTriedFirst)
+{
+    world.snap.flags = SNAP_ON_OBJECT;
+    kglLeaf* target = Curve({{1, -5, 5, 1}, {1, 5, 5, 1}});
+    kglLeaf* leaf = Curve({{0, -1, 0, 1}, {0, 1, 0, 1}});
+    Select({leaf});
+    MT_Translate* tool = Start();
+    server.underSpot = target;
+    const kglPickRay down = ViewRay(6, {0, 0, 0, 1});
+    tool->Send(MT_MSG_HANDLE_PICKED, MT_Translate::HANDLE_X);
+    tool->Send(MT_MSG_MOUSE_DOWN, &down);
+    for (double x : {2.0, 2.5}) {
+        const kglPickRay move = ViewRay(6, {x, 0, 0, 1});
+        tool->Send(MT_MSG_MOUSE_MOVE, &move);
+    }
+    EXPECT_EQ(server.previousPicks, (std::vector<kglNode*>{nullptr, target}));
+    tool->Send(MT_MSG_MOUSE_UP, &down);
+    EXPECT_EQ(tool->lastSnapped, nullptr);
+}
+
 // The handles a view draws, by their pick names.
 class TranslateVisibilityTest : public TranslateToolTest {
 protected:

@@ -1,6 +1,7 @@
 // A document for the transform tools: the built-in leaf kinds, a headless server whose
-// selection, selection mode, axis switches and held keys a test sets, and curve leaves placed
-// where a test wants them, and a document saved and read back into a second world.
+// selection, selection mode, axis switches, held keys, snap switches and object under the
+// snapping spot a test sets, curve leaves placed where a test wants them, and a document saved
+// and read back into a second world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,6 +51,13 @@ public:
     void SetParamState(kglModelingTool*, int index, int state) override { states[index] = state; }
     void ToolDone() override { toolDone++; }
     void SetSnapOffset(const kglVector4& offset) override { snapOffset = offset; }
+    int IsSnapSuppressed() override { return snapSuppressed; }
+    int CanSnapLeavePlane() override { return leavePlane; }
+    kglLeaf* PickObjectAt(int32_t, int32_t, kglNode* previous) override
+    {
+        previousPicks.push_back(previous);
+        return underSpot;
+    }
 
     kglFastMesh<kglNode*> chosen;
     int points = 0;
@@ -59,6 +67,10 @@ public:
     std::map<int, int> states;
     int toolDone = 0;
     kglVector4 snapOffset{0, 0, 0, 1};
+    int snapSuppressed = 0;
+    int leavePlane = 1;
+    kglLeaf* underSpot = nullptr;            // the object the views would find under the spot
+    std::vector<kglNode*> previousPicks;     // what each pick was told it found last
 };
 
 class TransformToolTest : public ::testing::Test {
