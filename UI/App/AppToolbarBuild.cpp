@@ -158,8 +158,8 @@ void AddToolImage(PictureStrip& pictures, int index, int size)
 // runs for every item added then leaves the earlier ones where they are.
 class FlowPlaces {
 public:
-    // The place of the next item, and whether the layout shows it.
-    wlRect Next(HWND bar, const wlFlowItem& item, bool& shown)
+    // The place of the next item.
+    wlRect Next(HWND bar, const wlFlowItem& item)
     {
         items.push_back(item);
         RECT client = {};
@@ -167,7 +167,6 @@ public:
         std::vector<wlRect> rects;
         std::vector<bool> visible;
         wlFlowLayout(items, client.right, rects, visible);
-        shown = visible.back();
         return rects.back();
     }
 
@@ -180,10 +179,11 @@ HWND CreateButton(HWND bar, FlowPlaces& places, const AppBarContext& context, UI
 {
     WCHAR title[16];
     wsprintfW(title, L"~I%d", imageIndex);
-    bool shown = false;
-    const wlRect at = places.Next(bar, {false, hidden, size, size}, shown);
-    return CreateWindowExW(0, L"WL_Button", title, WS_CHILD | kind, at.left, at.top, size,
-                           size, bar, reinterpret_cast<HMENU>(UINT_PTR(id)), context.module, nullptr);
+    const wlRect at = places.Next(bar, {false, hidden, size, size});
+    // Made hidden: the bar's layout shows it in the same placing that raises it; one shown at its
+    // making under a bar that is not drawn costs several more server calls under Wine.
+    return CreateWindowExW(0, L"WL_Button", title, WS_CHILD | kind, at.left, at.top, size, size, bar,
+                           reinterpret_cast<HMENU>(UINT_PTR(id)), context.module, nullptr);
 }
 
 // The button's image record, its item on the bar and its tool tip.
@@ -247,8 +247,7 @@ void BuildCommandBar(AppCommandBar& bar, const AppBarContext& context, const kgl
     for (size_t r = 0; r < count; ++r) {
         const kglBarRow& row = rows[r];
         if (row.IsGap()) {
-            bool shown = false;
-            places.Next(bar.window, {true, false, 0, 0}, shown);
+            places.Next(bar.window, {true, false, 0, 0});
             wlToolbarButton gap;
             gap.rect = wlRect(0, 0, 8, 4);
             SendMessageW(bar.window, wlTbAddButton, 0, reinterpret_cast<LPARAM>(&gap));
