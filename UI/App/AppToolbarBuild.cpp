@@ -57,54 +57,74 @@ void ReplaceBar(AppBar& bar, const AppBarContext& context, const WCHAR* classNam
     bar.images = ImageList_Create(context.imageSize, context.imageSize, ILC_COLORDDB | ILC_MASK, int(images), 1);
 }
 
-// Stretches pictures onto bitmaps of the screen's kind and adds them to image lists, through the
-// device contexts of one build.
-class PictureMaker {
+// Stretches pictures side by side onto one strip of the screen's kind, as wide as all of them,
+// with the mask of each picture's transparent colour beside it, and hands the strip to an image
+// list in one piece: the list's own masking makes device contexts for every picture added, each
+// a round of calls to the server under Wine.
+class PictureStrip {
 public:
-    PictureMaker() : screen(GetDC(nullptr)), target(CreateCompatibleDC(screen)), from(CreateCompatibleDC(screen))
+    PictureStrip(int width, int height)
+        : screen(GetDC(nullptr)), target(CreateCompatibleDC(screen)), masks(CreateCompatibleDC(screen)),
+          from(CreateCompatibleDC(screen)), strip(CreateCompatibleBitmap(screen, width, height)),
+          mask(CreateBitmap(width, height, 1, 1, nullptr)), stripWidth(width), stripHeight(height)
     {
+        oldTarget = SelectObject(target, strip);
+        oldMasks = SelectObject(masks, mask);
         SetStretchBltMode(target, GetDeviceCaps(screen, BITSPIXEL) >= 24 ? HALFTONE : COLORONCOLOR);
         SetBrushOrgEx(target, 0, 0, nullptr);
+        SetTextColor(target, RGB(0, 0, 0));
     }
-    ~PictureMaker()
+    ~PictureStrip()
     {
-        if (picture)
-            DeleteObject(picture);
+        SelectObject(target, oldTarget);
+        SelectObject(masks, oldMasks);
+        DeleteObject(strip);
+        DeleteObject(mask);
         DeleteDC(from);
+        DeleteDC(masks);
         DeleteDC(target);
         ReleaseDC(nullptr, screen);
     }
-    PictureMaker(const PictureMaker&) = delete;
-    PictureMaker& operator=(const PictureMaker&) = delete;
+    PictureStrip(const PictureStrip&) = delete;
+    PictureStrip& operator=(const PictureStrip&) = delete;
 
-    // The source stretched onto a picture of the size (white without a usable source) and
-    // added to the list: one image, or several for a strip as wide as several images.
-    void Add(HIMAGELIST list, HBITMAP source, int width, int height, COLORREF transparent)
+    // The source stretched to the next width of the strip (white without a usable source), its
+    // transparent colour masked and blackened as the list's own masking would.
+    void Add(HBITMAP source, int width, COLORREF transparent)
     {
-        // The list copies each picture, so one bitmap of the size serves every image.
-        if (!picture || width != pictureWidth || height != pictureHeight) {
-            if (picture)
-                DeleteObject(picture);
-            picture = CreateCompatibleBitmap(screen, width, height);
-            pictureWidth = width;
-            pictureHeight = height;
-        }
-        HGDIOBJ oldTarget = SelectObject(target, picture);
-        PatBlt(target, 0, 0, width, height, WHITENESS);
+        if (used + width > stripWidth)
+            return;
+        PatBlt(target, used, 0, width, stripHeight, WHITENESS);
         BITMAP info = {};
         if (source && GetObjectW(source, sizeof info, &info) == sizeof info && info.bmWidth > 0 && info.bmHeight > 0) {
             HGDIOBJ oldFrom = SelectObject(from, source);
-            StretchBlt(target, 0, 0, width, height, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            StretchBlt(target, used, 0, width, stripHeight, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
             SelectObject(from, oldFrom);
         }
+        SetBkColor(target, transparent == CLR_DEFAULT ? GetPixel(target, used, 0) : transparent);
+        BitBlt(masks, used, 0, width, stripHeight, target, used, 0, SRCCOPY);
+        SetBkColor(target, RGB(255, 255, 255));
+        BitBlt(target, used, 0, width, stripHeight, masks, used, 0, 0x220326);  // keeps what the mask does not
+        used += width;
+    }
+    // The filled strip, as images of the list's size, appended to the list.
+    void AddTo(HIMAGELIST list)
+    {
+        if (!used || used != stripWidth)
+            return;
         SelectObject(target, oldTarget);
-        ImageList_AddMasked(list, picture, transparent);
+        SelectObject(masks, oldMasks);
+        ImageList_Add(list, strip, mask);
+        SelectObject(target, strip);
+        SelectObject(masks, mask);
     }
 
 private:
-    HDC screen, target, from;
-    HBITMAP picture = nullptr;
-    int pictureWidth = 0, pictureHeight = 0;
+    HDC screen, target, masks, from;
+    HBITMAP strip, mask;
+    HGDIOBJ oldTarget = nullptr, oldMasks = nullptr;
+    int stripWidth, stripHeight;
+    int used = 0;
 };
 
 // A tool's own 24-bit picture as a bitmap; null when its size is none a picture can have.
@@ -123,23 +143,23 @@ HBITMAP PictureBitmap(const kglMTIconImage& picture)
 
 // A tool's picture: its own 24-bit one with its transparent colour, else its bitmap with grey
 // transparent, else a white one.
-void AddToolImage(PictureMaker& pictures, HIMAGELIST list, int index, int size)
+void AddToolImage(PictureStrip& pictures, int index, int size)
 {
     const auto* picture = reinterpret_cast<const kglMTIconImage*>(kglToolRegistrySend(index, MT_MSG_ICON_IMAGE));
     if (HBITMAP bitmap = picture ? PictureBitmap(*picture) : nullptr) {
-        pictures.Add(list, bitmap, size, size, picture->transparentColor);
+        pictures.Add(bitmap, size, picture->transparentColor);
         DeleteObject(bitmap);
         return;
     }
-    pictures.Add(list, reinterpret_cast<HBITMAP>(kglToolRegistrySend(index, MT_MSG_ICON)), size, size, kGrey);
+    pictures.Add(reinterpret_cast<HBITMAP>(kglToolRegistrySend(index, MT_MSG_ICON)), size, kGrey);
 }
 
 // Where a bar's layout puts its items, so that each button is made in its place: the layout that
 // runs for every item added then leaves the earlier ones where they are.
 class FlowPlaces {
 public:
-    // The place of the next item, and whether the layout shows it.
-    wlRect Next(HWND bar, const wlFlowItem& item, bool& shown)
+    // The place of the next item.
+    wlRect Next(HWND bar, const wlFlowItem& item)
     {
         items.push_back(item);
         RECT client = {};
@@ -147,7 +167,6 @@ public:
         std::vector<wlRect> rects;
         std::vector<bool> visible;
         wlFlowLayout(items, client.right, rects, visible);
-        shown = visible.back();
         return rects.back();
     }
 
@@ -160,10 +179,11 @@ HWND CreateButton(HWND bar, FlowPlaces& places, const AppBarContext& context, UI
 {
     WCHAR title[16];
     wsprintfW(title, L"~I%d", imageIndex);
-    bool shown = false;
-    const wlRect at = places.Next(bar, {false, hidden, size, size}, shown);
-    return CreateWindowExW(0, L"WL_Button", title, WS_CHILD | (shown ? WS_VISIBLE : 0) | kind, at.left, at.top, size,
-                           size, bar, reinterpret_cast<HMENU>(UINT_PTR(id)), context.module, nullptr);
+    const wlRect at = places.Next(bar, {false, hidden, size, size});
+    // Made hidden: the bar's layout shows it in the same placing that raises it; one shown at its
+    // making under a bar that is not drawn costs several more server calls under Wine.
+    return CreateWindowExW(0, L"WL_Button", title, WS_CHILD | kind, at.left, at.top, size, size, bar,
+                           reinterpret_cast<HMENU>(UINT_PTR(id)), context.module, nullptr);
 }
 
 // The button's image record, its item on the bar and its tool tip.
@@ -181,7 +201,8 @@ void PlaceButton(HWND bar, HWND button, const AppBarContext& context, HIMAGELIST
         return;
     TTTOOLINFOW tool = {};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // No subclass: the button relays its mouse messages to the tooltip control itself.
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = bar;
     tool.uId = reinterpret_cast<UINT_PTR>(button);
     tool.lpszText = const_cast<WCHAR*>(image.tooltipText);
@@ -226,8 +247,7 @@ void BuildCommandBar(AppCommandBar& bar, const AppBarContext& context, const kgl
     for (size_t r = 0; r < count; ++r) {
         const kglBarRow& row = rows[r];
         if (row.IsGap()) {
-            bool shown = false;
-            places.Next(bar.window, {true, false, 0, 0}, shown);
+            places.Next(bar.window, {true, false, 0, 0});
             wlToolbarButton gap;
             gap.rect = wlRect(0, 0, 8, 4);
             SendMessageW(bar.window, wlTbAddButton, 0, reinterpret_cast<LPARAM>(&gap));
@@ -274,15 +294,16 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
     bar.toolButtonTools.clear();
     std::vector<HMENU> subgroupMenus(bar.plan.subgroups.size(), nullptr);
     std::vector<FlowPlaces> places(bar.plan.groups.size());
-    PictureMaker pictures;
+    PictureStrip pictures(context.imageSize * int(bar.plan.entries.size()), context.imageSize);
     const int size = context.imageSize + 4;
     for (size_t k = 0; k < bar.plan.entries.size(); ++k) {
         const kglToolEntry& entry = bar.plan.entries[k];
         const AppToolGroupBar& section = bar.toolbars[size_t(entry.group)];
         const UINT command = KGL_TOOL_COMMAND_FIRST + UINT(entry.index);
         const bool member = entry.subgroup >= 0 && bar.plan.subgroups[size_t(entry.subgroup)].head != int32_t(k);
+        // Every entry adds one picture: the list holds k images once the strip is in.
         HWND button = CreateButton(section.bar, places[size_t(entry.group)], context, command, wlBtnPush, size,
-                                   ImageList_GetImageCount(bar.images), member);
+                                   int(k), member);
         wlButtonImage image;
         image.tooltipText = Wide(entry.tooltip.c_str());
         HMENU menu = section.menu;
@@ -303,11 +324,12 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
             menu = subMenu;
         }
         PlaceButton(section.bar, button, context, bar.images, size, image);
-        AddToolImage(pictures, bar.images, entry.index, context.imageSize);
+        AddToolImage(pictures, entry.index, context.imageSize);
         AppendMenuW(menu, MF_STRING, command, Wide(entry.name.c_str()));
         bar.toolButtons.push_back(button);
         bar.toolButtonTools.push_back(entry.index);
     }
+    pictures.AddTo(bar.images);
     if (!InsertMenuW(options.frameMenu, kToolsMenuPosition, MF_BYPOSITION | MF_POPUP | MF_STRING,
                      reinterpret_cast<UINT_PTR>(toolsMenu), options.menuTitle))
         DestroyMenu(toolsMenu);
@@ -325,17 +347,21 @@ void AppBuildToolBar(AppToolBar& bar, const AppBarContext& context, const AppToo
 void AppBuildModeBar(AppCommandBar& bar, const AppBarContext& context)
 {
     ReplaceBar(bar, context, L"WL_Toolbar", kCommandBarStyle, kglModeBarRowCount);
-    PictureMaker pictures;
     int images[kglModeBarRowCount] = {};
+    int count = 0;
+    for (int r = 0; r < kglModeBarRowCount; ++r)
+        if (!kglModeBarRows[r].IsGap())
+            images[r] = count++;
+    PictureStrip pictures(context.imageSize * count, context.imageSize);
     for (int r = 0; r < kglModeBarRowCount; ++r) {
         if (kglModeBarRows[r].IsGap())
             continue;
-        images[r] = ImageList_GetImageCount(bar.images);
         HBITMAP bitmap = LoadBitmapW(context.module, MAKEINTRESOURCEW(kglModeBarRows[r].image));
-        pictures.Add(bar.images, bitmap, context.imageSize, context.imageSize, kGrey);
+        pictures.Add(bitmap, context.imageSize, kGrey);
         if (bitmap)
             DeleteObject(bitmap);
     }
+    pictures.AddTo(bar.images);
     BuildCommandBar(bar, context, kglModeBarRows, images, kglModeBarRowCount);
 }
 
@@ -343,7 +369,9 @@ void AppBuildSnapBar(AppCommandBar& bar, const AppBarContext& context)
 {
     ReplaceBar(bar, context, L"WL_Toolbar", kCommandBarStyle, kglSnapBarRowCount);
     HBITMAP strip = LoadBitmapW(context.module, MAKEINTRESOURCEW(kglSnapStripBitmap));
-    PictureMaker().Add(bar.images, strip, context.imageSize * kglSnapBarRowCount, context.imageSize, kGrey);
+    PictureStrip pictures(context.imageSize * kglSnapBarRowCount, context.imageSize);
+    pictures.Add(strip, context.imageSize * kglSnapBarRowCount, kGrey);
+    pictures.AddTo(bar.images);
     if (strip)
         DeleteObject(strip);
     int images[kglSnapBarRowCount];

@@ -157,16 +157,27 @@ HWND ShownMember(HWND hwnd, const wlButtonRecord* rec) {
     return nullptr;
 }
 
+// The button hands its own mouse messages to its tool tip: registering it without a subclass
+// spares the subclass's window-property look-up on every message the button gets, a call to
+// the server under Wine.
+void RelayToTooltip(HWND hwnd, const wlButtonRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!rec->image.tooltip || msg < WM_MOUSEFIRST || msg > WM_MBUTTONUP) return;
+    MSG relayed = {hwnd, msg, wParam, lParam, 0, {}};
+    SendMessageW(rec->image.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     wlButtonRecord* rec = reinterpret_cast<wlButtonRecord*>(GetWindowLongPtrW(hwnd, 0));
     if (msg == WM_CREATE) {
-        rec = new (std::nothrow) wlButtonRecord;
+        // Value-initialised: the image's tool tip is none until a caller sets one.
+        rec = new (std::nothrow) wlButtonRecord();
         if (!rec) return -1;
         rec->theme = OpenThemeData(hwnd, L"toolbar");
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(rec));
         return 0;
     }
     if (!rec) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    RelayToTooltip(hwnd, rec, msg, wParam, lParam);
     switch (msg) {
     case WM_NCDESTROY:
         if (rec->theme) CloseThemeData(rec->theme);

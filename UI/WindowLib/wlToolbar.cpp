@@ -26,7 +26,9 @@ bool HiddenMember(HWND hwnd) {
     return rec && rec->image.groupHead && rec->image.shown != 1;
 }
 
-void LayOut(HWND hwnd, ToolbarRecord* rec) {
+// Lays the items out; raised, when given, is put on top of its siblings in the same call that
+// places or shows it.
+void LayOut(HWND hwnd, ToolbarRecord* rec, HWND raised = nullptr) {
     RECT client;
     GetClientRect(hwnd, &client);
     std::vector<wlFlowItem> flow;
@@ -53,17 +55,22 @@ void LayOut(HWND hwnd, ToolbarRecord* rec) {
         wlToolbarButton& item = rec->items[i];
         item.rect = rects[i];
         if (!item.window) continue;
+        const bool raise = item.window == raised;
         if (!shown[i]) {
+            if (raise)
+                SetWindowPos(item.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             if (GetWindowLongW(item.window, GWL_STYLE) & WS_VISIBLE)
                 ShowWindow(item.window, SW_HIDE);
             continue;
         }
         // A layout runs for every item added: the windows already in place are left alone.
+        UINT flags = SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW | (raise ? 0 : SWP_NOZORDER);
         if (placed[i].x == rects[i].left && placed[i].y == rects[i].top &&
-            (GetWindowLongW(item.window, GWL_STYLE) & WS_VISIBLE))
-            continue;
-        SetWindowPos(item.window, nullptr, rects[i].left, rects[i].top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            (GetWindowLongW(item.window, GWL_STYLE) & WS_VISIBLE)) {
+            if (!raise) continue;
+            flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+        }
+        SetWindowPos(item.window, raise ? HWND_TOP : nullptr, rects[i].left, rects[i].top, 0, 0, flags);
     }
     if (GetWindowLongW(hwnd, GWL_STYLE) & wlTbOpen) {
         RECT r = {0, 0, client.right, height};
@@ -129,13 +136,12 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         } catch (const std::bad_alloc&) {
             return 0;
         }
-        // A button made on the bar is only raised, as re-parenting would: the re-parenting itself
-        // costs server calls under Wine.
-        if (item.window && GetParent(item.window) == hwnd)
-            SetWindowPos(item.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        else if (item.window)
+        // A button made on the bar is only raised, as re-parenting would, and in the layout's own
+        // placing of it: the re-parenting and each separate placing cost server calls under Wine.
+        const bool made = item.window && GetParent(item.window) == hwnd;
+        if (item.window && !made)
             SetParent(item.window, hwnd);
-        LayOut(hwnd, rec);
+        LayOut(hwnd, rec, made ? item.window : nullptr);
         return 1;
     }
     case wlTbSetHidden:

@@ -212,4 +212,39 @@ TEST_F(wlButtons, DialogTemplateNamesTheButton) {
     DestroyWindow(dialog);
 }
 
+// What a tool-tip window is handed to relay: the message and the window it was sent to.
+std::vector<MSG> relayed;
+
+LRESULT CALLBACK RelayRecorderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == TTM_RELAYEVENT && lParam) relayed.push_back(*reinterpret_cast<const MSG*>(lParam));
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(wlButtons, MouseMessagesReachTheToolTipItWasGiven) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = RelayRecorderProc;
+    wc.hInstance = wlTestModule();
+    wc.lpszClassName = L"RelayRecorder";
+    RegisterClassW(&wc);
+    HWND tip = CreateWindowExW(0, L"RelayRecorder", L"", WS_POPUP, 0, 0, 0, 0, parent, nullptr, wlTestModule(),
+                               nullptr);
+    HWND silent = Button(L"", wlBtnPush, 0, 0);
+    HWND b = Button(L"", wlBtnToggle, 30, 0);
+    wlButtonImage image;
+    image.tooltipText = L"tip";
+    image.tooltip = tip;
+    SendMessageW(b, wlBtnSetImage, 0, reinterpret_cast<LPARAM>(&image));
+    relayed.clear();
+    const UINT sent[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_TIMER};
+    for (HWND button : {silent, b})
+        for (UINT msg : sent) SendMessageW(button, msg, 0, MAKELPARAM(3, 4));
+    ASSERT_EQ(relayed.size(), 5u);
+    for (size_t i = 0; i < relayed.size(); i++) {
+        EXPECT_EQ(relayed[i].hwnd, b);
+        EXPECT_EQ(relayed[i].message, sent[i]);
+        EXPECT_EQ(relayed[i].lParam, MAKELPARAM(3, 4));
+    }
+    DestroyWindow(tip);
+}
+
 }  // namespace

@@ -104,6 +104,27 @@ TEST_F(wlToolbars, NarrowBarTakesOneButtonPerRowAndHidesItems) {
     DestroyWindow(bar);
 }
 
+TEST_F(wlToolbars, AnAddedButtonComesOnTopShownInItsPlaceHoweverItWasMade) {
+    struct Case {
+        bool onBar;
+        DWORD visible;
+    } cases[] = {{true, WS_VISIBLE}, {true, 0}, {false, WS_VISIBLE}, {false, 0}};
+    for (const Case& c : cases) {
+        HWND bar = Bar(parent, 100);
+        Add(bar, 1);
+        wlToolbarButton item;
+        item.rect = wlRect(0, 0, 24, 24);
+        item.window = CreateWindowExW(0, L"WL_Button", L"~I0", WS_CHILD | c.visible, 0, 0, 24, 24,
+                                      c.onBar ? bar : parent, nullptr, wlTestModule(), nullptr);
+        ASSERT_EQ(SendMessageW(bar, wlTbAddButton, 0, reinterpret_cast<LPARAM>(&item)), 1);
+        const int i = int(&c - cases);
+        EXPECT_EQ(GetWindow(bar, GW_CHILD), item.window) << i;
+        EXPECT_TRUE(IsWindowVisible(item.window)) << i;
+        EXPECT_EQ(ChildPlace(item.window), (RECT{24, 0, 48, 24})) << i;
+        DestroyWindow(bar);
+    }
+}
+
 class wlXToolbars : public wlToolbars {
 protected:
     void SetUp() override {
