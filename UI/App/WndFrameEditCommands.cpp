@@ -4,6 +4,9 @@
 #include "UI/App/WndFrame.h"
 
 #include "UI/App/App.h"
+
+#include <cmath>
+
 #include "scene/history/kglModelingTool.h"
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
@@ -292,4 +295,14 @@ int App::SelectionState(int fact)
     case APP_SEL_GRID_PLANE: return document.snap.currentLevel;
     default: return -1;
     }
+}
+
+LRESULT App::CurrentOrigin(int component)
+{
+    if (!currentNode || component < 0 || component > 2)
+        return LRESULT(INT64_MIN);
+    kglMatrix44 global;
+    currentNode->GetGlobalMatrix(&global, 1);
+    const double value = global.m[12 + component];
+    return std::isfinite(value) && std::fabs(value) < 1e6 ? LRESULT(std::llround(value * 1e12)) : LRESULT(INT64_MIN);
 }

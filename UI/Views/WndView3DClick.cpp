@@ -221,9 +221,12 @@ int WndView3D::FeedObjectControl(WndParam& control)
     }
     control.Refresh(0);
     tool.Send(MT_MSG_CHANGED, index, accepted ? &picked : nullptr);
-    if (!((param.flags & kParamPressEnds) && HasValue(param)))
+    if ((param.flags & kParamPressEnds) && HasValue(param)) {
+        EndPressInput(control);
+    } else {
         clickConsumed = 1;
-    SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+        SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+    }
     redrawLevel = 2;
     app->RedrawViews(0, 0, 0);
     return 1;

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "UI/App/tests/run/OrdalisProcess.h"
+#include "core/kglFolders.h"
+#include "core/kglSettings.h"
 
 namespace {
 
@@ -246,6 +248,81 @@ TEST_F(OrdalisClicks, TheCircleIsDrawnEditedUndoneSavedAndOpenedAgain)
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(frame, kDocumentState, DOC_ROOT_CHILDREN, 0) == 1; }));
     SelectCircle();
     ExpectRadius(1);
+}
+
+// The settings let a press on the selection drag it, while the program runs for one test.
+class DragAndTranslateOn {
+protected:
+    DragAndTranslateOn() { kglWritePrivateProfileString(u"Misc", u"DragAndTranslate", u"1", settings); }
+    ~DragAndTranslateOn() { kglWritePrivateProfileString(u"Misc", u"DragAndTranslate", nullptr, settings); }
+
+private:
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+};
+
+constexpr UINT kCurrentOrigin = WM_APP + 43;
+constexpr int kMoveTool = 10;
+
+// The setting comes first: the program reads it as it starts. The mouse is the desktop's own,
+// so the program's button state follows it as it follows a hand.
+class OrdalisDrag : protected DragAndTranslateOn, public OrdalisClicks {
+protected:
+    POINT ScreenPoint(int x, int y)
+    {
+        const LRESULT pixel = SendMessageW(frame, kViewPixel, kTopView, WorldPoint(x, y, 0));
+        POINT p = {LOWORD(pixel), HIWORD(pixel)};
+        EXPECT_NE(pixel, -1);
+        ClientToScreen(view, &p);
+        return p;
+    }
+    static void Mouse(DWORD flags)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags;
+        SendInput(1, &input, sizeof(input));
+    }
+    static void MoveTo(POINT p)
+    {
+        SetCursorPos(p.x, p.y);
+        Mouse(MOUSEEVENTF_MOVE);
+    }
+    double Origin(int component) { return double(SendMessageW(frame, kCurrentOrigin, component, 0)) * 1e-12; }
+    // Half a pixel of the top view, in world units.
+    double HalfPixel()
+    {
+        return 0.5 / std::abs(ScreenPoint(1, 0).x - ScreenPoint(0, 0).x);
+    }
+};
+
+// A press on the selected circle's curve and a drag move the circle by the dragged distance
+// with the move tool, which ends at the release; the undo key puts the circle back.
+TEST_F(OrdalisDrag, ADragOnTheSelectedCurveMovesIt)
+{
+    MakeCircle();
+    SelectCircle();
+    ASSERT_NEAR(Origin(0), 0, 1e-12);
+    const double tolerance = HalfPixel();
+    MoveTo(ScreenPoint(0, -1));
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    const POINT to = ScreenPoint(2, -1);
+    MoveTo({to.x - 1, to.y});
+    MoveTo(to);
+    ASSERT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) == kMoveTool; })) << Tool(TOOL_ACTIVE_ID);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) == kCircle3pTool; })) << Tool(TOOL_ACTIVE_ID);
+    EXPECT_TRUE(WaitUntil([&] { return std::fabs(Origin(0) - 2) <= tolerance; })) << Origin(0);
+    EXPECT_NEAR(Origin(1), 0, tolerance);
+    EXPECT_NEAR(Origin(2), 0, 1e-9);
+    EXPECT_EQ(Selected(), 1);
+
+    const WORD undo = ControlKeyCommand('Z');
+    ASSERT_NE(undo, 0);
+    PostMessageW(frame, WM_COMMAND, MAKEWPARAM(undo, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) != kCircle3pTool; }));
+    SelectCircle();
+    EXPECT_NEAR(Origin(0), 0, 1e-9);
+    EXPECT_NEAR(Origin(1), 0, 1e-9);
 }
 
 }  // namespace
