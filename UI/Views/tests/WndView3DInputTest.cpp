@@ -756,10 +756,10 @@ TEST_F(View3DInputTest, AnObjectTakenAtThePressAsksItsLinkedParameterAgain)
     }
 }
 
-// A drag of the grabbed selection starts the default tool, whose point then follows the drag in
-// the same gesture from where the press grabbed it. The release commits the point and starts
-// the edit tool (which ends the default tool); a point that ends its tool (flag 0x800) ends it
-// at once and the tool from the history is forgotten.
+// A drag of the grabbed selection starts the default tool at the grabbed object's origin; its
+// point then follows the drag in the same gesture, snapped as the origin lands. The release
+// commits the point and starts the edit tool (which ends the default tool); a point that ends
+// its tool (flag 0x800) ends it at once and the tool from the history is forgotten.
 TEST_F(View3DInputTest, TheDefaultToolFollowsTheDragThatStartedIt)
 {
     constexpr uint32_t kEndsTool = 0x800;
@@ -767,12 +767,17 @@ TEST_F(View3DInputTest, TheDefaultToolFollowsTheDragThatStartedIt)
     const struct {
         const char* name;
         uint32_t flags;
+        bool grid;
         int ended, forgotten, stillStarted;
     } cases[] = {
-        {"move", 0, 0, 0, 1},
-        {"ends its tool", kEndsTool, 1, 1, 0},
+        {"move", 0, false, 0, 0, 1},
+        {"move on the grid", 0, true, 0, 0, 1},
+        {"ends its tool", kEndsTool, false, 1, 1, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.GetSnap()->flags = c.grid ? SNAP_GRID : 0;
+        world.GetSnap()->currentLevel = 1;
         app.SetCurrentNode(leaves[1], 0);
         kglMTParameter point;
         kglVector4 value{9, 9, 9, 1}, start;
@@ -790,16 +795,22 @@ TEST_F(View3DInputTest, TheDefaultToolFollowsTheDragThatStartedIt)
         };
         app.toolsEnded = app.historyForgotten = app.editToolStarts = 0;
         tool.heard.clear();
-        const wlPoint from = On(1), to = PixelOf({0.4, 0.15, 0});
+        // From inside the leaf at (0, 0) by about (1.1, -0.9).
+        const wlPoint from = On(1), to = PixelOf({1.0, -1.0, 0});
         Press(from);
         MoveTo({from.x + 2, from.y});
         EXPECT_EQ(app.defaultTools, 0) << c.name;
         MoveTo(to);
         ASSERT_EQ(app.defaultTools, 1) << c.name;
         EXPECT_EQ(app.WaitingPointParam, &control) << c.name;
-        EXPECT_NEAR(value.x - start.x, 0.5, 0.03) << c.name;
-        EXPECT_NEAR(value.y - start.y, 0.25, 0.03) << c.name;
-        EXPECT_NEAR(value.z - start.z, 0, 1e-9) << c.name;
+        ExpectNear({0, 0, 0}, start);
+        if (c.grid) {
+            ExpectNear({1, -1, 0}, value);
+        } else {
+            EXPECT_NEAR(value.x, 1.1, 0.03) << c.name;
+            EXPECT_NEAR(value.y, -0.9, 0.03) << c.name;
+            EXPECT_NEAR(value.z, 0, 1e-9) << c.name;
+        }
         EXPECT_EQ(1, tool.Count(MT_MSG_CHANGING)) << c.name;
         Release(to);
         EXPECT_EQ(1, tool.Count(MT_MSG_CHANGED)) << c.name;

@@ -288,21 +288,16 @@ protected:
         Mouse(MOUSEEVENTF_MOVE);
     }
     double Origin(int component) { return double(SendMessageW(frame, kCurrentOrigin, component, 0)) * 1e-12; }
-    // Half a pixel of the top view, in world units.
-    double HalfPixel()
-    {
-        return 0.5 / std::abs(ScreenPoint(1, 0).x - ScreenPoint(0, 0).x);
-    }
 };
 
-// A press on the selected circle's curve and a drag move the circle by the dragged distance
-// with the move tool, which ends at the release; the undo key puts the circle back.
+// A press on the selected circle's curve and a drag move the circle with the move tool, which
+// ends at the release: snapped to the grid, its centre lands where the drag took it. The undo
+// key puts the circle back.
 TEST_F(OrdalisDrag, ADragOnTheSelectedCurveMovesIt)
 {
     MakeCircle();
     SelectCircle();
     ASSERT_NEAR(Origin(0), 0, 1e-12);
-    const double tolerance = HalfPixel();
     MoveTo(ScreenPoint(0, -1));
     Mouse(MOUSEEVENTF_LEFTDOWN);
     const POINT to = ScreenPoint(2, -1);
@@ -311,8 +306,8 @@ TEST_F(OrdalisDrag, ADragOnTheSelectedCurveMovesIt)
     ASSERT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) == kMoveTool; })) << Tool(TOOL_ACTIVE_ID);
     Mouse(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) == kCircle3pTool; })) << Tool(TOOL_ACTIVE_ID);
-    EXPECT_TRUE(WaitUntil([&] { return std::fabs(Origin(0) - 2) <= tolerance; })) << Origin(0);
-    EXPECT_NEAR(Origin(1), 0, tolerance);
+    EXPECT_TRUE(WaitUntil([&] { return std::fabs(Origin(0) - 2) < 1e-9; })) << Origin(0);
+    EXPECT_NEAR(Origin(1), 0, 1e-9);
     EXPECT_NEAR(Origin(2), 0, 1e-9);
     EXPECT_EQ(Selected(), 1);
 
