@@ -267,6 +267,13 @@ constexpr int kMoveTool = 10;
 // so the program's button state follows it as it follows a hand.
 class OrdalisDrag : protected DragAndTranslateOn, public OrdalisClicks {
 protected:
+    OrdalisDrag() { GetCursorPos(&cursorBefore); }
+    // The desktop's cursor goes back where the later tests expect it.
+    void TearDown() override
+    {
+        SetCursorPos(cursorBefore.x, cursorBefore.y);
+        OrdalisClicks::TearDown();
+    }
     POINT ScreenPoint(int x, int y)
     {
         const LRESULT pixel = SendMessageW(frame, kViewPixel, kTopView, WorldPoint(x, y, 0));
@@ -288,6 +295,8 @@ protected:
         Mouse(MOUSEEVENTF_MOVE);
     }
     double Origin(int component) { return double(SendMessageW(frame, kCurrentOrigin, component, 0)) * 1e-12; }
+
+    POINT cursorBefore = {};
 };
 
 // A press on the selected circle's curve and a drag move the circle with the move tool, which
