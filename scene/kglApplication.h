@@ -45,6 +45,9 @@ public:
     // Asks the input loop to stop; it ends the tool.
     virtual void RequestStop() {}
     virtual void RefreshControls(int index, intptr_t b) {}
+    // A picked or typed value for the parameter; value -1 with flags bit 0 empties it and asks
+    // its input again.
+    virtual int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) { return 0; }
     virtual void SetControlState(int index, int state) {}
     virtual void ActivateParam(int index) {}
     // Ends the page's tool; the page no longer holds it.

@@ -94,6 +94,9 @@ enum : UINT {
     // And the colour (COLORREF) view wparam shows at client pixel lparam (x, y from the top,
     // MAKELPARAM); -1 outside the view.
     APP_MSG_VIEW_COLOUR = WM_APP + 27,
+    // And component wparam (0-2) of the current node's origin in the world, in trillionths;
+    // INT64_MIN without a current node.
+    APP_MSG_CURRENT_ORIGIN = WM_APP + 43,
 };
 
 enum AppDocumentFact : int { APP_DOC_ROOT_CHILDREN, APP_DOC_MODIFIED, APP_DOC_CAMERAS, APP_DOC_VIEW_CAMERA_ID };
@@ -157,6 +160,7 @@ public:
     void ShowHighlightedHit(const kglHitRecord* hit);
     // A fact of the selection for the control program (WndFrameEditCommands.cpp); -1 unknown.
     int SelectionState(int fact);
+    LRESULT CurrentOrigin(int component);  // WndFrameEditCommands.cpp
     // A fact of the tool page for the control program (WndFrameTools.cpp); -1 unknown.
     int ToolState(int fact, int toolId);
     // The control program's questions on the views and the tool's result (APP_MSG_VIEW_PIXEL,
@@ -207,6 +211,7 @@ public:
     void EndTool() override { paramPage.EndTool(); }
     // A running camera tool's controls follow the camera a view moved.
     void RefreshCameraTool() override;
+    void StartNextDefaultTool() override { selectionState.StartNextDefaultTool(pick.pickedPoint + pick.grabOffset); }
     kglModelingTool* ActiveTool() override { return server.activeTool; }
     // The pick of a hover, click or band and the highlight of its hits (AppPreHighlight.cpp).
     void PreHighlight(WndView3D* view, const RECT& box, int flags, int shaded) override;

@@ -58,7 +58,7 @@ AppHitFilter App::PickFilterFor(int flags)
     AppHitFilter filter;
     kglModelingTool* tool = server.activeTool;
     if (tool)
-        filter.vetoes = [tool](const kglHitRecord& hit) { return tool->Send(MT_MSG_IGNORE_HIT, &hit) == 0; };
+        filter.vetoes = [tool](const kglHitRecord& hit) { return tool->Send(MT_MSG_IGNORE_HIT, &hit) != 0; };
     if (WndParam* control = WaitingObjectParam; control && control->param) {
         filter.input = AppHitFilter::kObjects;
         filter.takesHandles = false;

@@ -566,6 +566,8 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return theApp->WaitingPointValue(int(wParam));
     case APP_MSG_VIEW_COLOUR:
         return theApp->ViewColour(uint32_t(wParam), lParam);
+    case APP_MSG_CURRENT_ORIGIN:
+        return theApp->CurrentOrigin(int(wParam));
     default:
         if (msg == theApp->armMessage && msg && theApp->armActive) {
             OnArmUpdate();

@@ -9,6 +9,8 @@
 #include "scene/kglGroup.h"
 #include "scene/kglLeaf.h"
 
+#include <cmath>
+
 // Named rather than anonymous: the frame's command files share one unity unit.
 namespace frame_edit {
 
@@ -323,4 +325,14 @@ int App::SelectionState(int fact)
             return document.layers[uint32_t(fact - APP_SEL_LAYER_STATE)]->hidden;
         return -1;
     }
+}
+
+LRESULT App::CurrentOrigin(int component)
+{
+    if (!currentNode || component < 0 || component > 2)
+        return LRESULT(INT64_MIN);
+    kglMatrix44 global;
+    currentNode->GetGlobalMatrix(&global, 1);
+    const double value = global.m[12 + component];
+    return std::isfinite(value) && std::fabs(value) < 1e6 ? LRESULT(std::llround(value * 1e12)) : LRESULT(INT64_MIN);
 }

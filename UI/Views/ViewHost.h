@@ -29,7 +29,7 @@ struct ViewSettings {
 // The application's pick and selection state that clicks and drags in the views read and write.
 struct ViewPickState {
     kglVector4 pickedPoint{0, 0, 0, 1};
-    kglVector4 grabOffset{0, 0, 0, 0};  // picked point minus the origin of the clicked object
+    kglVector4 grabOffset{0, 0, 0, 0};  // the clicked object's origin minus the picked point
     kglVector4 lastDragPoint{0, 0, 0, 1};
     int32_t selectionMode = 0;     // 0 objects, 1 and 2 sub-objects, 3
     int32_t objectSelection = 1;   // clicks select objects

@@ -87,7 +87,7 @@ public:
     // Asks the tool's inputs one after the other, pumping the program's messages meanwhile.
     bool RunInputLoop();
     // A picked or typed value for parameter index; 1 only when op 3 found the item selected.
-    int SetPickedValue(int index, int value, int op, int flags, intptr_t extra);
+    int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) override;
     intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b);
     intptr_t NotifyTool7(intptr_t a);
     intptr_t SendToolVector(intptr_t a, intptr_t b);

@@ -251,6 +251,11 @@ private:
     // The press that gives a waiting point control its point, and the release that commits it.
     void PressPointInput(WndParam& control, uint32_t flags, wlPoint p);
     void CommitPointInput(WndParam& control);
+    // A single input that the press itself ended, as one undo step with the input of its
+    // linked parameter begun again.
+    void EndPressInput(WndParam& control);
+    // The parameter a finished input links to (-1 none) is emptied and asked again.
+    void RestartLinkedInput(int32_t linked);
     int ClickObject(const kglHitRecord& hit, uint32_t flags);
     int ClickHandle(const kglHitRecord& hit, int op);
     int ClickNothing(uint32_t flags);

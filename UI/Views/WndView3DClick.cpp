@@ -221,9 +221,12 @@ int WndView3D::FeedObjectControl(WndParam& control)
     }
     control.Refresh(0);
     tool.Send(MT_MSG_CHANGED, index, accepted ? &picked : nullptr);
-    if (!((param.flags & kParamPressEnds) && HasValue(param)))
+    if ((param.flags & kParamPressEnds) && HasValue(param)) {
+        EndPressInput(control);
+    } else {
         clickConsumed = 1;
-    SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+        SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+    }
     redrawLevel = 2;
     app->RedrawViews(0, 0, 0);
     return 1;
@@ -241,7 +244,9 @@ int WndView3D::ClickObject(const kglHitRecord& hit, uint32_t flags)
         return 0;
     kglMatrix44 global;
     node->GetGlobalMatrix(&global, 1);
-    pick.grabOffset = pick.pickedPoint - kglVector4{global.m[12], global.m[13], global.m[14], 1};
+    // The offset brings a dragged point from under the cursor back to the object's origin: the
+    // origin is what snaps, and what a drag's default tool starts from.
+    pick.grabOffset = kglVector4{global.m[12], global.m[13], global.m[14], 1} - pick.pickedPoint;
     pick.grabOffset.w = 0;
     kglLeaf* leaf = LeafWithEntity(hit);
     if ((flags & ViewInputAlt) && pick.objectSelection) {

@@ -178,7 +178,6 @@ void WndView3D::DragStep(uint32_t flags, wlPoint p)
 
 void WndView3D::PressPointInput(WndParam& control, uint32_t flags, wlPoint p)
 {
-    kglApplication* app = kglGetApplication();
     UpdateHoverNode(lastPoint);
     dragMoved = 1;
     handleGrabbed = 0;
@@ -188,14 +187,28 @@ void WndView3D::PressPointInput(WndParam& control, uint32_t flags, wlPoint p)
         return;
     }
     Redispatch(flags, p);
-    if (app->undoStore)
-        app->undoStore->Step(0);
     if (control.param->inputActive) {
-        SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+        EndPressInput(control);
         freeAxis = 0;
     }
-    if (app->undoStore)
-        app->undoStore->Step(1);
+}
+
+void WndView3D::EndPressInput(WndParam& control)
+{
+    kglUndoStore* undo = kglGetApplication()->undoStore;
+    const int32_t linked = control.param->linkedParam;
+    if (undo)
+        undo->Step(0);
+    SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
+    RestartLinkedInput(linked);
+    if (undo)
+        undo->Step(1);
+}
+
+void WndView3D::RestartLinkedInput(int32_t linked)
+{
+    if (linked != -1)
+        GetViewHost().SetPickedValue(linked, -1, 0, 1, 0);
 }
 
 void WndView3D::CommitPointInput(WndParam& control)
@@ -220,11 +233,15 @@ void WndView3D::CommitPointInput(WndParam& control)
         host.RefreshConsole();
     } else if (param->inputActive) {
         const uint32_t paramFlags = param->flags;
+        const int32_t linked = param->linkedParam;
         if (paramFlags & kParamKeepsEditTool)
             startEditTool = 0;
         SendMessageW(control.window, WM_PARAM_INPUT_DONE, 0, 0);
         app->MarkParamEdited();
-        if (paramFlags & kParamEndsTool) {
+        if (linked != -1) {
+            RestartLinkedInput(linked);
+            startEditTool = 0;
+        } else if (paramFlags & kParamEndsTool) {
             host.EndTool();
             if (defaultToolStarted) {
                 defaultToolStarted = 0;

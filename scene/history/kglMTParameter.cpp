@@ -51,6 +51,7 @@ void kglMTParameter::Init()
     visibleRows = 8;
     itemHeight = 0;
     singleChoice = 0;
+    linkedParam = -1;
 }
 
 // Lower bound first, so that with crossed bounds the upper one wins. Answers 1 when either step

@@ -103,6 +103,8 @@ public:
     int32_t visibleRows;
     int32_t itemHeight;
     int32_t singleChoice;
+    // The parameter whose input starts once this one's point or pick input ends; -1 none.
+    int32_t linkedParam;
 };
 
 // Filled by a tool's answer to MT_MSG_PARAMETERS.

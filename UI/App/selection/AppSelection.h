@@ -10,6 +10,7 @@
 
 #include "core/kglFastMesh.h"
 #include "core/kglString.h"
+#include "core/kglVector.h"
 #include "scene/kglWorld.h"
 
 class kglApplication;
@@ -46,6 +47,14 @@ struct AppSplitNotes {
     bool onePiece = false;     // solid leaves of one piece stay whole
 };
 
+// A tool that a drag in a view starts: its id, the parameter that takes the drag's start and
+// then collects the input, and a second parameter that takes the same point.
+struct DefaultMTItem {
+    int32_t toolId;
+    int32_t inputParam;
+    int32_t sameParam;
+};
+
 // PickFromHits' flags.
 enum AppPickFlag : uint32_t { PICK_HANDLES = 0x1, PICK_NODES = 0x2 };
 
@@ -69,7 +78,10 @@ protected:
 class AppSelection final : public kglWorld_EventHandler {
 public:
     AppSelection(kglApplication& app, kglParamPage& page, AppSelectionWindows& windows)
-        : app(app), page(page), windows(windows) {}
+        : app(app), page(page), windows(windows)
+    {
+        defaultTools.Append(kMoveToolEntry);
+    }
     ~AppSelection();
     AppSelection(const AppSelection&) = delete;
     AppSelection& operator=(const AppSelection&) = delete;
@@ -92,6 +104,10 @@ public:
     // The tool that edits the leaf: its producer, else the world's tool of its kind; null none.
     kglModelingTool* GetEditToolForNode(kglLeaf* leaf);
     void StartEditTool();
+    // The default tool of a drag that grabbed the selection at the world point: the entry at
+    // defaultToolIndex starts, both its parameters take the point in work-plane coordinates
+    // and the first one goes on taking the drag. Nothing while the page is busy.
+    void StartNextDefaultTool(const kglVector4& dragStart);
 
     // The list is the caller's and comes back with the nodes that stayed (empty leaves).
     void DeleteNodes(kglFastMesh<kglNode*>& nodes, int keepData);
@@ -149,6 +165,10 @@ public:
     AppSplitNotes SplitSelection(bool solids);
 
     kglModelingTool* toolFromHistory = nullptr;
+    // The move tool, its translation taking the drag and its grab point the same start.
+    static constexpr DefaultMTItem kMoveToolEntry{10, 1, 0};
+    kglFastMesh<DefaultMTItem> defaultTools;
+    int32_t defaultToolIndex = 0;
     kglFastMesh<const uint32_t*> hits;  // the handle hits of the last PickFromHits
     int32_t regrouping = 0;             // nodes taken out of the tree come back at once
     uint32_t merging = 0;               // SEL_NO_MATERIAL while a merge runs, else 0

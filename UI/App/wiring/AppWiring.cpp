@@ -28,8 +28,9 @@ namespace {
 
 // The editing tools of the leaf kinds (curves 0, surfaces 1, lights 17, polygon meshes 83 with the
 // edge and face tools 98 and 100 a double click cycles, and the rest), the point editor of
-// several objects (81) and the key-frame tool of the animation mode (213).
-constexpr int kStandingToolIds[] = {0, 1, 17, 81, 83, 98, 100, 109, 150, 153, 176, 177, 213, 251};
+// several objects (81), the key-frame tool of the animation mode (213) and the move tool a drag
+// of the selection starts (10).
+constexpr int kStandingToolIds[] = {0, 1, 17, 81, 83, 98, 100, 109, 150, 153, 176, 177, 213, 251, 10};
 
 void MakeStandingTools(kglFastMesh<kglModelingTool*>& tools, kglWorld* world)
 {

@@ -51,7 +51,7 @@ struct ViewDragStep {
     kglMatrix44 workPlane, workPlaneInverse;
     kglVector4 picked{0, 0, 0, 1};      // the application's picked point
     kglVector4 base{0, 0, 0, 1};        // perspective: the point the plane passes through
-    kglVector4 grabOffset{0, 0, 0, 0};  // picked point minus the grabbed object's origin
+    kglVector4 grabOffset{0, 0, 0, 0};  // the grabbed object's origin minus the picked point
     kglVector4 start{0, 0, 0, 1};       // the picked point saved at the start of the move
     int workingAxis = 2;                // perspective: 0 plane YZ, 1 plane XZ, else XY
     // Perspective, a single point parameter with a direction: the plane holds the direction and

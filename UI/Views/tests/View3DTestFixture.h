@@ -5,6 +5,7 @@
 #include "UI/testing/wine_gtest.h"
 #include <string>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -115,7 +116,15 @@ public:
         }
         currentNode = node;
     }
-    void StartNextDefaultTool() override { ++defaultTools; }
+    void StartNextDefaultTool() override
+    {
+        ++defaultTools;
+        if (onDefaultTool)
+            onDefaultTool();
+    }
+    void EndTool() override { ++toolsEnded; }
+    void StartEditTool() override { ++editToolStarts; }
+    void ForgetToolFromHistory() override { ++historyForgotten; }
     void RefreshConsole() override { ++consoleRefreshes; }
     kglHitRecord* ChooseHit(kglHitRecord* hits, int count) override { return count > 0 ? hits : nullptr; }
     bool ParallelViewsLinked() override { return linked; }
@@ -152,6 +161,10 @@ public:
     std::vector<Picked> picked;
     int pickedAnswer = 0;
     int defaultTools = 0;
+    std::function<void()> onDefaultTool;  // what the started default tool does on the page
+    int toolsEnded = 0;
+    int editToolStarts = 0;
+    int historyForgotten = 0;
     int consoleRefreshes = 0;
     std::vector<std::pair<kglNode*, int>> currentCalls;
     std::vector<int> highlights;

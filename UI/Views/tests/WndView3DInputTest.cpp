@@ -687,4 +687,150 @@ TEST_F(View3DInputTest, ClicksGivePointControlsTheirPoints)
     }
 }
 
+// A point input that ends links on: its linked parameter is emptied and asked again, at the
+// press with flag 0x40, else at the release, which then starts no edit tool; -1 links nowhere.
+TEST_F(View3DInputTest, AnEndedPointInputAsksItsLinkedParameterAgain)
+{
+    constexpr uint32_t kPressGives = 0x40;
+    const struct {
+        const char* name;
+        uint32_t flags;
+        int32_t linked;
+        size_t pickedAtPress, pickedAtRelease;
+    } cases[] = {
+        {"at the release", 0, 2, 0, 1},
+        {"at the press", kPressGives, 2, 1, 1},
+        {"none at the release", 0, -1, 0, 0},
+        {"none at the press", kPressGives, -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        kglMTParameter point;
+        kglVector4 value{5, 5, 5, 1};
+        kglSetPointParam(point, 0, c.flags, &value);
+        point.linkedParam = c.linked;
+        point.inputActive = 1;
+        PointControl control;
+        control.tool = &tool;
+        control.param = &point;
+        control.paramIndex = 0;
+        control.CreateChild(host.window);
+        app.WaitingPointParam = &control;
+        app.picked.clear();
+        app.editToolStarts = 0;
+        const wlPoint at = PixelOf({1.1, -0.9, 0});
+        Press(at);
+        EXPECT_EQ(app.picked.size(), c.pickedAtPress) << c.name;
+        Release(at);
+        EXPECT_EQ(control.inputsDone, 1) << c.name;
+        ASSERT_EQ(app.picked.size(), c.pickedAtRelease) << c.name;
+        if (c.pickedAtRelease) {
+            EXPECT_EQ(app.picked[0].index, 2) << c.name;
+            EXPECT_EQ(app.picked[0].value, -1) << c.name;
+            EXPECT_EQ(app.picked[0].op, 0) << c.name;
+            EXPECT_EQ(app.picked[0].flags, 1) << c.name;
+        }
+        if (c.linked != -1 && !(c.flags & kPressGives))
+            EXPECT_EQ(app.editToolStarts, 0) << c.name;
+        app.WaitingPointParam = nullptr;
+        DestroyWindow(control.window);
+    }
+}
+
+// An object taken at the press (flag 0x40) asks the parameter it links to again; taken without
+// the flag, the click is only consumed.
+TEST_F(View3DInputTest, AnObjectTakenAtThePressAsksItsLinkedParameterAgain)
+{
+    for (uint32_t flags : {0x40u, 0u}) {
+        kglMTParameter object;
+        kglSetObjectParam(object, 0, flags, nullptr);
+        object.linkedParam = 0;
+        WndParam control;
+        control.tool = &tool;
+        control.param = &object;
+        control.paramIndex = 1;
+        app.WaitingObjectParam = &control;
+        app.picked.clear();
+        Click(On(1));
+        EXPECT_EQ(leaves[1], object.value);
+        ASSERT_EQ(app.picked.size(), flags ? 1u : 0u) << flags;
+        if (flags) {
+            EXPECT_EQ(app.picked[0].index, 0);
+            EXPECT_EQ(app.picked[0].value, -1);
+            EXPECT_EQ(app.picked[0].flags, 1);
+        }
+        app.WaitingObjectParam = nullptr;
+    }
+}
+
+// A drag of the grabbed selection starts the default tool at the grabbed object's origin; its
+// point then follows the drag in the same gesture, snapped as the origin lands. The release
+// commits the point and starts the edit tool (which ends the default tool); a point that ends
+// its tool (flag 0x800) ends it at once and the tool from the history is forgotten.
+TEST_F(View3DInputTest, TheDefaultToolFollowsTheDragThatStartedIt)
+{
+    constexpr uint32_t kEndsTool = 0x800;
+    app.settings.dragAndTranslate = 1;
+    const struct {
+        const char* name;
+        uint32_t flags;
+        bool grid;
+        int ended, forgotten, stillStarted;
+    } cases[] = {
+        {"move", 0, false, 0, 0, 1},
+        {"move on the grid", 0, true, 0, 0, 1},
+        {"ends its tool", kEndsTool, false, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.GetSnap()->flags = c.grid ? SNAP_GRID : 0;
+        world.GetSnap()->currentLevel = 1;
+        app.SetCurrentNode(leaves[1], 0);
+        kglMTParameter point;
+        kglVector4 value{9, 9, 9, 1}, start;
+        kglSetPointParam(point, 0, c.flags, &value);
+        PointControl control;
+        control.tool = &tool;
+        control.param = &point;
+        control.paramIndex = 1;
+        control.CreateChild(host.window);
+        // What the page does for the started tool: the point takes the drag's start and waits.
+        app.onDefaultTool = [&] {
+            start = value = app.pick.pickedPoint + app.pick.grabOffset;
+            point.inputActive = 1;
+            app.WaitingPointParam = &control;
+        };
+        app.toolsEnded = app.historyForgotten = app.editToolStarts = 0;
+        tool.heard.clear();
+        // From inside the leaf at (0, 0) by about (1.1, -0.9).
+        const wlPoint from = On(1), to = PixelOf({1.0, -1.0, 0});
+        Press(from);
+        MoveTo({from.x + 2, from.y});
+        EXPECT_EQ(app.defaultTools, 0) << c.name;
+        MoveTo(to);
+        ASSERT_EQ(app.defaultTools, 1) << c.name;
+        EXPECT_EQ(app.WaitingPointParam, &control) << c.name;
+        ExpectNear({0, 0, 0}, start);
+        if (c.grid) {
+            ExpectNear({1, -1, 0}, value);
+        } else {
+            EXPECT_NEAR(value.x, 1.1, 0.03) << c.name;
+            EXPECT_NEAR(value.y, -0.9, 0.03) << c.name;
+            EXPECT_NEAR(value.z, 0, 1e-9) << c.name;
+        }
+        EXPECT_EQ(1, tool.Count(MT_MSG_CHANGING)) << c.name;
+        Release(to);
+        EXPECT_EQ(1, tool.Count(MT_MSG_CHANGED)) << c.name;
+        EXPECT_EQ(control.inputsDone, 1) << c.name;
+        EXPECT_EQ(app.WaitingPointParam, nullptr) << c.name;
+        EXPECT_EQ(app.toolsEnded, c.ended) << c.name;
+        EXPECT_EQ(app.historyForgotten, c.forgotten) << c.name;
+        EXPECT_EQ(app.editToolStarts, 1) << c.name;
+        EXPECT_EQ(view->defaultToolStarted, c.stillStarted) << c.name;
+        EXPECT_EQ(Selected(), std::vector<kglNode*>{leaves[1]}) << c.name;
+        app.onDefaultTool = nullptr;
+        app.defaultTools = 0;
+        DestroyWindow(control.window);
+    }
+}
+
 }  // namespace

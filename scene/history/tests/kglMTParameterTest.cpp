@@ -129,6 +129,7 @@ TEST(Parameter, InitGivesTheDefaultsAndLeavesItemStatesAlone)
     EXPECT_EQ(p.indent, 0);
     EXPECT_EQ(p.visibleRows, 8);
     EXPECT_EQ(p.itemHeight + p.singleChoice, 0);
+    EXPECT_EQ(p.linkedParam, -1);
 }
 
 TEST(Parameter, ClampIntAppliesTheLowerBoundFirstAndTheAlternatesInstead)

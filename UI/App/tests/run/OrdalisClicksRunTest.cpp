@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "UI/App/tests/run/OrdalisProcess.h"
+#include "core/kglFolders.h"
+#include "core/kglSettings.h"
 
 namespace {
 
@@ -283,6 +285,85 @@ TEST_F(OrdalisClicks, AWaitingPointShowsTheSnapCandidatesWhilePointSnappingIsOn)
         SendMessageW(frame, WM_COMMAND, kPointSnap, 0);
     }
     EXPECT_EQ(Tool(TOOL_IN_LOOP), 1);  // the snap command leaves the waiting point alone
+}
+
+// The settings let a press on the selection drag it, while the program runs for one test.
+class DragAndTranslateOn {
+protected:
+    DragAndTranslateOn() { kglWritePrivateProfileString(u"Misc", u"DragAndTranslate", u"1", settings); }
+    ~DragAndTranslateOn() { kglWritePrivateProfileString(u"Misc", u"DragAndTranslate", nullptr, settings); }
+
+private:
+    const char16_t* settings = kglGetFolder(KGL_FOLDER_SETTINGS);
+};
+
+constexpr UINT kCurrentOrigin = WM_APP + 43;
+constexpr int kMoveTool = 10;
+
+// The setting comes first: the program reads it as it starts. The mouse is the desktop's own,
+// so the program's button state follows it as it follows a hand.
+class OrdalisDrag : protected DragAndTranslateOn, public OrdalisClicks {
+protected:
+    OrdalisDrag() { GetCursorPos(&cursorBefore); }
+    // The desktop's cursor goes back where the later tests expect it.
+    void TearDown() override
+    {
+        SetCursorPos(cursorBefore.x, cursorBefore.y);
+        OrdalisClicks::TearDown();
+    }
+    POINT ScreenPoint(int x, int y)
+    {
+        const LRESULT pixel = SendMessageW(frame, kViewPixel, kTopView, WorldPoint(x, y, 0));
+        POINT p = {LOWORD(pixel), HIWORD(pixel)};
+        EXPECT_NE(pixel, -1);
+        ClientToScreen(view, &p);
+        return p;
+    }
+    static void Mouse(DWORD flags)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags;
+        SendInput(1, &input, sizeof(input));
+    }
+    static void MoveTo(POINT p)
+    {
+        SetCursorPos(p.x, p.y);
+        Mouse(MOUSEEVENTF_MOVE);
+    }
+    double Origin(int component) { return double(SendMessageW(frame, kCurrentOrigin, component, 0)) * 1e-12; }
+
+    POINT cursorBefore = {};
+};
+
+// A press on the selected circle's curve and a drag move the circle with the move tool, which
+// ends at the release: snapped to the grid, its centre lands where the drag took it. The undo
+// key puts the circle back.
+TEST_F(OrdalisDrag, ADragOnTheSelectedCurveMovesIt)
+{
+    MakeCircle();
+    SelectCircle();
+    ASSERT_NEAR(Origin(0), 0, 1e-12);
+    MoveTo(ScreenPoint(0, -1));
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    const POINT to = ScreenPoint(2, -1);
+    MoveTo({to.x - 1, to.y});
+    MoveTo(to);
+    ASSERT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) == kMoveTool; })) << Tool(TOOL_ACTIVE_ID);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) == kCircle3pTool; })) << Tool(TOOL_ACTIVE_ID);
+    EXPECT_TRUE(WaitUntil([&] { return std::fabs(Origin(0) - 2) < 1e-9; })) << Origin(0);
+    EXPECT_NEAR(Origin(1), 0, 1e-9);
+    EXPECT_NEAR(Origin(2), 0, 1e-9);
+    EXPECT_EQ(Selected(), 1);
+
+    const WORD undo = ControlKeyCommand('Z');
+    ASSERT_NE(undo, 0);
+    PostMessageW(frame, WM_COMMAND, MAKEWPARAM(undo, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Tool(TOOL_ACTIVE_ID) != kCircle3pTool; }));
+    SelectCircle();
+    EXPECT_NEAR(Origin(0), 0, 1e-9);
+    EXPECT_NEAR(Origin(1), 0, 1e-9);
 }
 
 }  // namespace

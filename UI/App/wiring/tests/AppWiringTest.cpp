@@ -121,9 +121,9 @@ TEST(ProgramStart, FillsEveryRegistryAndLendsTheServices)
         EXPECT_NE(lines.find("\n" + name + " BITMAP "), std::string::npos) << name;
 
     // The editing tools the selection starts stand in the world's tool list, through resets too:
-    // the polygon mesh's vertex, edge and face tools among them.
+    // the polygon mesh's vertex, edge and face tools among them, and the move tool a drag starts.
     for (int round = 0; round < 2; round++) {
-        for (int id : {0, 1, 83, 98, 100}) {
+        for (int id : {0, 1, 83, 98, 100, 10}) {
             kglModelingTool* tool = world.FindToolById(id);
             ASSERT_NE(tool, nullptr) << id;
             EXPECT_EQ(tool->Send(MT_MSG_TOOL_ID), id);
