@@ -98,7 +98,8 @@ protected:
     void SelectCircle()
     {
         ClickAt(0, -1);
-        ASSERT_TRUE(WaitUntil([&] { return Selected() == 1 && Tool(TOOL_ACTIVE_ID) == kCircle3pTool; }));
+        ASSERT_TRUE(WaitUntil([&] { return Selected() == 1 && Tool(TOOL_ACTIVE_ID) == kCircle3pTool; }))
+            << Selected() << " selected, tool " << Tool(TOOL_ACTIVE_ID);
     }
 
     OrdalisProcess run{u""};
