@@ -273,9 +273,19 @@ TEST_F(OrdalisClicks, TheCircleIsDrawnEditedUndoneSavedAndOpenedAgain)
     ExpectRadius(1);
 }
 
+// The desktop's cursor is put over the screen's corner before the program starts: a waiting
+// point's marker follows the cursor and, with point snapping on, would cover the origin's mark
+// wherever an earlier test left the cursor near it.
+class CursorInTheCorner {
+protected:
+    CursorInTheCorner() { SetCursorPos(0, 0); }
+};
+
+class OrdalisSnapMarks : protected CursorInTheCorner, public OrdalisClicks {};
+
 // While the tool waits for its point, point snapping shows the candidates in the snap colour:
 // the origin of every object, the document root's among them; without it they go.
-TEST_F(OrdalisClicks, AWaitingPointShowsTheSnapCandidatesWhilePointSnappingIsOn)
+TEST_F(OrdalisSnapMarks, AWaitingPointShowsTheSnapCandidatesWhilePointSnappingIsOn)
 {
     constexpr UINT kPointSnap = 40135;
     const LRESULT snapColour = RGB(0x26, 0x2D, 0x5D);
