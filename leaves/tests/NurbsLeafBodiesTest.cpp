@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/kglMatrix44.h"
@@ -14,6 +15,7 @@
 #include "kgl_ps/kglpsKernel.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsUtils.h"
+#include "kgl_ps/testing/kglpsTestBridge.h"
 #include "kits/pk/pk.h"
 #include "nurbs/kglLKLD_NurbsSurf.h"
 #include "leaves/tests/kglBridgeKernelSession.h"
@@ -59,21 +61,14 @@ protected:
     {
         kglLeafKindTest::SetUp();
         kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
-        kglpsExportOptions exports;
-        exports.UseLocalCoords = 1;
-        exports.ExportHiddenEntities = 1;
-        exporter = std::make_unique<kglpsExport>(exports);
-        importer = std::make_unique<kglpsImport>(kglpsImportOptions());
-        kglGetMain()->psExport = exporter.get();
-        kglGetMain()->psImport = importer.get();
+        bridge.emplace();
         PK_PARTITION_create_empty(&scratch);
     }
     void TearDown() override
     {
         world.Reset();
         kglpsPluginProc(-2, 0, 0);  // other tests start without a host
-        kglGetMain()->psExport = nullptr;
-        kglGetMain()->psImport = nullptr;
+        bridge.reset();
         kglLeafKindTest::TearDown();
     }
 
@@ -124,8 +119,7 @@ protected:
     }
 
     kglBridgeKernelSession session;  // first: the bridge's objects work inside it
-    std::unique_ptr<kglpsExport> exporter;
-    std::unique_ptr<kglpsImport> importer;
+    std::optional<kglpsTestBridge> bridge;
     int scratch = 0;  // a partition of the caller's, current while the kernels are asked
 };
 
@@ -206,7 +200,7 @@ TEST_P(NurbsLeafBodiesKindTest, FailingPathsLeaveNoBodyBehind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kglLeaf* leaf = LeafOfKind(GetParam());
-        kglGetMain()->psExport = c.noExporter ? nullptr : exporter.get();
+        kglGetMain()->psExport = c.noExporter ? nullptr : bridge->exporter.get();
         const kglMatrix44* matrix = c.refused ? &identity : c.matrix;
         if (c.refused)
             PK_TEST_fail_next(c.refused, PK_ERROR_bad_value);
@@ -256,7 +250,7 @@ TEST_P(NurbsLeafBodiesKindTest, AnExporterThatAsksForTheKindsOwnBodiesGetsNoneWh
     EXPECT_EQ(Cache(leaf), nullptr);
     EXPECT_EQ(ProgramBodies(), 0);
     EXPECT_EQ(BodiesIn(scratch), 0);
-    kglGetMain()->psExport = exporter.get();
+    kglGetMain()->psExport = bridge->exporter.get();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NurbsLeafBodiesKindTest, ::testing::Values(kCurveKind, kSurfKind),
@@ -275,14 +269,14 @@ TEST_F(NurbsLeafBodiesTest, TheSurfacesCheckFlagHoldsForItsExportOnly)
 {
     kglLeaf* leaf = SurfaceLeaf();
     for (int previous : {0, 1}) {
-        exporter->SetCheckGeomBody(previous);
+        bridge->exporter->SetCheckGeomBody(previous);
         leaf->SendKernel(LK_MSG_INVALIDATE, 0, 0);
         EXPECT_EQ(leaf->SendKernel(LK_MSG_ENSURE_PK_BODIES, !previous), 0);
         EXPECT_NE(Cache(leaf), nullptr);
-        EXPECT_EQ(exporter->GetCheckGeomBody(), previous);
+        EXPECT_EQ(bridge->exporter->GetCheckGeomBody(), previous);
     }
     Handed copies(leaf->SendKernel(LK_MSG_GET_PK_BODIES, nullptr));
-    EXPECT_EQ(exporter->GetCheckGeomBody(), 1);
+    EXPECT_EQ(bridge->exporter->GetCheckGeomBody(), 1);
 }
 
 // A face (kind 1) or edge (kind 2) named by its feature id becomes a body of its own carrying
@@ -390,7 +384,7 @@ TEST_F(NurbsLeafBodiesTest, AnImportThatCannotBeMadeKeepsNoBodies)
     kglGetMain()->psImport = nullptr;
     EXPECT_EQ(leaf->SendKernel(LK_MSG_IMPORT_PK, &block, 1), 0);
     EXPECT_EQ(Cache(leaf), nullptr);
-    kglGetMain()->psImport = importer.get();
+    kglGetMain()->psImport = bridge->importer.get();
     EXPECT_EQ(leaf->SendKernel(LK_MSG_IMPORT_PK, nullptr, 0), 0);
     EXPECT_EQ(leaf->SendKernel(LK_MSG_IMPORT_PK, &block, -1), 0);
     EXPECT_EQ(ProgramBodies(), 1) << "only the block given";

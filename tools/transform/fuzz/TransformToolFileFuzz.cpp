@@ -5,10 +5,9 @@
 // past any list), recomputes and draws its feedback, without a crash, a hang or a leak.
 #include "KGL_Lorix/kglRecordingLorix.h"
 #include "core/fuzz/FuzzInputFile.h"
-#include "kgl_ps/kglpsExporter.h"
-#include "kgl_ps/kglpsImporter.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsSession.h"
+#include "kgl_ps/testing/kglpsTestBridge.h"
 #include "kits/pk/pk.h"
 #include "leaves/kglBuiltInLeaves.h"
 #include "mesh/kinds/kglBuiltInMeshKinds.h"
@@ -24,7 +23,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -55,13 +54,7 @@ struct Harness {
         PK_PARTITION_set_current(kglGetMain()->partition);
         // The solid mirror reaches the kernel through the bridge's translators, as in the program.
         kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&HostService), 0);
-        kglpsExportOptions exports;
-        exports.UseLocalCoords = 1;
-        exports.ExportHiddenEntities = 1;
-        exporter = std::make_unique<kglpsExport>(exports);
-        importer = std::make_unique<kglpsImport>(kglpsImportOptions());
-        kglGetMain()->psExport = exporter.get();
-        kglGetMain()->psImport = importer.get();
+        bridge.emplace();
         kglSetLorix(&display);
         OpenNativeFuzzDocument(world, server, input);
     }
@@ -69,10 +62,7 @@ struct Harness {
     {
         world.Reset();
         kglSetLorix(nullptr);
-        kglGetMain()->psExport = nullptr;
-        kglGetMain()->psImport = nullptr;
-        exporter.reset();
-        importer.reset();
+        bridge.reset();
         kglpsPluginProc(-2, 0, 0);
         kglToolRegistryFree();
         kglpsSession::Stop();
@@ -81,8 +71,7 @@ struct Harness {
 
     FuzzInputFile input{"input.ord"};
     kglRecordingLorix display;
-    std::unique_ptr<kglpsExport> exporter;
-    std::unique_ptr<kglpsImport> importer;
+    std::optional<kglpsTestBridge> bridge;
     kglWorld world;
     Server server{&world};
 };

@@ -4,12 +4,11 @@
 // after the document is emptied, so every leaf still finds its maker and users alive.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/kglBBox.h"
-#include "kgl_ps/kglpsExporter.h"
-#include "kgl_ps/kglpsImporter.h"
+#include "kgl_ps/testing/kglpsTestBridge.h"
 #include "kgl_ps/kglpsPlugin.h"
 #include "kgl_ps/kglpsUtils.h"
 #include "kits/pk/pk.h"
@@ -25,13 +24,7 @@ protected:
         TransformToolTest::SetUp();
         kglpsUtils::ForgetSessionTags();
         kglpsPluginProc(-2, reinterpret_cast<intptr_t>(&Resolver), 0);
-        kglpsExportOptions exports;
-        exports.UseLocalCoords = 1;
-        exports.ExportHiddenEntities = 1;
-        exporter = std::make_unique<kglpsExport>(exports);
-        importer = std::make_unique<kglpsImport>(kglpsImportOptions());
-        kglGetMain()->psExport = exporter.get();
-        kglGetMain()->psImport = importer.get();
+        bridge.emplace();
     }
     void TearDown() override
     {
@@ -41,8 +34,7 @@ protected:
             tool->Release();
         }
         kglpsPluginProc(-2, 0, 0);
-        kglGetMain()->psExport = nullptr;
-        kglGetMain()->psImport = nullptr;
+        bridge.reset();
         kglpsUtils::ForgetSessionTags();
         TransformToolTest::TearDown();
     }
@@ -70,7 +62,6 @@ protected:
     }
 
     kglTestKernelSession session;
-    std::unique_ptr<kglpsExport> exporter;
-    std::unique_ptr<kglpsImport> importer;
+    std::optional<kglpsTestBridge> bridge;
     std::vector<kglModelingTool*> started;
 };
