@@ -201,6 +201,7 @@ public:
     ViewSettings Settings() override;
     HWND TooltipWindow() override;
     bool MacroPlaying() override { return macroPlaying != 0; }
+    bool ToolInputBusy() override { return paramPage.IsBusy() != 0; }
     void RefreshConsole() override { console.Refresh(); }
     intptr_t SendToTool(uint32_t code, intptr_t a, intptr_t b) override { return paramPage.SendToTool(code, a, b); }
     int SetPickedValue(int index, int value, int op, int flags, intptr_t extra) override

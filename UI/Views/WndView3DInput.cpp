@@ -474,7 +474,9 @@ void WndView3D::OnRelease(UINT msg, uint32_t flags, wlPoint p)
         dragMoved = 0;
     } else if (WndParam* control = input.WaitingPointParam) {
         CommitPointInput(*control);
-        host.pick.pickedPoint = host.pick.lastDragPoint;
+        // On a construction plane the picked point stays the plane's; elsewhere it is where the drag ended.
+        if (!(world.workPlaneOn && world.currentCPlane))
+            host.pick.pickedPoint = host.pick.lastDragPoint;
     } else if (WndParam* pickControl = input.WaitingParam;
                pickControl && pickControl->param && pickControl->param->type == MTP_PICK) {
         if (moved && pickControl->tool) {
