@@ -8,6 +8,7 @@
 
 #include "UI/App/App.h"
 #include "UI/App/WndEssentials.h"
+#include "UI/App/WndFrameAtoms.h"
 #include "UI/App/cmdline/AppFileNames.h"
 #include "UI/App/cmdline/AppRenderJob.h"
 #include "UI/App/document/AppFileFilters.h"
@@ -32,23 +33,6 @@ constexpr uint32_t kTextCannotOpen = 1481;
 constexpr int kMacroCommand = 10;
 
 // An atom's name, empty when the atom names nothing.
-kglString AtomName(ATOM atom)
-{
-    WCHAR name[257] = {};
-    UINT n = GlobalGetAtomNameW(atom, name, 257);
-    kglString text;
-    text.Set(std::u16string_view(reinterpret_cast<const char16_t*>(name), n));
-    return text;
-}
-
-bool Readable(const kglString& path)
-{
-    FILE* file = fopen(AppNativePath(path).ToUtf8().c_str(), "rb");
-    if (file)
-        fclose(file);
-    return file != nullptr;
-}
-
 bool SameFolder(kglString a, kglString b)
 {
     for (kglString* s : {&a, &b})
@@ -58,6 +42,23 @@ bool SameFolder(kglString a, kglString b)
 }
 
 }  // namespace
+
+kglString FrameAtomText(ATOM atom)
+{
+    WCHAR name[257] = {};
+    const UINT n = GlobalGetAtomNameW(atom, name, 257);
+    kglString text;
+    text.Set(std::u16string_view(reinterpret_cast<const char16_t*>(name), n));
+    return text;
+}
+
+bool FrameCanRead(const kglString& path)
+{
+    FILE* file = fopen(AppNativePath(path).ToUtf8().c_str(), "rb");
+    if (file)
+        fclose(file);
+    return file != nullptr;
+}
 
 const WCHAR* WndFrame::GetClassName()
 {
@@ -296,7 +297,7 @@ void WndFrame::AnswerJob(HWND client, const char16_t* error)
 void WndFrame::OnRenderJob(ATOM atom, HWND client)
 {
     App& app = *theApp;
-    const kglString jobFile = AtomName(atom);
+    const kglString jobFile = FrameAtomText(atom);
     GlobalDeleteAtom(atom);
     if (!client)
         return;
@@ -308,7 +309,7 @@ void WndFrame::OnRenderJob(ATOM atom, HWND client)
     // A waiting input is ended; a running input loop cannot be left for the job.
     if (app.paramPage.IsBusy() && !app.paramPage.CancelInput())
         return AnswerJob(client, u"Cannot enter Server mode.");
-    if (!Readable(job.input)) {
+    if (!FrameCanRead(job.input)) {
         std::u16string text = kglFormatWide(app.LoadStringCopy(kTextCannotOpen), AppShortJobName(job.input).GetBuffer());
         return AnswerJob(client, text.c_str());
     }
@@ -547,7 +548,7 @@ LRESULT WndFrame::DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return LRESULT(KGL_VERSION_WORD);
     case APP_MSG_OWNS_UNDO_FOLDER:
         return theApp->undoStore &&
-               SameFolder(AtomName(ATOM(wParam)), AppShellPath(theApp->undoStore->GetFolder()));
+               SameFolder(FrameAtomText(ATOM(wParam)), AppShellPath(theApp->undoStore->GetFolder()));
     case APP_MSG_REGISTRY_COUNT:
         return theApp->RegistryCount(int(wParam));
     case APP_MSG_DOCUMENT_STATE:

@@ -3,6 +3,7 @@
 #include "UI/App/WndFrame.h"
 
 #include "UI/App/App.h"
+#include "UI/App/WndFrameAtoms.h"
 #include "UI/App/cmdline/AppCommandLine.h"
 #include "UI/App/cmdline/AppFileNames.h"
 #include "UI/App/document/AppFileFilters.h"
@@ -13,23 +14,6 @@
 namespace frame_load {
 
 constexpr uint32_t kTextCannotOpen = 1481;
-
-kglString AtomText(ATOM atom)
-{
-    WCHAR name[257] = {};
-    const UINT n = GlobalGetAtomNameW(atom, name, 257);
-    kglString text;
-    text.Set(std::u16string_view(reinterpret_cast<const char16_t*>(name), n));
-    return text;
-}
-
-bool CanRead(const kglString& path)
-{
-    FILE* file = fopen(AppNativePath(path).ToUtf8().c_str(), "rb");
-    if (file)
-        fclose(file);
-    return file != nullptr;
-}
 
 double SecondsSince(double start)
 {
@@ -47,7 +31,7 @@ void WndFrame::OnLoadFile(ATOM atom, LPARAM plain)
         PostMessageW(window, APP_MSG_LOAD_FILE, atom, plain);
         return;
     }
-    const kglString name = AtomText(atom);
+    const kglString name = FrameAtomText(atom);
     GlobalDeleteAtom(atom);
     const double start = kglTimerNow();
     if (app.perfLogging)
@@ -69,7 +53,7 @@ void WndFrame::LoadNamedFile(const kglString& name, bool plain, double start)
     using namespace frame_load;
     App& app = *theApp;
     const AppOutputSpec file = AppSplitOutput(name.GetBuffer());
-    if (file.name.IsEmpty() || file.extension.IsEmpty() || !CanRead(file.name)) {
+    if (file.name.IsEmpty() || file.extension.IsEmpty() || !FrameCanRead(file.name)) {
         const std::u16string text = kglFormatWide(app.LoadStringCopy(kTextCannotOpen), name.GetBuffer());
         if (!app.unattended)
             MessageBeep(MB_ICONINFORMATION);
